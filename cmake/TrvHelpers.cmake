@@ -1,0 +1,20 @@
+# Warnings are errors in our own code; third-party headers come in as system headers.
+function(trv_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
+endfunction()
+
+# trv_add_qtest(NAME <name> SOURCES <files...> LIBS <targets...>)
+# One QtTest executable registered with CTest, run offscreen.
+function(trv_add_qtest)
+    cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE TRVTestSupport Qt5::Test ${T_LIBS})
+    trv_warnings(${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRV_TEST_CA_DIR=${TRV_TEST_CA_DIR}")
+endfunction()

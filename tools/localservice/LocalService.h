@@ -1,0 +1,101 @@
+#pragma once
+
+// The local stand-in of the web service: HTTPS on 127.0.0.1, state in a data folder.
+// Tests run it in-process (start/stop, the port it took, the requests it saw, scripted
+// faults); the program corvela-localservice runs it for the demo.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvela {
+namespace localservice {
+
+// One request as the service saw it. Query items are percent-decoded; header names
+// are kept as sent (look them up with header(), which ignores case).
+struct RecordedRequest {
+    std::string method;
+    std::string path;                                         // decoded path, without the query
+    std::string rawTarget;                                    // path and query exactly as sent
+    std::vector<std::pair<std::string, std::string>> query;   // in the order sent
+    std::multimap<std::string, std::string> headers;
+    std::string body;                                         // for multipart: the raw body
+
+    std::string header(const std::string& name) const;        // "" when absent
+    bool hasQuery(const std::string& key) const;
+    std::string queryValue(const std::string& key) const;     // "" when absent
+};
+
+// A fault scripted for the requests whose method and path match.
+struct Fault {
+    int status = 0;                    // answer with this status (and body) instead of the real reply
+    std::string body;                  // body of that status
+    int delayMs = 0;                   // wait before answering
+    long long cutAfterBytes = -1;      // send the headers of the real reply, then only this many body bytes, then close
+    bool dropConnection = false;       // close the connection without any answer
+    bool ignoreRange = false;          // answer a Range request with 200 and the whole body
+    int times = -1;                    // how many matching requests it applies to; -1: all
+};
+
+struct Options {
+    std::string dataDir;               // state folder; created and seeded when empty
+    std::string certFile;              // server certificate (PEM)
+    std::string keyFile;               // its private key (PEM)
+    std::string bindAddress = "127.0.0.1";
+    int port = 0;                      // 0: any free port
+    bool seed = true;                  // seed the sample data into an empty data folder
+    std::string clientKey = "localservicekey000000000000000001";     // the Basic credentials it accepts
+    std::string clientSecret = "localservicesecret00000000000002";
+};
+
+// The sample data seeded into a new data folder (names the tests rely on).
+struct Sample {
+    static constexpr const char* user1 = "alice";             // password "alice-pass"
+    static constexpr const char* user1Password = "alice-pass";
+    static constexpr const char* user2 = "bob";               // password "bob pass&=+"
+    static constexpr const char* user2Password = "bob pass&=+";
+};
+
+class LocalService {
+public:
+    explicit LocalService(Options options);
+    ~LocalService();
+    LocalService(const LocalService&) = delete;
+    LocalService& operator=(const LocalService&) = delete;
+
+    // Starts listening and serving on a thread of its own; false with error() set on failure.
+    bool start();
+    void stop();
+    bool isRunning() const;
+    std::string error() const;
+
+    int port() const;
+    std::string hostAndPort() const;   // "127.0.0.1:PORT", the value of every TRV_*_HOST
+
+    // A fault for requests whose method equals method ("" for any) and whose decoded
+    // path starts with pathPrefix; the newest matching fault wins.
+    void addFault(const std::string& method, const std::string& pathPrefix, const Fault& fault);
+    void clearFaults();
+
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+
+    // A valid access token for a user, as the token request would give it.
+    std::string tokenFor(const std::string& userName);
+
+    // The state's own view, for tests that check what an operation changed.
+    // Ids of the sample data can be looked up by path: "/<workspace name>/<folder>/<file>".
+    std::string idOfPath(const std::string& workspaceName, const std::string& path) const;
+    std::string workspaceId(const std::string& workspaceName) const;
+    std::string contentOf(const std::string& fileId) const;   // whole content, "" when none
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace localservice
+} // namespace corvela
