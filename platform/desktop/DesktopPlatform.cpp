@@ -1,0 +1,40 @@
+#include "IDesktopPlatform.h"
+
+#include "LinuxDesktopPlatform.h"
+
+#include <atomic>
+
+namespace Brevik {
+namespace Pav {
+namespace Platform {
+
+namespace {
+
+std::atomic<IDesktopPlatform*>& installedPlatform()
+{
+    static std::atomic<IDesktopPlatform*> platform{nullptr};
+    return platform;
+}
+
+IDesktopPlatform& builtInPlatform()
+{
+    static LinuxDesktopPlatform platform;
+    return platform;
+}
+
+} // namespace
+
+IDesktopPlatform& desktopPlatform()
+{
+    IDesktopPlatform* installed = installedPlatform().load();
+    return installed ? *installed : builtInPlatform();
+}
+
+void setDesktopPlatform(IDesktopPlatform* platform)
+{
+    installedPlatform().store(platform);
+}
+
+} // namespace Platform
+} // namespace Pav
+} // namespace Brevik
