@@ -1,0 +1,165 @@
+#include "TestMain.h"
+
+#include <IDesktopPlatform.h>
+#include <LinuxDesktopPlatform.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+using namespace Brevik::Pav::Platform;
+
+Q_DECLARE_METATYPE(IDesktopPlatform::FileHold)
+
+class DesktopPlatformTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Puts a stand-in `xdg-mime` first on PATH that names a program only for
+    // text/plain and records the arguments it was given.
+    void installFakeXdgMime()
+    {
+        const QString bin = m_dir.path() + "/bin";
+        QVERIFY(QDir().mkpath(bin));
+        QFile script(bin + "/xdg-mime");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "printf '%s\\n' \"$@\" >> \"$(dirname \"$0\")/calls\"\n"
+                     "[ \"$1\" = query ] && [ \"$2\" = default ] || exit 1\n"
+                     "[ \"$3\" = text/plain ] && echo editor.desktop\n"
+                     "exit 0\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("PATH", QFile::encodeName(bin) + ':' + m_savedPath);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_savedPath = qgetenv("PATH");
+    }
+    void cleanup()
+    {
+        qputenv("PATH", m_savedPath);
+        setDesktopPlatform(nullptr);
+    }
+
+    void candidateMimeTypes_data()
+    {
+        QTest::addColumn<QString>("fileType");
+        QTest::addColumn<QString>("expectedFirst");
+        QTest::addColumn<bool>("derivesFromText");
+        QTest::newRow("text") << ".txt" << "text/plain" << false;
+        QTest::newRow("c source") << ".c" << "text/x-csrc" << true;
+        QTest::newRow("upper case") << ".TXT" << "text/plain" << false;
+        QTest::newRow("unknown") << ".zq-unclaimed" << "" << false;
+        QTest::newRow("no dot") << "txt" << "" << false;
+        QTest::newRow("dot alone") << "." << "" << false;
+        QTest::newRow("empty") << "" << "" << false;
+    }
+    void candidateMimeTypes()
+    {
+        QFETCH(QString, fileType);
+        QFETCH(QString, expectedFirst);
+        QFETCH(bool, derivesFromText);
+        const QStringList types = LinuxDesktopPlatform::candidateMimeTypes(fileType);
+        QCOMPARE(types.value(0), expectedFirst);
+        QCOMPARE(types.contains("text/plain") && types.first() != "text/plain", derivesFromText);
+        QVERIFY(!types.contains("application/octet-stream"));
+    }
+
+    void hasAssociatedApplication_data()
+    {
+        QTest::addColumn<QString>("fileType");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("claimed type") << ".txt" << true;
+        QTest::newRow("claimed parent type") << ".c" << true;
+        QTest::newRow("unclaimed type") << ".png" << false;
+        QTest::newRow("unknown extension") << ".zq-unclaimed" << false;
+    }
+    void hasAssociatedApplication()
+    {
+        QFETCH(QString, fileType);
+        QFETCH(bool, expected);
+        installFakeXdgMime();
+        LinuxDesktopPlatform platform;
+        QCOMPARE(platform.hasAssociatedApplication(fileType), expected);
+    }
+
+    void mimeTypeIsPassedAsOneArgument()
+    {
+        installFakeXdgMime();
+        QFile::remove(m_dir.path() + "/bin/calls");
+        QVERIFY(LinuxDesktopPlatform().hasAssociatedApplication(".txt"));
+        QFile calls(m_dir.path() + "/bin/calls");
+        QVERIFY(calls.open(QIODevice::ReadOnly));
+        QCOMPARE(calls.readAll(), QByteArray("query\ndefault\ntext/plain\n"));
+    }
+
+    void noXdgMimeMeansNoAssociation()
+    {
+        qputenv("PATH", QFile::encodeName(m_dir.path() + "/empty"));
+        QVERIFY(!LinuxDesktopPlatform().hasAssociatedApplication(".txt"));
+    }
+
+    void fileHold_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<IDesktopPlatform::FileHold>("expected");
+        QTest::newRow("closed file") << "closed" << IDesktopPlatform::FileHold::Free;
+        QTest::newRow("file open elsewhere") << "open" << IDesktopPlatform::FileHold::Held;
+        QTest::newRow("missing file") << "missing" << IDesktopPlatform::FileHold::Unreadable;
+        QTest::newRow("empty path") << "empty" << IDesktopPlatform::FileHold::Unreadable;
+        QTest::newRow("folder") << "folder" << IDesktopPlatform::FileHold::Unknown;
+        QTest::newRow("pipe") << "fifo" << IDesktopPlatform::FileHold::Unknown;
+    }
+    void fileHold()
+    {
+        QFETCH(QString, kind);
+        QFETCH(IDesktopPlatform::FileHold, expected);
+        const QString path = m_dir.path() + "/hold-" + QString::number(m_counter++);
+        QFile other(path);
+        if (kind == "closed" || kind == "open") {
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write("x");
+            if (kind == "closed")
+                other.close();
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == "fifo") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        }
+        QCOMPARE(LinuxDesktopPlatform().fileHold(kind == "empty" ? QString() : path), expected);
+        // The test leaves the file as it was: a granted lease is given back at once.
+        if (kind == "closed") {
+            QVERIFY(other.open(QIODevice::ReadWrite));
+            QCOMPARE(LinuxDesktopPlatform().fileHold(path), IDesktopPlatform::FileHold::Held);
+        }
+    }
+
+    void installedPlatformIsUsed()
+    {
+        struct Fake : IDesktopPlatform {
+            bool hasAssociatedApplication(const QString&) const override { return true; }
+            FileHold fileHold(const QString&) const override { return FileHold::Held; }
+        } fake;
+        IDesktopPlatform* builtIn = &desktopPlatform();
+        setDesktopPlatform(&fake);
+        QCOMPARE(&desktopPlatform(), static_cast<IDesktopPlatform*>(&fake));
+        setDesktopPlatform(nullptr);
+        QCOMPARE(&desktopPlatform(), builtIn);
+        QVERIFY(dynamic_cast<LinuxDesktopPlatform*>(builtIn));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_savedPath;
+    int m_counter = 0;
+};
+
+TRV_TEST_MAIN(DesktopPlatformTest)
+#include "tst_desktopplatform.moc"
