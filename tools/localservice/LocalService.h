@@ -92,6 +92,17 @@ public:
     std::string workspaceId(const std::string& workspaceName) const;
     std::string contentOf(const std::string& fileId) const;   // whole content, "" when none
 
+    // "https://127.0.0.1:PORT", the start of every address this service answers.
+    std::string baseUrl() const;
+    // Replaces the release document served at /client/desktop/ReleaseHistory.xml
+    // (until then the service writes one whose installer points back at itself),
+    // and the installer served at /client/desktop/<any name>.exe.
+    void setReleaseDocument(const std::string& xml);
+    void setInstaller(const std::string& bytes);
+
+    // The folder with the test authorities the build made (ca.pem, server.pem, ...).
+    static std::string testCaDir();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
