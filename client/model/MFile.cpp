@@ -288,7 +288,11 @@ QString MFile::getPath() const
 {
     QSharedPointer<MFile> ancestor = getParent();
     QString path = ancestor ? m_fileName : QString();
-    while (ancestor) {
+    // Parent links are set freely (an assignment takes the source's), so they can
+    // form a loop; each node is visited once so that the walk always ends.
+    QSet<const MFile*> visited{this};
+    while (ancestor && !visited.contains(ancestor.data())) {
+        visited.insert(ancestor.data());
         QSharedPointer<MFile> above = ancestor->getParent();
         if (above)
             path = ancestor->m_fileName + QLatin1Char('/') + path;

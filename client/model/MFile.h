@@ -26,7 +26,8 @@ namespace TRVModel {
 // outside a shared pointer still links its copied children to itself; they see it as
 // their parent once the copy is put into a shared pointer.
 //
-// A tree is used from one thread at a time.
+// The shared-from-this base is only the means by which a child turns its weak parent
+// link back into a shared pointer. A tree is used from one thread at a time.
 class MFile : public QEnableSharedFromThis<MFile>
 {
 public:

@@ -646,6 +646,9 @@ void TestFile::assignmentFromOwnDescendant()
     // The parent link comes from the source, which hung below this very node; held
     // weakly, that loop keeps nothing alive.
     QCOMPARE(root->getParent(), root);
+    // Walks up the parent links end even on such a loop.
+    QCOMPARE(root->getPath(), QStringLiteral("A"));
+    QVERIFY(!root->isAppFolder());
 }
 
 void TestFile::updateMetaInfo()

@@ -26,12 +26,6 @@ qint8 toInt8(const QJsonValue& value);
 // Text of a number as the service sends some of them ("12345"); 0 when it is none.
 qint64 stringToInt64(const QString& text);
 
-// The value as a string; empty when it is none.
-inline QString toString(const QJsonValue& value)
-{
-    return value.toString();
-}
-
 // The text in double quotes with the escapes JSON requires.
 QString quoted(const QString& text);
 
