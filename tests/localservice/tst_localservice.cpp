@@ -120,7 +120,9 @@ private:
     Answer call(const QByteArray& verb, const QString& url, const QList<QPair<QByteArray, QByteArray>>& headers = {},
                 const QByteArray& body = QByteArray())
     {
-        const QNetworkRequest req = request(url, headers);
+        QNetworkRequest req = request(url, headers);
+        if (!req.hasRawHeader("Content-Type") && (verb == "POST" || verb == "PUT"))
+            req.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
         QNetworkReply* reply = nullptr;
         if (verb == "GET")
             reply = mManager->get(req);
@@ -504,6 +506,196 @@ private slots:
         const QString folder = idOf("Team Space", "/Documents");
         const Answer up = upload(base() + "/document/api/id/file/" + folder + "?upload&returnFirst", name, "x");
         QCOMPARE(up.status, status);
+    }
+
+    void fileOperations()
+    {
+        const QString team = ws("Team Space");
+        const QByteArray auth = bearer("alice");
+        const QString docs = idOf("Team Space", "/Documents");
+        const QString api = base() + "/document/api/id/file/";
+
+        // Folder creation answers with the folder at the top level of the body.
+        const Answer folder = call("POST", api + docs + "?folder&returnFirst&name=" + percentEncoded("Ops Folder"),
+                                   {{"Authorization", auth}});
+        QCOMPARE(folder.status, 200);
+        const QString folderId = folder.json().value("id").toString();
+        QCOMPARE(folder.json().value("folder").toBool(), true);
+        QCOMPARE(call("POST", api + docs + "?folder&returnFirst&name=", {{"Authorization", auth}}).status, 400);
+
+        // Rename answers under "data".
+        const QString readme = idOf("Team Space", "/Documents/readme.txt");
+        const Answer renamed = call("PUT", api + readme + "?rename&name=" + percentEncoded(QString::fromUtf8("说明 1.txt")),
+                                    {{"Authorization", auth}});
+        QCOMPARE(renamed.status, 200);
+        QCOMPARE(renamed.json().value("data").toObject().value("name").toString(), QString::fromUtf8("说明 1.txt"));
+
+        // Copy and move answer with "data"."success"; the copy has new ids and the same content.
+        const Answer copied = call("POST", api + readme + "?wsId=" + team + "&copy&targetParentId=" + folderId,
+                                   {{"Authorization", auth}});
+        QCOMPARE(copied.status, 200);
+        const QJsonObject copy = copied.json().value("data").toObject().value("success").toArray().first().toObject();
+        QVERIFY(copy.value("id").toString() != readme);
+        QCOMPARE(copy.value("parentId").toString(), folderId);
+        QCOMPARE(mService->contentOf(copy.value("id").toString().toStdString()), mService->contentOf(readme.toStdString()));
+        QCOMPARE(call("POST", api + docs + "?wsId=" + team + "&move&targetParentId=" + folderId, {{"Authorization", auth}})
+                     .status,
+                 400);   // into its own subfolder
+        const Answer moved = call("POST", api + readme + "?wsId=" + team + "&move&targetParentId=" + team,
+                                  {{"Authorization", auth}});
+        QCOMPARE(moved.status, 200);
+        QCOMPARE(idOf("Team Space", "/说明 1.txt"), readme);
+
+        // Attributes by id and by path, read back with and without a key, then removed.
+        QCOMPARE(call("POST", api + readme + "?wsId=" + team + "&property",
+                      {{"Authorization", auth}, {"Content-Type", "application/json"}},
+                      "[{\"key\":\"k1\",\"value\":\"v1\"}]")
+                     .json()
+                     .value("message")
+                     .toString(),
+                 QString("success"));
+        QCOMPARE(call("POST", base() + "/v3/doc/" + team + "/file/property?filePath=" + percentEncoded("/说明 1.txt"),
+                      {{"Authorization", auth}, {"Content-Type", "application/json"}},
+                      "[{\"key\":\"k2\",\"value\":\"v2\"}]")
+                     .status,
+                 200);
+        QCOMPARE(call("POST", api + readme + "?wsId=" + team + "&property", {{"Authorization", auth}}, "{bad").status, 400);
+        QCOMPARE(call("GET", api + readme + "?wsId=" + team + "&property", {{"Authorization", auth}})
+                     .json()
+                     .value("data")
+                     .toArray()
+                     .size(),
+                 4);   // the two seeded ones and the two added
+        const QJsonArray one =
+            call("GET", api + readme + "?wsId=" + team + "&property&key=k2", {{"Authorization", auth}}).json().value("data").toArray();
+        QCOMPARE(one.size(), 1);
+        QCOMPARE(one.first().toObject().value("value").toString(), QString("v2"));
+        QCOMPARE(call("DELETE", api + readme + "?wsId=" + team + "&property&key=k1", {{"Authorization", auth}}).status, 200);
+        QCOMPARE(call("GET", api + readme + "?wsId=" + team + "&property", {{"Authorization", auth}})
+                     .json()
+                     .value("data")
+                     .toArray()
+                     .size(),
+                 3);
+
+        // Favourites: marked, listed (at the top and under "data"), unmarked.
+        QCOMPARE(call("PUT", api + readme + "?favorite", {{"Authorization", auth}}).status, 200);
+        auto favourites = [&] {
+            QStringList ids;
+            for (const QJsonValue& v : call("GET", base() + "/document/api/ws/" + team + "/favorites", {{"Authorization", auth}})
+                                           .json()
+                                           .value("items")
+                                           .toArray())
+                ids << v.toObject().value("id").toString();
+            return ids;
+        };
+        QVERIFY(favourites().contains(readme));
+        QCOMPARE(call("DELETE", api + readme + "?unfavorite", {{"Authorization", auth}}).status, 200);
+        QVERIFY(!favourites().contains(readme));
+
+        // Delete answers with "successItems"; the file is gone afterwards.
+        const Answer deleted = call("DELETE", api + copy.value("id").toString(), {{"Authorization", auth}});
+        QCOMPARE(deleted.status, 200);
+        QCOMPARE(deleted.json().value("successItems").toArray().size(), 1);
+        QCOMPARE(call("DELETE", api + copy.value("id").toString(), {{"Authorization", auth}}).status, 404);
+        QCOMPARE(call("DELETE", api + team, {{"Authorization", auth}}).status, 400);
+    }
+
+    void metaAndAncestors()
+    {
+        const QString team = ws("Team Space");
+        const QByteArray auth = bearer("alice");
+        const QString year = idOf("Team Space", "/Documents/Reports/2023");
+        const QString api = base() + "/document/api/id/file/";
+
+        const Answer meta = call("GET", api + year + "?wsId=" + team + "&meta&path", {{"Authorization", auth}});
+        QCOMPARE(meta.json().value("code").toInt(), 0);
+        QCOMPARE(meta.json().value("data").toObject().value("id").toString(), year);
+
+        const QJsonArray parents = call("GET", api + year + "?wsId=" + team + "&meta/parentsInfo", {{"Authorization", auth}})
+                                       .json()
+                                       .value("data")
+                                       .toObject()
+                                       .value("parents")
+                                       .toArray();
+        QStringList names;
+        for (const QJsonValue& v : parents)
+            names << v.toObject().value("name").toString();
+        QCOMPARE(names, QStringList({"/", "Documents", "Reports", "2023"}));
+        QCOMPARE(parents.last().toObject().value("fileId").toString(), year);
+
+        const QJsonArray path = call("GET", api + year + "?path", {{"Authorization", auth}}).json().value("path").toArray();
+        QCOMPARE(path.size(), 4);
+        QCOMPARE(path.last().toObject().value("id").toString(), year);
+
+        // By path, unencoded as the client sends it; the root is named by the workspace id.
+        const Answer byPath = call("GET", base() + "/document/api/file/info/ws/" + team + "/file//Documents/Reports/2023",
+                                   {{"Authorization", auth}});
+        QCOMPARE(byPath.json().value("data").toObject().value("id").toString(), year);
+        const Answer root = call("GET", base() + "/document/api/file/info/ws/" + team + "/file/" + team,
+                                 {{"Authorization", auth}});
+        QCOMPARE(root.json().value("data").toObject().value("id").toString(), team);
+
+        // A listing addressed by a path in place of the id.
+        const Answer listed = call("GET", api + "/Documents/Reports?wsId=" + team + "&child=true", {{"Authorization", auth}});
+        QCOMPARE(listed.status, 200);
+        QCOMPARE(listed.json().value("items").toArray().size(), 2);
+
+        // Thumbnails exist for images only.
+        QCOMPARE(call("GET", api + idOf("Team Space", "/Drawings/site.png") + "?wsId=" + team + "&thumbnail&size=96&rev=-1",
+                      {{"Authorization", auth}})
+                     .status,
+                 200);
+        QCOMPARE(call("GET", api + idOf("Team Space", "/Drawings/floor-plan.dwg") + "?wsId=" + team
+                          + "&thumbnail&size=96&rev=-1",
+                      {{"Authorization", auth}})
+                     .status,
+                 404);
+        const Answer code = call("GET", base() + "/workspace/" + team + "/file/id/" + year + "?viewcode", {{"Authorization", auth}});
+        QCOMPARE(code.json().value("fileId").toString(), year);
+        QVERIFY(!code.json().value("viewcode").toString().isEmpty());
+    }
+
+    void shareLinks()
+    {
+        const QString team = ws("Team Space");
+        const QByteArray auth = bearer("alice");
+        const QString url = base() + "/document/api/v2017/ws/" + team + "/shares";
+        const QString file = idOf("Team Space", "/Drawings/site.png");
+        const QList<QPair<QByteArray, QByteArray>> headers{{"Authorization", auth}, {"Content-Type", "application/json"}};
+
+        const Answer created = call("POST", url, headers, "{\"privilegeList\":[\"download\"],\"fileIdList\":[\"" + file.toLatin1() + "\"]}");
+        QCOMPARE(created.status, 200);
+        const QJsonObject sharing = created.json().value("data").toObject().value("sharing").toObject();
+        const QString token = sharing.value("token").toString();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(sharing.value("privilege").toArray(), QJsonArray({"download"}));
+
+        const Answer updated = call("PUT", url, headers,
+                                    "{\"token\":\"" + token.toLatin1()
+                                        + "\",\"privilegeList\":[\"download\",\"transfer\"],\"expireTime\":\"4102444800000\",\"password\":\"true\"}");
+        QCOMPARE(updated.status, 200);
+        const QJsonObject after = updated.json().value("data").toObject().value("sharing").toObject();
+        QCOMPARE(after.value("expireTime").toDouble(), 4102444800000.0);
+        QVERIFY(!after.value("password").toString().isEmpty());
+
+        auto listed = [&] {
+            for (const QJsonValue& v : call("GET", base() + "/document/api/ws/" + team + "/public?forceWeb=true",
+                                            {{"Authorization", auth}})
+                                           .json()
+                                           .value("items")
+                                           .toArray()) {
+                if (v.toObject().value("publicToken").toString() == token)
+                    return v.toObject();
+            }
+            return QJsonObject();
+        };
+        QCOMPARE(listed().value("accessPrivilegeStr").toString(), QString("download,transfer"));
+        QCOMPARE(call("PUT", base() + "/document/api/publicInfo/delete", headers,
+                      "{\"id\":\"" + listed().value("id").toString().toLatin1() + "\",\"workspaceId\":\"" + team.toLatin1() + "\"}")
+                     .status,
+                 200);
+        QVERIFY(listed().isEmpty());
     }
 
     void privilegeRefusal_data()

@@ -27,6 +27,9 @@
 #include <mutex>
 #include <thread>
 
+#include <set>
+
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace corvela {
@@ -197,6 +200,12 @@ struct LocalService::Impl {
     mutable std::mutex recordMutex;
     std::vector<RecordedRequest> records;
 
+    // Sockets of the connections that carried requests, so that stop() need not wait
+    // for idle keep-alive connections to time out.
+    std::mutex connectionMutex;
+    std::set<int> connections;
+    void closeConnections();
+
     // Guards the state and the tokens; never held while a reply is being sent.
     mutable std::mutex stateMutex;
     std::unique_ptr<ServiceState> state;
@@ -290,6 +299,27 @@ std::string LocalService::Impl::issueToken(const QString& userId)
     accessTokens[access] = userId;
     refreshTokens[refresh] = userId;
     return access + "\n" + refresh;
+}
+
+void LocalService::Impl::closeConnections()
+{
+    std::lock_guard<std::mutex> lock(connectionMutex);
+    for (int fd : connections) {
+        // A descriptor may have been closed and reused since: only a socket whose
+        // local end is this server's port is one of its connections.
+        sockaddr_storage address{};
+        socklen_t length = sizeof(address);
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            continue;
+        int localPort = -1;
+        if (address.ss_family == AF_INET)
+            localPort = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+        else if (address.ss_family == AF_INET6)
+            localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
+        if (localPort == port)
+            ::shutdown(fd, SHUT_RDWR);
+    }
+    connections.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -456,6 +486,11 @@ void LocalService::Impl::handle(const httplib::Request& req, httplib::Response& 
             record.headers.emplace(h.first, req.get_header_value(kStashedContentType));
         else
             record.headers.emplace(h.first, h.second);
+    }
+
+    if (req.ssl) {
+        std::lock_guard<std::mutex> lock(connectionMutex);
+        connections.insert(SSL_get_fd(req.ssl));
     }
 
     Fault fault;
@@ -1569,6 +1604,7 @@ void LocalService::stop()
     if (!d->server)
         return;
     d->server->stop();
+    d->closeConnections();
     if (d->thread.joinable())
         d->thread.join();
     d->server.reset();
