@@ -1,0 +1,50 @@
+#pragma once
+
+#include "BFileInfoHandlerBase.h"
+
+#include <CacheItemDBManager.h>
+#include <MFile.h>
+#include <MFileCacheItem.h>
+
+#include <QList>
+#include <QString>
+#include <QWeakPointer>
+
+namespace Brevik {
+namespace Pav {
+namespace TRVController {
+
+// The index of local copies of remote files: which local file holds which remote file, in
+// which content version, and when that local file was last modified when it was recorded.
+// A record is usable only while the remote digest is unchanged and the local file still
+// exists with the recorded modification time; others are deleted when they are found.
+class BFileCacheManager {
+public:
+    BFileCacheManager() = default;
+    BFileCacheManager(const BFileCacheManager&) = default;
+    BFileCacheManager& operator=(const BFileCacheManager&) = default;
+    virtual ~BFileCacheManager() = default;
+
+    static void buildCacheItem(const QString& fileId, const QString& digest, const QString& localPath,
+                               TRVModel::MFileCacheItem& out);
+
+    void addCacheItem(const QString& fileId, const QString& digest, const QString& localPath);
+    bool addCacheItem(const TRVModel::MFileCacheItem& item);
+    bool addCacheItems(const QList<TRVModel::MFileCacheItem>& items);
+
+    // out is written only when a usable record was found.
+    bool getCacheItem(const QWeakPointer<TRVModel::MFile>& file, TRVModel::MFileCacheItem& out,
+                      const QString& localDir = QString(), const QString& localName = QString());
+
+    bool removeCacheItemByLocalDir(const QString& localDir);
+    bool updateCacheItemLocalDir(const QString& oldDir, const QString& newDir);
+
+private:
+    bool isCachedFileModified(const TRVModel::MFileCacheItem& item) const;
+
+    TRVCommon::CacheItemDBManager mCacheTable;
+};
+
+} // namespace TRVController
+} // namespace Pav
+} // namespace Brevik

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "BFileCacheManager.h"
+#include "BFileInfoHandlerBase.h"
+
+#include <MFile.h>
+#include <MFileCacheItem.h>
+#include <MFileTransferItem.h>
+#include <TransferItemDBManager.h>
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWeakPointer>
+
+namespace Brevik {
+namespace Pav {
+namespace TRVController {
+
+class BFileTransferWorker;
+class BReplyHandlerBase;
+
+// The upload and download queue of one signed-in user. At most MAX_THREAD_COUNT items run
+// at once, each on its own worker thread; every item is either unfinished (queued, running,
+// failed or interrupted) or finished. With persist set the items are mirrored into the
+// transfer table, mostly in batches.
+//
+// Items are owned by the queue. Workers only ever name an item; the queue looks items up
+// by their id, so a report about an item that was removed meanwhile finds nothing.
+class BFileTransferManager : public QObject {
+    Q_OBJECT
+public:
+    static const int MAX_THREAD_COUNT = 5;
+
+    explicit BFileTransferManager(bool persist);
+    BFileTransferManager(const QString& userId, bool persist);
+    ~BFileTransferManager() override;
+
+    void upload(const QStringList& localPaths, const QString& workspaceId, const QString& remoteParentPath);
+    void upload(const QString& localPath, const QString& workspaceId, const QString& remoteParentPath,
+                const QString& remoteName);
+    void download(const QList<QWeakPointer<TRVModel::MFile>>& files, const QString& localDir);
+    void download(const QWeakPointer<TRVModel::MFile>& file, const QString& localDir, const QString& localName);
+
+    bool removeItem(TRVModel::MFileTransferItem* item);
+    bool removeUnfinishedItem(const QString& fileId, bool downloadsOnly, bool all);
+    void removeUnfinishedItems();
+    void removeFinishedItems();
+    void removeAllItems();
+
+    void retryFailedItems();
+    bool retryItem(TRVModel::MFileTransferItem* item);
+
+    const QList<TRVModel::MFileTransferItem*>& getUnfinishedItems() const { return mUnfinishedItems; }
+    const QList<TRVModel::MFileTransferItem*>& getFinishedItems() const { return mFinishedItems; }
+
+    int getTransferByteSpeed() const { return mSpeed; }
+    void resetTransferByteSpeed() { mSpeed = 0; }
+
+    void setUserId(const QString& userId, const QString& accessToken);
+    void setUserName(const QString& userName) { mUserName = userName; }
+    void setAccessToken(const QString& accessToken) { mAccessToken = accessToken; }
+    QString getUserId() const { return mUserId; }
+    QString getUserName() const { return mUserName; }
+
+    // How long clear() and the destructor wait for each worker thread to end.
+    static int workerStopWaitMs() { return 10000; }
+
+signals:
+    void transferItemUpdated(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem);
+    void transferItemProgressUpdated(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem);
+    void transferItemStatusUpdated(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, int oldStatus,
+                                   int newStatus);
+    void transferItemSizeUpdated(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem);
+    void transferItemAdded(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem);
+    void loadTransferItemsFromDBFinished(bool success);
+    void fileUploaded(QString workspaceId, QString remotePath);
+    void fillRemoteInfoFinished(Brevik::Pav::TRVController::BFileTransferWorker* pWorker,
+                                Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, int status,
+                                QString fileId);
+
+private slots:
+    void slotUpdateTransferProgress(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem,
+                                    qint64 bytesTransferedOffset, qint64 bytesTransfered, qint64 bytesTotal);
+    void slotWorkerFinished(Brevik::Pav::TRVController::BFileTransferWorker* pWorker,
+                            Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, int status, QString fileId);
+    void slotFillRemoteInfo(Brevik::Pav::TRVController::BFileTransferWorker* pWorker,
+                            Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, int status, QString fileId);
+    void slotCacheFile(QString fileId, QString digest, QString localPath);
+    void slotTransferItemProgressUpdated(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem);
+    void slotTransferItemStatusUpdated(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, int oldStatus,
+                                       int newStatus);
+    void slotSpeedCheckTimerTriggered();
+    void executeDBOperation();
+
+public:
+    // Reply callbacks, reached through the queue's caller object.
+    virtual void onQueryChildrenFinished(BReplyHandlerBase* handler);
+    virtual void onQueryFilePathByIdFinished(BReplyHandlerBase* handler);
+
+private:
+    using Item = TRVModel::MFileTransferItem;
+
+    // A running worker and the id of the item it carries; the pointer clears itself when
+    // the worker object goes away.
+    struct RunningWorker {
+        QPointer<BFileTransferWorker> worker;
+        QString itemId;
+    };
+
+    void init();
+    void loadItemsFromDB();
+    void clear();
+
+    static QString generateTargetPath(const QString& name, const QString& parentPath, const QString& newName);
+
+    void uploadPath(const QString& localPath, const QString& workspaceId, const QString& remoteParentPath,
+                    const QString& remoteName, QList<Item*>& created);
+    void uploadFile(const QString& localPath, const QString& workspaceId, const QString& remoteParentPath,
+                    const QString& remoteName, QList<Item*>& created);
+    void uploadFolder(const QString& localPath, const QString& workspaceId, const QString& remoteParentPath,
+                      const QString& remoteName, QList<Item*>& created);
+    void downloadFile(const TRVModel::MFile& file, const QString& localDir, const QString& localName);
+    void downloadFolder(const TRVModel::MFile& folder, const QString& localDir, const QString& localName);
+
+    void addTransferItem(Item* item, bool toStore);
+    void tryStartTransferWorker(bool includeInterrupted);
+    void updateSpeedTimerStatus();
+    void resetItemForRetry(Item* item);
+
+    Item* findUnfinishedItem(const QString& itemId) const;
+    Item* findUnfinishedItem(const Item* item) const;
+    int findRunningWorker(const QString& itemId) const;
+    bool isItemRunning(const Item* item) const;
+    void stopWorker(const Item* item);
+    void stopAllWorkers();
+    void endAllWorkers(bool removePartial);
+    void dropFinishedWorkers();
+
+    void addItemToDB(Item* item, bool delayed);
+    void updateItemInDB(Item* item, bool delayed);
+    void addItemsToDB(const QList<Item*>& items);
+    void updateItemsInDB(const QList<Item*>& items);
+    void removeItemFromDB(Item* item);
+    void removeItemsFromDB(const QList<Item*>& items);
+    void removeItemFromCache(Item* item);
+    void removeItemsFromCache(const QList<Item*>& items);
+    void removeAllCachedItems();
+    void startDBOperationTimer();
+
+    QString mUserId;
+    QString mUserName;
+    QString mAccessToken;
+    QList<Item*> mUnfinishedItems;
+    QList<Item*> mFinishedItems;
+    QList<RunningWorker> mRunningWorkers;
+    bool mPersist = false;
+    TRVCommon::TransferItemDBManager mTransferTable;
+    BFileCacheManager mFileCache;
+    int mSpeed = 0;
+    qint64 mBytesSinceTick = 0;
+    qint64 mProgressAccumulator = 0;
+    QTimer mSpeedTimer;
+    QList<QSharedPointer<TRVModel::MFile>> mPendingFolders;
+    QList<Item*> mPendingInserts;
+    QList<Item*> mPendingUpdates;
+    QList<TRVModel::MFileCacheItem> mPendingCacheRecords;
+    QTimer mFlushTimer;
+    // Workers whose loop was ended but whose thread had not yet stopped when waited for.
+    QList<QPointer<BFileTransferWorker>> mStoppingWorkers;
+};
+
+} // namespace TRVController
+} // namespace Pav
+} // namespace Brevik
+
+Q_DECLARE_METATYPE(Brevik::Pav::TRVModel::MFileTransferItem*)

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <MFileTransferItem.h>
+
+#include <QAtomicInt>
+#include <QString>
+#include <QThread>
+
+class QFile;
+class QTimer;
+
+namespace Brevik {
+namespace Pav {
+namespace TRVController {
+
+class BReplyHandlerBase;
+
+// Carries out one transfer item on its own thread: a download into a partial file beside
+// its target (renamed to the target only when complete and verified on disk), or an upload
+// of a local file as one multipart request. Requests, replies, handlers and timers are made
+// inside run(), so they live on this thread. The queue's item is only named in the
+// signals, never touched; the worker reads and updates its own copy.
+class BFileTransferWorker : public QThread {
+    Q_OBJECT
+public:
+    // Suffix of a download that is not finished yet.
+    static const QString PARTIAL_SUFFIX;
+
+    BFileTransferWorker(TRVModel::MFileTransferItem* item, const TRVModel::MFileTransferItem& itemCopy,
+                        const QString& accessToken, QObject* parent = nullptr);
+    ~BFileTransferWorker() override;
+
+    // Ends the transfer; a stopped download deletes its partial file. Safe from any thread.
+    void stop();
+    // Ends the transfer and keeps what was downloaded so far. Safe from any thread.
+    void interrupt();
+
+    TRVModel::MFileTransferItem* getTransferItem() const { return mItem; }
+    // The id of the item; fixed at construction, safe to read from any thread.
+    const QString& getTransferItemId() const { return mItemId; }
+
+    // No progress and no result for this long ends the transfer.
+    static int idleTimeoutMs();
+    static void setIdleTimeoutMs(int ms);
+
+signals:
+    void transferProgress(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, qint64 bytesTransferedOffset,
+                          qint64 bytesTransfered, qint64 bytesTotal);
+    void transferFinished(Brevik::Pav::TRVController::BFileTransferWorker* pWorker,
+                          Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, int status, QString fileId);
+    void cacheFile(QString fileId, QString digest, QString localPath);
+
+protected:
+    void run() override;
+
+public:
+    // Reply callbacks, reached through the worker's caller objects on the worker's thread.
+    virtual void onUploadProgress(qint64 bytesSent, qint64 bytesTotal);
+    virtual void onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+    virtual void onUploadFileFinished(BReplyHandlerBase* handler);
+    virtual void onDownloadFileFinished(BReplyHandlerBase* handler);
+
+private slots:
+    void slotTimeout();
+
+private:
+    bool startDownload();
+    bool startUpload();
+    void report(const QString& fileId = QString());
+    void finishDownload(bool success);
+    void restartIdleTimer();
+    void endLoop();
+    QString partialPath() const;
+
+    TRVModel::MFileTransferItem* mItem = nullptr;
+    TRVModel::MFileTransferItem mItemCopy;
+    QString mAccessToken;
+    QString mItemId;
+    QFile* mFile = nullptr;
+    qint64 mStartPosition = 0;
+    QTimer* mIdleTimer = nullptr;
+    QAtomicInt mRemovePartial { 0 };
+    QAtomicInt mStopRequested { 0 };
+    qint64 mLastReportedBytes = 0;
+    // What the download began from: remote size and digest, recorded beside the partial file.
+    bool mReported = false;
+    bool mLoopEnded = false;
+};
+
+} // namespace TRVController
+} // namespace Pav
+} // namespace Brevik
+
+Q_DECLARE_METATYPE(Brevik::Pav::TRVController::BFileTransferWorker*)
