@@ -117,7 +117,6 @@ struct UploadCapture {
     qint64 fileBytes = 0;
     bool sawFile = false;
     bool writeFailed = false;
-    QByteArray md5State;               // unused: digest computed after writing
 };
 
 struct Call {
@@ -544,6 +543,8 @@ Reply LocalService::Impl::route(Call& call)
 {
     const auto& s = call.segments;
     auto at = [&s](size_t i, const char* word) { return s.size() > i && s[i] == word; };
+    if (call.bodyTooLarge)
+        return Reply::error(413, "the body is too large");
 
     if (at(0, "oauth2") && at(1, "token") && s.size() == 2)
         return routeToken(call);
