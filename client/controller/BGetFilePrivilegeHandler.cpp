@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -92,7 +93,11 @@ bool BGetFilePrivilegeHandler::isInAppDataFolder(const MFileWeak& file, const MF
 {
     MFilePtr remembered = file.toStrongRef();
     MFilePtr current = folder.toStrongRef();
-    while (current && current->getParent()) {
+    // A tree whose parent links loop (a node assigned from its own child) must not hang the
+    // listing: each node is visited once.
+    QSet<const MFile*> visited;
+    while (current && current->getParent() && !visited.contains(current.data())) {
+        visited.insert(current.data());
         remembered = current;
         current = current->getParent();
     }
