@@ -1,37 +1,801 @@
 #include "BFileTransferManager.h"
 
+#include "BActionFinishedCaller.h"
 #include "BFileTransferWorker.h"
+#include "BQueryHandlers.h"
 #include "BReplyHandlerBase.h"
+#include "BTransferLocalName.h"
+
+#include <FileUtils.h>
+#include <TRVDocument.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QUuid>
 
 namespace Brevik {
 namespace Pav {
 namespace TRVController {
 
-BFileTransferManager::BFileTransferManager(bool persist) : mPersist(persist) {}
-BFileTransferManager::BFileTransferManager(const QString& userId, bool persist) : mUserId(userId), mPersist(persist) {}
-BFileTransferManager::~BFileTransferManager() { qDeleteAll(mUnfinishedItems); qDeleteAll(mFinishedItems); }
-void BFileTransferManager::upload(const QStringList&, const QString&, const QString&) {}
-void BFileTransferManager::upload(const QString&, const QString&, const QString&, const QString&) {}
-void BFileTransferManager::download(const QList<QWeakPointer<TRVModel::MFile>>&, const QString&) {}
-void BFileTransferManager::download(const QWeakPointer<TRVModel::MFile>&, const QString&, const QString&) {}
-bool BFileTransferManager::removeItem(TRVModel::MFileTransferItem*) { return false; }
-bool BFileTransferManager::removeUnfinishedItem(const QString&, bool, bool) { return true; }
-void BFileTransferManager::removeUnfinishedItems() {}
-void BFileTransferManager::removeFinishedItems() {}
-void BFileTransferManager::removeAllItems() {}
-void BFileTransferManager::retryFailedItems() {}
-bool BFileTransferManager::retryItem(TRVModel::MFileTransferItem*) { return false; }
-void BFileTransferManager::setUserId(const QString& userId, const QString&) { mUserId = userId; }
-void BFileTransferManager::slotUpdateTransferProgress(TRVModel::MFileTransferItem*, qint64, qint64, qint64) {}
-void BFileTransferManager::slotWorkerFinished(BFileTransferWorker*, TRVModel::MFileTransferItem*, int, QString) {}
-void BFileTransferManager::slotFillRemoteInfo(BFileTransferWorker*, TRVModel::MFileTransferItem*, int, QString) {}
-void BFileTransferManager::slotCacheFile(QString, QString, QString) {}
-void BFileTransferManager::slotTransferItemProgressUpdated(TRVModel::MFileTransferItem*) {}
-void BFileTransferManager::slotTransferItemStatusUpdated(TRVModel::MFileTransferItem*, int, int) {}
-void BFileTransferManager::slotSpeedCheckTimerTriggered() {}
-void BFileTransferManager::executeDBOperation() {}
-void BFileTransferManager::onQueryChildrenFinished(BReplyHandlerBase*) {}
-void BFileTransferManager::onQueryFilePathByIdFinished(BReplyHandlerBase*) {}
+using TRVCommon::FileUtils;
+using TRVModel::MFile;
+using TRVModel::MFileTransferItem;
+using TRVService::TRVDocument;
+
+namespace {
+
+constexpr int kSpeedIntervalMs = 500;
+constexpr int kFlushIntervalMs = 5000;
+constexpr int kStatusSignalDelayMs = 100;
+constexpr int kFinishedRowsToLoad = 200;
+
+// Marks an item whose local name from the service cannot be used; it never gets a worker.
+const QString kInvalidNameCode = QStringLiteral("InvalidLocalName");
+
+MFileTransferItem* newItem(const QString& userId, bool isDownload)
+{
+    auto* item = new MFileTransferItem();
+    const QDateTime now = QDateTime::currentDateTime();
+    item->setId(QUuid::createUuid().toString());
+    item->setUserId(userId);
+    item->setIsDownload(isDownload);
+    item->setBytesCompleted(0);
+    item->setCreateTime(now);
+    item->setUpdateTime(now);
+    item->setStatus(MFileTransferItem::StatusQueued);
+    return item;
+}
+
+} // namespace
+
+BFileTransferManager::BFileTransferManager(bool persist)
+    : mPersist(persist)
+{
+    init();
+}
+
+BFileTransferManager::BFileTransferManager(const QString& userId, bool persist)
+    : mUserId(userId)
+    , mPersist(persist)
+{
+    init();
+    loadItemsFromDB();
+}
+
+BFileTransferManager::~BFileTransferManager()
+{
+    clear();
+}
+
+void BFileTransferManager::init()
+{
+    qRegisterMetaType<MFileTransferItem*>("Brevik::Pav::TRVModel::MFileTransferItem*");
+    qRegisterMetaType<BFileTransferWorker*>("Brevik::Pav::TRVController::BFileTransferWorker*");
+
+    connect(&mSpeedTimer, &QTimer::timeout, this, &BFileTransferManager::slotSpeedCheckTimerTriggered);
+    connect(this, &BFileTransferManager::transferItemStatusUpdated, this,
+            &BFileTransferManager::slotTransferItemStatusUpdated);
+    connect(this, &BFileTransferManager::fillRemoteInfoFinished, this, &BFileTransferManager::slotWorkerFinished);
+    connect(&mFlushTimer, &QTimer::timeout, this, &BFileTransferManager::executeDBOperation);
+    mSpeed = 0;
+    mProgressAccumulator = 0;
+    mSpeedTimer.setInterval(kSpeedIntervalMs);
+    mFlushTimer.setInterval(kFlushIntervalMs);
+}
+
+QString BFileTransferManager::generateTargetPath(const QString& name, const QString& parentPath,
+                                                 const QString& newName)
+{
+    QString path = parentPath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += newName.isEmpty() ? name : newName;
+    return path;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Uploads
+
+void BFileTransferManager::upload(const QStringList& localPaths, const QString& workspaceId,
+                                  const QString& remoteParentPath)
+{
+    QList<Item*> created;
+    for (const QString& path : localPaths)
+        uploadPath(path, workspaceId, remoteParentPath, QString(), created);
+    if (mPersist && !created.isEmpty())
+        addItemsToDB(created);
+}
+
+void BFileTransferManager::upload(const QString& localPath, const QString& workspaceId,
+                                  const QString& remoteParentPath, const QString& remoteName)
+{
+    QList<Item*> created;
+    uploadPath(localPath, workspaceId, remoteParentPath, remoteName, created);
+    if (mPersist && !created.isEmpty())
+        addItemsToDB(created);
+}
+
+void BFileTransferManager::uploadPath(const QString& localPath, const QString& workspaceId,
+                                      const QString& remoteParentPath, const QString& remoteName,
+                                      QList<Item*>& created)
+{
+    if (localPath.isEmpty() || workspaceId.isEmpty())
+        return;
+    const QString path = FileUtils::formatPath(localPath);
+    const QFileInfo info(path);
+    if (!info.exists())
+        return;
+    if (info.isDir())
+        uploadFolder(path, workspaceId, remoteParentPath, remoteName, created);
+    else
+        uploadFile(path, workspaceId, remoteParentPath, remoteName, created);
+}
+
+void BFileTransferManager::uploadFile(const QString& localPath, const QString& workspaceId,
+                                      const QString& remoteParentPath, const QString& remoteName,
+                                      QList<Item*>& created)
+{
+    const QFileInfo info(localPath);
+    Item* item = newItem(mUserId, false);
+    item->setLocalPath(info.absoluteFilePath());
+    item->setRemoteParentPath(remoteParentPath);
+    item->setRemotePath(generateTargetPath(info.fileName(), remoteParentPath, remoteName));
+    item->setSize(info.size());
+    item->setWorkspaceId(workspaceId);
+    created.append(item);
+    addTransferItem(item, false);
+}
+
+void BFileTransferManager::uploadFolder(const QString& localPath, const QString& workspaceId,
+                                        const QString& remoteParentPath, const QString& remoteName,
+                                        QList<Item*>& created)
+{
+    const QDir dir(localPath);
+    const QString folderRemotePath = generateTargetPath(dir.dirName(), remoteParentPath, remoteName);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries)
+        uploadPath(entry.absoluteFilePath(), workspaceId, folderRemotePath, QString(), created);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Downloads
+
+void BFileTransferManager::download(const QList<QWeakPointer<MFile>>& files, const QString& localDir)
+{
+    if (files.isEmpty() || localDir.isEmpty())
+        return;
+    for (const QWeakPointer<MFile>& file : files)
+        download(file, localDir, QString());
+}
+
+void BFileTransferManager::download(const QWeakPointer<MFile>& file, const QString& localDir,
+                                    const QString& localName)
+{
+    const QSharedPointer<MFile> strong = file.toStrongRef();
+    if (!strong || localDir.isEmpty())
+        return;
+    if (strong->getIsFolder())
+        downloadFolder(*strong, localDir, localName);
+    else
+        downloadFile(*strong, localDir, localName);
+}
+
+void BFileTransferManager::downloadFile(const MFile& file, const QString& localDir, const QString& localName)
+{
+    const QString name = localName.isEmpty() ? file.getFileName() : localName;
+    Item* item = newItem(mUserId, true);
+    item->setFileId(file.getId());
+    item->setLocalPath(generateTargetPath(file.getFileName(), localDir, localName));
+    item->setRemotePath(file.getFileName());
+    item->setSize(file.getSize());
+    item->setWorkspaceId(file.getWorkspaceId());
+    if (!BTransferLocalName::isUsable(name)) {
+        // A name that is not one plain path component could write outside the folder.
+        item->setStatus(MFileTransferItem::StatusFailed);
+        item->setErrorCode(kInvalidNameCode);
+        item->setErrorMessage(BTransferLocalName::refusalMessage(name));
+    }
+    mUnfinishedItems.append(item);
+    emit transferItemAdded(item);
+    addItemToDB(item, true);
+    tryStartTransferWorker(false);
+}
+
+void BFileTransferManager::downloadFolder(const MFile& folder, const QString& localDir, const QString& localName)
+{
+    const QString name = localName.isEmpty() ? folder.getFileName() : localName;
+    if (!BTransferLocalName::isUsable(name)) {
+        // The folder cannot be made locally: it shows up as one failed item.
+        downloadFile(folder, localDir, localName);
+        return;
+    }
+    auto copy = QSharedPointer<MFile>::create(folder);
+    copy->setLocalPath(generateTargetPath(folder.getFileName(), localDir, localName));
+    mPendingFolders.append(copy);
+
+    auto* caller = new BActionFinishedCaller<BFileTransferManager>(this, &BFileTransferManager::onQueryChildrenFinished);
+    auto* handler = new BQueryChildrenHandler(caller, folder.getWorkspaceId(), copy.toWeakRef());
+    TRVDocument::GetChildFiles(mAccessToken, folder.getWorkspaceId(), folder.getId(), handler, false);
+    if (BReplyHandlerBase::disposeIfUnsent(handler))
+        mPendingFolders.removeAll(copy);
+}
+
+void BFileTransferManager::onQueryChildrenFinished(BReplyHandlerBase* baseHandler)
+{
+    auto* handler = dynamic_cast<BQueryChildrenHandler*>(baseHandler);
+    if (!handler)
+        return;
+    const QSharedPointer<MFile> folder = handler->getFolder().toStrongRef();
+    if (!folder)
+        return;
+    if (handler->isSucceeded()) {
+        const QList<MFilePtr> children = handler->getChildren();
+        for (const MFilePtr& child : children) {
+            if (!child)
+                continue;
+            if (child->getWorkspaceId().isEmpty())
+                child->setWorkspaceId(handler->getWorkspaceId());
+            if (child->getIsFolder())
+                downloadFolder(*child, folder->getLocalPath(), QString());
+            else
+                downloadFile(*child, folder->getLocalPath(), QString());
+        }
+    }
+    mPendingFolders.removeAll(folder);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scheduling and worker results
+
+void BFileTransferManager::addTransferItem(Item* item, bool toStore)
+{
+    item->setStatus(MFileTransferItem::StatusQueued);
+    mUnfinishedItems.append(item);
+    emit transferItemAdded(item);
+    if (toStore)
+        addItemToDB(item, true);
+    tryStartTransferWorker(false);
+}
+
+void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted)
+{
+    int free = MAX_THREAD_COUNT - mRunningWorkers.size();
+    if (free <= 0)
+        return;
+    QList<Item*> taken;
+    for (Item* item : qAsConst(mUnfinishedItems)) {
+        if (taken.size() >= free)
+            break;
+        const int status = item->getStatus();
+        if (status != MFileTransferItem::StatusQueued
+            && !(includeInterrupted && status == MFileTransferItem::StatusInterrupted))
+            continue;
+        if (isItemRunning(item))
+            continue;
+        taken.append(item);
+    }
+    if (taken.isEmpty())
+        return;
+    for (Item* item : qAsConst(taken)) {
+        if (item->getErrorCode() == kInvalidNameCode) {
+            const int oldStatus = item->getStatus();
+            item->setStatus(MFileTransferItem::StatusFailed);
+            emit transferItemStatusUpdated(item, oldStatus, MFileTransferItem::StatusFailed);
+            continue;
+        }
+        auto* worker = new BFileTransferWorker(item, *item, mAccessToken);
+        connect(worker, &BFileTransferWorker::transferProgress, this,
+                &BFileTransferManager::slotUpdateTransferProgress);
+        connect(worker, &BFileTransferWorker::transferFinished, this, &BFileTransferManager::slotFillRemoteInfo);
+        connect(worker, &BFileTransferWorker::cacheFile, this, &BFileTransferManager::slotCacheFile);
+        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        worker->start(QThread::InheritPriority);
+        item->setStatus(MFileTransferItem::StatusRunning);
+        mRunningWorkers.append(RunningWorker { worker, item->getId() });
+    }
+    updateSpeedTimerStatus();
+}
+
+void BFileTransferManager::slotFillRemoteInfo(BFileTransferWorker* pWorker, MFileTransferItem*, int status,
+                                              QString fileId)
+{
+    // The report names the item through its worker; the pointer it carries is never trusted.
+    const int index = findRunningWorker(pWorker);
+    Item* item = index >= 0 ? findUnfinishedItem(mRunningWorkers.at(index).itemId) : nullptr;
+    if (!item) {
+        emit fillRemoteInfoFinished(pWorker, nullptr, status, fileId);
+        return;
+    }
+    if (item->getIsDownload()) {
+        emit fillRemoteInfoFinished(pWorker, item, status, fileId);
+        return;
+    }
+    if (fileId.isEmpty()) {
+        if (status != MFileTransferItem::StatusFinished)
+            emit fillRemoteInfoFinished(pWorker, item, status, fileId);
+        return;
+    }
+    auto* caller =
+        new BActionFinishedCaller<BFileTransferManager>(this, &BFileTransferManager::onQueryFilePathByIdFinished);
+    auto* handler = new BQueryFilePathHandler(caller, pWorker, item->getId(), status, fileId);
+    TRVDocument::GetFilePathById(mAccessToken, fileId, handler);
+    if (BReplyHandlerBase::disposeIfUnsent(handler))
+        emit fillRemoteInfoFinished(pWorker, item, status, fileId);
+}
+
+void BFileTransferManager::onQueryFilePathByIdFinished(BReplyHandlerBase* baseHandler)
+{
+    auto* handler = qobject_cast<BQueryFilePathHandler*>(baseHandler);
+    if (!handler)
+        return;
+    auto* worker = qobject_cast<BFileTransferWorker*>(handler->getWorker());
+    Item* item = findUnfinishedItem(handler->getTransferItem());
+    if (item && handler->isSucceeded() && !handler->getRemotePath().isEmpty()) {
+        item->setRemotePath(handler->getRemotePath());
+        item->setRemoteParentPath(handler->getRemoteParentPath());
+    }
+    if (!worker) {
+        // The worker object is gone already; its slot is found by the item.
+        for (int i = 0; i < mRunningWorkers.size(); ++i) {
+            if (mRunningWorkers.at(i).itemId == handler->getTransferItem() && mRunningWorkers.at(i).worker.isNull()) {
+                mRunningWorkers.removeAt(i);
+                break;
+            }
+        }
+    }
+    emit fillRemoteInfoFinished(worker, item, handler->getStatus(), handler->getFileId());
+}
+
+void BFileTransferManager::slotWorkerFinished(BFileTransferWorker* pWorker, MFileTransferItem* pFileTransferItem,
+                                              int status, QString fileId)
+{
+    Item* item = findUnfinishedItem(pFileTransferItem);
+    if (item && item->getStatus() != status) {
+        const int oldStatus = item->getStatus();
+        item->setStatus(static_cast<MFileTransferItem::TransferStatus>(status));
+        if (status == MFileTransferItem::StatusFinished) {
+            mUnfinishedItems.removeOne(item);
+            mFinishedItems.append(item);
+            if (!item->getIsDownload()) {
+                if (!fileId.isEmpty())
+                    item->setFileId(fileId);
+                emit fileUploaded(item->getWorkspaceId(), item->getRemotePath());
+            }
+        }
+        // Observers hear of the change a moment later, without blocking this thread.
+        const QString itemId = item->getId();
+        QTimer::singleShot(kStatusSignalDelayMs, this, [this, itemId, oldStatus, status]() {
+            Item* current = findUnfinishedItem(itemId);
+            if (!current) {
+                for (Item* finished : qAsConst(mFinishedItems)) {
+                    if (finished->getId() == itemId) {
+                        current = finished;
+                        break;
+                    }
+                }
+            }
+            if (current)
+                emit transferItemStatusUpdated(current, oldStatus, status);
+        });
+    }
+    const int index = findRunningWorker(pWorker);
+    if (index >= 0)
+        mRunningWorkers.removeAt(index);
+    tryStartTransferWorker(false);
+    updateSpeedTimerStatus();
+}
+
+void BFileTransferManager::slotUpdateTransferProgress(MFileTransferItem*, qint64 bytesTransferedOffset,
+                                                      qint64 bytesTransfered, qint64 bytesTotal)
+{
+    mBytesSinceTick += bytesTransferedOffset;
+    mProgressAccumulator += bytesTransferedOffset;
+    BFileTransferWorker* worker = qobject_cast<BFileTransferWorker*>(sender());
+    const int index = findRunningWorker(worker);
+    Item* item = index >= 0 ? findUnfinishedItem(mRunningWorkers.at(index).itemId) : nullptr;
+    if (!item)
+        return;
+    item->setBytesCompleted(bytesTransfered);
+    if (item->getIsDownload() && item->getSize() != bytesTotal) {
+        item->setSize(bytesTotal);
+        emit transferItemSizeUpdated(item);
+    }
+    if (bytesTransfered < bytesTotal && bytesTotal > 0 && mProgressAccumulator * 100 / bytesTotal <= 0)
+        return;
+    mProgressAccumulator = 0;
+    emit transferItemProgressUpdated(item);
+}
+
+void BFileTransferManager::slotCacheFile(QString fileId, QString digest, QString localPath)
+{
+    TRVModel::MFileCacheItem record;
+    BFileCacheManager::buildCacheItem(fileId, digest, localPath, record);
+    mPendingCacheRecords.append(record);
+    startDBOperationTimer();
+}
+
+void BFileTransferManager::slotTransferItemProgressUpdated(MFileTransferItem* pFileTransferItem)
+{
+    if (pFileTransferItem)
+        updateItemInDB(pFileTransferItem, true);
+}
+
+void BFileTransferManager::slotTransferItemStatusUpdated(MFileTransferItem* pFileTransferItem, int, int)
+{
+    if (pFileTransferItem)
+        updateItemInDB(pFileTransferItem, true);
+}
+
+void BFileTransferManager::slotSpeedCheckTimerTriggered()
+{
+    const qint64 perSecond = mBytesSinceTick * 1000 / mSpeedTimer.interval();
+    mSpeed = static_cast<int>(qBound<qint64>(0, (perSecond + mSpeed) / 2, std::numeric_limits<int>::max()));
+    mBytesSinceTick = 0;
+}
+
+void BFileTransferManager::updateSpeedTimerStatus()
+{
+    if (mRunningWorkers.isEmpty()) {
+        mSpeedTimer.stop();
+        mSpeed = 0;
+    } else if (!mSpeedTimer.isActive()) {
+        mSpeedTimer.start();
+        mSpeed = 0;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookups
+
+MFileTransferItem* BFileTransferManager::findUnfinishedItem(const QString& itemId) const
+{
+    if (itemId.isEmpty())
+        return nullptr;
+    for (Item* item : mUnfinishedItems) {
+        if (item->getId() == itemId)
+            return item;
+    }
+    return nullptr;
+}
+
+MFileTransferItem* BFileTransferManager::findUnfinishedItem(const Item* item) const
+{
+    if (!item)
+        return nullptr;
+    for (Item* candidate : mUnfinishedItems) {
+        if (candidate == item)
+            return candidate;
+    }
+    return nullptr;
+}
+
+int BFileTransferManager::findRunningWorker(const QString& itemId) const
+{
+    for (int i = 0; i < mRunningWorkers.size(); ++i) {
+        if (mRunningWorkers.at(i).itemId == itemId)
+            return i;
+    }
+    return -1;
+}
+
+int BFileTransferManager::findRunningWorker(const BFileTransferWorker* worker) const
+{
+    if (!worker)
+        return -1;
+    for (int i = 0; i < mRunningWorkers.size(); ++i) {
+        if (mRunningWorkers.at(i).worker.data() == worker)
+            return i;
+    }
+    return -1;
+}
+
+bool BFileTransferManager::isItemRunning(const Item* item) const
+{
+    return item && findRunningWorker(item->getId()) >= 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Removal, retry, owner change
+
+void BFileTransferManager::stopWorker(const Item* item)
+{
+    if (!item)
+        return;
+    const int index = findRunningWorker(item->getId());
+    if (index < 0)
+        return;
+    if (BFileTransferWorker* worker = mRunningWorkers.at(index).worker.data())
+        worker->stop();
+    mRunningWorkers.removeAt(index);
+    updateSpeedTimerStatus();
+}
+
+void BFileTransferManager::stopAllWorkers()
+{
+    for (const RunningWorker& running : qAsConst(mRunningWorkers)) {
+        if (BFileTransferWorker* worker = running.worker.data())
+            worker->stop();
+    }
+    mRunningWorkers.clear();
+    updateSpeedTimerStatus();
+}
+
+void BFileTransferManager::endAllWorkers()
+{
+    QList<QPointer<BFileTransferWorker>> ending;
+    for (const RunningWorker& running : qAsConst(mRunningWorkers)) {
+        if (BFileTransferWorker* worker = running.worker.data()) {
+            worker->interrupt();
+            ending.append(running.worker);
+        }
+    }
+    mRunningWorkers.clear();
+    updateSpeedTimerStatus();
+    // Their threads are waited for, so nothing of this queue's items is in use afterwards.
+    for (const QPointer<BFileTransferWorker>& worker : qAsConst(ending)) {
+        if (worker)
+            worker->wait(workerStopWaitMs());
+    }
+}
+
+bool BFileTransferManager::removeItem(MFileTransferItem* item)
+{
+    if (!item)
+        return false;
+    QList<Item*>* list = nullptr;
+    if (mFinishedItems.contains(item)) {
+        list = &mFinishedItems;
+    } else if (mUnfinishedItems.contains(item)) {
+        stopWorker(item);
+        list = &mUnfinishedItems;
+    }
+    if (!list)
+        return false;
+    list->removeOne(item);
+    removeItemsFromCache({ item });
+    removeItemFromDB(item);
+    delete item;
+    return true;
+}
+
+bool BFileTransferManager::removeUnfinishedItem(const QString& fileId, bool downloadsOnly, bool all)
+{
+    QList<Item*> matching;
+    for (Item* item : qAsConst(mUnfinishedItems)) {
+        if (item->getFileId() != fileId)
+            continue;
+        const bool removable = item->getStatus() != MFileTransferItem::StatusFinished
+            && item->getStatus() != MFileTransferItem::StatusFailed && (!downloadsOnly || item->getIsDownload());
+        if (removable)
+            matching.append(item);
+        if (!all)
+            break;
+    }
+    for (Item* item : qAsConst(matching)) {
+        stopWorker(item);
+        mUnfinishedItems.removeOne(item);
+        removeItemsFromCache({ item });
+        removeItemFromDB(item);
+        delete item;
+    }
+    return true;
+}
+
+void BFileTransferManager::removeUnfinishedItems()
+{
+    stopAllWorkers();
+    removeItemsFromCache(mUnfinishedItems);
+    if (mPersist && !mUnfinishedItems.isEmpty())
+        removeItemsFromDB(mUnfinishedItems);
+    qDeleteAll(mUnfinishedItems);
+    mUnfinishedItems.clear();
+}
+
+void BFileTransferManager::removeFinishedItems()
+{
+    removeItemsFromCache(mFinishedItems);
+    if (mPersist && !mFinishedItems.isEmpty())
+        removeItemsFromDB(mFinishedItems);
+    qDeleteAll(mFinishedItems);
+    mFinishedItems.clear();
+}
+
+void BFileTransferManager::removeAllItems()
+{
+    removeAllCachedItems();
+    removeUnfinishedItems();
+    removeFinishedItems();
+}
+
+void BFileTransferManager::resetItemForRetry(Item* item)
+{
+    // A running item keeps its worker; it is not started a second time.
+    if (isItemRunning(item) || item->getStatus() == MFileTransferItem::StatusRunning)
+        return;
+    const int oldStatus = item->getStatus();
+    const QDateTime now = QDateTime::currentDateTime();
+    item->setCreateTime(now);
+    item->setUpdateTime(now);
+    item->setStatus(MFileTransferItem::StatusQueued);
+    emit transferItemStatusUpdated(item, oldStatus, MFileTransferItem::StatusQueued);
+}
+
+void BFileTransferManager::retryFailedItems()
+{
+    const QList<Item*> items = mUnfinishedItems;
+    for (Item* item : items)
+        resetItemForRetry(item);
+    tryStartTransferWorker(false);
+}
+
+bool BFileTransferManager::retryItem(MFileTransferItem* item)
+{
+    if (!item || !mUnfinishedItems.contains(item))
+        return false;
+    resetItemForRetry(item);
+    tryStartTransferWorker(false);
+    return true;
+}
+
+void BFileTransferManager::setUserId(const QString& userId, const QString& accessToken)
+{
+    if (userId == mUserId)
+        return;
+    const QString oldId = mUserId;
+    mUserId = userId;
+    if (!oldId.isEmpty()) {
+        clear();
+        mAccessToken = accessToken;
+    }
+    loadItemsFromDB();
+}
+
+void BFileTransferManager::clear()
+{
+    executeDBOperation();
+    mFlushTimer.stop();
+    endAllWorkers();
+    for (Item* item : qAsConst(mUnfinishedItems)) {
+        if (item->getStatus() == MFileTransferItem::StatusRunning) {
+            item->setStatus(MFileTransferItem::StatusInterrupted);
+            if (mPersist)
+                mTransferTable.updateItem(*item);
+        }
+    }
+    mPendingInserts.clear();
+    mPendingUpdates.clear();
+    qDeleteAll(mUnfinishedItems);
+    mUnfinishedItems.clear();
+    qDeleteAll(mFinishedItems);
+    mFinishedItems.clear();
+    mPendingFolders.clear();
+}
+
+void BFileTransferManager::loadItemsFromDB()
+{
+    if (!mPersist || mUserId.isEmpty())
+        return;
+    QList<Item> unfinished;
+    if (mTransferTable.getUnfinishedItems(mUserId, unfinished)) {
+        for (const Item& row : qAsConst(unfinished)) {
+            auto* item = new Item(row);
+            if (item->getStatus() == MFileTransferItem::StatusRunning) {
+                item->setStatus(MFileTransferItem::StatusInterrupted);
+                mTransferTable.updateItem(*item);
+            }
+            mUnfinishedItems.append(item);
+        }
+    }
+    QList<Item> finished;
+    if (mTransferTable.getFinishedItems(mUserId, finished, kFinishedRowsToLoad)) {
+        for (const Item& row : qAsConst(finished))
+            mFinishedItems.append(new Item(row));
+    }
+    if (!mUnfinishedItems.isEmpty())
+        tryStartTransferWorker(true);
+    emit loadTransferItemsFromDBFinished(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Store writes
+
+void BFileTransferManager::addItemToDB(Item* item, bool delayed)
+{
+    if (!mPersist || !item)
+        return;
+    if (!delayed) {
+        mTransferTable.insertItem(*item);
+        return;
+    }
+    if (!mPendingInserts.contains(item))
+        mPendingInserts.append(item);
+    startDBOperationTimer();
+}
+
+void BFileTransferManager::updateItemInDB(Item* item, bool delayed)
+{
+    if (!mPersist || !item)
+        return;
+    if (!delayed) {
+        mTransferTable.updateItem(*item);
+        return;
+    }
+    if (!mPendingUpdates.contains(item))
+        mPendingUpdates.append(item);
+    startDBOperationTimer();
+}
+
+void BFileTransferManager::addItemsToDB(const QList<Item*>& items)
+{
+    if (mPersist && !items.isEmpty())
+        mTransferTable.insertItems(items);
+}
+
+void BFileTransferManager::updateItemsInDB(const QList<Item*>& items)
+{
+    if (mPersist && !items.isEmpty())
+        mTransferTable.updateItems(items);
+}
+
+void BFileTransferManager::removeItemFromDB(Item* item)
+{
+    if (mPersist && item)
+        mTransferTable.deleteItem(*item);
+}
+
+void BFileTransferManager::removeItemsFromDB(const QList<Item*>& items)
+{
+    if (mPersist && !items.isEmpty())
+        mTransferTable.deleteItems(items);
+}
+
+void BFileTransferManager::removeItemFromCache(Item* item)
+{
+    mPendingInserts.removeAll(item);
+    mPendingUpdates.removeAll(item);
+}
+
+void BFileTransferManager::removeItemsFromCache(const QList<Item*>& items)
+{
+    for (Item* item : items)
+        removeItemFromCache(item);
+}
+
+void BFileTransferManager::removeAllCachedItems()
+{
+    mPendingInserts.clear();
+    mPendingUpdates.clear();
+}
+
+void BFileTransferManager::startDBOperationTimer()
+{
+    if (mFlushTimer.isActive())
+        return;
+    executeDBOperation();
+    mFlushTimer.start();
+}
+
+void BFileTransferManager::executeDBOperation()
+{
+    if (mPendingInserts.isEmpty() && mPendingUpdates.isEmpty() && mPendingCacheRecords.isEmpty()) {
+        mFlushTimer.stop();
+        return;
+    }
+    if (!mPendingInserts.isEmpty()) {
+        addItemsToDB(mPendingInserts);
+        mPendingInserts.clear();
+    }
+    if (!mPendingUpdates.isEmpty()) {
+        updateItemsInDB(mPendingUpdates);
+        mPendingUpdates.clear();
+    }
+    if (!mPendingCacheRecords.isEmpty()) {
+        mFileCache.addCacheItems(mPendingCacheRecords);
+        mPendingCacheRecords.clear();
+    }
+}
 
 } // namespace TRVController
 } // namespace Pav

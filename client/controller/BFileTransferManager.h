@@ -135,11 +135,13 @@ private:
     Item* findUnfinishedItem(const QString& itemId) const;
     Item* findUnfinishedItem(const Item* item) const;
     int findRunningWorker(const QString& itemId) const;
+    int findRunningWorker(const BFileTransferWorker* worker) const;
     bool isItemRunning(const Item* item) const;
     void stopWorker(const Item* item);
     void stopAllWorkers();
-    void endAllWorkers(bool removePartial);
-    void dropFinishedWorkers();
+    // Ends every worker's loop without removing partial downloads and waits, bounded, for
+    // their threads.
+    void endAllWorkers();
 
     void addItemToDB(Item* item, bool delayed);
     void updateItemInDB(Item* item, bool delayed);
@@ -170,8 +172,6 @@ private:
     QList<Item*> mPendingUpdates;
     QList<TRVModel::MFileCacheItem> mPendingCacheRecords;
     QTimer mFlushTimer;
-    // Workers whose loop was ended but whose thread had not yet stopped when waited for.
-    QList<QPointer<BFileTransferWorker>> mStoppingWorkers;
 };
 
 } // namespace TRVController

@@ -1,29 +1,353 @@
 #include "BFileTransferWorker.h"
 
-#include "BReplyHandlerBase.h"
+#include "BActionFinishedCaller.h"
+#include "BFileOperationHandlers.h"
+#include "BTransferDownloadHandler.h"
+#include "BTransferResumeRecord.h"
+
+#include <TRVDocument.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <memory>
 
 namespace Brevik {
 namespace Pav {
 namespace TRVController {
 
+using TRVModel::MFileTransferItem;
+using TRVService::TRVDocument;
+
+namespace {
+QAtomicInt gIdleTimeoutMs { 300000 };
+}
+
 const QString BFileTransferWorker::PARTIAL_SUFFIX = QStringLiteral(".trv");
 
-BFileTransferWorker::BFileTransferWorker(TRVModel::MFileTransferItem* item, const TRVModel::MFileTransferItem& itemCopy,
+BFileTransferWorker::BFileTransferWorker(MFileTransferItem* item, const MFileTransferItem& itemCopy,
                                          const QString& accessToken, QObject* parent)
-    : QThread(parent), mItem(item), mItemCopy(itemCopy), mAccessToken(accessToken), mItemId(itemCopy.getId())
+    : QThread(parent)
+    , mItem(item)
+    , mItemCopy(itemCopy)
+    , mAccessToken(accessToken)
+    , mItemId(itemCopy.getId())
 {
 }
-BFileTransferWorker::~BFileTransferWorker() = default;
-void BFileTransferWorker::stop() {}
-void BFileTransferWorker::interrupt() {}
-int BFileTransferWorker::idleTimeoutMs() { return 300000; }
-void BFileTransferWorker::setIdleTimeoutMs(int) {}
-void BFileTransferWorker::run() {}
-void BFileTransferWorker::onUploadProgress(qint64, qint64) {}
-void BFileTransferWorker::onDownloadProgress(qint64, qint64) {}
-void BFileTransferWorker::onUploadFileFinished(BReplyHandlerBase*) {}
-void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase*) {}
-void BFileTransferWorker::slotTimeout() {}
+
+BFileTransferWorker::~BFileTransferWorker()
+{
+    // run() releases the file; this only covers a worker destroyed without running.
+    if (mFile) {
+        mFile->close();
+        if (mRemovePartial.loadAcquire())
+            mFile->remove();
+        delete mFile;
+        mFile = nullptr;
+    }
+}
+
+int BFileTransferWorker::idleTimeoutMs()
+{
+    return gIdleTimeoutMs.loadAcquire();
+}
+
+void BFileTransferWorker::setIdleTimeoutMs(int ms)
+{
+    gIdleTimeoutMs.storeRelease(ms > 0 ? ms : 300000);
+}
+
+void BFileTransferWorker::stop()
+{
+    mRemovePartial.storeRelease(mItemCopy.getIsDownload() ? 1 : 0);
+    mStopRequested.storeRelease(1);
+    exit(0);
+}
+
+void BFileTransferWorker::interrupt()
+{
+    mStopRequested.storeRelease(1);
+    exit(0);
+}
+
+QString BFileTransferWorker::partialPath() const
+{
+    return mItemCopy.getLocalPath() + PARTIAL_SUFFIX;
+}
+
+void BFileTransferWorker::run()
+{
+    // Everything the transfer uses is made here, so it lives on this thread.
+    QTimer idleTimer;
+    idleTimer.setSingleShot(true);
+    idleTimer.setInterval(idleTimeoutMs());
+    QObject::connect(&idleTimer, &QTimer::timeout, &idleTimer, [this]() { slotTimeout(); });
+    mIdleTimer = &idleTimer;
+
+    bool sent = false;
+    if (!mStopRequested.loadAcquire())
+        sent = mItemCopy.getIsDownload() ? startDownload() : startUpload();
+    if (sent)
+        exec();
+
+    // A reply still running (stopped or timed out) is ended without calling back.
+    if (mHandler)
+        mHandler->slotCancel();
+    mIdleTimer = nullptr;
+
+    if (mFile) {
+        mFile->close();
+        if (mRemovePartial.loadAcquire()) {
+            mFile->remove();
+            BTransferResumeRecord::remove(mFile->fileName());
+        }
+        delete mFile;
+        mFile = nullptr;
+    }
+    report();
+}
+
+void BFileTransferWorker::report(const QString& fileId)
+{
+    emit transferFinished(this, mItem, static_cast<int>(mItemCopy.getStatus()), fileId);
+}
+
+void BFileTransferWorker::restartIdleTimer()
+{
+    if (mIdleTimer)
+        mIdleTimer->start();
+}
+
+void BFileTransferWorker::endLoop()
+{
+    if (mIdleTimer)
+        mIdleTimer->stop();
+    exit(0);
+}
+
+void BFileTransferWorker::failNow()
+{
+    mItemCopy.setStatus(MFileTransferItem::StatusFailed);
+    report();
+}
+
+bool BFileTransferWorker::startDownload()
+{
+    const QString partial = partialPath();
+    mFile = new QFile(partial);
+    const QFileInfo partialInfo(partial);
+
+    qint64 start = 0;
+    BTransferResumeRecord record;
+    if (partialInfo.exists() && partialInfo.size() > 0 && partialInfo.size() < mItemCopy.getSize()
+        && BTransferResumeRecord::read(partial, record) && record.size == mItemCopy.getSize())
+        start = partialInfo.size();
+    else
+        record = BTransferResumeRecord();
+
+    if (!partialInfo.exists() && !QDir().mkpath(partialInfo.absolutePath())) {
+        failNow();
+        return false;
+    }
+    return sendDownload(start, record);
+}
+
+bool BFileTransferWorker::sendDownload(qint64 start, const BTransferResumeRecord& record)
+{
+    const QIODevice::OpenMode mode = start > 0 ? (QIODevice::WriteOnly | QIODevice::Append)
+                                               : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (mFile->isOpen())
+        mFile->close();
+    if (!mFile->open(mode)) {
+        failNow();
+        return false;
+    }
+    if (start == 0)
+        BTransferResumeRecord::remove(mFile->fileName());
+    mStartPosition = start;
+    mLastReportedBytes = 0;
+
+    auto* caller = new BActionFinishedCaller<BFileTransferWorker>(this, &BFileTransferWorker::onDownloadFileFinished);
+    caller->setDownloadProgressMember(&BFileTransferWorker::onDownloadProgress);
+    auto* handler = new BTransferDownloadHandler(caller, mFile, start, start > 0 ? record.size : -1, record.tag);
+    mHandler = handler;
+    TRVDocument::DownloadFile(mAccessToken, mItemCopy.getWorkspaceId(), mItemCopy.getFileId(), start, 0, handler);
+    if (BReplyHandlerBase::disposeIfUnsent(handler)) {
+        mFile->close();
+        failNow();
+        return false;
+    }
+    restartIdleTimer();
+    return true;
+}
+
+void BFileTransferWorker::onDownloadProgress(qint64 bytesReceived, qint64 bytesTotal)
+{
+    auto* handler = qobject_cast<BTransferDownloadHandler*>(mHandler.data());
+    if (handler)
+        mStartPosition = handler->getEffectiveStart();
+    const qint64 offset = bytesReceived - mLastReportedBytes;
+    mLastReportedBytes = bytesReceived;
+    restartIdleTimer();
+
+    const qint64 done = mStartPosition + bytesReceived;
+    mItemCopy.setBytesCompleted(done);
+    // A reply of unknown length leaves the size as it was known.
+    qint64 full = mItemCopy.getSize();
+    if (bytesTotal >= 0)
+        full = mStartPosition + bytesTotal;
+    if (full != mItemCopy.getSize())
+        mItemCopy.setSize(full);
+    if (!mRecordWritten && handler && handler->getVerdict() != BTransferDownloadHandler::Pending) {
+        recordPartialOrigin(handler);
+    }
+    emit transferProgress(mItem, offset, done, qMax(full, done));
+}
+
+void BFileTransferWorker::recordPartialOrigin(BTransferDownloadHandler* handler)
+{
+    mRecordWritten = true;
+    // Only a body that begins at byte 0 fixes what the partial file is a prefix of.
+    if (handler->getEffectiveStart() != 0)
+        return;
+    const qint64 total = handler->getAnnouncedTotal();
+    if (total < 0 || !mFile)
+        return;
+    BTransferResumeRecord record;
+    record.size = total;
+    record.tag = handler->getEntityTag();
+    BTransferResumeRecord::write(mFile->fileName(), record);
+}
+
+void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
+{
+    restartIdleTimer();
+    auto* handler = dynamic_cast<BTransferDownloadHandler*>(baseHandler);
+    if (!handler || mReported)
+        return;
+    mHandler = nullptr;
+
+    if (handler->getVerdict() == BTransferDownloadHandler::Mismatch && !mRestarted) {
+        // The partial file belongs to another version of the remote file: start afresh.
+        mRestarted = true;
+        if (sendDownload(0, BTransferResumeRecord()))
+            return;
+        mReported = true;
+        endLoop();
+        return;
+    }
+
+    if (!mRecordWritten && handler->getVerdict() != BTransferDownloadHandler::Pending)
+        recordPartialOrigin(handler);
+
+    const qint64 start = handler->getEffectiveStart();
+    const bool replyOk = handler->isSucceeded() && !handler->hasWriteFailed();
+    qint64 expected = -1;
+    if (replyOk) {
+        expected = handler->getAnnouncedTotal();
+        if (expected < 0) // unknown length: the whole body arrived, it is the file
+            expected = start + handler->getBytesWritten();
+        mItemCopy.setSize(expected);
+    }
+    const QString partial = partialPath();
+    const qint64 onDisk = QFileInfo(partial).size();
+    mItemCopy.setBytesCompleted(qMin(onDisk, qMax<qint64>(expected, onDisk)));
+
+    bool success = replyOk && QFileInfo::exists(partial) && onDisk == expected;
+    if (success) {
+        mFile->close();
+        const QString target = mItemCopy.getLocalPath();
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            success = QFile::remove(target);
+        if (success)
+            success = QFile::rename(partial, target);
+        if (success) {
+            const QFileInfo targetInfo(target);
+            success = targetInfo.isFile() && targetInfo.size() == expected;
+        }
+        if (success) {
+            BTransferResumeRecord::remove(partial);
+            delete mFile;
+            mFile = nullptr;
+        }
+    }
+    mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
+    mReported = true;
+    report();
+    endLoop();
+}
+
+bool BFileTransferWorker::startUpload()
+{
+    mFile = new QFile(mItemCopy.getLocalPath());
+    if (!mFile->open(QIODevice::ReadOnly)) {
+        failNow();
+        return false;
+    }
+    mStartPosition = 0;
+    mLastReportedBytes = 0;
+    auto* caller = new BActionFinishedCaller<BFileTransferWorker>(this, &BFileTransferWorker::onUploadFileFinished);
+    caller->setUploadProgressMember(&BFileTransferWorker::onUploadProgress);
+    auto* handler = new BUploadFileHandler(caller);
+    mHandler = handler;
+    TRVDocument::UploadFile(mAccessToken, mItemCopy.getWorkspaceId(), mItemCopy.getRemoteParentPath(),
+                            mItemCopy.getRemotePath(), mFile->size(), 0, mFile, handler);
+    if (BReplyHandlerBase::disposeIfUnsent(handler)) {
+        failNow();
+        return false;
+    }
+    restartIdleTimer();
+    return true;
+}
+
+void BFileTransferWorker::onUploadProgress(qint64 bytesSent, qint64 bytesTotal)
+{
+    const qint64 offset = bytesSent - mLastReportedBytes;
+    mLastReportedBytes = bytesSent;
+    restartIdleTimer();
+    if (bytesSent != 0) {
+        const qint64 done = mStartPosition + bytesSent;
+        mItemCopy.setBytesCompleted(done);
+        emit transferProgress(mItem, offset, done, bytesTotal);
+    }
+}
+
+void BFileTransferWorker::onUploadFileFinished(BReplyHandlerBase* baseHandler)
+{
+    restartIdleTimer();
+    auto* handler = dynamic_cast<BUploadFileHandler*>(baseHandler);
+    if (!handler || mReported)
+        return;
+    mHandler = nullptr;
+    QString fileId;
+    if (handler->getStatusCode() == 200 && handler->isSucceeded()) {
+        if (const MFilePtr file = handler->getFile())
+            fileId = file->getId();
+    }
+    // A reply without the file it created names nothing that was stored: a failure.
+    const bool success = !fileId.isEmpty();
+    mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
+    if (success) {
+        mItemCopy.setBytesCompleted(mItemCopy.getSize());
+        emit cacheFile(fileId, handler->getFile()->getDigest(), mItemCopy.getLocalPath());
+    }
+    mReported = true;
+    report(fileId);
+    endLoop();
+}
+
+void BFileTransferWorker::slotTimeout()
+{
+    if (mReported)
+        return;
+    // Silence is never a finished transfer, whatever the byte count says.
+    mItemCopy.setStatus(MFileTransferItem::StatusFailed);
+    mReported = true;
+    report();
+    endLoop();
+}
 
 } // namespace TRVController
 } // namespace Pav

@@ -3,6 +3,7 @@
 #include <MFileTransferItem.h>
 
 #include <QAtomicInt>
+#include <QPointer>
 #include <QString>
 #include <QThread>
 
@@ -14,6 +15,8 @@ namespace Pav {
 namespace TRVController {
 
 class BReplyHandlerBase;
+class BTransferDownloadHandler;
+struct BTransferResumeRecord;
 
 // Carries out one transfer item on its own thread: a download into a partial file beside
 // its target (renamed to the target only when complete and verified on disk), or an upload
@@ -65,9 +68,11 @@ private slots:
 
 private:
     bool startDownload();
+    bool sendDownload(qint64 start, const BTransferResumeRecord& record);
+    void recordPartialOrigin(BTransferDownloadHandler* handler);
     bool startUpload();
     void report(const QString& fileId = QString());
-    void finishDownload(bool success);
+    void failNow();
     void restartIdleTimer();
     void endLoop();
     QString partialPath() const;
@@ -82,9 +87,13 @@ private:
     QAtomicInt mRemovePartial { 0 };
     QAtomicInt mStopRequested { 0 };
     qint64 mLastReportedBytes = 0;
-    // What the download began from: remote size and digest, recorded beside the partial file.
+    // The reply in flight (lives on this thread).
+    QPointer<BReplyHandlerBase> mHandler;
+    // The step that ends the transfer has reported.
     bool mReported = false;
-    bool mLoopEnded = false;
+    // A partial file that did not fit the remote file was started afresh once.
+    bool mRestarted = false;
+    bool mRecordWritten = false;
 };
 
 } // namespace TRVController
