@@ -36,7 +36,7 @@ public:
 
 signals:
     void done();
-    void progressed(qint64 received);
+    void readSome(qint64 receivedSoFar);
 
 public slots:
     void slotError(QNetworkReply::NetworkError error) override
@@ -47,15 +47,17 @@ public slots:
     void slotSslErrors(const QList<QSslError>& list) override { sslErrorCount += list.size(); }
     void slotReadyRead() override
     {
-        if (mReply)
+        if (mReply && mReply->isOpen())
             body += mReply->readAll();
+        emit readSome(body.size());
     }
     void slotFinished() override
     {
         ++finishedCount;
         finishedOn = QThread::currentThread();
         if (mReply) {
-            body += mReply->readAll();
+            if (mReply->isOpen())
+                body += mReply->readAll();
             status = mReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             mReply->deleteLater();
         }
@@ -65,7 +67,6 @@ public slots:
     {
         Q_UNUSED(total);
         lastDownloaded = received;
-        emit progressed(received);
     }
     void slotUploadProgress(qint64 sent, qint64 total) override
     {

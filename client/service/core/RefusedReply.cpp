@@ -24,11 +24,6 @@ void RefusedReply::abort()
     // Nothing runs; the queued report still follows.
 }
 
-qint64 RefusedReply::bytesAvailable() const
-{
-    return QNetworkReply::bytesAvailable();
-}
-
 bool RefusedReply::isSequential() const
 {
     return true;

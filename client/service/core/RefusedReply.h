@@ -16,7 +16,6 @@ public:
     RefusedReply(const QUrl& url, NetworkError error, const QString& errorText, QObject* parent);
 
     void abort() override;
-    qint64 bytesAvailable() const override;
     bool isSequential() const override;
 
 protected:
