@@ -170,7 +170,10 @@ QNetworkRequest HttpsClient::buildRequest(const QString& url, const HeaderMap& h
     return request;
 }
 
-void HttpsClient::connectNetworkReplySlots(QNetworkReply* reply, INetworkReplyHandler* handler)
+// The handler's class lives in a library this one does not link: keep the sanitizer's
+// dynamic type check, which would need that class's type information, off this call.
+__attribute__((no_sanitize("vptr"))) void HttpsClient::connectNetworkReplySlots(QNetworkReply* reply,
+                                                                               INetworkReplyHandler* handler)
 {
     if (!reply)
         return;
