@@ -1,0 +1,683 @@
+// The transfer queue and its workers against the local service: round trips, resumed
+// downloads and the faults that must never end as a wrong file reported as good.
+
+#include "BFileCacheManager.h"
+#include "BFileTransferManager.h"
+#include "BFileTransferWorker.h"
+#include "LocalService.h"
+#include "ServiceConfig.h"
+#include "TestMain.h"
+
+#include <TransferItemDBManager.h>
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <memory>
+
+namespace ls = corvela::localservice;
+using namespace Brevik::Pav;
+using TRVController::BFileCacheManager;
+using TRVController::BFileTransferManager;
+using TRVController::BFileTransferWorker;
+using TRVModel::MFile;
+using TRVModel::MFileTransferItem;
+
+namespace {
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+QByteArray patternBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(generator.generate() & 0xff);
+    return bytes;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+constexpr int kWaitMs = 30000; // a guard against a hung test, not a timing assertion
+
+template <typename Predicate>
+bool waitUntil(Predicate predicate)
+{
+    QDeadlineTimer deadline(kWaitMs);
+    while (!predicate()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+} // namespace
+
+class TransferQueueTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void roundTrip_data();
+    void roundTrip();
+    void downloadFolderAndTargetPaths();
+    void unusableLocalNameRefused_data();
+    void unusableLocalNameRefused();
+
+    void resumeAfterDroppedConnection();
+    void rangeAnsweredWithWholeFile();
+    void errorStatusBodyNeverWritten();
+    void remoteChangedBetweenAttempts_data();
+    void remoteChangedBetweenAttempts();
+    void failedRenameIsFailure();
+    void silentTransferTimesOutAsFailure();
+
+    void uploadWithoutFileIdFails();
+    void fiveWorkersSixthWaits();
+    void retryRunningItemDoesNothing();
+    void removeStopsWorkerAndDeletesPartial();
+    void ownerChangeKeepsPartialAndInterruptsRow();
+    void restartResumesInterruptedItems();
+
+private:
+    QString localRoot() const { return mDir.path() + QStringLiteral("/local"); }
+    QString downloadPath() const { return mDir.path() + QStringLiteral("/downloads"); }
+    QString download() const { return downloadPath(); }
+    QString contentPath() const { return QStringLiteral("/document/api/id/file/"); }
+
+    // Puts a file on the service through the queue itself and returns its remote id.
+    QString putRemote(const QString& name, const QByteArray& bytes, const QString& parentId = QString());
+    QSharedPointer<MFile> remoteFile(const QString& id, const QString& name, qint64 size) const;
+    MFileTransferItem* onlyUnfinished(BFileTransferManager& queue);
+    bool waitFinished(BFileTransferManager& queue, int count);
+    bool waitStatus(BFileTransferManager& queue, MFileTransferItem::TransferStatus status);
+    int contentRequests() const;
+    QString lastRangeHeader() const;
+    static void drainDeletes();
+
+    QTemporaryDir mDir;
+    std::unique_ptr<ls::LocalService> mService;
+    QString mToken;
+    QString mWorkspace;
+    int mCounter = 0;
+};
+
+void TransferQueueTest::initTestCase()
+{
+    QVERIFY(mDir.isValid());
+    // The transfer table, the cache index and the resume records go to this test's own folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/cache")));
+
+    ls::Options options;
+    options.dataDir = (mDir.path() + QStringLiteral("/service")).toStdString();
+    options.certFile = TRV_TEST_CA_DIR "/server.pem";
+    options.keyFile = TRV_TEST_CA_DIR "/server.key";
+    mService = std::make_unique<ls::LocalService>(options);
+    QVERIFY2(mService->start(), mService->error().c_str());
+    const QString host = qs(mService->hostAndPort());
+    using ServiceConfig::Host;
+    for (Host h : {Host::Account, Host::Api, Host::Collaboration, Host::ModelView})
+        ServiceConfig::setHost(h, host);
+    ServiceConfig::setCaCertificatesFile(QStringLiteral(TRV_TEST_CA_DIR "/ca.pem"));
+    ServiceConfig::setClientCredentials(QByteArray::fromStdString(options.clientKey),
+                                        QByteArray::fromStdString(options.clientSecret));
+    mToken = qs(mService->tokenFor(ls::Sample::user1));
+    mWorkspace = qs(mService->workspaceId("Alice Personal"));
+    QVERIFY(!mToken.isEmpty());
+    QVERIFY(!mWorkspace.isEmpty());
+}
+
+void TransferQueueTest::cleanupTestCase()
+{
+    drainDeletes();
+    if (mService)
+        mService->stop();
+}
+
+void TransferQueueTest::init()
+{
+    mService->clearFaults();
+    mService->clearRequests();
+    QDir(download()).removeRecursively();
+    QDir().mkpath(download());
+}
+
+void TransferQueueTest::cleanup()
+{
+    BFileTransferWorker::setIdleTimeoutMs(300000);
+    drainDeletes();
+}
+
+void TransferQueueTest::drainDeletes()
+{
+    // Workers delete themselves once their threads end.
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+QString TransferQueueTest::putRemote(const QString& name, const QByteArray& bytes, const QString& parentId)
+{
+    const QString folder = mDir.path() + QStringLiteral("/put%1").arg(++mCounter);
+    const QString path = folder + QLatin1Char('/') + name;
+    if (!writeFile(path, bytes))
+        return QString();
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.upload(path, mWorkspace, parentId, QString());
+    if (!waitFinished(queue, 1))
+        return QString();
+    return queue.getFinishedItems().first()->getFileId();
+}
+
+QSharedPointer<MFile> TransferQueueTest::remoteFile(const QString& id, const QString& name, qint64 size) const
+{
+    auto file = QSharedPointer<MFile>::create();
+    file->setId(id);
+    file->setFileName(name);
+    file->setSize(size);
+    file->setWorkspaceId(mWorkspace);
+    return file;
+}
+
+MFileTransferItem* TransferQueueTest::onlyUnfinished(BFileTransferManager& queue)
+{
+    return queue.getUnfinishedItems().size() == 1 ? queue.getUnfinishedItems().first() : nullptr;
+}
+
+bool TransferQueueTest::waitFinished(BFileTransferManager& queue, int count)
+{
+    waitUntil([&]() {
+        return queue.getFinishedItems().size() >= count
+            || std::any_of(queue.getUnfinishedItems().begin(), queue.getUnfinishedItems().end(),
+                           [](MFileTransferItem* i) { return i->getStatus() == 3; });
+    });
+    return queue.getFinishedItems().size() >= count;
+}
+
+bool TransferQueueTest::waitStatus(BFileTransferManager& queue, MFileTransferItem::TransferStatus status)
+{
+    return waitUntil([&]() { return onlyUnfinished(queue) && onlyUnfinished(queue)->getStatus() == status; });
+}
+
+int TransferQueueTest::contentRequests() const
+{
+    int count = 0;
+    for (const ls::RecordedRequest& request : mService->requests()) {
+        if (request.method == "GET" && request.rawTarget.find("?content") != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
+QString TransferQueueTest::lastRangeHeader() const
+{
+    QString range = QStringLiteral("<none>");
+    for (const ls::RecordedRequest& request : mService->requests()) {
+        if (request.method == "GET" && request.rawTarget.find("?content") != std::string::npos)
+            range = qs(request.header("Range"));
+    }
+    return range;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TransferQueueTest::roundTrip_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size");
+    QTest::newRow("tens of KiB") << QStringLiteral("plain.bin") << 40 * 1024;
+    QTest::newRow("empty file") << QStringLiteral("empty.txt") << 0;
+    QTest::newRow("non-ASCII name") << QString::fromUtf8("Grüße 日本 ñ.txt") << 3000;
+}
+
+void TransferQueueTest::roundTrip()
+{
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    const QByteArray bytes = patternBytes(size, 7);
+    const QString local = localRoot() + QStringLiteral("/rt/") + name;
+    QVERIFY(writeFile(local, bytes));
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    QSignalSpy uploaded(&queue, &BFileTransferManager::fileUploaded);
+    QSignalSpy statuses(&queue, &BFileTransferManager::transferItemStatusUpdated);
+    queue.upload(local, mWorkspace, QString(), QString());
+    QVERIFY(waitFinished(queue, 1));
+    MFileTransferItem* up = queue.getFinishedItems().first();
+    QVERIFY(!up->getFileId().isEmpty());
+    QCOMPARE(up->getRemoteFileName(), name);
+    QCOMPARE(QByteArray::fromStdString(mService->contentOf(up->getFileId().toStdString())), bytes);
+    QTRY_COMPARE_WITH_TIMEOUT(uploaded.size(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 1, kWaitMs);
+    QCOMPARE(statuses.first().at(2).toInt(), 2);
+
+    // The uploaded local file is recorded in the cache with the digest the service gave.
+    auto file = remoteFile(up->getFileId(), name, size);
+    file->setDigest(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+    TRVModel::MFileCacheItem cached;
+    QTRY_VERIFY_WITH_TIMEOUT(BFileCacheManager().getCacheItem(file, cached), kWaitMs);
+    QCOMPARE(cached.getLocalName(), name);
+
+    queue.download(file.toWeakRef(), download(), QString());
+    QVERIFY(waitFinished(queue, 2));
+    const QString target = download() + QLatin1Char('/') + name;
+    QCOMPARE(queue.getFinishedItems().last()->getLocalPath(), target);
+    QCOMPARE(readAll(target), bytes);
+    QVERIFY(!QFileInfo::exists(target + BFileTransferWorker::PARTIAL_SUFFIX));
+}
+
+void TransferQueueTest::downloadFolderAndTargetPaths()
+{
+    const QString folderId = qs(mService->idOfPath("Alice Personal", "/Documents"));
+    QVERIFY(!folderId.isEmpty());
+    auto folder = remoteFile(folderId, QStringLiteral("Documents"), 0);
+    folder->setIsFolder(true);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.download(folder.toWeakRef(), download() + QStringLiteral("\\"), QStringLiteral("Docs"));
+    QTRY_VERIFY_WITH_TIMEOUT(!queue.getFinishedItems().isEmpty() && queue.getUnfinishedItems().isEmpty(), kWaitMs);
+    // A folder name given by the caller replaces the remote one; children keep theirs.
+    QCOMPARE(readAll(download() + QStringLiteral("/Docs/readme.txt")),
+             QByteArray("Sample documents of the local service.\n"));
+}
+
+void TransferQueueTest::unusableLocalNameRefused_data()
+{
+    QTest::addColumn<QString>("remoteName");
+    QTest::addColumn<QString>("localName");
+    QTest::newRow("parent step") << QStringLiteral("../x") << QString();
+    QTest::newRow("dot dot") << QStringLiteral("..") << QString();
+    QTest::newRow("sub folder") << QStringLiteral("a/b") << QString();
+    QTest::newRow("backslash") << QStringLiteral("a\\..\\..\\b") << QString();
+    QTest::newRow("local name with parent step") << QStringLiteral("fine.txt") << QStringLiteral("../escape.txt");
+}
+
+void TransferQueueTest::unusableLocalNameRefused()
+{
+    QFETCH(QString, remoteName);
+    QFETCH(QString, localName);
+    const QString id = putRemote(QStringLiteral("victim.txt"), "payload");
+    QVERIFY(!id.isEmpty());
+    mService->clearRequests();
+
+    const QString inner = download() + QStringLiteral("/inner");
+    QDir().mkpath(inner);
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, remoteName, 7).toWeakRef(), inner, localName);
+    MFileTransferItem* item = onlyUnfinished(queue);
+    QVERIFY(item);
+    QCOMPARE(int(item->getStatus()), 3);
+    QVERIFY(!item->getErrorMessage().isEmpty());
+
+    // Retrying does not make it go anywhere either.
+    queue.retryItem(item);
+    QTRY_COMPARE_WITH_TIMEOUT(int(item->getStatus()), 3, kWaitMs);
+    QCOMPARE(contentRequests(), 0);
+    QCOMPARE(QDir(download()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
+    QCOMPARE(QDir(inner).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Resume and its faults
+
+void TransferQueueTest::resumeAfterDroppedConnection()
+{
+    const QByteArray bytes = patternBytes(96 * 1024, 11);
+    const QString id = putRemote(QStringLiteral("resume.bin"), bytes);
+    QVERIFY(!id.isEmpty());
+    ls::Fault cut;
+    cut.cutAfterBytes = 30000;
+    cut.times = 1;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), cut);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, QStringLiteral("resume.bin"), bytes.size()).toWeakRef(), download(), QString());
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    const QString target = download() + QStringLiteral("/resume.bin");
+    const QString partial = target + BFileTransferWorker::PARTIAL_SUFFIX;
+    QVERIFY(!QFileInfo::exists(target));
+    const QByteArray kept = readAll(partial);
+    QVERIFY(kept.size() > 0 && kept.size() <= 30000);
+    QCOMPARE(kept, bytes.left(kept.size()));
+
+    queue.retryFailedItems();
+    QVERIFY(waitFinished(queue, 1));
+    QCOMPARE(lastRangeHeader(), QStringLiteral("bytes=%1-").arg(kept.size()));
+    QCOMPARE(readAll(target), bytes);
+    QVERIFY(!QFileInfo::exists(partial));
+}
+
+void TransferQueueTest::rangeAnsweredWithWholeFile()
+{
+    const QByteArray bytes = patternBytes(64 * 1024, 12);
+    const QString id = putRemote(QStringLiteral("whole.bin"), bytes);
+    const std::string route = contentPath().toStdString() + id.toStdString();
+    ls::Fault cut;
+    cut.cutAfterBytes = 20000;
+    cut.times = 1;
+    mService->addFault("GET", route, cut);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, QStringLiteral("whole.bin"), bytes.size()).toWeakRef(), download(), QString());
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+
+    ls::Fault whole;
+    whole.ignoreRange = true;
+    whole.times = 1;
+    mService->addFault("GET", route, whole);
+    queue.retryFailedItems();
+    QVERIFY(waitFinished(queue, 1));
+    QVERIFY(lastRangeHeader().startsWith(QStringLiteral("bytes=")));
+    // The whole body replaced the partial file instead of being appended to it.
+    QCOMPARE(readAll(download() + QStringLiteral("/whole.bin")), bytes);
+}
+
+void TransferQueueTest::errorStatusBodyNeverWritten()
+{
+    const QByteArray bytes = patternBytes(64 * 1024, 13);
+    const QString id = putRemote(QStringLiteral("error.bin"), bytes);
+    const std::string route = contentPath().toStdString() + id.toStdString();
+    ls::Fault cut;
+    cut.cutAfterBytes = 25000;
+    cut.times = 1;
+    mService->addFault("GET", route, cut);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, QStringLiteral("error.bin"), bytes.size()).toWeakRef(), download(), QString());
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    const QString partial = download() + QStringLiteral("/error.bin") + BFileTransferWorker::PARTIAL_SUFFIX;
+    const QByteArray kept = readAll(partial);
+
+    ls::Fault error;
+    error.status = 500;
+    error.body = "{\"code\":500,\"message\":\"something broke on the service side\"}";
+    error.times = 1;
+    mService->addFault("GET", route, error);
+    queue.retryFailedItems();
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    QCOMPARE(readAll(partial), kept);
+    QVERIFY(!QFileInfo::exists(download() + QStringLiteral("/error.bin")));
+
+    queue.retryFailedItems();
+    QVERIFY(waitFinished(queue, 1));
+    QCOMPARE(readAll(download() + QStringLiteral("/error.bin")), bytes);
+}
+
+void TransferQueueTest::remoteChangedBetweenAttempts_data()
+{
+    QTest::addColumn<int>("newSize");
+    QTest::newRow("same size, new content") << 64 * 1024;
+    QTest::newRow("larger") << 80 * 1024;
+}
+
+void TransferQueueTest::remoteChangedBetweenAttempts()
+{
+    QFETCH(int, newSize);
+    const QString name = QStringLiteral("changing%1.bin").arg(newSize);
+    const QByteArray before = patternBytes(64 * 1024, 14);
+    const QString id = putRemote(name, before);
+    const std::string route = contentPath().toStdString() + id.toStdString();
+    ls::Fault cut;
+    cut.cutAfterBytes = 20000;
+    cut.times = 1;
+    mService->addFault("GET", route, cut);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, name, before.size()).toWeakRef(), download(), QString());
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+
+    // A new version replaces the remote file under the same id.
+    const QByteArray after = patternBytes(newSize, 99);
+    QCOMPARE(putRemote(name, after), id);
+    mService->clearFaults();
+    queue.retryFailedItems();
+    QVERIFY(waitFinished(queue, 1));
+    QCOMPARE(readAll(download() + QLatin1Char('/') + name), after);
+    QCOMPARE(queue.getFinishedItems().first()->getSize(), qint64(newSize));
+}
+
+void TransferQueueTest::failedRenameIsFailure()
+{
+    const QByteArray bytes = patternBytes(10 * 1024, 15);
+    const QString id = putRemote(QStringLiteral("blocked.bin"), bytes);
+    // A non-empty folder sits where the file must go: the rename cannot succeed.
+    const QString target = download() + QStringLiteral("/blocked.bin");
+    QVERIFY(writeFile(target + QStringLiteral("/occupant.txt"), "x"));
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, QStringLiteral("blocked.bin"), bytes.size()).toWeakRef(), download(), QString());
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    QVERIFY(queue.getFinishedItems().isEmpty());
+    QVERIFY(QFileInfo(target).isDir());
+}
+
+void TransferQueueTest::silentTransferTimesOutAsFailure()
+{
+    const QByteArray bytes = patternBytes(8 * 1024, 16);
+    const QString id = putRemote(QStringLiteral("silent.bin"), bytes);
+    ls::Fault slow;
+    slow.delayMs = 3000;
+    slow.times = 1;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
+    BFileTransferWorker::setIdleTimeoutMs(300);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    // Size 0 as known beforehand: byte counts alone would make it look complete.
+    queue.download(remoteFile(id, QStringLiteral("silent.bin"), 0).toWeakRef(), download(), QString());
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    QVERIFY(queue.getFinishedItems().isEmpty());
+    QVERIFY(!QFileInfo::exists(download() + QStringLiteral("/silent.bin")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scheduling
+
+void TransferQueueTest::uploadWithoutFileIdFails()
+{
+    const QString first = localRoot() + QStringLiteral("/noid/a.txt");
+    const QString second = localRoot() + QStringLiteral("/noid/b.txt");
+    QVERIFY(writeFile(first, "first"));
+    QVERIFY(writeFile(second, "second"));
+    ls::Fault empty;
+    empty.status = 200;
+    empty.body = "{}";
+    mService->addFault("POST", contentPath().toStdString(), empty);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    QSignalSpy uploaded(&queue, &BFileTransferManager::fileUploaded);
+    queue.upload(QStringList { first, second }, mWorkspace, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(queue.getUnfinishedItems().size() == 2
+                                 && queue.getUnfinishedItems().at(0)->getStatus() == 3
+                                 && queue.getUnfinishedItems().at(1)->getStatus() == 3,
+                             kWaitMs);
+    QVERIFY(queue.getFinishedItems().isEmpty());
+    QCOMPARE(uploaded.size(), 0);
+
+    // The slots were released: a new item still gets a worker.
+    mService->clearFaults();
+    queue.retryFailedItems();
+    QVERIFY(waitFinished(queue, 2));
+}
+
+void TransferQueueTest::fiveWorkersSixthWaits()
+{
+    const QString id = putRemote(QStringLiteral("many.bin"), patternBytes(4096, 17));
+    ls::Fault slow;
+    slow.delayMs = 1500;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    for (int i = 0; i < 6; ++i)
+        queue.download(remoteFile(id, QStringLiteral("many.bin"), 4096).toWeakRef(),
+                       download() + QStringLiteral("/%1").arg(i), QString());
+    QCOMPARE(queue.getUnfinishedItems().size(), 6);
+    int running = 0;
+    for (MFileTransferItem* item : queue.getUnfinishedItems())
+        running += item->getStatus() == MFileTransferItem::StatusRunning ? 1 : 0;
+    QCOMPARE(running, 5);
+    QCOMPARE(int(queue.getUnfinishedItems().last()->getStatus()), 0);
+    QVERIFY(waitFinished(queue, 6));
+}
+
+void TransferQueueTest::retryRunningItemDoesNothing()
+{
+    const QString id = putRemote(QStringLiteral("busy.bin"), patternBytes(4096, 18));
+    ls::Fault slow;
+    slow.delayMs = 800;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    QSignalSpy statuses(&queue, &BFileTransferManager::transferItemStatusUpdated);
+    queue.download(remoteFile(id, QStringLiteral("busy.bin"), 4096).toWeakRef(), download(), QString());
+    MFileTransferItem* item = onlyUnfinished(queue);
+    QVERIFY(item);
+    QCOMPARE(int(item->getStatus()), 1);
+    QVERIFY(queue.retryItem(item));
+    queue.retryFailedItems();
+    QCOMPARE(int(item->getStatus()), 1);
+    QVERIFY(waitFinished(queue, 1));
+    QCOMPARE(contentRequests(), 1);
+    // Finished once, signalled once.
+    QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 1, kWaitMs);
+    QTest::qWait(200);
+    QCOMPARE(statuses.size(), 1);
+}
+
+void TransferQueueTest::removeStopsWorkerAndDeletesPartial()
+{
+    const QByteArray bytes = patternBytes(64 * 1024, 19);
+    const QString id = putRemote(QStringLiteral("removed.bin"), bytes);
+    ls::Fault slow;
+    slow.delayMs = 1500;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
+
+    auto queue = std::make_unique<BFileTransferManager>(false);
+    queue->setAccessToken(mToken);
+    queue->download(remoteFile(id, QStringLiteral("removed.bin"), bytes.size()).toWeakRef(), download(), QString());
+    const QString partial = download() + QStringLiteral("/removed.bin") + BFileTransferWorker::PARTIAL_SUFFIX;
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(partial), kWaitMs);
+    QVERIFY(queue->removeItem(queue->getUnfinishedItems().first()));
+    QVERIFY(queue->getUnfinishedItems().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(partial), kWaitMs);
+    QCOMPARE(queue->getTransferByteSpeed(), 0);
+    queue.reset();
+    QVERIFY(!QFileInfo::exists(download() + QStringLiteral("/removed.bin")));
+}
+
+void TransferQueueTest::ownerChangeKeepsPartialAndInterruptsRow()
+{
+    const QByteArray bytes = patternBytes(64 * 1024, 20);
+    const QString id = putRemote(QStringLiteral("owner.bin"), bytes);
+    ls::Fault cutSlow;
+    cutSlow.cutAfterBytes = 20000;
+    cutSlow.delayMs = 0;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), cutSlow);
+
+    const QString user = QUuid::createUuid().toString();
+    BFileTransferManager queue(true);
+    queue.setUserId(user, mToken);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, QStringLiteral("owner.bin"), bytes.size()).toWeakRef(), download(), QString());
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    const QString partial = download() + QStringLiteral("/owner.bin") + BFileTransferWorker::PARTIAL_SUFFIX;
+    const QByteArray kept = readAll(partial);
+    QVERIFY(kept.size() > 0);
+
+    // Running again, slowly, when the owner changes.
+    ls::Fault slow;
+    slow.delayMs = 1500;
+    mService->clearFaults();
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
+    queue.retryFailedItems();
+    QCOMPARE(int(queue.getUnfinishedItems().first()->getStatus()), 1);
+    queue.setUserId(QUuid::createUuid().toString(), mToken);
+    QVERIFY(queue.getUnfinishedItems().isEmpty());
+    QCOMPARE(readAll(partial), kept);
+
+    QList<MFileTransferItem> rows;
+    QVERIFY(TRVCommon::TransferItemDBManager().getUnfinishedItems(user, rows));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(int(rows.first().getStatus()), 4);
+}
+
+void TransferQueueTest::restartResumesInterruptedItems()
+{
+    const QByteArray bytes = patternBytes(48 * 1024, 21);
+    const QString id = putRemote(QStringLiteral("restart.bin"), bytes);
+    const QString user = QUuid::createUuid().toString();
+    const QDateTime now = QDateTime::currentDateTime();
+    auto row = [&](int status, const QString& name) {
+        MFileTransferItem item;
+        item.setId(QUuid::createUuid().toString());
+        item.setUserId(user);
+        item.setIsDownload(true);
+        item.setFileId(id);
+        item.setWorkspaceId(mWorkspace);
+        item.setRemotePath(name);
+        item.setLocalPath(download() + QLatin1Char('/') + name);
+        item.setSize(bytes.size());
+        item.setCreateTime(now);
+        item.setUpdateTime(now);
+        item.setStatus(static_cast<MFileTransferItem::TransferStatus>(status));
+        return item;
+    };
+    TRVCommon::TransferItemDBManager table;
+    QVERIFY(table.insertItem(row(1, QStringLiteral("was-running.bin"))));
+    QVERIFY(table.insertItem(row(3, QStringLiteral("had-failed.bin"))));
+
+    BFileTransferManager queue(true);
+    QSignalSpy loaded(&queue, &BFileTransferManager::loadTransferItemsFromDBFinished);
+    queue.setAccessToken(mToken);
+    queue.setUserId(user, mToken);
+    QCOMPARE(loaded.size(), 1);
+    QCOMPARE(queue.getUnfinishedItems().size(), 2);
+    QVERIFY(waitUntil([&]() { return queue.getFinishedItems().size() == 1; }));
+    QCOMPARE(readAll(download() + QStringLiteral("/was-running.bin")), bytes);
+    QCOMPARE(queue.getUnfinishedItems().size(), 1);
+    QCOMPARE(int(queue.getUnfinishedItems().first()->getStatus()), 3);
+    QVERIFY(!QFileInfo::exists(download() + QStringLiteral("/had-failed.bin")));
+}
+
+TRV_TEST_MAIN(TransferQueueTest)
+#include "tst_transferqueue.moc"
