@@ -1,0 +1,352 @@
+// Uploads and downloads through the transfer queue against the local service, and the same
+// transfers done by curl, and prints wall times, their ratio and the client's peak memory:
+//   bench_transfer [big MiB=1024] [small files=1000] [small KiB=64]
+// Every client run is a child process of its own (this program with --client JOBFILE), so
+// its peak resident size (VmHWM) is the queue's alone and comparable between file sizes.
+// Files live in a private temporary folder that is removed at the end.
+
+#include "BFileTransferManager.h"
+#include "LocalService.h"
+
+#include <MFile.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+
+namespace ls = corvela::localservice;
+using Brevik::Pav::TRVController::BFileTransferManager;
+using Brevik::Pav::TRVModel::MFile;
+using Brevik::Pav::TRVModel::MFileTransferItem;
+
+namespace {
+
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+bool writePattern(const QString& path, qint64 size, quint32 seed)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    generator.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+    qint64 left = size;
+    while (left > 0) {
+        const qint64 piece = qMin<qint64>(left, block.size());
+        block[0] = static_cast<char>(left); // no two blocks alike
+        if (file.write(block.constData(), piece) != piece)
+            return false;
+        left -= piece;
+    }
+    return true;
+}
+
+// --- the client side, in its own process ------------------------------------------------------
+
+int runClient(const QString& jobFile)
+{
+    QFile file(jobFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QJsonObject job = QJsonDocument::fromJson(file.readAll()).object();
+    BFileTransferManager queue(false);
+    queue.setAccessToken(job.value(QStringLiteral("token")).toString());
+
+    QElapsedTimer timer;
+    timer.start();
+    if (job.value(QStringLiteral("op")).toString() == QLatin1String("upload")) {
+        QStringList paths;
+        for (const QJsonValue& value : job.value(QStringLiteral("paths")).toArray())
+            paths << value.toString();
+        queue.upload(paths, job.value(QStringLiteral("ws")).toString(), job.value(QStringLiteral("parent")).toString());
+    } else {
+        QList<QSharedPointer<MFile>> files;
+        QList<QWeakPointer<MFile>> weak;
+        for (const QJsonValue& value : job.value(QStringLiteral("files")).toArray()) {
+            const QJsonObject entry = value.toObject();
+            auto remote = QSharedPointer<MFile>::create();
+            remote->setId(entry.value(QStringLiteral("id")).toString());
+            remote->setFileName(entry.value(QStringLiteral("name")).toString());
+            remote->setSize(static_cast<qint64>(entry.value(QStringLiteral("size")).toDouble()));
+            remote->setWorkspaceId(job.value(QStringLiteral("ws")).toString());
+            files << remote;
+            weak << remote.toWeakRef();
+        }
+        queue.download(weak, job.value(QStringLiteral("dir")).toString());
+    }
+    const int expected = queue.getUnfinishedItems().size() + queue.getFinishedItems().size();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        bool busy = false;
+        for (MFileTransferItem* item : queue.getUnfinishedItems())
+            busy = busy || item->getStatus() == MFileTransferItem::StatusQueued
+                || item->getStatus() == MFileTransferItem::StatusRunning;
+        if (!busy)
+            loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    const qint64 elapsed = timer.elapsed();
+    std::printf("ms=%lld hwm_kib=%lld done=%d of=%d\n", static_cast<long long>(elapsed),
+                static_cast<long long>(peakResidentKiB()), static_cast<int>(queue.getFinishedItems().size()),
+                expected);
+    return queue.getFinishedItems().size() == expected ? 0 : 1;
+}
+
+// --- the orchestrator ---------------------------------------------------------------------------
+
+struct ClientRun {
+    qint64 ms = -1;
+    qint64 hwmKiB = -1;
+    bool ok = false;
+};
+
+class Bench {
+public:
+    bool setUp();
+    ClientRun client(const QJsonObject& job);
+    qint64 curl(const QStringList& configLines);
+    QString url(const QString& target) const { return QString::fromStdString(mService->baseUrl()) + target; }
+    QString contentUrl(const QString& id) const
+    {
+        return url(QStringLiteral("/document/api/id/file/") + QString::fromLatin1(QUrl::toPercentEncoding(id))
+                   + QStringLiteral("?content"));
+    }
+    QString uploadUrl(const QString& parent) const
+    {
+        return url(QStringLiteral("/document/api/id/file/") + QString::fromLatin1(QUrl::toPercentEncoding(parent))
+                   + QStringLiteral("?upload&returnFirst"));
+    }
+    QString idOf(const QString& path) const
+    {
+        return QString::fromStdString(mService->idOfPath("Alice Personal", path.toStdString()));
+    }
+    QStringList curlCommon() const
+    {
+        return { QStringLiteral("header = \"Authorization: Bearer %1\"").arg(mToken),
+                 QStringLiteral("cacert = \"%1/ca.pem\"").arg(QString::fromStdString(ls::LocalService::testCaDir())),
+                 QStringLiteral("fail"), QStringLiteral("silent"), QStringLiteral("show-error") };
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ls::LocalService> mService;
+    QString mToken;
+    QString mWorkspace;
+    int mJobs = 0;
+};
+
+bool Bench::setUp()
+{
+    if (!dir.isValid())
+        return false;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/cache")));
+    ls::Options options;
+    options.dataDir = (dir.path() + QStringLiteral("/service")).toStdString();
+    options.certFile = ls::LocalService::testCaDir() + "/server.pem";
+    options.keyFile = ls::LocalService::testCaDir() + "/server.key";
+    mService = std::make_unique<ls::LocalService>(options);
+    if (!mService->start()) {
+        std::fprintf(stderr, "local service: %s\n", mService->error().c_str());
+        return false;
+    }
+    const QByteArray host = QByteArray::fromStdString(mService->hostAndPort());
+    for (const char* name : { "TRV_ACCOUNT_HOST", "TRV_API_HOST", "TRV_COLLABORATION_HOST", "TRV_MODELVIEW_HOST" })
+        qputenv(name, host);
+    qputenv("TRV_CA_CERTIFICATES", QByteArray::fromStdString(ls::LocalService::testCaDir() + "/ca.pem"));
+    mToken = QString::fromStdString(mService->tokenFor(ls::Sample::user1));
+    mWorkspace = QString::fromStdString(mService->workspaceId("Alice Personal"));
+    return !mToken.isEmpty() && !mWorkspace.isEmpty();
+}
+
+ClientRun Bench::client(const QJsonObject& job)
+{
+    ClientRun run;
+    QJsonObject withToken = job;
+    withToken.insert(QStringLiteral("token"), mToken);
+    withToken.insert(QStringLiteral("ws"), mWorkspace);
+    const QString jobFile = dir.path() + QStringLiteral("/job%1.json").arg(++mJobs);
+    QFile file(jobFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(withToken).toJson()) < 0)
+        return run;
+    file.close();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--client"), jobFile });
+    process.waitForFinished(-1);
+    const QString out = QString::fromLatin1(process.readAllStandardOutput()).trimmed();
+    for (const QString& pair : out.split(QLatin1Char(' '))) {
+        if (pair.startsWith(QLatin1String("ms=")))
+            run.ms = pair.mid(3).toLongLong();
+        else if (pair.startsWith(QLatin1String("hwm_kib=")))
+            run.hwmKiB = pair.mid(8).toLongLong();
+    }
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    if (!run.ok)
+        std::fprintf(stderr, "client run failed: %s\n", qPrintable(out));
+    QFile::remove(jobFile);
+    return run;
+}
+
+qint64 Bench::curl(const QStringList& configLines)
+{
+    const QString config = dir.path() + QStringLiteral("/curl%1.conf").arg(++mJobs);
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) || file.write(configLines.join(QLatin1Char('\n')).toUtf8() + "\n") < 0)
+        return -1;
+    file.close();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("curl"), { QStringLiteral("--config"), config });
+    process.waitForFinished(-1);
+    const qint64 ms = timer.elapsed();
+    QFile::remove(config);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "curl failed with %d\n", process.exitCode());
+        return -1;
+    }
+    return ms;
+}
+
+void printRow(const char* what, const ClientRun& client, qint64 curlMs)
+{
+    const double ratio = (client.ms > 0 && curlMs > 0) ? double(client.ms) / double(curlMs) : 0.0;
+    std::printf("%-34s client %8lld ms  curl %8lld ms  ratio %5.2f  client peak %7lld KiB%s\n", what,
+                static_cast<long long>(client.ms), static_cast<long long>(curlMs), ratio,
+                static_cast<long long>(client.hwmKiB), client.ok ? "" : "  (client FAILED)");
+    std::fflush(stdout);
+}
+
+int runBench(qint64 bigMiB, int smallCount, int smallKiB)
+{
+    Bench bench;
+    if (!bench.setUp())
+        return 1;
+    const QString up = bench.dir.path() + QStringLiteral("/up");
+    QDir().mkpath(up + QStringLiteral("/many"));
+    for (int i = 0; i < smallCount; ++i) {
+        if (!writePattern(up + QStringLiteral("/many/f%1.bin").arg(i, 4, 10, QLatin1Char('0')), smallKiB * 1024LL,
+                          quint32(i)))
+            return 1;
+    }
+
+    // One small job of many files, then single files of growing size: the client's peak
+    // memory must not follow the file size.
+    {
+        QJsonArray paths;
+        for (int i = 0; i < smallCount; ++i)
+            paths.append(up + QStringLiteral("/many/f%1.bin").arg(i, 4, 10, QLatin1Char('0')));
+        const ClientRun upMany =
+            bench.client({ { "op", "upload" }, { "paths", paths }, { "parent", bench.mWorkspace } });
+        QStringList curlUp = { QStringLiteral("parallel"), QStringLiteral("parallel-max = 5") };
+        QJsonArray files;
+        for (int i = 0; i < smallCount; ++i) {
+            const QString name = QStringLiteral("f%1.bin").arg(i, 4, 10, QLatin1Char('0'));
+            if (i > 0)
+                curlUp << QStringLiteral("next");
+            curlUp << bench.curlCommon();
+            curlUp << QStringLiteral("url = \"%1\"").arg(bench.uploadUrl(bench.mWorkspace))
+                   << QStringLiteral("form = \"fileName=curl-%1\"").arg(name)
+                   << QStringLiteral("form = \"size=%1\"").arg(smallKiB * 1024)
+                   << QStringLiteral("form = \"file=@%1/many/%2\"").arg(up, name)
+                   << QStringLiteral("output = \"/dev/null\"");
+            files.append(QJsonObject { { "id", bench.idOf(QStringLiteral("/") + name) },
+                                       { "name", name },
+                                       { "size", double(smallKiB) * 1024 } });
+        }
+        printRow(qPrintable(QStringLiteral("upload %1 x %2 KiB").arg(smallCount).arg(smallKiB)), upMany,
+                 bench.curl(curlUp));
+
+        const QString clientDir = bench.dir.path() + QStringLiteral("/down-client");
+        const QString curlDir = bench.dir.path() + QStringLiteral("/down-curl");
+        QDir().mkpath(clientDir);
+        QDir().mkpath(curlDir);
+        const ClientRun downMany = bench.client({ { "op", "download" }, { "files", files }, { "dir", clientDir } });
+        QStringList curlDown = { QStringLiteral("parallel"), QStringLiteral("parallel-max = 5") };
+        curlDown << bench.curlCommon();
+        for (const QJsonValue& value : files) {
+            const QJsonObject entry = value.toObject();
+            curlDown << QStringLiteral("url = \"%1\"").arg(bench.contentUrl(entry.value("id").toString()))
+                     << QStringLiteral("output = \"%1/%2\"").arg(curlDir, entry.value("name").toString());
+        }
+        printRow(qPrintable(QStringLiteral("download %1 x %2 KiB").arg(smallCount).arg(smallKiB)), downMany,
+                 bench.curl(curlDown));
+        QDir(clientDir).removeRecursively();
+        QDir(curlDir).removeRecursively();
+    }
+
+    QList<qint64> sizesMiB { 64 };
+    if (bigMiB > 64)
+        sizesMiB << bigMiB;
+    for (qint64 mib : sizesMiB) {
+        const QString name = QStringLiteral("big%1.bin").arg(mib);
+        const QString path = up + QLatin1Char('/') + name;
+        if (!writePattern(path, mib << 20, 4242))
+            return 1;
+        const ClientRun upBig = bench.client({ { "op", "upload" }, { "paths", QJsonArray { path } },
+                                               { "parent", bench.mWorkspace } });
+        QStringList curlUp = bench.curlCommon();
+        curlUp << QStringLiteral("url = \"%1\"").arg(bench.uploadUrl(bench.mWorkspace))
+               << QStringLiteral("form = \"fileName=curl-%1\"").arg(name)
+               << QStringLiteral("form = \"size=%1\"").arg(mib << 20)
+               << QStringLiteral("form = \"file=@%1\"").arg(path) << QStringLiteral("output = \"/dev/null\"");
+        printRow(qPrintable(QStringLiteral("upload 1 x %1 MiB").arg(mib)), upBig, bench.curl(curlUp));
+        QFile::remove(path);
+
+        const QString id = bench.idOf(QStringLiteral("/") + name);
+        const QString clientDir = bench.dir.path() + QStringLiteral("/down-client");
+        QDir().mkpath(clientDir);
+        const ClientRun downBig = bench.client(
+            { { "op", "download" },
+              { "files", QJsonArray { QJsonObject { { "id", id }, { "name", name }, { "size", double(mib << 20) } } } },
+              { "dir", clientDir } });
+        QFile::remove(clientDir + QLatin1Char('/') + name);
+        QStringList curlDown = bench.curlCommon();
+        curlDown << QStringLiteral("url = \"%1\"").arg(bench.contentUrl(id))
+                 << QStringLiteral("output = \"%1/curl-%2\"").arg(bench.dir.path(), name);
+        printRow(qPrintable(QStringLiteral("download 1 x %1 MiB").arg(mib)), downBig, bench.curl(curlDown));
+        QFile::remove(bench.dir.path() + QStringLiteral("/curl-") + name);
+    }
+    bench.mService->stop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--client"))
+        return runClient(args.at(2));
+    const qint64 bigMiB = args.size() > 1 ? args.at(1).toLongLong() : 1024;
+    const int smallCount = args.size() > 2 ? args.at(2).toInt() : 1000;
+    const int smallKiB = args.size() > 3 ? args.at(3).toInt() : 64;
+    return runBench(bigMiB, smallCount, smallKiB);
+}
