@@ -100,6 +100,7 @@ private slots:
     void callsWithoutHandlerStillSent_data();
     void callsWithoutHandlerStillSent();
     void multipartBoundaryAndParts();
+    void uploadIntoNamedFolders();
     void certificateOfAnotherAuthorityRefused();
     void replyReachesHandlerOnItsThread_data();
     void replyReachesHandlerOnItsThread();
@@ -517,6 +518,25 @@ void ServiceNetTest::multipartBoundaryAndParts()
     QVERIFY(boundaries.at(0) != boundaries.at(1));
 }
 
+void ServiceNetTest::uploadIntoNamedFolders()
+{
+    // A parent given as a folder id followed by names reaches the service with its "/"
+    // intact and each name encoded; the service creates the missing folders.
+    const QString ws = qs(mService->workspaceId("Team Space"));
+    mService->clearRequests();
+    RecordingHandler handler;
+    QBuffer content;
+    content.setData("nested");
+    QVERIFY(content.open(QIODevice::ReadOnly));
+    const QString parent = ws + QString::fromUtf8("/New Folder/子 & more");
+    TRVDocument::UploadFile(mToken, ws, parent, QStringLiteral("n.txt"), content.size(), 0, &content, &handler);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QCOMPARE(handler.status, 200);
+    const ls::RecordedRequest seen = onlyRequest();
+    QCOMPARE(qs(seen.path), QStringLiteral("/document/api/id/file/") + parent);
+    QVERIFY(!mService->idOfPath("Team Space", "/New Folder/子 & more/n.txt").empty());
+}
+
 void ServiceNetTest::certificateOfAnotherAuthorityRefused()
 {
     QTemporaryDir otherData;
@@ -607,7 +627,7 @@ void ServiceNetTest::cancelEndsDownloadsOnEveryThread()
     const std::string readmeId = mService->idOfPath("Team Space", "/Documents/readme.txt");
     QVERIFY(!readmeId.empty());
     ls::Fault slow;
-    slow.delayMs = 3000;
+    slow.delayMs = 5000;
     slow.times = 1;
     mService->addFault("GET", "/document/api/id/file/" + readmeId, slow);
 
@@ -625,18 +645,18 @@ void ServiceNetTest::cancelEndsDownloadsOnEveryThread()
     const QString readme = qs(readmeId);
     worker.run([=] { TRVDocument::DownloadFile(token, ws, readme, 0, 0, remote); });
 
+    // This thread's download is held back too, so it is surely still running at the cancel
+    // (a download racing to its end would make the test depend on the machine's load).
+    mService->addFault("GET", "/document/api/id/file/" + bigId, slow);
     RecordingHandler local;
     int finishedWhenCancelled = -1;
-    // On the first bytes (readyRead is never held back, unlike the progress signal).
-    connect(&local, &RecordingHandler::readSome, this, [&](qint64 received) {
-        if (received <= 0 || finishedWhenCancelled >= 0)
-            return;
-        QCOMPARE(local.finishedCount, 0);
-        TRVServiceUtil::CancelUnfinishedRequests();
-        // This thread's reply ends within the call.
-        finishedWhenCancelled = local.finishedCount;
-    });
     TRVDocument::DownloadFile(token, ws, qs(bigId), 0, 0, &local);
+    // Both downloads are on their way and held back by the service for a while.
+    QTest::qWait(500);
+    QCOMPARE(local.finishedCount, 0);
+    TRVServiceUtil::CancelUnfinishedRequests();
+    // This thread's reply ends within the call.
+    finishedWhenCancelled = local.finishedCount;
 
     QTRY_VERIFY_WITH_TIMEOUT(finishedWhenCancelled >= 0, 20000);
     QCOMPARE(finishedWhenCancelled, 1);

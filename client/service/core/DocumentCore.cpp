@@ -208,7 +208,10 @@ void DocumentCore::uploadFile(const QString& accessToken, const QString& ws, con
     if (accessToken.isEmpty() || ws.isEmpty() || name.isEmpty() || !handler)
         return;
     const QString parent = parentId.isEmpty() ? ws : parentId;
-    const QString url = fileAddress(parent) + QStringLiteral("?upload&returnFirst");
+    // The parent may be a folder id followed by folder names ("id/Sub/Deeper", how the
+    // entries of an uploaded local folder are addressed): the "/" between them stays.
+    const QString url = ServiceHosts::collaboration() + QStringLiteral("/document/api/id/file/")
+        + RequestText::pathEncoded(parent) + QStringLiteral("?upload&returnFirst");
     QMap<QByteArray, QByteArray> fields;
     fields.insert(QByteArrayLiteral("fileName"), name.mid(name.lastIndexOf(QLatin1Char('/')) + 1).toUtf8());
     fields.insert(QByteArrayLiteral("size"), QByteArray::number(size));
