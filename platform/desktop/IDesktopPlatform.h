@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace Brevik {
 namespace Pav {
@@ -27,6 +29,31 @@ public:
     virtual bool hasAssociatedApplication(const QString& fileType) const = 0;
 
     virtual FileHold fileHold(const QString& path) const = 0;
+
+    // What became of a file handed to its default program.
+    struct OpenOutcome {
+        bool opened = false;   // a program took the file
+        bool modified = false; // the file changed while that program had it
+        QString error;         // why it was not opened; empty when it was
+    };
+
+    // Opens a file with the program the desktop names for its type and returns only when
+    // that program is done with it: when the program ends, or, for a program that hands
+    // the file to an instance already running and exits at once, when the file has
+    // stopped changing (bounded). Files that would run (see refusalToOpen) are refused.
+    // Blocks: call it on a worker thread. The default refuses everything.
+    virtual OpenOutcome openWithDefaultApplication(const QString& path) const;
+
+    // Starts a program that outlives the caller: an argument list (never a shell) and
+    // variables added to this process's environment. False when it could not start.
+    // The default starts nothing.
+    virtual bool startDetachedProgram(const QString& program, const QStringList& arguments,
+                                      const QMap<QString, QString>& extraEnvironment) const;
+
+    // Why a file must not be handed to a default program because doing so could run it
+    // (an executable, a script, a ".desktop" entry, a file with an exec bit); empty when
+    // it may be opened. A missing file is refused too.
+    static QString refusalToOpen(const QString& path);
 
 protected:
     IDesktopPlatform() = default;

@@ -1,10 +1,16 @@
 #include "LinuxDesktopPlatform.h"
 
+#include "DesktopEntry.h"
+
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QMimeType>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -36,6 +42,30 @@ public:
 private:
     int m_fd;
 };
+
+// What identifies one state of a file's content for the change test.
+struct FileState {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    bool operator==(const FileState& other) const
+    {
+        return exists == other.exists && size == other.size && mtimeNs == other.mtimeNs;
+    }
+    bool operator!=(const FileState& other) const { return !(*this == other); }
+};
+
+FileState stateOf(const QString& path)
+{
+    FileState state;
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return state;
+    state.exists = true;
+    state.size = status.st_size;
+    state.mtimeNs = static_cast<qint64>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+    return state;
+}
 
 } // namespace
 
@@ -84,6 +114,107 @@ bool LinuxDesktopPlatform::hasAssociatedApplication(const QString& fileType) con
             return true;
     }
     return false;
+}
+
+QStringList LinuxDesktopPlatform::defaultCommandFor(const QString& path)
+{
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(path);
+    if (!type.isValid())
+        return {};
+    QStringList types{type.name()};
+    for (const QString& ancestor : type.allAncestors()) {
+        if (!types.contains(ancestor))
+            types.append(ancestor);
+    }
+    for (const QString& mimeType : types) {
+        const QString entry = DesktopEntry::locate(defaultApplicationFor(mimeType));
+        if (entry.isEmpty())
+            continue;
+        const QStringList command = DesktopEntry::command(DesktopEntry::value(entry, QStringLiteral("Exec")), path,
+                                                          DesktopEntry::value(entry, QStringLiteral("Name")), entry);
+        if (!command.isEmpty())
+            return command;
+    }
+    return {};
+}
+
+IDesktopPlatform::OpenOutcome LinuxDesktopPlatform::openWithDefaultApplication(const QString& path) const
+{
+    OpenOutcome outcome;
+    outcome.error = refusalToOpen(path);
+    if (!outcome.error.isEmpty())
+        return outcome;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QStringList command = defaultCommandFor(absolute);
+    if (command.isEmpty()) {
+        outcome.error = QStringLiteral("no program is set to open this type of file: ") + path;
+        return outcome;
+    }
+    const FileState before = stateOf(absolute);
+
+    QProcess process;
+    process.setProgram(command.first());
+    process.setArguments(command.mid(1));
+    // Nobody reads the program's output: a full pipe must not stall it.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer running;
+    running.start();
+    process.start();
+    if (!process.waitForStarted(-1)) {
+        outcome.error = QStringLiteral("the program for this file could not be started: ") + command.first();
+        return outcome;
+    }
+    process.waitForFinished(-1);
+    const bool failed = process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0;
+    if (running.elapsed() < m_policy.quickExitMs) {
+        if (failed) {
+            outcome.error = QStringLiteral("the program for this file ended with an error: ") + command.first();
+            return outcome;
+        }
+        waitUntilSettled(absolute);
+    }
+    outcome.opened = true;
+    outcome.modified = stateOf(absolute) != before;
+    return outcome;
+}
+
+void LinuxDesktopPlatform::waitUntilSettled(const QString& path) const
+{
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    FileState last = stateOf(path);
+    while (total.elapsed() < m_policy.boundMs) {
+        QThread::msleep(static_cast<unsigned long>(qMax(1, m_policy.pollMs)));
+        const FileState now = stateOf(path);
+        if (now != last) {
+            last = now;
+            sinceChange.restart();
+            continue;
+        }
+        if (sinceChange.elapsed() >= m_policy.quietMs && fileHold(path) != FileHold::Held)
+            return;
+    }
+}
+
+bool LinuxDesktopPlatform::startDetachedProgram(const QString& program, const QStringList& arguments,
+                                                const QMap<QString, QString>& extraEnvironment) const
+{
+    if (program.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 IDesktopPlatform::FileHold LinuxDesktopPlatform::fileHold(const QString& path) const

@@ -13,10 +13,29 @@ namespace Platform {
 class LinuxDesktopPlatform : public IDesktopPlatform
 {
 public:
+    // How long a file opened by a program that exited at once is watched.
+    struct WaitPolicy {
+        int quickExitMs = 3000;  // a program ending sooner handed the file on
+        int pollMs = 500;        // how often the file is looked at
+        int quietMs = 30000;     // unchanged this long (and held by nobody): done
+        int boundMs = 4 * 3600 * 1000; // never watched longer than this
+    };
+
     LinuxDesktopPlatform() = default;
+    explicit LinuxDesktopPlatform(const WaitPolicy& policy) : m_policy(policy) {}
 
     bool hasAssociatedApplication(const QString& fileType) const override;
     FileHold fileHold(const QString& path) const override;
+
+    // Runs the desktop entry that `xdg-mime` names as the default for the file's type,
+    // without a shell, and waits for it.
+    OpenOutcome openWithDefaultApplication(const QString& path) const override;
+    bool startDetachedProgram(const QString& program, const QStringList& arguments,
+                              const QMap<QString, QString>& extraEnvironment) const override;
+
+    // The command that opens the file with its default program; empty when the desktop
+    // names none.
+    static QStringList defaultCommandFor(const QString& path);
 
     // The MIME types whose default program would open a file of this type: the type
     // itself, then the types it derives from. Empty when the extension is unknown.
@@ -24,6 +43,9 @@ public:
 
 private:
     static QString defaultApplicationFor(const QString& mimeType);
+    void waitUntilSettled(const QString& path) const;
+
+    WaitPolicy m_policy;
 };
 
 } // namespace Platform

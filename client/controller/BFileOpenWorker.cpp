@@ -1,0 +1,31 @@
+#include "BFileOpenWorker.h"
+
+#include <IDesktopPlatform.h>
+
+#include <QDebug>
+
+namespace Brevik {
+namespace Pav {
+namespace TRVController {
+
+BFileOpenWorker::BFileOpenWorker(const QString& fileId, const QString& localPath, QObject* parent)
+    : QThread(parent)
+    , mLocalPath(localPath)
+    , mFileId(fileId)
+{
+}
+
+void BFileOpenWorker::run()
+{
+    // Files that would run (programs, scripts, desktop entries, exec bits) are refused by
+    // the platform; the reason is the only account the user's log gets of it.
+    const Platform::IDesktopPlatform::OpenOutcome outcome =
+        Platform::desktopPlatform().openWithDefaultApplication(mLocalPath);
+    if (!outcome.opened)
+        qWarning().noquote() << "Cannot open the file:" << outcome.error;
+    emit openFinished(outcome.opened, outcome.opened && outcome.modified, mFileId);
+}
+
+} // namespace TRVController
+} // namespace Pav
+} // namespace Brevik
