@@ -588,6 +588,7 @@ void CloudManagerTest::listingByIdOrPathMakesPlaceholders_data()
     QTest::addColumn<QString>("target");     // a path below Team Space
     QTest::newRow("by id") << false << "Documents/Reports/2023";
     QTest::newRow("by path") << true << "Documents";
+    QTest::newRow("by path, three levels") << true << "Documents/Reports/2023";
 }
 
 void CloudManagerTest::listingByIdOrPathMakesPlaceholders()

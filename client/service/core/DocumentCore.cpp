@@ -114,7 +114,10 @@ void DocumentCore::getChildFiles(const QString& accessToken, const QString& ws, 
     if (accessToken.isEmpty() || ws.isEmpty() || !handler)
         return;
     const QString folder = fileId == QLatin1String("/") ? ws : fileId;
-    const QString url = fileAddress(folder) + QStringLiteral("?wsId=") + enc(ws) + QStringLiteral("&child=true");
+    // A folder may also be named by its path below the workspace root ("Documents/Reports"):
+    // the "/" between its names stays.
+    const QString url = ServiceHosts::collaboration() + QStringLiteral("/document/api/id/file/")
+        + RequestText::pathEncoded(folder) + QStringLiteral("?wsId=") + enc(ws) + QStringLiteral("&child=true");
     HttpsClient::get(url, createHeaderMapWithAuth(accessToken), handler);
 }
 
