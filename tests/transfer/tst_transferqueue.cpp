@@ -87,6 +87,7 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void downloadFolderAndTargetPaths();
+    void uploadFolderBuildsRemoteTree();
     void unusableLocalNameRefused_data();
     void unusableLocalNameRefused();
 
@@ -310,6 +311,26 @@ void TransferQueueTest::downloadFolderAndTargetPaths()
     // A folder name given by the caller replaces the remote one; children keep theirs.
     QCOMPARE(readAll(download() + QStringLiteral("/Docs/readme.txt")),
              QByteArray("Sample documents of the local service.\n"));
+}
+
+void TransferQueueTest::uploadFolderBuildsRemoteTree()
+{
+    // The entries of a local folder go to "<parent id>/<folder>/<sub folder>", which the
+    // service resolves, creating the folders it lacks.
+    const QString folder = localRoot() + QStringLiteral("/tree up");
+    QVERIFY(writeFile(folder + QStringLiteral("/top.txt"), QByteArray("top")));
+    QVERIFY(writeFile(folder + QString::fromUtf8("/sub 子/inner.txt"), QByteArray("inner")));
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    // The cloud manager names the workspace root by the workspace id.
+    queue.upload(folder, mWorkspace, mWorkspace, QString());
+    QVERIFY(waitFinished(queue, 2));
+    const std::string top = mService->idOfPath("Alice Personal", "/tree up/top.txt");
+    const std::string inner = mService->idOfPath("Alice Personal", "/tree up/sub 子/inner.txt");
+    QVERIFY(!top.empty());
+    QVERIFY(!inner.empty());
+    QCOMPARE(QByteArray::fromStdString(mService->contentOf(inner)), QByteArray("inner"));
 }
 
 void TransferQueueTest::unusableLocalNameRefused_data()
