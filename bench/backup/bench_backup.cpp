@@ -1,0 +1,265 @@
+// Mirrors a workspace of many files through a backup run against the local service, and
+// fetches the same files with curl in the same run, and prints the wall times:
+//   bench_backup [files=2000] [KiB per file=100] [folders=20]
+// The files are seeded through the service's upload route (by curl) into sub-folders of the
+// workspace's root. Then: a first backup into an empty folder (every file downloaded), a
+// second run into the same folder (every file found in place), and curl fetching every file,
+// five at a time like the backup's queue and one after another. Everything lives in a
+// private temporary folder that is removed at the end.
+
+#include "BFileBackupWorker.h"
+#include "LocalService.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+
+namespace ls = corvela::localservice;
+using Brevik::Pav::TRVController::BFileBackupWorker;
+
+namespace {
+
+QString folderName(int index)
+{
+    return QStringLiteral("d%1").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+QString fileName(int index)
+{
+    return QStringLiteral("f%1.bin").arg(index, 4, 10, QLatin1Char('0'));
+}
+
+bool writePattern(const QString& path, qint64 size, quint32 seed)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes(static_cast<int>(size), Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return file.write(bytes) == bytes.size();
+}
+
+struct Tally {
+    int files = 0;
+    qint64 bytes = 0;
+};
+
+Tally tally(const QString& folder)
+{
+    Tally t;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++t.files;
+        t.bytes += it.fileInfo().size();
+    }
+    return t;
+}
+
+class Bench {
+public:
+    bool setUp();
+    bool seed(int files, int kib, int folders);
+    qint64 backup(const QString& folder, bool* success);
+    qint64 curl(const QStringList& configLines);
+    QStringList curlCommon() const
+    {
+        return { QStringLiteral("header = \"Authorization: Bearer %1\"").arg(mToken),
+                 QStringLiteral("cacert = \"%1/ca.pem\"").arg(QString::fromStdString(ls::LocalService::testCaDir())),
+                 QStringLiteral("fail"), QStringLiteral("silent"), QStringLiteral("show-error"),
+                 QStringLiteral("no-progress-meter") };
+    }
+    QString url(const QString& target) const { return QString::fromStdString(mService->baseUrl()) + target; }
+    QString idOf(const QString& path) const
+    {
+        return QString::fromStdString(mService->idOfPath("Alice Personal", path.toStdString()));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ls::LocalService> mService;
+    QString mToken;
+    QString mWorkspace;
+    int mConfigs = 0;
+};
+
+bool Bench::setUp()
+{
+    if (!dir.isValid())
+        return false;
+    // The cache index and resume records of this run stay in its own folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/cache")));
+    ls::Options options;
+    options.dataDir = (dir.path() + QStringLiteral("/service")).toStdString();
+    options.certFile = ls::LocalService::testCaDir() + "/server.pem";
+    options.keyFile = ls::LocalService::testCaDir() + "/server.key";
+    mService = std::make_unique<ls::LocalService>(options);
+    if (!mService->start()) {
+        std::fprintf(stderr, "local service: %s\n", mService->error().c_str());
+        return false;
+    }
+    const QByteArray host = QByteArray::fromStdString(mService->hostAndPort());
+    for (const char* name : { "TRV_ACCOUNT_HOST", "TRV_API_HOST", "TRV_COLLABORATION_HOST", "TRV_MODELVIEW_HOST" })
+        qputenv(name, host);
+    qputenv("TRV_CA_CERTIFICATES", QByteArray::fromStdString(ls::LocalService::testCaDir() + "/ca.pem"));
+    mToken = QString::fromStdString(mService->tokenFor(ls::Sample::user1));
+    mWorkspace = QString::fromStdString(mService->workspaceId("Alice Personal"));
+    return !mToken.isEmpty() && !mWorkspace.isEmpty();
+}
+
+bool Bench::seed(int files, int kib, int folders)
+{
+    const QString source = dir.path() + QStringLiteral("/seed");
+    QDir().mkpath(source);
+    QStringList config = { QStringLiteral("parallel"), QStringLiteral("parallel-max = 8") };
+    for (int i = 0; i < files; ++i) {
+        const QString path = source + QLatin1Char('/') + fileName(i);
+        if (!writePattern(path, kib * 1024LL, quint32(i + 1)))
+            return false;
+        // The parent is the workspace root followed by a folder name; the service makes
+        // the folder on the first upload into it.
+        const QString parent = QString::fromLatin1(QUrl::toPercentEncoding(mWorkspace)) + QLatin1Char('/')
+            + folderName(i % folders);
+        if (i > 0)
+            config << QStringLiteral("next");
+        config << curlCommon()
+               << QStringLiteral("url = \"%1\"").arg(url(QStringLiteral("/document/api/id/file/") + parent
+                                                         + QStringLiteral("?upload&returnFirst")))
+               << QStringLiteral("form = \"fileName=%1\"").arg(fileName(i))
+               << QStringLiteral("form = \"size=%1\"").arg(kib * 1024LL)
+               << QStringLiteral("form = \"file=@%1\"").arg(path) << QStringLiteral("output = \"/dev/null\"");
+    }
+    const bool ok = curl(config) >= 0;
+    QDir(source).removeRecursively();
+    return ok;
+}
+
+qint64 Bench::backup(const QString& folder, bool* success)
+{
+    auto* worker = new BFileBackupWorker(QStringLiteral("alice"), mToken, dir.path(), { mWorkspace });
+    worker->addWorkspaceSyncPath(mWorkspace, folder);
+    QEventLoop loop;
+    bool result = false;
+    QObject::connect(worker, &BFileBackupWorker::backupFinished, &loop, [&result](bool ok) { result = ok; });
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    QElapsedTimer timer;
+    timer.start();
+    worker->start();
+    loop.exec();
+    const qint64 ms = timer.elapsed();
+    *success = result;
+    return ms;
+}
+
+qint64 Bench::curl(const QStringList& configLines)
+{
+    const QString config = dir.path() + QStringLiteral("/curl%1.conf").arg(++mConfigs);
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly) || file.write(configLines.join(QLatin1Char('\n')).toUtf8() + "\n") < 0)
+        return -1;
+    file.close();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral("curl"), { QStringLiteral("--config"), config });
+    process.waitForFinished(-1);
+    const qint64 ms = timer.elapsed();
+    QFile::remove(config);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        std::fprintf(stderr, "curl failed with %d\n", process.exitCode());
+        return -1;
+    }
+    return ms;
+}
+
+void printRow(const char* what, qint64 ms, const Tally& t, bool ok)
+{
+    const double mib = double(t.bytes) / (1024.0 * 1024.0);
+    const double rate = ms > 0 ? mib * 1000.0 / double(ms) : 0.0;
+    std::printf("%-40s %8lld ms  %5d files  %8.1f MiB  %7.1f MiB/s%s\n", what, static_cast<long long>(ms), t.files,
+                mib, rate, ok ? "" : "  (FAILED)");
+    std::fflush(stdout);
+}
+
+int runBench(int files, int kib, int folders)
+{
+    Bench bench;
+    if (!bench.setUp())
+        return 1;
+    QElapsedTimer seedTimer;
+    seedTimer.start();
+    if (!bench.seed(files, kib, folders))
+        return 1;
+    std::printf("seeded %d files of %d KiB in %d folders in %lld ms\n", files, kib, folders,
+                static_cast<long long>(seedTimer.elapsed()));
+
+    const QString mirror = bench.dir.path() + QStringLiteral("/mirror");
+    bool ok = false;
+    const qint64 first = bench.backup(mirror, &ok);
+    printRow("backup, first run (all downloaded)", first, tally(mirror), ok);
+    const qint64 second = bench.backup(mirror, &ok);
+    printRow("backup, second run (all in place)", second, tally(mirror), ok);
+
+    // curl fetches the same files: the workspace's sample files and the seeded ones.
+    QStringList targets;
+    QDirIterator it(mirror, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        targets << QDir(mirror).relativeFilePath(it.next());
+    targets.sort();
+    const QString curlDir = bench.dir.path() + QStringLiteral("/curl");
+    auto curlRun = [&](bool parallel) {
+        QDir(curlDir).removeRecursively();
+        QStringList config;
+        if (parallel)
+            config << QStringLiteral("parallel") << QStringLiteral("parallel-max = 5");
+        config << bench.curlCommon() << QStringLiteral("create-dirs");
+        for (const QString& relative : qAsConst(targets)) {
+            const QString id = bench.idOf(QLatin1Char('/') + relative);
+            config << QStringLiteral("url = \"%1\"")
+                          .arg(bench.url(QStringLiteral("/document/api/id/file/")
+                                         + QString::fromLatin1(QUrl::toPercentEncoding(id)) + QStringLiteral("?content")))
+                   << QStringLiteral("output = \"%1/%2\"").arg(curlDir, relative);
+        }
+        return bench.curl(config);
+    };
+    const qint64 curlParallel = curlRun(true);
+    printRow("curl, 5 at a time", curlParallel, tally(curlDir), curlParallel >= 0);
+    const qint64 curlSerial = curlRun(false);
+    printRow("curl, one after another", curlSerial, tally(curlDir), curlSerial >= 0);
+    if (first > 0 && curlParallel > 0)
+        std::printf("first backup / curl 5 at a time: %.2f\n", double(first) / double(curlParallel));
+    bench.mService->stop();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int files = args.size() > 1 ? args.at(1).toInt() : 2000;
+    const int kib = args.size() > 2 ? args.at(2).toInt() : 100;
+    const int folders = args.size() > 3 ? args.at(3).toInt() : 20;
+    if (files <= 0 || kib <= 0 || folders <= 0) {
+        std::fprintf(stderr, "usage: bench_backup [files=2000] [KiB per file=100] [folders=20]\n");
+        return 2;
+    }
+    return runBench(files, kib, folders);
+}
