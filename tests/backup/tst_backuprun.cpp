@@ -120,6 +120,7 @@ private slots:
     void hostileNamesRefused();
     void droppedConnection_data();
     void droppedConnection();
+    void leftoverPartialFileDownloadedAfresh();
     void localEntryInTheWay_data();
     void localEntryInTheWay();
     void failingListingDropsFolder();
@@ -489,6 +490,28 @@ void BackupRunTest::droppedConnection()
              QByteArray::fromStdString(mService->contentOf(idOf("Team Space", "/Documents/Reports/2023/q1.txt").toStdString())));
     // The earlier copy is replaced only by a complete download.
     QCOMPARE(readAll(root + QLatin1Char('/') + name), onDownload ? oldCopy : content);
+}
+
+void BackupRunTest::leftoverPartialFileDownloadedAfresh()
+{
+    // An earlier run stopped mid-download left a partial file; this run still brings the
+    // file over, and never takes the leftover bytes for content.
+    const QString wsId = workspace("Team Space");
+    const QByteArray content = QByteArray("content behind a leftover partial file\n").repeated(300);
+    const QString name = QStringLiteral("leftover%1.bin").arg(mCounter);
+    const QString fileId = putRemote(wsId, name, content);
+    QVERIFY(!fileId.isEmpty());
+
+    const QString root = freshFolder();
+    QVERIFY(writeFile(root + QLatin1Char('/') + name + QStringLiteral(".trv"), QByteArray(500, 'x')));
+
+    auto worker = makeWorker({ { wsId, root } });
+    const RunResult result = runToEnd(*worker);
+    QVERIFY(result.ended);
+    QVERIFY2(result.problems.isEmpty(), qPrintable(result.problems.join(QLatin1Char('\n'))));
+    QCOMPARE(result.success, true);
+    QCOMPARE(readAll(root + QLatin1Char('/') + name), content);
+    QVERIFY(!QFileInfo::exists(root + QLatin1Char('/') + name + QStringLiteral(".trv")));
 }
 
 void BackupRunTest::localEntryInTheWay_data()
