@@ -1544,6 +1544,10 @@ bool LocalService::start()
     httplib::SSLServer& server = *d->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(24); };
     server.set_keep_alive_timeout(2);
+    // Headers and body go out in separate writes: without this, Nagle's algorithm and the
+    // peer's delayed acknowledgement add some 40 ms to every reply.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(1000);
     server.set_read_timeout(30);
     server.set_write_timeout(30);
     server.set_payload_max_length(std::numeric_limits<size_t>::max());
