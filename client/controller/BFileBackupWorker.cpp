@@ -220,6 +220,12 @@ void BFileBackupWorker::clear()
     mFileCache = nullptr;
     mPendingDownloads.clear();
     mTargetsInFlight.clear();
+    mFoldersToList.clear();
+    mFolderPaths.clear();
+    mWalkedFolders.clear();
+    mWorkspaceRoots.clear();
+    mCurrentFolder = FolderKey();
+    mRetryStep = nullptr;
 }
 
 void BFileBackupWorker::reportProblem(const QString& description)
