@@ -60,6 +60,7 @@ private slots:
     void refusedFileNeverReachesAProgram();
     void typeWithoutProgramFails();
     void detachedProgramGetsArgumentsAndEnvironment();
+    void platformsWithoutTheseOperationsRefuse();
 
 private:
     // Makes the fake editor the default program of text/plain. Its script records its
@@ -281,6 +282,20 @@ void OpenPlatformTest::detachedProgramGetsArgumentsAndEnvironment()
     QCOMPARE(readAll(record), QByteArray("3\n[a b]\n[]\n[$HOME;x]\nenv=s3\n"));
     QVERIFY(qgetenv("TRV_TEST_SECRET").isEmpty());
     QVERIFY(!LinuxDesktopPlatform().startDetachedProgram(mDir.path() + QStringLiteral("/bin/none"), {}, {}));
+}
+
+void OpenPlatformTest::platformsWithoutTheseOperationsRefuse()
+{
+    struct Minimal : IDesktopPlatform {
+        bool hasAssociatedApplication(const QString&) const override { return true; }
+        FileHold fileHold(const QString&) const override { return FileHold::Free; }
+    } minimal;
+    const QString path = newDocument(QStringLiteral("plain.txt"));
+    const IDesktopPlatform::OpenOutcome outcome = minimal.openWithDefaultApplication(path);
+    QVERIFY(!outcome.opened);
+    QVERIFY(!outcome.modified);
+    QVERIFY(!outcome.error.isEmpty());
+    QVERIFY(!minimal.startDetachedProgram(QStringLiteral("/bin/true"), {}, {}));
 }
 
 TRV_TEST_MAIN(OpenPlatformTest)
