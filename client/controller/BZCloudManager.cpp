@@ -31,10 +31,17 @@ BZCloudManager::BZCloudManager()
     , mChildrenAttributesHelper(new BQueryChildrenAttributesHelper(this))
     , mFileAttributeUpdateHelper(new BFileAttributeUpdateHelper(this))
 {
+    connect(mFileTransferManager, SIGNAL(fileUploaded(QString, QString)), this,
+            SLOT(slotFileUploaded(QString, QString)));
+    connect(mFileOpenManager,
+            SIGNAL(uploadModifiedFileMetaAvailable(QString, QString, Brevik::Pav::TRVModel::MWeakFile)), this,
+            SLOT(slotUploadModifiedFileMetaAvailable(QString, QString, Brevik::Pav::TRVModel::MWeakFile)));
     connect(mChildrenAttributesHelper, SIGNAL(childrenAttributesQueried(Brevik::Pav::TRVModel::MWeakFile)), this,
             SIGNAL(childrenAttributesQueried(Brevik::Pav::TRVModel::MWeakFile)));
     connect(mFileTransferManager, SIGNAL(fileUploaded(QString, QString)), mFileAttributeUpdateHelper,
             SLOT(slotFileUploaded(QString, QString)));
+    connect(mFileAttributeUpdateHelper, SIGNAL(addAttributesByPathFinished(QString, QString, QMap<QString, QString>)),
+            this, SLOT(slotAddAttributesByPathFinished(QString, QString, QMap<QString, QString>)));
 }
 
 BZCloudManager::~BZCloudManager()

@@ -2,6 +2,7 @@
 
 #include "MFile.h"
 #include "MFilePath.h"
+#include "MFileShareLink.h"
 #include "MInstallInfo.h"
 #include "MToken.h"
 #include "MUser.h"
@@ -9,9 +10,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 
 namespace Brevik {
 namespace Pav {
@@ -81,6 +84,38 @@ public:
     void queryFileThumbnail(const QString& workspaceId, const TRVModel::MWeakFile& file);
     void queryChildrenAttributes(const TRVModel::MWeakFile& folder);
 
+    // File operations. Operations on several files send one request per file and report
+    // per file. A request the service refuses, or that cannot be sent at all, is reported
+    // as a failure, so no caller waits for a signal that never comes.
+    void createFolder(const QString& workspaceId, const TRVModel::MWeakFile& parent,
+                      const TRVModel::MWeakFile& newFolder, const QString& name);
+    void deleteFiles(const QString& workspaceId, const TRVModel::MWeakFile& parent,
+                     const QList<TRVModel::MWeakFile>& files);
+    void copyFiles(const QString& workspaceId, const TRVModel::MWeakFile& sourceParent,
+                   const TRVModel::MWeakFile& targetParent, const QList<TRVModel::MWeakFile>& files, bool isMove);
+    void renameName(const QString& workspaceId, const TRVModel::MWeakFile& file, const QString& oldName,
+                    const QString& newName);
+    void queryViewCode(const QString& workspaceId, const TRVModel::MWeakFile& file);
+    void updateFileAttributes(const TRVModel::MWeakFile& file, const QMap<QString, QString>& attributes);
+
+    // Transfers through the user's queue.
+    void downloadFile(const QString& workspaceId, const TRVModel::MWeakFile& file, const QString& localFolder,
+                      const QString& localName);
+    void downloadFiles(const QString& workspaceId, const QList<TRVModel::MWeakFile>& files,
+                       const QString& localFolder);
+    void uploadFiles(const QString& workspaceId, const QStringList& localPaths, const QString& targetFolderId);
+    void uploadFiles(const QString& workspaceId, const QStringList& localPaths, const TRVModel::MWeakFile& targetFolder);
+
+    // Favourites and share links of a workspace.
+    void addFavoriteFiles(const QString& workspaceId, const QList<TRVModel::MWeakFile>& files);
+    void removeFavoriteFiles(const QString& workspaceId, const QList<TRVModel::MWeakFile>& files);
+    void queryFavoriteFiles(const QString& workspaceId);
+    void queryShareLinks(const QString& workspaceId);
+    void createShareLink(const QString& workspaceId, const TRVModel::MFileShareLink& link);
+    void updateShareLink(const QString& workspaceId, const TRVModel::MFileShareLink& link,
+                         const TRVModel::MWeakFileShareLink& target);
+    void removeShareLinks(const QString& workspaceId, const QList<TRVModel::MWeakFileShareLink>& links);
+
     TRVModel::MWeakFile getActiveFolder() const { return mActiveFolder; }
     void setActiveFolder(const TRVModel::MWeakFile& folder);
     bool isActiveFolder(const TRVModel::MWeakFile& folder) const;
@@ -102,10 +137,31 @@ public:
     virtual void onQueryFilePrivilegeFinished(BReplyHandlerBase* handler);
     virtual void onQueryFilePathFinished(BReplyHandlerBase* handler);
     virtual void onQueryFilePropertyFinished(BReplyHandlerBase* handler);
+    virtual void onCreateFolderFinished(BReplyHandlerBase* handler);
+    virtual void onDeleteFilesFinished(BReplyHandlerBase* handler);
+    virtual void onCopyFilesFinished(BReplyHandlerBase* handler);
+    virtual void onRenameFileFinished(BReplyHandlerBase* handler);
+    virtual void onQueryViewcodeFinished(BReplyHandlerBase* handler);
+    virtual void onAddAttributesFinished(BReplyHandlerBase* handler);
+    virtual void onAddFavoriteFilesFinished(BReplyHandlerBase* handler);
+    virtual void onRemoveFavoriteFilesFinished(BReplyHandlerBase* handler);
+    virtual void onQueryFavoriteFilesFinished(BReplyHandlerBase* handler);
+    virtual void onQueryShareLinksFinished(BReplyHandlerBase* handler);
+    virtual void onCreateShareLinkFinished(BReplyHandlerBase* handler);
+    virtual void onUpdateShareLinkFinished(BReplyHandlerBase* handler);
+    virtual void onRemoveShareLinksFinished(BReplyHandlerBase* handler);
 
     // The status loginFinished reports when the service accepted the request but its answer
     // held no usable token, or the profile that completes a password login could not be read.
     static const int LoginStatusNoUsableAnswer;
+
+public slots:
+    // Lists again the deepest loaded folder on the path of an uploaded file.
+    void slotFileUploaded(QString workspaceId, QString remotePath);
+    // Puts the new version of a file that was changed after opening into the tree.
+    void slotUploadModifiedFileMetaAvailable(QString workspaceId, QString folderPath,
+                                             Brevik::Pav::TRVModel::MWeakFile newFile);
+    void slotAddAttributesByPathFinished(QString workspaceId, QString remotePath, QMap<QString, QString> attributes);
 
 signals:
     void activeWorkspaceChanged(Brevik::Pav::TRVModel::MWorkspace* workspace);
@@ -117,11 +173,35 @@ signals:
     void queryAllWorkspaceFinished(bool bSuccess);
     void queryWorkspaceQuotaFinished(bool success, QString workspaceId);
     void queryWorkspaceLogoFinished(bool success, QString workspaceId);
+    void queryViewcodeFinished(bool success, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile file,
+                               QString viewcode, QString viewURL);
     void queryChildrenFinished(int status, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile parentFile);
     void queryChildrenByInfoFinished(int status, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile parentFile);
     void queryFileMetaFinished(bool bSuccess, Brevik::Pav::TRVModel::MWeakFile file);
     void queryFileThumbnailFinished(bool bSuccess, Brevik::Pav::TRVModel::MWeakFile file);
+    void createFolderFinished(bool bSuccess, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile parent,
+                              Brevik::Pav::TRVModel::MWeakFile newFolder, QString folderName);
+    void deleteFilesFinished(bool bSuccess, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile parent,
+                             QList<Brevik::Pav::TRVModel::MWeakFile> filesToDelete);
+    void addFilesFinished(bool bSuccess, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile targetParent,
+                          QList<Brevik::Pav::TRVModel::MWeakFile> filesCreated);
+    void updateFilesFinished(bool bSuccess, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile targetParent,
+                             QList<Brevik::Pav::TRVModel::MWeakFile> filesUpdated);
+    void renameFileFinished(bool bSuccess, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile file,
+                            QString oldName, QString newName);
+    void addFavoriteFilesFinished(bool bSuccess, QString workspaceId,
+                                  QList<Brevik::Pav::TRVModel::MWeakFile> filesToAdd);
+    void removeFavoriteFilesFinished(bool bSuccess, QString workspaceId,
+                                     QList<Brevik::Pav::TRVModel::MWeakFile> filesToRemove);
+    void queryFavoriteFilesFinished(bool bSuccess, QString workspaceId);
+    void queryShareLinksFinished(bool bSuccess, QString workspaceId);
+    void createShareLinkFinished(bool bSuccess, QString workspaceId, Brevik::Pav::TRVModel::MWeakFileShareLink shareLink);
+    void updateShareLinkFinished(bool bSuccess, QString workspaceId, Brevik::Pav::TRVModel::MWeakFileShareLink shareLink);
+    void removeShareLinksFinished(bool bSuccess, QString workspaceId,
+                                  QList<Brevik::Pav::TRVModel::MWeakFileShareLink> sharesToRemove);
     void childrenAttributesQueried(Brevik::Pav::TRVModel::MWeakFile folder);
+    void addAttributesFinished(bool bSuccess, Brevik::Pav::TRVModel::MWeakFile file,
+                               QMap<QString, QString> attributes);
 
 protected:
     // The node at a path below a workspace's root ("\" or "/" separated, empty parts
@@ -147,6 +227,22 @@ private:
     // The ancestors of a file; false in "ok" when they could not be read.
     bool waitForAncestors(const QString& workspaceId, const QString& fileId, TRVModel::MFilePath& ancestors,
                           QString& pathString, bool& ok);
+
+    // The ends of the file operations, shared by a reply and by a request that could not
+    // be sent (which ends as a failure).
+    void finishCreateFolder(const TRVModel::MFile* read, const QString& workspaceId,
+                            const TRVModel::MWeakFile& parent, const TRVModel::MWeakFile& newFolder,
+                            const QString& folderName);
+    void finishDelete(bool ok, const QString& workspaceId, const TRVModel::MWeakFile& parent,
+                      const QList<TRVModel::MWeakFile>& files);
+    void reportCopyFailed(const QString& workspaceId, const TRVModel::MWeakFile& source,
+                          const TRVModel::MWeakFile& target, const QList<TRVModel::MWeakFile>& files, bool isMove);
+    void finishRename(bool ok, const TRVModel::MFile* read, const QString& workspaceId,
+                      const TRVModel::MWeakFile& file, const QString& oldName, const QString& newName);
+    void finishAddAttributes(bool ok, const TRVModel::MWeakFile& file, const QMap<QString, QString>& attributes);
+    void finishRemoveFavorites(bool ok, const QString& workspaceId, const QList<TRVModel::MWeakFile>& files);
+    void finishRemoveShareLinks(bool ok, const QString& workspaceId,
+                                const QList<TRVModel::MWeakFileShareLink>& links);
 
     // Deletes every workspace and forgets the active one (and any switch still waiting).
     // Returns whether a workspace was active.
