@@ -273,6 +273,7 @@ class CloudManager2Test : public QObject
 private slots:
     void init();
     void cleanup();
+    void cleanupTestCase();
 
     void createFolder_data();
     void createFolder();
@@ -305,6 +306,9 @@ private slots:
     void helperMergesAndForgets();
 
 private:
+    // Marks the test as one that changes the service's state: the next test gets a fresh one.
+    void changesService() { mChangesService = true; }
+    void stopService();
     void signIn(const char* user = ls::Sample::user1);
     MWorkspace* team();
     // Lists a folder of the tree and waits for the answer.
@@ -319,12 +323,18 @@ private:
     std::unique_ptr<FreshService> mFixture;
     QPointer<BZCloudManager> mManager;
     Receiver* mReceiver = nullptr;
+    bool mChangesService = false;
 };
 
 void CloudManager2Test::init()
 {
-    mFixture = std::make_unique<FreshService>();
-    QVERIFY2(mFixture->start(), mFixture->service ? mFixture->service->error().c_str() : "no data folder");
+    if (!mFixture) {
+        mFixture = std::make_unique<FreshService>();
+        QVERIFY2(mFixture->start(), mFixture->service ? mFixture->service->error().c_str() : "no data folder");
+    }
+    mFixture->service->clearFaults();
+    mFixture->service->clearRequests();
+    mChangesService = false;
     mManager = new BZCloudManager;
     mReceiver = new Receiver;
     mReceiver->attach(mManager);
@@ -335,6 +345,18 @@ void CloudManager2Test::cleanup()
     delete mManager.data();
     delete mReceiver;
     mReceiver = nullptr;
+    // Stopping takes a moment: only a service whose state a test changed is replaced.
+    if (mChangesService || QTest::currentTestFailed())
+        stopService();
+}
+
+void CloudManager2Test::cleanupTestCase()
+{
+    stopService();
+}
+
+void CloudManager2Test::stopService()
+{
     if (mFixture && mFixture->service)
         mFixture->service->stop();
     mFixture.reset();
@@ -349,6 +371,7 @@ void CloudManager2Test::signIn(const char* user)
     mManager->queryUserInfo();
     QVERIFY(QTest::qWaitFor([&] { return listed; }, kWait));
     disconnect(c);
+    QVERIFY(team());
     mReceiver->events.clear();
 }
 
@@ -378,6 +401,10 @@ Tree CloudManager2Test::listedTeamRoot()
     mManager->setActiveWorkspace(w);
     const Tree root = w->getRootFolder();
     list(root);
+    if (QTest::currentTestFailed())
+        return;
+    if (QTest::currentTestFailed())
+        return Tree();
     mReceiver->events.clear();
     mFixture->service->clearRequests();
     return root;
@@ -406,9 +433,12 @@ void CloudManager2Test::createFolder_data()
 
 void CloudManager2Test::createFolder()
 {
+    changesService();
     QFETCH(QString, user);
     QFETCH(bool, created);
     signIn(user.toLatin1().constData());
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
     QVERIFY(root);
     const Tree node = root->createFolderChild(QStringLiteral("Plans"));
@@ -435,10 +465,14 @@ void CloudManager2Test::deleteFiles_data()
 
 void CloudManager2Test::deleteFiles()
 {
+    changesService();
     QFETCH(QString, user);
     QFETCH(bool, deleted);
     signIn(user.toLatin1().constData());
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const QStringList names{"notes.txt", "Drawings", "Documents"};
     QList<MWeakFile> files;
     QList<Tree> held;
@@ -463,12 +497,20 @@ void CloudManager2Test::deleteFiles()
 
 void CloudManager2Test::moveIsDeleteThenAdd()
 {
+    changesService();
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const Tree drawings = root->getChild(QStringLiteral("Drawings"));
     const Tree documents = root->getChild(QStringLiteral("Documents"));
     list(drawings);
+    if (QTest::currentTestFailed())
+        return;
     list(documents);
+    if (QTest::currentTestFailed())
+        return;
     mReceiver->events.clear();
     const QList<MWeakFile> files{drawings->getChild("floor-plan.dwg"), drawings->getChild("site.png")};
     mManager->copyFiles(team()->getId(), drawings, documents, files, true);
@@ -489,12 +531,20 @@ void CloudManager2Test::moveIsDeleteThenAdd()
 
 void CloudManager2Test::copyKeepsSource()
 {
+    changesService();
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const Tree documents = root->getChild(QStringLiteral("Documents"));
     const Tree drawings = root->getChild(QStringLiteral("Drawings"));
     list(documents);
+    if (QTest::currentTestFailed())
+        return;
     list(drawings);
+    if (QTest::currentTestFailed())
+        return;
     mReceiver->events.clear();
     const Tree readme = documents->getChild(QStringLiteral("readme.txt"));
     mManager->copyFiles(team()->getId(), documents, drawings, {readme}, false);
@@ -527,10 +577,15 @@ void CloudManager2Test::refusedCopyOrMoveIsReported()
     QFETCH(bool, isMove);
     QFETCH(QStringList, expected);
     signIn(user.toLatin1().constData());
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const Tree documents = root->getChild(QStringLiteral("Documents"));
     const Tree drawings = root->getChild(QStringLiteral("Drawings"));
     list(documents);
+    if (QTest::currentTestFailed())
+        return;
     mReceiver->events.clear();
     if (nothingCopied) {
         ls::Fault empty;
@@ -548,7 +603,10 @@ void CloudManager2Test::refusedCopyOrMoveIsReported()
 void CloudManager2Test::copyIntoSameFolderSendsNothing()
 {
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     mManager->copyFiles(team()->getId(), root, root, {root->getChild("notes.txt")}, false);
     QTest::qWait(50);
     QVERIFY(mReceiver->events.isEmpty());
@@ -568,12 +626,16 @@ void CloudManager2Test::rename_data()
 
 void CloudManager2Test::rename()
 {
+    changesService();
     QFETCH(QString, user);
     QFETCH(bool, unreadableAnswer);
     QFETCH(bool, reported);
     QFETCH(QString, finalName);
     signIn(user.toLatin1().constData());
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const Tree notes = root->getChild(QStringLiteral("notes.txt"));
     if (unreadableAnswer) {
         ls::Fault answer;
@@ -595,7 +657,10 @@ void CloudManager2Test::rename()
 void CloudManager2Test::requestsThatCannotBeSentAreReported()
 {
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const QString ws = team()->getId();
     // A folder made on this side has no id yet: no request can name it.
     const Tree fresh = root->createFolderChild(QStringLiteral("Fresh"));
@@ -622,7 +687,10 @@ void CloudManager2Test::requestsThatCannotBeSentAreReported()
 void CloudManager2Test::viewCode()
 {
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     mManager->queryViewCode(team()->getId(), root->getChild("notes.txt"));
     QTRY_VERIFY_WITH_TIMEOUT(!mReceiver->events.isEmpty(), kWait);
     QCOMPARE(mReceiver->events, QStringList{"viewcode:1:notes.txt:1:1"});
@@ -637,9 +705,13 @@ void CloudManager2Test::updateFileAttributes_data()
 
 void CloudManager2Test::updateFileAttributes()
 {
+    changesService();
     QFETCH(bool, messageSaysFailed);
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const Tree notes = root->getChild(QStringLiteral("notes.txt"));
     notes->setAttributes(Attributes{{"status", "draft"}, {"owner", "alice"}});
     if (messageSaysFailed) {
@@ -658,8 +730,12 @@ void CloudManager2Test::updateFileAttributes()
 
 void CloudManager2Test::favourites()
 {
+    changesService();
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     MWorkspace* ws = team();
     const QString wsId = ws->getId();
 
@@ -697,6 +773,8 @@ void CloudManager2Test::favourites()
 void CloudManager2Test::refusedFavouriteRemovalIsReported()
 {
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     MWorkspace* ws = team();
     mManager->queryFavoriteFiles(ws->getId());
     QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("favquery:1"), kWait);
@@ -712,8 +790,12 @@ void CloudManager2Test::refusedFavouriteRemovalIsReported()
 
 void CloudManager2Test::shareLinks()
 {
+    changesService();
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     MWorkspace* ws = team();
     const QString wsId = ws->getId();
     mManager->queryShareLinks(wsId);
@@ -776,6 +858,8 @@ void CloudManager2Test::shareLinks()
 void CloudManager2Test::shareLinkUpdateWithoutLinkObject()
 {
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     MWorkspace* ws = team();
     mManager->queryShareLinks(ws->getId());
     QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("links:1"), kWait);
@@ -806,13 +890,19 @@ void CloudManager2Test::uploadSetsAttributesByPath_data()
 
 void CloudManager2Test::uploadSetsAttributesByPath()
 {
+    changesService();
     QFETCH(QString, target);
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     Tree folder = root;
     if (!target.isEmpty()) {
         folder = root->getChild(target);
         list(folder);
+        if (QTest::currentTestFailed())
+            return;
     }
     QCOMPARE(folder->getPath(), target);
 
@@ -845,7 +935,10 @@ void CloudManager2Test::uploadSetsAttributesByPath()
 
 void CloudManager2Test::uploadIntoUnreadRootUsesWorkspaceId()
 {
+    changesService();
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const QString wsId = team()->getId();
     const Tree unread = Tree::create();
     unread->setWorkspaceId(wsId);
@@ -882,9 +975,14 @@ void CloudManager2Test::fileUploadedListsDeepestLoadedFolder()
     QFETCH(QString, path);
     QFETCH(QString, listed);
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const Tree documents = root->getChild("Documents");
     list(documents);
+    if (QTest::currentTestFailed())
+        return;
     mReceiver->events.clear();
     mFixture->service->clearRequests();
     path.replace("{docs}", documents->getId()).replace("{readme}", documents->getChild("readme.txt")->getId());
@@ -902,9 +1000,14 @@ void CloudManager2Test::fileUploadedListsDeepestLoadedFolder()
 void CloudManager2Test::modifiedFileMetaUpdatesOrAdds()
 {
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const Tree documents = root->getChild("Documents");
     list(documents);
+    if (QTest::currentTestFailed())
+        return;
     mReceiver->events.clear();
     const Tree readme = documents->getChild("readme.txt");
     const QString wsId = team()->getId();
@@ -933,9 +1036,14 @@ void CloudManager2Test::modifiedFileMetaUpdatesOrAdds()
 void CloudManager2Test::attributesByPathReachTree()
 {
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const Tree root = listedTeamRoot();
+    QVERIFY(root);
     const Tree documents = root->getChild("Documents");
     list(documents);
+    if (QTest::currentTestFailed())
+        return;
     mReceiver->events.clear();
     const Tree readme = documents->getChild("readme.txt");
     readme->setAttributes(Attributes{{"author", "Alice"}, {"status", "draft"}});
@@ -978,6 +1086,8 @@ void CloudManager2Test::helperRegistersRemotePaths()
     QFETCH(QString, attributed);
     QFETCH(QString, remote);
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     QTemporaryDir local;
     QVERIFY(local.isValid());
     for (const QString& item : items) {
@@ -1004,6 +1114,8 @@ void CloudManager2Test::helperRegistersRemotePaths()
 void CloudManager2Test::helperMergesAndForgets()
 {
     signIn();
+    if (QTest::currentTestFailed())
+        return;
     const QString wsId = team()->getId();
     BFileAttributeUpdateHelper* helper = mManager->getFileAttributeUpdateHelper();
     const QString a = QStringLiteral("/w/a.txt");
