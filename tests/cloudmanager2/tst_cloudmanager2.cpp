@@ -402,8 +402,6 @@ Tree CloudManager2Test::listedTeamRoot()
     const Tree root = w->getRootFolder();
     list(root);
     if (QTest::currentTestFailed())
-        return;
-    if (QTest::currentTestFailed())
         return Tree();
     mReceiver->events.clear();
     mFixture->service->clearRequests();
