@@ -294,6 +294,8 @@ private slots:
     void refusedFavouriteRemovalIsReported();
     void shareLinks();
     void shareLinkUpdateWithoutLinkObject();
+    void failedAnswersAreReported_data();
+    void failedAnswersAreReported();
     void uploadSetsAttributesByPath_data();
     void uploadSetsAttributesByPath();
     void uploadIntoUnreadRootUsesWorkspaceId();
@@ -877,6 +879,60 @@ void CloudManager2Test::shareLinkUpdateWithoutLinkObject()
     QCOMPARE(link->getToken(), token);
     QVERIFY(link->hasPrivilege(MFileShareLink::PrivilegeDownload));
     QVERIFY(!link->hasPrivilege(MFileShareLink::PrivilegeTransfer));
+}
+
+void CloudManager2Test::failedAnswersAreReported_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("route");      // {ws} stands for the workspace id
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("view code") << "viewcode" << "GET" << "/workspace/" << "viewcode:0:notes.txt:0:0";
+    QTest::newRow("favourite addition") << "favadd" << "PUT" << "/document/api/id/file/" << "favadd:0:notes.txt";
+    QTest::newRow("favourites listing") << "favquery" << "GET" << "/document/api/ws/{ws}/favorites" << "favquery:0";
+    QTest::newRow("share-link listing") << "links" << "GET" << "/document/api/ws/{ws}/public" << "links:0";
+    QTest::newRow("share-link creation") << "linkcreate" << "POST" << "/document/api/v2017/ws/" << "linkcreate:0:0";
+    QTest::newRow("share-link update") << "linkupdate" << "PUT" << "/document/api/v2017/ws/" << "linkupdate:0:1";
+}
+
+void CloudManager2Test::failedAnswersAreReported()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, method);
+    QFETCH(QString, route);
+    QFETCH(QString, expected);
+    signIn();
+    if (QTest::currentTestFailed())
+        return;
+    const Tree root = listedTeamRoot();
+    QVERIFY(root);
+    MWorkspace* ws = team();
+    const QString wsId = ws->getId();
+    const Tree notes = root->getChild("notes.txt");
+    const Link held = Link::create();
+    held->setToken(QStringLiteral("some-token"));
+    held->addPrivilege(MFileShareLink::PrivilegeDownload);
+    ls::Fault broken;
+    broken.status = 500;
+    mFixture->service->addFault(method.toStdString(), route.replace("{ws}", wsId).toStdString(), broken);
+
+    if (operation == "viewcode")
+        mManager->queryViewCode(wsId, notes);
+    else if (operation == "favadd")
+        mManager->addFavoriteFiles(wsId, {notes});
+    else if (operation == "favquery")
+        mManager->queryFavoriteFiles(wsId);
+    else if (operation == "links")
+        mManager->queryShareLinks(wsId);
+    else if (operation == "linkcreate") {
+        MFileShareLink link;
+        link.setFileIds({notes->getId()});
+        mManager->createShareLink(wsId, link);
+    } else if (operation == "linkupdate")
+        mManager->updateShareLink(wsId, *held, held);
+    QTRY_VERIFY_WITH_TIMEOUT(!mReceiver->events.isEmpty(), kWait);
+    QCOMPARE(mReceiver->events, QStringList{expected});
+    QVERIFY(held->hasPrivilege(MFileShareLink::PrivilegeDownload));
 }
 
 void CloudManager2Test::uploadSetsAttributesByPath_data()
