@@ -5,6 +5,7 @@
 #include "BFileBackupWorker.h"
 #include "BFileTransferManager.h"
 #include "LocalService.h"
+#include "LocalServiceForClient.h"
 #include "ServiceConfig.h"
 #include "TestMain.h"
 
@@ -158,19 +159,9 @@ void BackupRunTest::initTestCase()
     qputenv("XDG_DATA_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/share")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/cache")));
 
-    ls::Options options;
-    options.dataDir = (mDir.path() + QStringLiteral("/service")).toStdString();
-    options.certFile = TRV_TEST_CA_DIR "/server.pem";
-    options.keyFile = TRV_TEST_CA_DIR "/server.key";
-    mService = std::make_unique<ls::LocalService>(options);
-    QVERIFY2(mService->start(), mService->error().c_str());
-    const QString host = qs(mService->hostAndPort());
-    using ServiceConfig::Host;
-    for (Host h : { Host::Account, Host::Api, Host::Collaboration, Host::ModelView })
-        ServiceConfig::setHost(h, host);
-    ServiceConfig::setCaCertificatesFile(QStringLiteral(TRV_TEST_CA_DIR "/ca.pem"));
-    ServiceConfig::setClientCredentials(QByteArray::fromStdString(options.clientKey),
-                                        QByteArray::fromStdString(options.clientSecret));
+    std::string error;
+    mService = TrvTest::startLocalServiceForClient(mDir.path() + QStringLiteral("/service"), &error);
+    QVERIFY2(mService, error.c_str());
     mToken = qs(mService->tokenFor(ls::Sample::user1));
     QVERIFY(!mToken.isEmpty());
 }

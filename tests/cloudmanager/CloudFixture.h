@@ -5,6 +5,7 @@
 #include "ApplicationSettings.h"
 #include "BSyncWorker.h"
 #include "LocalService.h"
+#include "LocalServiceForClient.h"
 #include "ServiceConfig.h"
 
 #include <QTemporaryDir>
@@ -29,20 +30,9 @@ public:
     {
         if (!mDataDir.isValid() || !mStoreDir.isValid())
             return false;
-        ls::Options options;
-        options.dataDir = mDataDir.path().toStdString();
-        options.certFile = TRV_TEST_CA_DIR "/server.pem";
-        options.keyFile = TRV_TEST_CA_DIR "/server.key";
-        service = std::make_unique<ls::LocalService>(options);
-        if (!service->start())
+        service = TrvTest::startLocalServiceForClient(mDataDir.path());
+        if (!service)
             return false;
-        const QString host = qs(service->hostAndPort());
-        using Brevik::Pav::ServiceConfig::Host;
-        for (Host h : {Host::Account, Host::Api, Host::Collaboration, Host::ModelView})
-            Brevik::Pav::ServiceConfig::setHost(h, host);
-        Brevik::Pav::ServiceConfig::setCaCertificatesFile(QStringLiteral(TRV_TEST_CA_DIR "/ca.pem"));
-        Brevik::Pav::ServiceConfig::setClientCredentials(QByteArray::fromStdString(options.clientKey),
-                                                         QByteArray::fromStdString(options.clientSecret));
         Brevik::Pav::TRVCommon::ApplicationSettings::setAppCustomDataLocation(mStoreDir.path());
         // A wait that never ends would show up as a test running into its time limit.
         Brevik::Pav::TRVController::BSyncWorkerManger::setDefaultTimeLimit(120000);

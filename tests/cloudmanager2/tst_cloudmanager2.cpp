@@ -219,23 +219,14 @@ public:
     {
         if (!mDataDir.isValid() || !mStoreDir.isValid())
             return false;
-        ls::Options options;
-        options.dataDir = mDataDir.path().toStdString();
-        options.certFile = TRV_TEST_CA_DIR "/server.pem";
-        options.keyFile = TRV_TEST_CA_DIR "/server.key";
+        ls::Options options = TrvTest::localServiceOptions(mDataDir.path());
         options.port = sPort;
         service = std::make_unique<ls::LocalService>(options);
         if (!service->start())
             return false;
         if (sPort == 0) {
             sPort = service->port();
-            const QString host = qs(service->hostAndPort());
-            using Brevik::Pav::ServiceConfig::Host;
-            for (Host h : {Host::Account, Host::Api, Host::Collaboration, Host::ModelView})
-                Brevik::Pav::ServiceConfig::setHost(h, host);
-            Brevik::Pav::ServiceConfig::setCaCertificatesFile(QStringLiteral(TRV_TEST_CA_DIR "/ca.pem"));
-            Brevik::Pav::ServiceConfig::setClientCredentials(QByteArray::fromStdString(options.clientKey),
-                                                             QByteArray::fromStdString(options.clientSecret));
+            TrvTest::pointClientAt(*service, options);
             BSyncWorkerManger::setDefaultTimeLimit(120000);
         }
         Brevik::Pav::TRVCommon::ApplicationSettings::setAppCustomDataLocation(mStoreDir.path());

@@ -9,6 +9,7 @@
 #include "TRVWorkspace.h"
 
 #include "LocalService.h"
+#include "LocalServiceForClient.h"
 #include "ServiceConfig.h"
 #include "TestMain.h"
 
@@ -47,11 +48,7 @@ QStringList queryOf(const ls::RecordedRequest& request)
 
 ls::Options serviceOptions(const QString& dataDir, const char* certBase)
 {
-    ls::Options o;
-    o.dataDir = dataDir.toStdString();
-    o.certFile = std::string(TRV_TEST_CA_DIR "/") + certBase + ".pem";
-    o.keyFile = std::string(TRV_TEST_CA_DIR "/") + certBase + ".key";
-    return o;
+    return TrvTest::localServiceOptions(dataDir, certBase);
 }
 
 // Runs functions on a thread of its own with an event loop.
@@ -124,14 +121,9 @@ void ServiceNetTest::initTestCase()
     mService = std::make_unique<ls::LocalService>(options);
     QVERIFY2(mService->start(), mService->error().c_str());
 
-    const QString host = qs(mService->hostAndPort());
-    using ServiceConfig::Host;
-    for (Host h : {Host::Account, Host::Api, Host::Collaboration, Host::ModelView})
-        ServiceConfig::setHost(h, host);
-    ServiceConfig::setCaCertificatesFile(QStringLiteral(TRV_TEST_CA_DIR "/ca.pem"));
+    TrvTest::pointClientAt(*mService, options);
     const QByteArray key = QByteArray::fromStdString(options.clientKey);
     const QByteArray secret = QByteArray::fromStdString(options.clientSecret);
-    ServiceConfig::setClientCredentials(key, secret);
     mBasic = "Basic " + (key + ':' + secret).toBase64();
     mToken = qs(mService->tokenFor(ls::Sample::user1));
     QVERIFY(!mToken.isEmpty());
