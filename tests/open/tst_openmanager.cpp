@@ -8,6 +8,7 @@
 #include "IDesktopPlatform.h"
 #include "LinuxDesktopPlatform.h"
 #include "LocalService.h"
+#include "LocalServiceForClient.h"
 #include "ServiceConfig.h"
 #include "TestMain.h"
 
@@ -158,16 +159,9 @@ void OpenManagerTest::initTestCase()
     qunsetenv("XDG_CURRENT_DESKTOP");
     qunsetenv("DESKTOP_SESSION");
 
-    ls::Options options;
-    options.dataDir = (mDir.path() + QStringLiteral("/service")).toStdString();
-    options.certFile = TRV_TEST_CA_DIR "/server.pem";
-    options.keyFile = TRV_TEST_CA_DIR "/server.key";
-    mService = std::make_unique<ls::LocalService>(options);
-    QVERIFY2(mService->start(), mService->error().c_str());
-    using ServiceConfig::Host;
-    for (Host h : {Host::Account, Host::Api, Host::Collaboration, Host::ModelView})
-        ServiceConfig::setHost(h, qs(mService->hostAndPort()));
-    ServiceConfig::setCaCertificatesFile(QStringLiteral(TRV_TEST_CA_DIR "/ca.pem"));
+    std::string error;
+    mService = TrvTest::startLocalServiceForClient(mDir.path() + QStringLiteral("/service"), &error);
+    QVERIFY2(mService, error.c_str());
     mToken = qs(mService->tokenFor(ls::Sample::user1));
     mWorkspace = qs(mService->workspaceId("Alice Personal"));
     QVERIFY(!mToken.isEmpty() && !mWorkspace.isEmpty());

@@ -6,6 +6,7 @@
 #include "BVersionUpdateManager.h"
 #include "BVersionUpdater.h"
 #include "LocalService.h"
+#include "LocalServiceForClient.h"
 #include "ServiceConfig.h"
 #include "TestMain.h"
 
@@ -48,11 +49,7 @@ QByteArray installerBytes()
 
 std::unique_ptr<ls::LocalService> startService(const QString& dataDir)
 {
-    ls::Options options;
-    options.dataDir = dataDir.toStdString();
-    options.certFile = TRV_TEST_CA_DIR "/server.pem";
-    options.keyFile = TRV_TEST_CA_DIR "/server.key";
-    auto service = std::make_unique<ls::LocalService>(options);
+    auto service = std::make_unique<ls::LocalService>(TrvTest::localServiceOptions(dataDir));
     if (!service->start())
         return nullptr;
     return service;
@@ -114,13 +111,9 @@ void VersionUpdaterTest::initTestCase()
     QVERIFY(mDir.isValid());
     qputenv("XDG_DATA_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/share")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(mDir.path() + QStringLiteral("/cache")));
-    mService = startService(mDir.path() + QStringLiteral("/service"));
-    QVERIFY(mService);
-    const QString host = qs(mService->hostAndPort());
-    using ServiceConfig::Host;
-    for (Host h : {Host::Account, Host::Api, Host::Collaboration, Host::ModelView})
-        ServiceConfig::setHost(h, host);
-    ServiceConfig::setCaCertificatesFile(QStringLiteral(TRV_TEST_CA_DIR "/ca.pem"));
+    std::string error;
+    mService = TrvTest::startLocalServiceForClient(mDir.path() + QStringLiteral("/service"), &error);
+    QVERIFY2(mService, error.c_str());
     mInstaller = installerBytes();
     mService->setInstaller(mInstaller.toStdString());
 }
