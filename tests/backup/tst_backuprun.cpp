@@ -2,6 +2,7 @@
 // local copies, hostile names in a listing, dropped connections, failing listings and
 // profile queries, and a run stopped while a download is under way.
 
+#include "WaitUntil.h"
 #include "BFileBackupWorker.h"
 #include "BFileTransferManager.h"
 #include "LocalService.h"
@@ -68,13 +69,7 @@ constexpr int kGuardMs = 60000; // a guard against a hung test, not a timing ass
 template <typename Predicate>
 bool waitUntil(Predicate predicate)
 {
-    QDeadlineTimer deadline(kGuardMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return TrvTest::waitUntil(predicate, kGuardMs);
 }
 
 // The sample tree of every workspace, as the backup must lay it out.

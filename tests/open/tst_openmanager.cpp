@@ -2,6 +2,7 @@
 // arguments and environment), other files to their default program (a fake editor made
 // the default through private XDG folders), and a changed file goes back into its folder.
 
+#include "WaitUntil.h"
 #include "BFileOpenManager.h"
 #include "BFileOpenWorker.h"
 #include "BFileTransferManager.h"
@@ -50,13 +51,7 @@ constexpr int kWaitMs = 30000; // a guard against a hung test, not a timing asse
 template <typename Predicate>
 bool waitUntil(Predicate predicate)
 {
-    QDeadlineTimer deadline(kWaitMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return TrvTest::waitUntil(predicate, kWaitMs);
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes, bool executable = false)

@@ -1,6 +1,7 @@
 // The transfer queue and its workers against the local service: round trips, resumed
 // downloads and the faults that must never end as a wrong file reported as good.
 
+#include "WaitUntil.h"
 #include "BFileCacheManager.h"
 #include "BFileTransferManager.h"
 #include "BFileTransferWorker.h"
@@ -65,13 +66,7 @@ constexpr int kWaitMs = 30000; // a guard against a hung test, not a timing asse
 template <typename Predicate>
 bool waitUntil(Predicate predicate)
 {
-    QDeadlineTimer deadline(kWaitMs);
-    while (!predicate()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    return TrvTest::waitUntil(predicate, kWaitMs);
 }
 
 } // namespace
