@@ -7,6 +7,7 @@
 #include "BSyncWorker.h"
 #include "BZCloudManager.h"
 #include "LocalService.h"
+#include "LocalServiceForClient.h"
 #include "ServiceConfig.h"
 #include "ServiceState.h"
 
@@ -31,11 +32,7 @@ namespace {
 
 ls::Options optionsFor(const QString& dataDir)
 {
-    ls::Options options;
-    options.dataDir = dataDir.toStdString();
-    options.certFile = TRV_TEST_CA_DIR "/server.pem";
-    options.keyFile = TRV_TEST_CA_DIR "/server.key";
-    return options;
+    return TrvTest::localServiceOptions(dataDir);
 }
 
 // Seeds the sample data, then adds a folder "Bench" with the given number of empty files to
@@ -99,12 +96,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot start the local service: %s\n", service.error().c_str());
         return 1;
     }
-    using ServiceConfig::Host;
-    for (Host h : {Host::Account, Host::Api, Host::Collaboration, Host::ModelView})
-        ServiceConfig::setHost(h, QString::fromStdString(service.hostAndPort()));
-    ServiceConfig::setCaCertificatesFile(QStringLiteral(TRV_TEST_CA_DIR "/ca.pem"));
-    ServiceConfig::setClientCredentials(QByteArray::fromStdString(options.clientKey),
-                                        QByteArray::fromStdString(options.clientSecret));
+    TrvTest::pointClientAt(service, options);
     TRVCommon::ApplicationSettings::setAppCustomDataLocation(storeDir.path());
 
     auto manager = std::make_unique<BZCloudManager>();

@@ -7,6 +7,7 @@
 
 #include "BFileTransferManager.h"
 #include "LocalService.h"
+#include "LocalServiceForClient.h"
 
 #include <MFile.h>
 
@@ -165,19 +166,12 @@ bool Bench::setUp()
         return false;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/share")));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/cache")));
-    ls::Options options;
-    options.dataDir = (dir.path() + QStringLiteral("/service")).toStdString();
-    options.certFile = ls::LocalService::testCaDir() + "/server.pem";
-    options.keyFile = ls::LocalService::testCaDir() + "/server.key";
-    mService = std::make_unique<ls::LocalService>(options);
-    if (!mService->start()) {
-        std::fprintf(stderr, "local service: %s\n", mService->error().c_str());
+    std::string error;
+    mService = TrvTest::startLocalServiceForClient(dir.path() + QStringLiteral("/service"), &error);
+    if (!mService) {
+        std::fprintf(stderr, "local service: %s\n", error.c_str());
         return false;
     }
-    const QByteArray host = QByteArray::fromStdString(mService->hostAndPort());
-    for (const char* name : { "TRV_ACCOUNT_HOST", "TRV_API_HOST", "TRV_COLLABORATION_HOST", "TRV_MODELVIEW_HOST" })
-        qputenv(name, host);
-    qputenv("TRV_CA_CERTIFICATES", QByteArray::fromStdString(ls::LocalService::testCaDir() + "/ca.pem"));
     mToken = QString::fromStdString(mService->tokenFor(ls::Sample::user1));
     mWorkspace = QString::fromStdString(mService->workspaceId("Alice Personal"));
     return !mToken.isEmpty() && !mWorkspace.isEmpty();

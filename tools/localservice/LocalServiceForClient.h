@@ -1,7 +1,7 @@
 #pragma once
 
-// Starts the local test service and points the client's configuration at it. For tests
-// that link the `localservice` target.
+// Starts the local test service and points the client's configuration at it. For the
+// tests and benchmarks that link the `localservice` target.
 
 #include "LocalService.h"
 #include "ServiceConfig.h"
