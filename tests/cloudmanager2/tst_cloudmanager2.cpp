@@ -307,6 +307,8 @@ private:
     // Lists a folder of the tree and waits for the answer.
     void list(const Tree& folder);
     Tree listedTeamRoot();
+    // Signs the user in and lists the root of "Team Space"; null when either failed.
+    Tree signedInTeamRoot(const char* user = ls::Sample::user1);
     int requestCount(const std::string& method, const std::string& prefix) const
     {
         return mFixture->count(method, prefix);
@@ -386,6 +388,14 @@ void CloudManager2Test::list(const Tree& folder)
              qPrintable(folder->getFileName()));
 }
 
+Tree CloudManager2Test::signedInTeamRoot(const char* user)
+{
+    signIn(user);
+    if (QTest::currentTestFailed())
+        return Tree();
+    return listedTeamRoot();
+}
+
 Tree CloudManager2Test::listedTeamRoot()
 {
     MWorkspace* w = team();
@@ -427,10 +437,7 @@ void CloudManager2Test::createFolder()
     changesService();
     QFETCH(QString, user);
     QFETCH(bool, created);
-    signIn(user.toLatin1().constData());
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot(user.toLatin1().constData());
     QVERIFY(root);
     const Tree node = root->createFolderChild(QStringLiteral("Plans"));
     node->setParent(root);
@@ -459,10 +466,7 @@ void CloudManager2Test::deleteFiles()
     changesService();
     QFETCH(QString, user);
     QFETCH(bool, deleted);
-    signIn(user.toLatin1().constData());
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot(user.toLatin1().constData());
     QVERIFY(root);
     const QStringList names{"notes.txt", "Drawings", "Documents"};
     QList<MWeakFile> files;
@@ -489,10 +493,7 @@ void CloudManager2Test::deleteFiles()
 void CloudManager2Test::moveIsDeleteThenAdd()
 {
     changesService();
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     const Tree drawings = root->getChild(QStringLiteral("Drawings"));
     const Tree documents = root->getChild(QStringLiteral("Documents"));
@@ -523,10 +524,7 @@ void CloudManager2Test::moveIsDeleteThenAdd()
 void CloudManager2Test::copyKeepsSource()
 {
     changesService();
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     const Tree documents = root->getChild(QStringLiteral("Documents"));
     const Tree drawings = root->getChild(QStringLiteral("Drawings"));
@@ -567,10 +565,7 @@ void CloudManager2Test::refusedCopyOrMoveIsReported()
     QFETCH(bool, nothingCopied);
     QFETCH(bool, isMove);
     QFETCH(QStringList, expected);
-    signIn(user.toLatin1().constData());
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot(user.toLatin1().constData());
     QVERIFY(root);
     const Tree documents = root->getChild(QStringLiteral("Documents"));
     const Tree drawings = root->getChild(QStringLiteral("Drawings"));
@@ -593,10 +588,7 @@ void CloudManager2Test::refusedCopyOrMoveIsReported()
 
 void CloudManager2Test::copyIntoSameFolderSendsNothing()
 {
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     mManager->copyFiles(team()->getId(), root, root, {root->getChild("notes.txt")}, false);
     QTest::qWait(50);
@@ -622,10 +614,7 @@ void CloudManager2Test::rename()
     QFETCH(bool, unreadableAnswer);
     QFETCH(bool, reported);
     QFETCH(QString, finalName);
-    signIn(user.toLatin1().constData());
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot(user.toLatin1().constData());
     QVERIFY(root);
     const Tree notes = root->getChild(QStringLiteral("notes.txt"));
     if (unreadableAnswer) {
@@ -647,10 +636,7 @@ void CloudManager2Test::rename()
 
 void CloudManager2Test::requestsThatCannotBeSentAreReported()
 {
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     const QString ws = team()->getId();
     // A folder made on this side has no id yet: no request can name it.
@@ -677,10 +663,7 @@ void CloudManager2Test::requestsThatCannotBeSentAreReported()
 
 void CloudManager2Test::viewCode()
 {
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     mManager->queryViewCode(team()->getId(), root->getChild("notes.txt"));
     QTRY_VERIFY_WITH_TIMEOUT(!mReceiver->events.isEmpty(), kWait);
@@ -698,10 +681,7 @@ void CloudManager2Test::updateFileAttributes()
 {
     changesService();
     QFETCH(bool, messageSaysFailed);
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     const Tree notes = root->getChild(QStringLiteral("notes.txt"));
     notes->setAttributes(Attributes{{"status", "draft"}, {"owner", "alice"}});
@@ -722,10 +702,7 @@ void CloudManager2Test::updateFileAttributes()
 void CloudManager2Test::favourites()
 {
     changesService();
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     MWorkspace* ws = team();
     const QString wsId = ws->getId();
@@ -782,10 +759,7 @@ void CloudManager2Test::refusedFavouriteRemovalIsReported()
 void CloudManager2Test::shareLinks()
 {
     changesService();
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     MWorkspace* ws = team();
     const QString wsId = ws->getId();
@@ -892,10 +866,7 @@ void CloudManager2Test::failedAnswersAreReported()
     QFETCH(QString, method);
     QFETCH(QString, route);
     QFETCH(QString, expected);
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     MWorkspace* ws = team();
     const QString wsId = ws->getId();
@@ -937,10 +908,7 @@ void CloudManager2Test::uploadSetsAttributesByPath()
 {
     changesService();
     QFETCH(QString, target);
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     Tree folder = root;
     if (!target.isEmpty()) {
@@ -1019,10 +987,7 @@ void CloudManager2Test::fileUploadedListsDeepestLoadedFolder()
 {
     QFETCH(QString, path);
     QFETCH(QString, listed);
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     const Tree documents = root->getChild("Documents");
     list(documents);
@@ -1044,10 +1009,7 @@ void CloudManager2Test::fileUploadedListsDeepestLoadedFolder()
 
 void CloudManager2Test::modifiedFileMetaUpdatesOrAdds()
 {
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     const Tree documents = root->getChild("Documents");
     list(documents);
@@ -1080,10 +1042,7 @@ void CloudManager2Test::modifiedFileMetaUpdatesOrAdds()
 
 void CloudManager2Test::attributesByPathReachTree()
 {
-    signIn();
-    if (QTest::currentTestFailed())
-        return;
-    const Tree root = listedTeamRoot();
+    const Tree root = signedInTeamRoot();
     QVERIFY(root);
     const Tree documents = root->getChild("Documents");
     list(documents);
