@@ -1,5 +1,7 @@
 #include "BFileOpenManager.h"
 
+#include "BTransferLocalName.h"
+
 #include "BActionFinishedCaller.h"
 #include "BFileOpenWorker.h"
 #include "BQueryFileMetaWithPathHandler.h"
@@ -211,6 +213,10 @@ QString BFileOpenManager::getCachedFile(const QSharedPointer<MFile>& file)
         return QString();
     if (QDir(row.getLocalDir()) == QDir(mCacheFolder))
         return FileUtils::concat(row.getLocalDir(), row.getLocalName());
+    // The copy is named after the service's name for the file: only a plain name keeps it
+    // inside the cache folder.
+    if (!BTransferLocalName::isUsable(file->getFileName()))
+        return QString();
     const QString newName = FileUtils::copyFile(row.getLocalDir(), row.getLocalName(), mCacheFolder,
                                                 file->getFileName(), false);
     if (newName.isEmpty())

@@ -101,6 +101,7 @@ private slots:
 
     void drawingDownloadedThenOpenedFromCache();
     void copyElsewhereCopiedIntoCache();
+    void serviceNameNeverLeavesCache();
     void viewerArguments_data();
     void viewerArguments();
     void changedFileUploadedBackIntoItsFolder_data();
@@ -397,6 +398,24 @@ void OpenManagerTest::copyElsewhereCopiedIntoCache()
     QVERIFY(waitUntil([&] { return viewerRuns().size() == 2; }));
     for (const QStringList& each : viewerRuns())
         QCOMPARE(each.first(), opened);
+}
+
+void OpenManagerTest::serviceNameNeverLeavesCache()
+{
+    // A cached copy outside the cache folder is copied in under the service's name for the
+    // file; a name that is no plain file name must not place it anywhere else.
+    const QByteArray bytes("a drawing with a hostile name\n");
+    const QString id = putRemote(QStringLiteral("hostile.dwg"), bytes, true);
+    QVERIFY(!id.isEmpty());
+    auto manager = newManager();
+    const Tree tree = nodeFor(QString(), QStringLiteral("hostile.dwg"));
+    tree.file->setFileName(QStringLiteral("../escaped.dwg"));
+    manager->openFile(tree.file.toWeakRef());
+    QTest::qWait(300);
+    const QDir cache(TRVCommon::ApplicationSettings::fileCacheLocation());
+    QVERIFY(!QFileInfo::exists(cache.absoluteFilePath(QStringLiteral("../escaped.dwg"))));
+    for (const QStringList& run : viewerRuns())
+        QCOMPARE(QFileInfo(run.first()).absolutePath(), cache.absolutePath());
 }
 
 void OpenManagerTest::viewerArguments_data()
