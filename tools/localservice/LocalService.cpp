@@ -27,7 +27,6 @@
 #include <mutex>
 #include <thread>
 
-#include <set>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -199,10 +198,8 @@ struct LocalService::Impl {
     mutable std::mutex recordMutex;
     std::vector<RecordedRequest> records;
 
-    // Sockets of the connections that carried requests, so that stop() need not wait
-    // for idle keep-alive connections to time out.
-    std::mutex connectionMutex;
-    std::set<int> connections;
+    // Shuts this server's connections down, so that stop() need not wait for idle
+    // keep-alive connections to time out.
     void closeConnections();
 
     // Guards the state and the tokens; never held while a reply is being sent.
@@ -302,23 +299,29 @@ std::string LocalService::Impl::issueToken(const QString& userId)
 
 void LocalService::Impl::closeConnections()
 {
-    std::lock_guard<std::mutex> lock(connectionMutex);
-    for (int fd : connections) {
-        // A descriptor may have been closed and reused since: only a socket whose
-        // local end is this server's port is one of its connections.
-        sockaddr_storage address{};
-        socklen_t length = sizeof(address);
-        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    // Every connected socket whose local end is this server's port is one of its
+    // connections, also one that has not sent a request yet (its thread would otherwise
+    // wait out the keep-alive time before the server can stop).
+    QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : fds.entryList(QDir::Files | QDir::System)) {
+        bool ok = false;
+        const int fd = entry.toInt(&ok);
+        if (!ok)
+            continue;
+        sockaddr_storage local{};
+        socklen_t length = sizeof(local);
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0)
             continue;
         int localPort = -1;
-        if (address.ss_family == AF_INET)
-            localPort = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-        else if (address.ss_family == AF_INET6)
-            localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&address)->sin6_port);
-        if (localPort == port)
+        if (local.ss_family == AF_INET)
+            localPort = ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+        else if (local.ss_family == AF_INET6)
+            localPort = ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof(peer);
+        if (localPort == port && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
             ::shutdown(fd, SHUT_RDWR);
     }
-    connections.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -485,11 +488,6 @@ void LocalService::Impl::handle(const httplib::Request& req, httplib::Response& 
             record.headers.emplace(h.first, req.get_header_value(kStashedContentType));
         else
             record.headers.emplace(h.first, h.second);
-    }
-
-    if (req.ssl) {
-        std::lock_guard<std::mutex> lock(connectionMutex);
-        connections.insert(SSL_get_fd(req.ssl));
     }
 
     Fault fault;
