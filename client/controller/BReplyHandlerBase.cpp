@@ -25,6 +25,12 @@ QNetworkReply* BReplyHandlerBase::getNetworkReply()
 void BReplyHandlerBase::setNetworkReply(QNetworkReply* reply)
 {
     mReply = reply;
+    // Counted here rather than in slotDownloadProgress, which subclasses override: whether
+    // the whole body arrived must not depend on an override calling its base.
+    if (reply) {
+        connect(reply, &QNetworkReply::downloadProgress, this,
+                [this](qint64 bytesReceived, qint64) { mBytesReceived = qMax(mBytesReceived, bytesReceived); });
+    }
 }
 
 bool BReplyHandlerBase::isSucceeded() const
@@ -99,9 +105,8 @@ void BReplyHandlerBase::checkComplete()
         mComplete = false;
 }
 
-void BReplyHandlerBase::slotDownloadProgress(qint64 bytesReceived, qint64)
+void BReplyHandlerBase::slotDownloadProgress(qint64, qint64)
 {
-    mBytesReceived = qMax(mBytesReceived, bytesReceived);
 }
 
 void BReplyHandlerBase::slotUploadProgress(qint64, qint64)

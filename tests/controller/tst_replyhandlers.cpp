@@ -89,6 +89,22 @@ private:
     Reader mReader;
 };
 
+// Reads the body as it arrives and keeps the progress to itself, as streaming handlers do.
+class StreamingProbe : public BReplyHandlerBase {
+    Q_OBJECT
+public:
+    using BReplyHandlerBase::BReplyHandlerBase;
+    QByteArray body;
+
+public slots:
+    void slotReadyRead() override
+    {
+        if (QNetworkReply* reply = getNetworkReply())
+            body += reply->readAll();
+    }
+    void slotDownloadProgress(qint64, qint64) override {}
+};
+
 QJsonValue json(const char* text)
 {
     if (!*text)
@@ -124,6 +140,8 @@ private slots:
     void readers();
     void outcome_data();
     void outcome();
+    void completenessWithoutBaseProgress_data();
+    void completenessWithoutBaseProgress();
     void cancelSkipsCallbackAndFrees();
     void nullTargetStillFrees();
     void privilegeWords_data();
@@ -246,6 +264,31 @@ void ReplyHandlersTest::outcome()
     QCOMPARE(wasParsed, parsed);
     QVERIFY(watch.isNull());
     QVERIFY(reply.isNull());
+}
+
+void ReplyHandlersTest::completenessWithoutBaseProgress_data()
+{
+    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<bool>("succeeded");
+    QTest::newRow("whole body") << qint64(30000) << true;
+    QTest::newRow("cut short") << qint64(40000) << false;
+}
+
+void ReplyHandlersTest::completenessWithoutBaseProgress()
+{
+    // A handler that consumes the body itself and overrides the progress slot must still be
+    // judged by what actually arrived.
+    QFETCH(qint64, announced);
+    QFETCH(bool, succeeded);
+    Requester requester;
+    auto* probe = new StreamingProbe(requester.caller());
+    FakeReply::Answer answer;
+    answer.body = QByteArray(30000, 'x');
+    answer.announcedLength = announced;
+    answer.pieces = 4;
+    playInto(probe, answer);
+    settle(requester);
+    QCOMPARE(requester.succeeded, succeeded);
 }
 
 void ReplyHandlersTest::cancelSkipsCallbackAndFrees()
