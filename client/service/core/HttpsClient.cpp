@@ -17,6 +17,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
+#include <QUrl>
 #include <QUuid>
 #include <QVector>
 
@@ -144,6 +145,50 @@ QSslConfiguration clientSslConfiguration()
     return configuration;
 }
 
+// TLS sessions of earlier connections, one per host and port. Every thread has its own
+// network manager and so its own connections; handing a new connection the last session
+// of its host lets it resume instead of repeating the full handshake, which is most of
+// the cost of the many short transfers that run one per worker thread. A resumed session
+// keeps the peer that was verified when it was made.
+class SessionTickets
+{
+public:
+    static SessionTickets& instance()
+    {
+        static SessionTickets tickets;
+        return tickets;
+    }
+
+    QByteArray ticketFor(const QUrl& url) const
+    {
+        QMutexLocker locker(&mMutex);
+        return mTickets.value(keyOf(url));
+    }
+
+    void remember(const QUrl& url, const QByteArray& ticket)
+    {
+        if (ticket.isEmpty() || url.scheme() != QLatin1String("https"))
+            return;
+        QMutexLocker locker(&mMutex);
+        mTickets.insert(keyOf(url), ticket);
+    }
+
+private:
+    static QString keyOf(const QUrl& url) { return url.host().toLower() + QLatin1Char(':') + QString::number(url.port(443)); }
+
+    mutable QMutex mMutex;
+    QHash<QString, QByteArray> mTickets;
+};
+
+void rememberSessionOf(QNetworkReply* reply)
+{
+    // The session ticket of TLS 1.3 arrives after the handshake: read it at the end.
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply]() {
+        if (reply->error() == QNetworkReply::NoError)
+            SessionTickets::instance().remember(reply->url(), reply->sslConfiguration().sessionTicket());
+    });
+}
+
 } // namespace
 
 QNetworkAccessManager* HttpsClient::getNetworkManager()
@@ -153,7 +198,12 @@ QNetworkAccessManager* HttpsClient::getNetworkManager()
 
 void HttpsClient::configSsl(QNetworkRequest& request)
 {
-    request.setSslConfiguration(clientSslConfiguration());
+    QSslConfiguration ssl = clientSslConfiguration();
+    ssl.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    const QByteArray ticket = SessionTickets::instance().ticketFor(request.url());
+    if (!ticket.isEmpty())
+        ssl.setSessionTicket(ticket);
+    request.setSslConfiguration(ssl);
 }
 
 void HttpsClient::setRequestHeaders(QNetworkRequest& request, const HeaderMap& headers)
@@ -177,6 +227,7 @@ __attribute__((no_sanitize("vptr"))) void HttpsClient::connectNetworkReplySlots(
 {
     if (!reply)
         return;
+    rememberSessionOf(reply);
     if (!handler) {
         // Nobody reads this reply; do not let it pile up under the manager.
         QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
