@@ -10,6 +10,7 @@
 #include "BFileBackupWorker.h"
 #include "LocalService.h"
 #include "LocalServiceForClient.h"
+#include "BenchService.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,49 +72,11 @@ Tally tally(const QString& folder)
     return t;
 }
 
-class Bench {
+class Bench : public BenchService {
 public:
-    bool setUp();
     bool seed(int files, int kib, int folders);
     qint64 backup(const QString& folder, bool* success);
-    qint64 curl(const QStringList& configLines);
-    QStringList curlCommon() const
-    {
-        return { QStringLiteral("header = \"Authorization: Bearer %1\"").arg(mToken),
-                 QStringLiteral("cacert = \"%1/ca.pem\"").arg(QString::fromStdString(ls::LocalService::testCaDir())),
-                 QStringLiteral("fail"), QStringLiteral("silent"), QStringLiteral("show-error"),
-                 QStringLiteral("no-progress-meter") };
-    }
-    QString url(const QString& target) const { return QString::fromStdString(mService->baseUrl()) + target; }
-    QString idOf(const QString& path) const
-    {
-        return QString::fromStdString(mService->idOfPath("Alice Personal", path.toStdString()));
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<ls::LocalService> mService;
-    QString mToken;
-    QString mWorkspace;
-    int mConfigs = 0;
 };
-
-bool Bench::setUp()
-{
-    if (!dir.isValid())
-        return false;
-    // The cache index and resume records of this run stay in its own folder.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/share")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/cache")));
-    std::string error;
-    mService = TrvTest::startLocalServiceForClient(dir.path() + QStringLiteral("/service"), &error);
-    if (!mService) {
-        std::fprintf(stderr, "local service: %s\n", error.c_str());
-        return false;
-    }
-    mToken = QString::fromStdString(mService->tokenFor(ls::Sample::user1));
-    mWorkspace = QString::fromStdString(mService->workspaceId("Alice Personal"));
-    return !mToken.isEmpty() && !mWorkspace.isEmpty();
-}
 
 bool Bench::seed(int files, int kib, int folders)
 {
@@ -157,28 +120,6 @@ qint64 Bench::backup(const QString& folder, bool* success)
     loop.exec();
     const qint64 ms = timer.elapsed();
     *success = result;
-    return ms;
-}
-
-qint64 Bench::curl(const QStringList& configLines)
-{
-    const QString config = dir.path() + QStringLiteral("/curl%1.conf").arg(++mConfigs);
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly) || file.write(configLines.join(QLatin1Char('\n')).toUtf8() + "\n") < 0)
-        return -1;
-    file.close();
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral("curl"), { QStringLiteral("--config"), config });
-    process.waitForFinished(-1);
-    const qint64 ms = timer.elapsed();
-    QFile::remove(config);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "curl failed with %d\n", process.exitCode());
-        return -1;
-    }
     return ms;
 }
 

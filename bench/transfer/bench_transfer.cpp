@@ -8,6 +8,7 @@
 #include "BFileTransferManager.h"
 #include "LocalService.h"
 #include "LocalServiceForClient.h"
+#include "BenchService.h"
 
 #include <MFile.h>
 
@@ -126,12 +127,9 @@ struct ClientRun {
     bool ok = false;
 };
 
-class Bench {
+class Bench : public BenchService {
 public:
-    bool setUp();
     ClientRun client(const QJsonObject& job);
-    qint64 curl(const QStringList& configLines);
-    QString url(const QString& target) const { return QString::fromStdString(mService->baseUrl()) + target; }
     QString contentUrl(const QString& id) const
     {
         return url(QStringLiteral("/document/api/id/file/") + QString::fromLatin1(QUrl::toPercentEncoding(id))
@@ -142,40 +140,7 @@ public:
         return url(QStringLiteral("/document/api/id/file/") + QString::fromLatin1(QUrl::toPercentEncoding(parent))
                    + QStringLiteral("?upload&returnFirst"));
     }
-    QString idOf(const QString& path) const
-    {
-        return QString::fromStdString(mService->idOfPath("Alice Personal", path.toStdString()));
-    }
-    QStringList curlCommon() const
-    {
-        return { QStringLiteral("header = \"Authorization: Bearer %1\"").arg(mToken),
-                 QStringLiteral("cacert = \"%1/ca.pem\"").arg(QString::fromStdString(ls::LocalService::testCaDir())),
-                 QStringLiteral("fail"), QStringLiteral("silent"), QStringLiteral("show-error") };
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<ls::LocalService> mService;
-    QString mToken;
-    QString mWorkspace;
-    int mJobs = 0;
 };
-
-bool Bench::setUp()
-{
-    if (!dir.isValid())
-        return false;
-    qputenv("XDG_DATA_HOME", QFile::encodeName(dir.path() + QStringLiteral("/share")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path() + QStringLiteral("/cache")));
-    std::string error;
-    mService = TrvTest::startLocalServiceForClient(dir.path() + QStringLiteral("/service"), &error);
-    if (!mService) {
-        std::fprintf(stderr, "local service: %s\n", error.c_str());
-        return false;
-    }
-    mToken = QString::fromStdString(mService->tokenFor(ls::Sample::user1));
-    mWorkspace = QString::fromStdString(mService->workspaceId("Alice Personal"));
-    return !mToken.isEmpty() && !mWorkspace.isEmpty();
-}
 
 ClientRun Bench::client(const QJsonObject& job)
 {
@@ -183,7 +148,7 @@ ClientRun Bench::client(const QJsonObject& job)
     QJsonObject withToken = job;
     withToken.insert(QStringLiteral("token"), mToken);
     withToken.insert(QStringLiteral("ws"), mWorkspace);
-    const QString jobFile = dir.path() + QStringLiteral("/job%1.json").arg(++mJobs);
+    const QString jobFile = nextFile(QStringLiteral("job%1.json"));
     QFile file(jobFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(withToken).toJson()) < 0)
         return run;
@@ -204,28 +169,6 @@ ClientRun Bench::client(const QJsonObject& job)
         std::fprintf(stderr, "client run failed: %s\n", qPrintable(out));
     QFile::remove(jobFile);
     return run;
-}
-
-qint64 Bench::curl(const QStringList& configLines)
-{
-    const QString config = dir.path() + QStringLiteral("/curl%1.conf").arg(++mJobs);
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly) || file.write(configLines.join(QLatin1Char('\n')).toUtf8() + "\n") < 0)
-        return -1;
-    file.close();
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral("curl"), { QStringLiteral("--config"), config });
-    process.waitForFinished(-1);
-    const qint64 ms = timer.elapsed();
-    QFile::remove(config);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        std::fprintf(stderr, "curl failed with %d\n", process.exitCode());
-        return -1;
-    }
-    return ms;
 }
 
 void printRow(const char* what, const ClientRun& client, qint64 curlMs)
