@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Brevik {
 namespace Pav {
 namespace TRVController {
@@ -227,6 +229,15 @@ private:
     // The ancestors of a file; false in "ok" when they could not be read.
     bool waitForAncestors(const QString& workspaceId, const QString& fileId, TRVModel::MFilePath& ancestors,
                           QString& pathString, bool& ok);
+
+    // The service takes one file per call: sends one request per live file and reports each
+    // that could not be sent. send makes the handler and calls the service; it is given the
+    // file and the one-element list the request reports on. Stops when a receiver of a
+    // refusal ended this manager or the session.
+    void sendPerFile(const QList<TRVModel::MWeakFile>& files,
+                     const std::function<BReplyHandlerBase*(const QSharedPointer<TRVModel::MFile>&,
+                                                            const QList<TRVModel::MWeakFile>&)>& send,
+                     const std::function<void(const QList<TRVModel::MWeakFile>&)>& refused);
 
     // The ends of the file operations, shared by a reply and by a request that could not
     // be sent (which ends as a failure).

@@ -85,17 +85,30 @@ void BZCloudManager::deleteFiles(const QString& workspaceId, const MWeakFile& pa
 {
     if (!mToken || !parent.toStrongRef() || workspaceId.isEmpty() || files.isEmpty())
         return;
+    sendPerFile(
+        files,
+        [&](const MFileShared& file, const QList<MWeakFile>& one) -> BReplyHandlerBase* {
+            auto* caller = new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onDeleteFilesFinished);
+            auto* handler = new BDeleteFilesHandler(caller, workspaceId, parent, one);
+            TRVDocument::DeleteFile(accessToken(), workspaceId, file->getId(), handler);
+            return handler;
+        },
+        [&](const QList<MWeakFile>& one) { finishDelete(false, workspaceId, parent, one); });
+}
+
+void BZCloudManager::sendPerFile(
+    const QList<MWeakFile>& files,
+    const std::function<BReplyHandlerBase*(const MFileShared&, const QList<MWeakFile>&)>& send,
+    const std::function<void(const QList<MWeakFile>&)>& refused)
+{
     QPointer<BZCloudManager> self(this);
     for (const MWeakFile& weak : files) {
         const MFileShared file = weak.toStrongRef();
         if (!file)
             continue;
         const QList<MWeakFile> one{weak};
-        auto* caller = new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onDeleteFilesFinished);
-        auto* handler = new BDeleteFilesHandler(caller, workspaceId, parent, one);
-        TRVDocument::DeleteFile(accessToken(), workspaceId, file->getId(), handler);
-        if (BReplyHandlerBase::disposeIfUnsent(handler)) {
-            finishDelete(false, workspaceId, parent, one);
+        if (BReplyHandlerBase::disposeIfUnsent(send(file, one))) {
+            refused(one);
             // A receiver may have ended this manager or the session.
             if (!self || !mToken)
                 return;
@@ -140,21 +153,15 @@ void BZCloudManager::copyFiles(const QString& workspaceId, const MWeakFile& sour
     const MFileShared target = targetParent.toStrongRef();
     if (!mToken || workspaceId.isEmpty() || !source || !target || source == target || files.isEmpty())
         return;
-    QPointer<BZCloudManager> self(this);
-    for (const MWeakFile& weak : files) {
-        const MFileShared file = weak.toStrongRef();
-        if (!file)
-            continue;
-        const QList<MWeakFile> one{weak};
-        auto* caller = new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onCopyFilesFinished);
-        auto* handler = new BCopyFilesHandler(caller, workspaceId, sourceParent, targetParent, one, isMove);
-        TRVDocument::CopyFile(accessToken(), workspaceId, file->getId(), target->getId(), isMove, handler);
-        if (BReplyHandlerBase::disposeIfUnsent(handler)) {
-            reportCopyFailed(workspaceId, sourceParent, targetParent, one, isMove);
-            if (!self || !mToken)
-                return;
-        }
-    }
+    sendPerFile(
+        files,
+        [&](const MFileShared& file, const QList<MWeakFile>& one) -> BReplyHandlerBase* {
+            auto* caller = new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onCopyFilesFinished);
+            auto* handler = new BCopyFilesHandler(caller, workspaceId, sourceParent, targetParent, one, isMove);
+            TRVDocument::CopyFile(accessToken(), workspaceId, file->getId(), target->getId(), isMove, handler);
+            return handler;
+        },
+        [&](const QList<MWeakFile>& one) { reportCopyFailed(workspaceId, sourceParent, targetParent, one, isMove); });
 }
 
 void BZCloudManager::onCopyFilesFinished(BReplyHandlerBase* handler)

@@ -39,21 +39,19 @@ void BZCloudManager::addFavoriteFiles(const QString& workspaceId, const QList<MW
 {
     if (!mToken)
         return;
-    QPointer<BZCloudManager> self(this);
-    for (const MWeakFile& weak : files) {
-        const MFileShared file = weak.toStrongRef();
-        if (!file)
-            continue;
-        const QList<MWeakFile> one{weak};
-        auto* caller = new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onAddFavoriteFilesFinished);
-        auto* handler = new BAddFavoriteFilesHandler(caller, workspaceId, one);
-        TRVDocument::addFavoriteFile(accessToken(), workspaceId, file->getId(), handler);
-        if (BReplyHandlerBase::disposeIfUnsent(handler) && !workspaceId.isEmpty()) {
-            emit addFavoriteFilesFinished(false, workspaceId, one);
-            if (!self || !mToken)
-                return;
-        }
-    }
+    sendPerFile(
+        files,
+        [&](const MFileShared& file, const QList<MWeakFile>& one) -> BReplyHandlerBase* {
+            auto* caller =
+                new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onAddFavoriteFilesFinished);
+            auto* handler = new BAddFavoriteFilesHandler(caller, workspaceId, one);
+            TRVDocument::addFavoriteFile(accessToken(), workspaceId, file->getId(), handler);
+            return handler;
+        },
+        [&](const QList<MWeakFile>& one) {
+            if (!workspaceId.isEmpty())
+                emit addFavoriteFilesFinished(false, workspaceId, one);
+        });
 }
 
 void BZCloudManager::onAddFavoriteFilesFinished(BReplyHandlerBase* handler)
@@ -70,22 +68,16 @@ void BZCloudManager::removeFavoriteFiles(const QString& workspaceId, const QList
 {
     if (!mToken)
         return;
-    QPointer<BZCloudManager> self(this);
-    for (const MWeakFile& weak : files) {
-        const MFileShared file = weak.toStrongRef();
-        if (!file)
-            continue;
-        const QList<MWeakFile> one{weak};
-        auto* caller =
-            new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onRemoveFavoriteFilesFinished);
-        auto* handler = new BRemoveFavoriteFilesHandler(caller, workspaceId, one);
-        TRVDocument::removeFavoriteFile(accessToken(), workspaceId, file->getId(), handler);
-        if (BReplyHandlerBase::disposeIfUnsent(handler)) {
-            finishRemoveFavorites(false, workspaceId, one);
-            if (!self || !mToken)
-                return;
-        }
-    }
+    sendPerFile(
+        files,
+        [&](const MFileShared& file, const QList<MWeakFile>& one) -> BReplyHandlerBase* {
+            auto* caller =
+                new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onRemoveFavoriteFilesFinished);
+            auto* handler = new BRemoveFavoriteFilesHandler(caller, workspaceId, one);
+            TRVDocument::removeFavoriteFile(accessToken(), workspaceId, file->getId(), handler);
+            return handler;
+        },
+        [&](const QList<MWeakFile>& one) { finishRemoveFavorites(false, workspaceId, one); });
 }
 
 void BZCloudManager::onRemoveFavoriteFilesFinished(BReplyHandlerBase* handler)
