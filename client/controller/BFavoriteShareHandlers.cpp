@@ -4,16 +4,8 @@ namespace Brevik {
 namespace Pav {
 namespace TRVController {
 
-BAddFavoriteFilesHandler::BAddFavoriteFilesHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,
-                                                   const QList<MFileWeak>& files)
-    : BReplyHandlerBase(caller)
-    , mWorkspaceId(workspaceId)
-    , mFiles(files)
-{
-}
-
-BRemoveFavoriteFilesHandler::BRemoveFavoriteFilesHandler(BActionFinishedCallerBase* caller,
-                                                         const QString& workspaceId, const QList<MFileWeak>& files)
+BFavoriteFilesHandlerBase::BFavoriteFilesHandlerBase(BActionFinishedCallerBase* caller, const QString& workspaceId,
+                                                     const QList<MFileWeak>& files)
     : BReplyHandlerBase(caller)
     , mWorkspaceId(workspaceId)
     , mFiles(files)
@@ -55,13 +47,13 @@ void BQueryShareLinksHandler::parseReply()
     MFileShareLink::fromJson(object.value(QStringLiteral("items")).toArray(), mLinks);
 }
 
-BCreateShareLinkHandler::BCreateShareLinkHandler(BActionFinishedCallerBase* caller, const QString& workspaceId)
+BShareLinkHandlerBase::BShareLinkHandlerBase(BActionFinishedCallerBase* caller, const QString& workspaceId)
     : BReplyHandlerBase(caller)
     , mWorkspaceId(workspaceId)
 {
 }
 
-void BCreateShareLinkHandler::parseReply()
+void BShareLinkHandlerBase::parseReply()
 {
     QJsonObject data;
     if (!getDataObject(data))
@@ -73,20 +65,9 @@ void BCreateShareLinkHandler::parseReply()
 
 BUpdateShareLinkHandler::BUpdateShareLinkHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,
                                                  const MShareLinkWeak& targetLink)
-    : BReplyHandlerBase(caller)
-    , mWorkspaceId(workspaceId)
+    : BShareLinkHandlerBase(caller, workspaceId)
     , mTargetLink(targetLink)
 {
-}
-
-void BUpdateShareLinkHandler::parseReply()
-{
-    QJsonObject data;
-    if (!getDataObject(data))
-        return;
-    MShareLinkPtr link(new MFileShareLink);
-    MFileShareLink::fromJson(data, *link);
-    mLink = link;
 }
 
 BRemoveShareLinksHandler::BRemoveShareLinksHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,

@@ -14,11 +14,12 @@ using TRVModel::MFileShareLink;
 using MShareLinkPtr = QSharedPointer<MFileShareLink>;
 using MShareLinkWeak = QWeakPointer<MFileShareLink>;
 
-class BAddFavoriteFilesHandler : public BReplyHandlerBase {
+// What marking and unmarking favourites keep: the workspace and the files sent.
+class BFavoriteFilesHandlerBase : public BReplyHandlerBase {
     Q_OBJECT
 public:
-    BAddFavoriteFilesHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,
-                             const QList<MFileWeak>& files);
+    BFavoriteFilesHandlerBase(BActionFinishedCallerBase* caller, const QString& workspaceId,
+                              const QList<MFileWeak>& files);
     const QString& getWorkspaceId() const { return mWorkspaceId; }
     const QList<MFileWeak>& getFiles() const { return mFiles; }
 
@@ -27,17 +28,16 @@ private:
     QList<MFileWeak> mFiles;
 };
 
-class BRemoveFavoriteFilesHandler : public BReplyHandlerBase {
+class BAddFavoriteFilesHandler : public BFavoriteFilesHandlerBase {
     Q_OBJECT
 public:
-    BRemoveFavoriteFilesHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,
-                                const QList<MFileWeak>& files);
-    const QString& getWorkspaceId() const { return mWorkspaceId; }
-    const QList<MFileWeak>& getFiles() const { return mFiles; }
+    using BFavoriteFilesHandlerBase::BFavoriteFilesHandlerBase;
+};
 
-private:
-    QString mWorkspaceId;
-    QList<MFileWeak> mFiles;
+class BRemoveFavoriteFilesHandler : public BFavoriteFilesHandlerBase {
+    Q_OBJECT
+public:
+    using BFavoriteFilesHandlerBase::BFavoriteFilesHandlerBase;
 };
 
 class BQueryFavoriteFilesHandler : public BReplyHandlerBase {
@@ -70,10 +70,11 @@ private:
     QList<MShareLinkPtr> mLinks;
 };
 
-class BCreateShareLinkHandler : public BReplyHandlerBase {
+// A reply that describes one share link in its "data" object.
+class BShareLinkHandlerBase : public BReplyHandlerBase {
     Q_OBJECT
 public:
-    BCreateShareLinkHandler(BActionFinishedCallerBase* caller, const QString& workspaceId);
+    BShareLinkHandlerBase(BActionFinishedCallerBase* caller, const QString& workspaceId);
     const QString& getWorkspaceId() const { return mWorkspaceId; }
     MShareLinkPtr getShareLink() const { return mLink; }
 
@@ -85,22 +86,21 @@ private:
     MShareLinkPtr mLink;
 };
 
-class BUpdateShareLinkHandler : public BReplyHandlerBase {
+class BCreateShareLinkHandler : public BShareLinkHandlerBase {
+    Q_OBJECT
+public:
+    using BShareLinkHandlerBase::BShareLinkHandlerBase;
+};
+
+class BUpdateShareLinkHandler : public BShareLinkHandlerBase {
     Q_OBJECT
 public:
     BUpdateShareLinkHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,
                             const MShareLinkWeak& targetLink);
-    const QString& getWorkspaceId() const { return mWorkspaceId; }
     MShareLinkWeak getTargetShareLink() const { return mTargetLink; }
-    MShareLinkPtr getShareLink() const { return mLink; }
-
-protected:
-    void parseReply() override;
 
 private:
-    QString mWorkspaceId;
     MShareLinkWeak mTargetLink;
-    MShareLinkPtr mLink;
 };
 
 class BRemoveShareLinksHandler : public BReplyHandlerBase {
