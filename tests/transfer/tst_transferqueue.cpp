@@ -112,6 +112,10 @@ private:
     QString putRemote(const QString& name, const QByteArray& bytes, const QString& parentId = QString());
     QSharedPointer<MFile> remoteFile(const QString& id, const QString& name, qint64 size) const;
     MFileTransferItem* onlyUnfinished(BFileTransferManager& queue);
+    // Downloads a remote file whose first answer the service cuts after cutAfter bytes; true
+    // once the item failed, leaving a partial file.
+    bool firstDownloadCut(BFileTransferManager& queue, const QString& id, const QString& name, qint64 size,
+                          long long cutAfter);
     bool waitFinished(BFileTransferManager& queue, int count);
     bool waitStatus(BFileTransferManager& queue, MFileTransferItem::TransferStatus status);
     int contentRequests() const;
@@ -198,6 +202,18 @@ QSharedPointer<MFile> TransferQueueTest::remoteFile(const QString& id, const QSt
 MFileTransferItem* TransferQueueTest::onlyUnfinished(BFileTransferManager& queue)
 {
     return queue.getUnfinishedItems().size() == 1 ? queue.getUnfinishedItems().first() : nullptr;
+}
+
+bool TransferQueueTest::firstDownloadCut(BFileTransferManager& queue, const QString& id, const QString& name,
+                                         qint64 size, long long cutAfter)
+{
+    ls::Fault cut;
+    cut.cutAfterBytes = cutAfter;
+    cut.times = 1;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), cut);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, name, size).toWeakRef(), download(), QString());
+    return waitStatus(queue, MFileTransferItem::StatusFailed);
 }
 
 bool TransferQueueTest::waitFinished(BFileTransferManager& queue, int count)
@@ -364,15 +380,9 @@ void TransferQueueTest::resumeAfterDroppedConnection()
     const QByteArray bytes = patternBytes(96 * 1024, 11);
     const QString id = putRemote(QStringLiteral("resume.bin"), bytes);
     QVERIFY(!id.isEmpty());
-    ls::Fault cut;
-    cut.cutAfterBytes = 30000;
-    cut.times = 1;
-    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), cut);
 
     BFileTransferManager queue(false);
-    queue.setAccessToken(mToken);
-    queue.download(remoteFile(id, QStringLiteral("resume.bin"), bytes.size()).toWeakRef(), download(), QString());
-    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    QVERIFY(firstDownloadCut(queue, id, QStringLiteral("resume.bin"), bytes.size(), 30000));
     const QString target = download() + QStringLiteral("/resume.bin");
     const QString partial = target + BFileTransferWorker::PARTIAL_SUFFIX;
     QVERIFY(!QFileInfo::exists(target));
@@ -392,15 +402,9 @@ void TransferQueueTest::rangeAnsweredWithWholeFile()
     const QByteArray bytes = patternBytes(64 * 1024, 12);
     const QString id = putRemote(QStringLiteral("whole.bin"), bytes);
     const std::string route = contentPath().toStdString() + id.toStdString();
-    ls::Fault cut;
-    cut.cutAfterBytes = 20000;
-    cut.times = 1;
-    mService->addFault("GET", route, cut);
 
     BFileTransferManager queue(false);
-    queue.setAccessToken(mToken);
-    queue.download(remoteFile(id, QStringLiteral("whole.bin"), bytes.size()).toWeakRef(), download(), QString());
-    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    QVERIFY(firstDownloadCut(queue, id, QStringLiteral("whole.bin"), bytes.size(), 20000));
 
     ls::Fault whole;
     whole.ignoreRange = true;
@@ -418,15 +422,9 @@ void TransferQueueTest::errorStatusBodyNeverWritten()
     const QByteArray bytes = patternBytes(64 * 1024, 13);
     const QString id = putRemote(QStringLiteral("error.bin"), bytes);
     const std::string route = contentPath().toStdString() + id.toStdString();
-    ls::Fault cut;
-    cut.cutAfterBytes = 25000;
-    cut.times = 1;
-    mService->addFault("GET", route, cut);
 
     BFileTransferManager queue(false);
-    queue.setAccessToken(mToken);
-    queue.download(remoteFile(id, QStringLiteral("error.bin"), bytes.size()).toWeakRef(), download(), QString());
-    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    QVERIFY(firstDownloadCut(queue, id, QStringLiteral("error.bin"), bytes.size(), 25000));
     const QString partial = download() + QStringLiteral("/error.bin") + BFileTransferWorker::PARTIAL_SUFFIX;
     const QByteArray kept = readAll(partial);
 
@@ -458,16 +456,9 @@ void TransferQueueTest::remoteChangedBetweenAttempts()
     const QString name = QStringLiteral("changing%1.bin").arg(newSize);
     const QByteArray before = patternBytes(64 * 1024, 14);
     const QString id = putRemote(name, before);
-    const std::string route = contentPath().toStdString() + id.toStdString();
-    ls::Fault cut;
-    cut.cutAfterBytes = 20000;
-    cut.times = 1;
-    mService->addFault("GET", route, cut);
 
     BFileTransferManager queue(false);
-    queue.setAccessToken(mToken);
-    queue.download(remoteFile(id, name, before.size()).toWeakRef(), download(), QString());
-    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    QVERIFY(firstDownloadCut(queue, id, name, before.size(), 20000));
 
     // A new version replaces the remote file under the same id.
     const QByteArray after = patternBytes(newSize, 99);
