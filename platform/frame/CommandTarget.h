@@ -12,18 +12,33 @@ namespace Frame {
 class CommandUpdate
 {
 public:
-    explicit CommandUpdate(int id) : m_id(id) {}
+    explicit CommandUpdate(int id, bool enabled = true, bool checked = false, bool radio = false)
+        : m_id(id), m_enabled(enabled), m_checked(checked), m_radio(radio)
+    {
+    }
 
     int id() const { return m_id; }
 
-    void enable(bool on = true) { m_enabled = on; }
+    void enable(bool on = true)
+    {
+        m_enabled = on;
+        m_enableChanged = true;
+    }
     void setCheck(bool on = true) { m_checked = on; }
-    void setRadio(bool on = true) { m_radio = on; }
+    // The radio mark: the item shows as one of a group, marked when `on`.
+    void setRadio(bool on = true)
+    {
+        m_radio = true;
+        m_checked = on;
+    }
     void setText(const QString& text) { m_text = text; m_hasText = true; }
 
     bool isEnabled() const { return m_enabled; }
     bool isChecked() const { return m_checked; }
+    // Whether the item shows as a radio item (setRadio was called, now or before).
     bool isRadio() const { return m_radio; }
+    // Whether a handler said anything about the enabled state.
+    bool enableChanged() const { return m_enableChanged; }
     bool hasText() const { return m_hasText; }
     const QString& text() const { return m_text; }
 
@@ -32,6 +47,7 @@ private:
     bool m_enabled = true;
     bool m_checked = false;
     bool m_radio = false;
+    bool m_enableChanged = false;
     bool m_hasText = false;
     QString m_text;
 };

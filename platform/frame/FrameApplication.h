@@ -10,15 +10,28 @@
 
 namespace Frame {
 
+class ChildFrameBase;
+class CommandRouter;
+class ContextMenus;
+class DocumentBase;
+class DocumentManager;
+class DocumentTemplate;
 class MainFrameBase;
+class ViewBase;
 
 // The program's application object. A subclass gives the start steps in initInstance()
-// and the end steps in exitInstance(); run() calls them around the event loop. It is the
-// last command target of the routing chain.
+// and the end steps in exitInstance(); run() calls them around the event loop. It owns
+// the profile, the document templates and documents, the main frame, the command router
+// and the context menus, and is the last command target of the routing chain.
 class FrameApplication : public QApplication, public CommandTarget
 {
     Q_OBJECT
 public:
+    // Commands the application answers itself: exit, and the recent files 1..16.
+    static constexpr int ExitCommand = 57665;
+    static constexpr int FirstRecentFileCommand = 57616;
+    static constexpr int LastRecentFileCommand = 57631;
+
     FrameApplication(int& argc, char** argv);
     ~FrameApplication() override;
 
@@ -29,8 +42,9 @@ public:
     // exitInstance() runs, whose result is returned (also after a failed start).
     int run();
 
-    // Chooses the profile file: <XDG config>/<key>/<application name>.ini. Until this is
-    // called the profile lives under the application name alone.
+    // Chooses the profile file: <XDG config>/<key>/<application name>.ini, with
+    // `recentFileCount` recent files. Until this is called the profile lives under the
+    // application name alone.
     void setProfileKey(const QString& key, int recentFileCount = 4);
     Profile& profile();
 
@@ -42,6 +56,26 @@ public:
     void setMainFrame(MainFrameBase* frame);
     MainFrameBase* mainFrame() const;
 
+    DocumentManager& documentManager() { return *m_documents; }
+    void addDocumentTemplate(std::unique_ptr<DocumentTemplate> docTemplate);
+    // Opens a file as a document (or activates the document already open on it); null
+    // when it cannot be opened.
+    DocumentBase* openDocumentFile(const QString& path);
+    // A new, empty document; null when it cannot be made.
+    DocumentBase* newDocument();
+
+    // The active child frame of the main frame, its view and the view's document.
+    ChildFrameBase* activeChildFrame() const;
+    ViewBase* activeView() const;
+    DocumentBase* activeDocument() const;
+
+    CommandRouter& commandRouter() { return *m_router; }
+    ContextMenus& contextMenus() { return *m_contextMenus; }
+    // Routes `id`: active view, its document, its child frame, the main frame, this.
+    bool routeCommand(int id);
+    // Routes `id` once control is back in the event loop.
+    void postCommand(int id);
+
 protected:
     // The start steps; false ends the program.
     virtual bool initInstance() { return true; }
@@ -49,7 +83,12 @@ protected:
     virtual int exitInstance() { return 0; }
 
 private:
+    void openRecentFile(int id);
+
     std::unique_ptr<Profile> m_profile;
+    std::unique_ptr<DocumentManager> m_documents;
+    std::unique_ptr<CommandRouter> m_router;
+    std::unique_ptr<ContextMenus> m_contextMenus;
     QPointer<MainFrameBase> m_mainFrame;
 };
 
