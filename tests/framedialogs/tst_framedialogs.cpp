@@ -8,6 +8,7 @@
 #include "dialogs/FrameDialog.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SplashWindow.h"
+#include "dialogs/WaitCursor.h"
 #include "input/ModalInputLoop.h"
 #include "looks/ApplicationLook.h"
 #include "messages/MessagePort.h"
@@ -427,6 +428,20 @@ private slots:
         QCOMPARE(FrameMessageBox::show(parent, QStringLiteral("x"), QStringLiteral("y"), MessageIcon::Stop,
                                        MessageButtons::YesNo),
                  int(AnswerNo));
+    }
+
+    void waitCursorCoversItsScope()
+    {
+        {
+            WaitCursor outer;
+            QVERIFY(QGuiApplication::overrideCursor());
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            {
+                WaitCursor inner;
+            }
+            QVERIFY(QGuiApplication::overrideCursor());
+        }
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 
     // --- dialog base -----------------------------------------------------------------------
