@@ -30,6 +30,8 @@ set(FRAME_B_LIBS)
 # (file, width, height, picture), then compiled in as Qt resources.
 add_executable(frame_images resources/frame_images.cpp)
 target_link_libraries(frame_images PRIVATE Qt5::Gui)
+# A build tool: kept out of the folder of the programs.
+set_target_properties(frame_images PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 trv_warnings(frame_images)
 
 set(FRAME_IMAGE_TABLE ${CMAKE_CURRENT_SOURCE_DIR}/resources/images.txt)
