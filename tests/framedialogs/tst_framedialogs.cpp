@@ -81,11 +81,14 @@ public:
         auto* layout = new QVBoxLayout(this);
         edit = new QLineEdit(this);
         box = new QCheckBox(this);
+        buttons = createOkCancelButtons();
         layout->addWidget(edit);
         layout->addWidget(box);
+        layout->addWidget(buttons);
     }
     QLineEdit* edit;
     QCheckBox* box;
+    QDialogButtonBox* buttons;
     int number = 7;
     int ticked = 1;
 
@@ -451,7 +454,9 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("result");
         QTest::newRow("ok") << "ok" << 1;
+        QTest::newRow("ok button") << "ok button" << 1;
         QTest::newRow("cancel") << "cancel" << 2;
+        QTest::newRow("cancel button") << "cancel button" << 2;
         QTest::newRow("escape") << "escape" << 2;
         QTest::newRow("window closed") << "close" << 2;
         QTest::newRow("ended with 6") << "end6" << 6;
@@ -464,8 +469,19 @@ private slots:
         NumberDialog dialog;
         whenModal([&](QWidget* modal) {
             QCOMPARE(modal, &dialog);
+            const QList<QAbstractButton*> buttons = dialog.buttons->buttons();
+            const auto button = [&](const QString& text) {
+                for (QAbstractButton* b : buttons)
+                    if (b->text() == text)
+                        return b;
+                return static_cast<QAbstractButton*>(nullptr);
+            };
             if (how == "ok")
                 dialog.accept();
+            else if (how == "ok button")
+                button(QStringLiteral("确定"))->click();
+            else if (how == "cancel button")
+                button(QStringLiteral("取消"))->click();
             else if (how == "cancel")
                 dialog.reject();
             else if (how == "escape")

@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace Frame {
 
@@ -102,6 +104,17 @@ bool FrameDialog::updateData(bool saving)
     DataExchange exchange(saving);
     doDataExchange(exchange);
     return !exchange.failed();
+}
+
+QDialogButtonBox* FrameDialog::createOkCancelButtons()
+{
+    auto* box = new QDialogButtonBox(this);
+    QPushButton* ok = box->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    box->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    ok->setDefault(true);
+    connect(box, &QDialogButtonBox::accepted, this, &FrameDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &FrameDialog::reject);
+    return box;
 }
 
 void FrameDialog::accept()

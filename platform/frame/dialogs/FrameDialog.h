@@ -6,6 +6,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QDialogButtonBox;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -56,6 +57,10 @@ public:
     // saving: controls to members (with validation, false when it failed); otherwise
     // members to controls.
     bool updateData(bool saving = true);
+
+    // The program's OK ("确定", the default button) and Cancel ("取消") buttons, wired to
+    // accept() and reject(); the caller places the box.
+    QDialogButtonBox* createOkCancelButtons();
 
 public slots:
     void accept() override;
