@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -586,14 +587,17 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             QCOMPARE(dialog->fileMode(), QFileDialog::ExistingFile);
-            shownFilters = dialog->nameFilters();
+            // The user reads the descriptions exactly as the program wrote them.
+            if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+                for (int i = 0; i < types->count(); ++i)
+                    shownFilters << types->itemText(i);
             dialog->setDirectory(dir.path());
             dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept();
         });
         QWidget owner;
         QCOMPARE(chooseFileToOpen(&owner, "DWG files (*.dwg)|*.dwg|All Files (*.*)|*.*||"), path);
-        QCOMPARE(shownFilters.size(), 2);
+        QCOMPARE(shownFilters, (QStringList{"DWG files (*.dwg)", "All Files (*.*)"}));
 
         whenModal([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
         QCOMPARE(chooseFileToOpen(&owner, "DWG files (*.dwg)|*.dwg||"), QString());
