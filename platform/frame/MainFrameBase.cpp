@@ -39,8 +39,10 @@ MainFrameBase::MainFrameBase(QWidget* parent) : QMainWindow(parent)
     m_mdiArea->setTabPosition(QTabWidget::North);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MainFrameBase::onSubWindowActivated);
-    if (QTabBar* tabs = m_mdiArea->findChild<QTabBar*>())
+    if (QTabBar* tabs = m_mdiArea->findChild<QTabBar*>()) {
         connect(tabs, &QTabBar::currentChanged, this, &MainFrameBase::updateTabButtons);
+        tabs->installEventFilter(this);
+    }
 
     m_documentList = new QToolButton(m_mdiArea);
     m_documentList->setObjectName(QStringLiteral("documentList"));
@@ -71,6 +73,13 @@ MainFrameBase::MainFrameBase(QWidget* parent) : QMainWindow(parent)
 MainFrameBase::~MainFrameBase()
 {
     markClosing();
+    // The children go after this part of the frame; their last signals must not reach it.
+    QObject::disconnect(m_titleConnection);
+    if (QTabBar* tabs = m_mdiArea->findChild<QTabBar*>())
+        tabs->disconnect(this);
+    m_mdiArea->disconnect(this);
+    if (m_ribbon)
+        m_ribbon->disconnect(this);
 }
 
 void MainFrameBase::markClosing()
@@ -95,14 +104,28 @@ void MainFrameBase::addChildFrame(ChildFrameBase* frame)
 
 void MainFrameBase::activateChildFrame(ChildFrameBase* frame)
 {
-    if (frame && frame->mdiArea() == m_mdiArea)
+    if (frame && frame->mdiArea() == m_mdiArea) {
+        m_current = frame;
         m_mdiArea->setActiveSubWindow(frame);
+        if (m_mdiArea->activeSubWindow() != frame) {
+            // The tab area only reports activations while the frame is the active window.
+            onSubWindowActivated(frame);
+        }
+    }
 }
 
 ChildFrameBase* MainFrameBase::activeChildFrame() const
 {
-    // The current window stays known while the frame itself is not the active window.
-    return qobject_cast<ChildFrameBase*>(m_mdiArea->currentSubWindow());
+    if (m_current && m_current->mdiArea() == m_mdiArea)
+        return m_current.data();
+    if (auto* current = qobject_cast<ChildFrameBase*>(m_mdiArea->currentSubWindow()))
+        return current;
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (int i = windows.size() - 1; i >= 0; --i) {
+        if (auto* frame = qobject_cast<ChildFrameBase*>(windows.at(i)))
+            return frame;
+    }
+    return nullptr;
 }
 
 ViewBase* MainFrameBase::activeView() const
@@ -144,10 +167,12 @@ void MainFrameBase::updateTitle()
 
 void MainFrameBase::onSubWindowActivated(QMdiSubWindow* window)
 {
-    Q_UNUSED(window)
+    if (auto* frame = qobject_cast<ChildFrameBase*>(window))
+        m_current = frame;
+    QObject::disconnect(m_titleConnection);
     if (DocumentBase* doc = activeDocument()) {
         // The title follows renames of the active document.
-        connect(doc, &DocumentBase::titleChanged, this, &MainFrameBase::updateTitle, Qt::UniqueConnection);
+        m_titleConnection = connect(doc, &DocumentBase::titleChanged, this, &MainFrameBase::updateTitle);
     }
     updateTitle();
     updateTabButtons();
@@ -182,6 +207,16 @@ bool MainFrameBase::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_mdiArea && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         placeDocumentListButton();
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+        // The tab area leaves room at its right for the document list.
+        auto* tabs = qobject_cast<QTabBar*>(watched);
+        if (tabs && tabs->parentWidget() == m_mdiArea) {
+            const int room = m_mdiArea->width() - m_documentList->sizeHint().width() - tabs->x();
+            if (room > 0 && tabs->width() > room)
+                tabs->resize(room, tabs->height());
+            placeDocumentListButton();
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -230,16 +265,17 @@ DockPane* MainFrameBase::createDockPane(int id, const QString& caption, QWidget*
     pane->setGripper(gripper);
     pane->setAllowedAreas(area);
     addDockWidget(area, pane);
+    // Panes are made visible, also when the frame is already on screen.
+    pane->show();
     m_dockPanes.append(pane);
-    connect(pane, &QObject::destroyed, this, [this, pane] { m_dockPanes.removeAll(pane); });
     return pane;
 }
 
 DockPane* MainFrameBase::dockPaneById(int id) const
 {
-    for (DockPane* pane : m_dockPanes) {
-        if (pane->paneId() == id)
-            return pane;
+    for (const QPointer<DockPane>& pane : m_dockPanes) {
+        if (pane && pane->paneId() == id)
+            return pane.data();
     }
     return nullptr;
 }

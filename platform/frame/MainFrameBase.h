@@ -116,10 +116,14 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     QToolButton* m_documentList = nullptr;
     QPointer<RibbonBar> m_ribbon;
+    // The frame last made active: it stays the active one while the main window itself
+    // is not active (the tab area then reports none).
+    QPointer<ChildFrameBase> m_current;
     QVector<QLabel*> m_panes;
     QVector<int> m_paneIds;
-    QList<DockPane*> m_dockPanes;
+    QList<QPointer<DockPane>> m_dockPanes;
     QString m_frameTitle;
+    QMetaObject::Connection m_titleConnection;
     bool m_closing = false;
 };
 

@@ -70,7 +70,10 @@ RibbonBar::RibbonBar(const RibbonTable& table, CommandRouter& router, QWidget* p
     setRecentFiles({});
 }
 
-RibbonBar::~RibbonBar() = default;
+RibbonBar::~RibbonBar()
+{
+    m_tabs->disconnect(this);
+}
 
 QWidget* RibbonBar::makeCategoryPage(const RibbonCategory& category)
 {
