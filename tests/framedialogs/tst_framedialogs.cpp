@@ -249,6 +249,45 @@ private slots:
         QCOMPARE(gone, std::nullopt);
     }
 
+    // Workers that keep sending while the frame closes: none is left waiting, and every
+    // send that reports a result had its handler run exactly once.
+    void workersRacingAClosingFrame()
+    {
+        auto* frame = new MainFrameBase;
+        MessagePort* port = MessagePort::attachTo(frame);
+        int handled = 0;
+        port->handle<MarkupListReady>([&](int n) {
+            ++handled;
+            return n;
+        });
+        const MessagePort::Handle handle = port->handle();
+        constexpr int workers = 6;
+        constexpr int sends = 1000;
+        std::atomic<int> answered{0};
+        std::atomic<int> refused{0};
+        std::vector<std::unique_ptr<Worker>> threads;
+        for (int w = 0; w < workers; ++w) {
+            threads.push_back(std::make_unique<Worker>([&, handle] {
+                for (int i = 0; i < sends; ++i) {
+                    if (handle.sendFromWorker<MarkupListReady>(i) == std::optional<int>(i))
+                        ++answered;
+                    else
+                        ++refused;
+                }
+            }));
+            threads.back()->start();
+        }
+        QVERIFY(TrvTest::waitUntil([&] { return handled >= 20; }));
+        QVERIFY(frame->close());
+        for (auto& thread : threads)
+            QVERIFY(thread->wait(30000));
+        QCoreApplication::processEvents();
+        QCOMPARE(answered + refused, workers * sends);
+        QCOMPARE(answered.load(), handled);
+        QVERIFY(refused > 0);
+        delete frame;
+    }
+
     void postToDestroyedTargetIsDropped()
     {
         auto counter = std::make_shared<int>(0);
