@@ -4,6 +4,7 @@
 
 #include "ChildFrameBase.h"
 #include "DocumentBase.h"
+#include "FrameApplication.h"
 #include "MainFrameBase.h"
 #include "ViewBase.h"
 
@@ -43,6 +44,14 @@ class RecordingView : public Frame::ViewBase
 public:
     QStringList events;
     int initialUpdates = 0;
+    QList<QSize> sizes;
+    QList<int> updates;
+
+    void onUpdate(Frame::ViewBase* sender, int hint) override
+    {
+        updates << hint;
+        ViewBase::onUpdate(sender, hint);
+    }
     int destroys = 0;
     // Shared by every view: destroy steps run while the view goes, so the test keeps the count.
     static int& destroyCount()
@@ -53,6 +62,7 @@ public:
 
 protected:
     void onInitialUpdate() override { ++initialUpdates; }
+    void onSize(int width, int height) override { sizes << QSize(width, height); }
     void onDestroy() override
     {
         ++destroys;
@@ -96,6 +106,30 @@ public:
 protected:
     void onRibbonCategoryChanged(const QString& name) override { categories << name; }
     bool canClose() override { return allowClose; }
+};
+
+// The application object of the tests: its start and end steps are scripted.
+class ScriptedApplication : public Frame::FrameApplication
+{
+    Q_OBJECT
+public:
+    using FrameApplication::FrameApplication;
+
+    bool startResult = true;
+    int endResult = 0;
+    QStringList steps;
+
+protected:
+    bool initInstance() override
+    {
+        steps << QStringLiteral("start");
+        return startResult;
+    }
+    int exitInstance() override
+    {
+        steps << (mainFrame() ? QStringLiteral("end with frame") : QStringLiteral("end"));
+        return endResult;
+    }
 };
 
 } // namespace FrameTest

@@ -33,6 +33,7 @@ using namespace Frame;
 using FrameTest::RecordingDocument;
 using FrameTest::RecordingFrame;
 using FrameTest::RecordingView;
+using FrameTest::ScriptedApplication;
 
 namespace {
 
@@ -88,6 +89,7 @@ private slots:
     void viewHandlerValues();
     void charCodes_data();
     void charCodes();
+    void viewSizeCaptureAndUpdates();
 
     void ribbon308();
     void ribbon307Categories();
@@ -101,6 +103,7 @@ private slots:
     void windowListActivates();
 
     void profileKeepsLookAndRecentFiles();
+    void runOrdersStartLoopAndEnd();
 
 private:
     RecordingFrame* makeFrame();
@@ -503,6 +506,37 @@ void tst_Frame::charCodes()
     QCOMPARE(view.events, expected);
 }
 
+void tst_Frame::viewSizeCaptureAndUpdates()
+{
+    DocumentBase* doc = app().newDocument();
+    auto* first = recordingView(doc);
+    RecordingView second;
+    second.setDocument(doc);
+    QCOMPARE(doc->views().size(), 2);
+    QCOMPARE(doc->firstView(), first);
+
+    second.resize(320, 200);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    QCOMPARE(second.sizes.value(0), QSize(320, 200));
+
+    second.setCapture();
+    QVERIFY(second.hasCapture());
+    QCOMPARE(QWidget::mouseGrabber(), &second);
+    second.releaseCapture();
+    QVERIFY(!QWidget::mouseGrabber());
+
+    second.setCursorShape(Qt::CrossCursor);
+    QCOMPARE(second.cursor().shape(), Qt::CrossCursor);
+
+    // Every view but the sender is told of a change.
+    doc->updateAllViews(&second, 7);
+    QCOMPARE(first->updates, QList<int>{7});
+    QVERIFY(second.updates.isEmpty());
+    second.setDocument(nullptr);
+    QCOMPARE(doc->views(), QList<ViewBase*>{first});
+}
+
 // --- ribbon
 
 void tst_Frame::ribbon308()
@@ -732,10 +766,43 @@ void tst_Frame::profileKeepsLookAndRecentFiles()
     QCOMPARE(again.readInt(QStringLiteral("ApplicationLook"), 210), 210);
 }
 
+void tst_Frame::runOrdersStartLoopAndEnd()
+{
+    auto& scripted = static_cast<ScriptedApplication&>(app());
+    QVERIFY(FrameApplication::programFolder().endsWith(QLatin1Char('/')));
+    QCOMPARE(FrameApplication::programFolder(), QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+
+    // A failed start skips the loop; the frame goes, the end steps still run and give the result.
+    scripted.steps.clear();
+    scripted.startResult = false;
+    scripted.endResult = 3;
+    QPointer<RecordingFrame> frame(m_frame.release()); // the application owns its main frame
+    QCOMPARE(scripted.run(), 3);
+    QCOMPARE(scripted.steps, (QStringList{"start", "end"}));
+    QVERIFY(!frame);
+
+    // After the loop the main frame goes before the end steps.
+    scripted.steps.clear();
+    scripted.startResult = true;
+    scripted.endResult = 0;
+    frame = new RecordingFrame;
+    app().setMainFrame(frame);
+    app().newDocument();
+    QTimer::singleShot(0, &scripted, [&scripted] { scripted.steps << QStringLiteral("loop"); });
+    // Exit (57665) closes the main frame, whose documents close with it; that ends the loop.
+    QTimer::singleShot(0, &scripted, [] { QVERIFY(app().routeCommand(FrameApplication::ExitCommand)); });
+    frame->show();
+    QCOMPARE(scripted.run(), 0);
+    QCOMPARE(scripted.steps, (QStringList{"start", "loop", "end"}));
+    QVERIFY(!frame);
+    QVERIFY(!app().mainFrame());
+    QCOMPARE(app().documentManager().count(), 0);
+}
+
 int main(int argc, char* argv[])
 {
     TrvTest::previousHandler() = qInstallMessageHandler(TrvTest::messageHandler);
-    Frame::FrameApplication application(argc, argv);
+    ScriptedApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("frametest"));
     tst_Frame tc;
     QTEST_SET_MAIN_SOURCE_PATH
