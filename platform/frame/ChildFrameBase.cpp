@@ -59,7 +59,11 @@ void ChildFrameBase::closeEvent(QCloseEvent* event)
         destroyFrame();
         return;
     }
-    if (!doc->canCloseFrame(this)) {
+    QPointer<ChildFrameBase> self(this);
+    QPointer<DocumentBase> guard(doc);
+    const bool allowed = doc->canCloseFrame(this);
+    // Asking may have shown a message; the document may have closed meanwhile.
+    if (!allowed || !self || !guard || guard->isClosing()) {
         event->ignore();
         return;
     }

@@ -4,6 +4,7 @@
 #include "MenuTables.h"
 
 #include <QMenu>
+#include <QPointer>
 
 namespace Frame {
 
@@ -31,8 +32,12 @@ std::unique_ptr<QMenu> ContextMenus::createMenu(int menuId, QWidget* parent, Com
 
 void ContextMenus::showPopupMenu(int menuId, const QPoint& globalPos, QWidget* parent, CommandTarget* owner)
 {
-    if (std::unique_ptr<QMenu> menu = createMenu(menuId, parent, owner))
-        menu->exec(globalPos);
+    // The parent may go while the menu runs, and takes the menu with it.
+    QPointer<QMenu> menu(createMenu(menuId, parent, owner).release());
+    if (!menu)
+        return;
+    menu->exec(globalPos);
+    delete menu.data();
 }
 
 void ContextMenus::addItems(QMenu& menu, const QVector<MenuItem>& items, CommandTarget* owner)

@@ -7,7 +7,7 @@
 #include "MainFrameBase.h"
 #include "ViewBase.h"
 
-#include <memory>
+#include <QPointer>
 
 namespace Frame {
 
@@ -30,7 +30,8 @@ DocumentBase* DocumentTemplate::openDocumentFile(const QString& path, MainFrameB
 {
     if (!m_makeDocument || !m_makeFrame || !m_makeView)
         return nullptr;
-    DocumentBase* doc = m_makeDocument();
+    QPointer<MainFrameBase> frameWindow(mainFrame);
+    QPointer<DocumentBase> doc(m_makeDocument());
     if (!doc)
         return nullptr;
     doc->setDocumentTemplate(this);
@@ -38,13 +39,17 @@ DocumentBase* DocumentTemplate::openDocumentFile(const QString& path, MainFrameB
     if (app)
         app->documentManager().addDocument(doc);
 
-    std::unique_ptr<ChildFrameBase> frame(m_makeFrame());
+    QPointer<ChildFrameBase> frame(m_makeFrame());
     ViewBase* view = frame ? m_makeView() : nullptr;
-    auto discard = [&] {
-        frame.reset(); // takes the view with it
-        if (app)
-            app->documentManager().removeDocument(doc);
-        delete doc;
+    auto discard = [&]() -> DocumentBase* {
+        delete frame.data(); // takes the view with it
+        if (doc) {
+            if (app)
+                app->documentManager().removeDocument(doc);
+            // A document that began closing meanwhile is already on its way out.
+            if (!doc->isClosing())
+                delete doc.data();
+        }
         return nullptr;
     };
     if (!view)
@@ -52,19 +57,18 @@ DocumentBase* DocumentTemplate::openDocumentFile(const QString& path, MainFrameB
     view->setDocument(doc);
     frame->setView(view);
 
-    if (path.isEmpty()) {
-        if (!doc->onNewDocument())
-            return discard();
+    // The new and open steps may show messages and run event loops; what they may have
+    // closed meanwhile is checked before it is used.
+    const bool made = path.isEmpty() ? doc->onNewDocument() : doc->onOpenDocument(path);
+    if (!made || !doc || doc->isClosing() || !frame || (mainFrame && !frameWindow))
+        return discard();
+    if (path.isEmpty())
         doc->setTitle(descriptionField(1) + QString::number(++m_untitledCount));
-    } else {
-        if (!doc->onOpenDocument(path))
-            return discard();
+    else
         doc->setPathName(path);
-    }
 
-    ChildFrameBase* shown = frame.release();
-    if (mainFrame)
-        mainFrame->addChildFrame(shown);
+    if (frameWindow)
+        frameWindow->addChildFrame(frame);
     view->initialUpdate();
     return doc;
 }

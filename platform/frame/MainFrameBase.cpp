@@ -367,8 +367,10 @@ void MainFrameBase::enableWindowsDialog(int id)
 
 void MainFrameBase::showWindowList()
 {
-    WindowListDialog dialog(m_mdiArea, this);
-    dialog.exec();
+    // On the heap: the frame may go while the dialog runs, and takes its children with it.
+    QPointer<WindowListDialog> dialog(new WindowListDialog(m_mdiArea, this));
+    dialog->exec();
+    delete dialog.data();
 }
 
 void MainFrameBase::openDroppedFile(const QString& path)

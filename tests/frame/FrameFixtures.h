@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QStringList>
 
+#include <functional>
+
 namespace FrameTest {
 
 class RecordingDocument : public Frame::DocumentBase
@@ -18,6 +20,8 @@ class RecordingDocument : public Frame::DocumentBase
     Q_OBJECT
 public:
     bool openResult = true;
+    // Runs inside the open step, where a real document may show messages and run loops.
+    std::function<void(RecordingDocument&)> duringOpen;
     bool allowFrameClose = true;
     QStringList steps;
 
@@ -29,6 +33,8 @@ public:
     bool onOpenDocument(const QString& path) override
     {
         steps << QStringLiteral("open ") + path;
+        if (duringOpen)
+            duringOpen(*this);
         return openResult && DocumentBase::onOpenDocument(path);
     }
     bool canCloseFrame(Frame::ChildFrameBase* frame) override

@@ -80,6 +80,7 @@ private slots:
     void menuShowUpdatesItems();
 
     void templateMakesNewAndOpenDocuments();
+    void failedOpenLeavesNothing_data();
     void failedOpenLeavesNothing();
     void closeAsksDocumentAndTakesLastFrame();
     void closingFrameClosesDocuments();
@@ -359,21 +360,40 @@ void tst_Frame::templateMakesNewAndOpenDocuments()
     QCOMPARE(recordingView(opened)->initialUpdates, 1);
 }
 
+void tst_Frame::failedOpenLeavesNothing_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("open step fails") << "fail";
+    QTest::newRow("document closed while opening") << "close document";
+    QTest::newRow("main frame gone while opening") << "delete frame";
+}
+
 void tst_Frame::failedOpenLeavesNothing()
 {
+    QFETCH(QString, failure);
     auto failing = std::make_unique<DocumentTemplate>(
         QStringLiteral("\nFail"),
-        [] {
+        [this, failure] {
             auto* doc = new RecordingDocument;
-            doc->openResult = false;
+            doc->openResult = failure != QLatin1String("fail");
+            doc->duringOpen = [this, failure](RecordingDocument& self) {
+                if (failure == QLatin1String("close document"))
+                    self.onCloseDocument();
+                else if (failure == QLatin1String("delete frame"))
+                    m_frame.reset();
+            };
             return doc;
         },
         [] { return new ChildFrameBase; }, [] { return new RecordingView; });
+    QPointer<MainFrameBase> frame(m_frame.get());
     RecordingView::destroyCount() = 0;
     QVERIFY(!failing->openDocumentFile(QStringLiteral("/data/broken.dwg"), m_frame.get()));
+    settle();
     QCOMPARE(app().documentManager().count(), 0);
-    QCOMPARE(m_frame->mdiArea()->subWindowList().size(), 0);
     QCOMPARE(RecordingView::destroyCount(), 1);
+    if (frame)
+        QCOMPARE(frame->mdiArea()->subWindowList().size(), 0);
+    QCOMPARE(bool(frame), failure != QLatin1String("delete frame"));
 }
 
 void tst_Frame::closeAsksDocumentAndTakesLastFrame()
