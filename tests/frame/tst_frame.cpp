@@ -546,6 +546,15 @@ void tst_Frame::viewSizeCaptureAndUpdates()
     second.releaseCapture();
     QVERIFY(!QWidget::mouseGrabber());
 
+    // Key state: 8 for Ctrl, plus 4 for Shift.
+    QTest::keyPress(&second, Qt::Key_Control, Qt::ControlModifier);
+    QCOMPARE(ViewBase::keyState(), 8);
+    QTest::keyPress(&second, Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(ViewBase::keyState(), 12);
+    QTest::keyRelease(&second, Qt::Key_Control, Qt::ShiftModifier);
+    QCOMPARE(ViewBase::keyState(), 4);
+    QTest::keyRelease(&second, Qt::Key_Shift, Qt::NoModifier);
+    QCOMPARE(ViewBase::keyState(), 0);
     second.setCursorShape(Qt::CrossCursor);
     QCOMPARE(second.cursor().shape(), Qt::CrossCursor);
 
