@@ -360,7 +360,7 @@ void MainFrameBase::loadAccelerators(const QVector<Accelerator>& table)
     }
 }
 
-void MainFrameBase::enableWindowsDialog(int id)
+void MainFrameBase::enableWindowList(int id)
 {
     onCommand(id, [this] { showWindowList(); });
 }

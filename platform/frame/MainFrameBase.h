@@ -82,7 +82,7 @@ public:
     void loadAccelerators(const QVector<Accelerator>& table);
 
     // --- the window list dialog on `id` (131)
-    void enableWindowsDialog(int id = WindowListCommand);
+    void enableWindowList(int id = WindowListCommand);
     void showWindowList();
 
     // --- dropped files open as documents

@@ -124,7 +124,7 @@ void ViewBase::paintEvent(QPaintEvent* event)
 
 void ViewBase::mousePressEvent(QMouseEvent* event)
 {
-    // The flags hold the buttons down after the press, as they do on Windows.
+    // The flags count the pressed button as held down already.
     const int flags = mouseKeyFlags(event->buttons(), event->modifiers());
     switch (event->button()) {
     case Qt::LeftButton:

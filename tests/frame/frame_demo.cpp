@@ -101,7 +101,7 @@ public:
         dockPane(output);
         resizeDocks({output}, {150}, Qt::Vertical);
 
-        enableWindowsDialog();
+        enableWindowList();
         setAcceptFiles(true);
         loadAccelerators(Frame::acceleratorTable());
         setFrameTitle(QStringLiteral("DWG 识图 "));

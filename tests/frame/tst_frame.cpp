@@ -748,7 +748,7 @@ void tst_Frame::dockingPanes()
 
 void tst_Frame::windowListActivates()
 {
-    m_frame->enableWindowsDialog();
+    m_frame->enableWindowList();
     DocumentBase* first = app().newDocument();
     app().newDocument();
     m_frame->show();
