@@ -24,6 +24,11 @@ IDesktopPlatform& builtInPlatform()
 
 } // namespace
 
+bool IDesktopPlatform::showInFolder(const QString&) const
+{
+    return false;
+}
+
 IDesktopPlatform& desktopPlatform()
 {
     IDesktopPlatform* installed = installedPlatform().load();

@@ -50,6 +50,11 @@ public:
     virtual bool startDetachedProgram(const QString& program, const QStringList& arguments,
                                       const QMap<QString, QString>& extraEnvironment) const;
 
+    // Shows a file selected in its folder, or a folder itself, in the desktop's file
+    // manager. Never runs or opens the file. False when nothing could be shown. The
+    // default shows nothing.
+    virtual bool showInFolder(const QString& path) const;
+
     // Why a file must not be handed to a default program because doing so could run it
     // (an executable, a script, a ".desktop" entry, a file with an exec bit); empty when
     // it may be opened. A missing file is refused too.

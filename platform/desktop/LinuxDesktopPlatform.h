@@ -33,6 +33,14 @@ public:
     bool startDetachedProgram(const QString& program, const QStringList& arguments,
                               const QMap<QString, QString>& extraEnvironment) const override;
 
+    // The file manager's FileManager1 service on the session bus, else `xdg-open` on the
+    // folder (the file's own folder for a file).
+    bool showInFolder(const QString& path) const override;
+
+    // The command that opens the folder of a path (the path itself for a folder) in the
+    // file manager; empty for an empty path.
+    static QStringList folderOpenCommand(const QString& path);
+
     // The command that opens the file with its default program; empty when the desktop
     // names none.
     static QStringList defaultCommandFor(const QString& path);
