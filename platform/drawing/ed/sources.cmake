@@ -1,0 +1,3 @@
+# Command stack and user-input sources of DrawingRuntime (full paths).
+set(DRAWING_ED_SOURCES
+)

@@ -1,0 +1,6 @@
+#include "OdError.h"
+
+OdString odResultText(OdResult code)
+{
+    return odBuiltInResultText(code);
+}
