@@ -110,8 +110,8 @@ public:
         return answer.isEmpty() ? defaultValue : answer;
     }
     void putString(const OdString&) override {}
-    std::shared_ptr<OdCmColorBase> getColor(const OdString&, int, const OdCmColorBase*, const OdString&,
-                                            OdEdInputTracker*) override
+    std::shared_ptr<OdCmColor> getColor(const OdString&, int, const OdCmColor*, const OdString&,
+                                        OdEdInputTracker*) override
     {
         return nullptr;
     }

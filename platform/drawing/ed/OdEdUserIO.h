@@ -12,7 +12,7 @@
 
 #include <memory>
 
-class OdCmColorBase;
+class OdCmColor;
 
 class OdEdUserIO : public OdRxObject
 {
@@ -39,11 +39,12 @@ public:
     virtual OdString getString(const OdString& prompt, int options = 0, const OdString& defaultValue = OdString(),
                                const OdString& keywords = OdString(), OdEdStringTracker* tracker = nullptr) = 0;
     virtual void putString(const OdString& text) = 0;
-    // A colour of the kinds the units formatter parses.
-    virtual std::shared_ptr<OdCmColorBase> getColor(const OdString& prompt, int options = 0,
-                                                    const OdCmColorBase* defaultValue = nullptr,
-                                                    const OdString& keywords = OdString(),
-                                                    OdEdInputTracker* tracker = nullptr) = 0;
+    // A colour in one of the notations the units formatter parses; null when
+    // the input gave no full colour.
+    virtual std::shared_ptr<OdCmColor> getColor(const OdString& prompt, int options = 0,
+                                                const OdCmColor* defaultValue = nullptr,
+                                                const OdString& keywords = OdString(),
+                                                OdEdInputTracker* tracker = nullptr) = 0;
     // The command-line form: the path typed at the prompt (the file name is the
     // default). Inputs that can show a file dialog override it.
     virtual OdString getFilePath(const OdString& prompt, int options = 0, const OdString& dialogCaption = OdString(),

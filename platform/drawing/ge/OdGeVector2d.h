@@ -62,10 +62,12 @@ public:
     {
         return (*this - v).length() <= tol.equalVector();
     }
+    // Either sense; a zero vector is parallel to nothing.
     bool isParallelTo(const OdGeVector2d& v, const OdGeTol& tol = OdGeContext::gTol) const
     {
-        const double l = length() * v.length();
-        return l <= tol.equalVector() || std::fabs(crossProduct(v)) <= tol.equalVector() * l;
+        if (isZeroLength(tol) || v.isZeroLength(tol))
+            return false;
+        return std::fabs(normal(tol).crossProduct(v.normal(tol))) <= tol.equalVector();
     }
 
     // A vector within the tolerance of zero length is left as it is rather than
