@@ -53,7 +53,9 @@ bool OdPlainSystemServices::accessFile(const OdString& fileName, int accessMode)
     const OdUInt32 mode = static_cast<OdUInt32>(accessMode);
     if ((mode & OdSys::kFileRead) && !info.isReadable())
         return false;
-    if ((mode & OdSys::kFileWrite) && !info.isWritable())
+    // A file marked read-only is not writable, also for a user who may write anyway.
+    const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if ((mode & OdSys::kFileWrite) && (!info.isWritable() || !(info.permissions() & writeBits)))
         return false;
     return true;
 }
