@@ -6,12 +6,15 @@
 #include "DrawingFixture.h"
 #include "OdDbDictionary.h"
 #include "OdDbLayout.h"
+#include "OdDbProxy.h"
 #include "OdDbSelectionSet.h"
 #include "OdDbTables.h"
 
 #include <functional>
 
 using namespace DrawingTest;
+
+Q_DECLARE_METATYPE(std::function<OdDbObjectPtr()>)
 
 namespace UndoTest {
 
@@ -102,6 +105,9 @@ private slots:
     void entityDefaultsAndProperties();
     void transformKeepsPolylinesInTheirPlane();
     void selectionSetHoldsIdsAndPaths();
+    void everyClassFilesWhatItReads_data();
+    void everyClassFilesWhatItReads();
+    void dictionariesAndExtensionDictionaries();
 };
 
 void TestDrawingDatabase::defaultObjectsHoldWhatTheViewerOpens_data()
@@ -780,6 +786,173 @@ void TestDrawingDatabase::selectionSetHoldsIdsAndPaths()
     set->clear();
     QCOMPARE(set->numEntities(), OdUInt32(0));
     QCOMPARE(set->baseDatabase(), db.get());
+}
+
+namespace {
+
+using Filler = std::function<OdDbObjectPtr()>;
+
+std::vector<OdUInt8> filed(const OdDbObject* object)
+{
+    OdDbDwgMemoryFilerPtr filer = OdDbDwgMemoryFiler::createObject(nullptr, OdDbFiler::kFileFiler);
+    object->dwgOut(filer);
+    return filer->data();
+}
+
+} // namespace
+
+void TestDrawingDatabase::everyClassFilesWhatItReads_data()
+{
+    QTest::addColumn<Filler>("make");
+    QTest::newRow("layer") << Filler([] {
+        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+        layer->setName(OD_T("L"));
+        layer->setIsFrozen(true);
+        layer->setVPDFLT(true);
+        layer->setColor(OdCmColor::fromIndex(42));
+        layer->setLineWeight(OdDb::kLnWt211);
+        layer->setTransparency(OdCmTransparency(OdUInt8(7)));
+        layer->setPlotStyleName(OD_T("Style"));
+        layer->setDescription(OD_T("walls"));
+        return OdDbObjectPtr(layer);
+    });
+    QTest::newRow("linetype") << Filler([] {
+        OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+        linetype->setName(OD_T("DASHDOT"));
+        linetype->setComments(OD_T("__ . __"));
+        linetype->setPatternLength(1.5);
+        linetype->setNumDashes(2);
+        linetype->setDashLengthAt(0, 1.0);
+        linetype->setDashLengthAt(1, -0.5);
+        linetype->setTextAt(1, OD_T("GAS"));
+        linetype->setShapeOffsetAt(1, OdGeVector2d(0.1, -0.2));
+        linetype->setShapeIsUprightAt(1, true);
+        return OdDbObjectPtr(linetype);
+    });
+    QTest::newRow("text style") << Filler([] {
+        OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+        style->setName(OD_T("S"));
+        style->setIsShapeFile(true);
+        style->setFileName(OD_T("eng.shx"));
+        style->setBigFontFileName(OD_T("chn.shx"));
+        style->setObliquingAngle(0.25);
+        return OdDbObjectPtr(style);
+    });
+    QTest::newRow("viewport") << Filler([] {
+        OdDbViewportTableRecordPtr viewport = OdDbViewportTableRecord::createObject();
+        viewport->setName(OD_T("*Active"));
+        viewport->setCircleSides(20000);
+        viewport->setViewDirection(OdGeVector3d(1, 1, 1));
+        viewport->setCenterPoint(OdGePoint2d(3, 4));
+        return OdDbObjectPtr(viewport);
+    });
+    QTest::newRow("dimension style") << Filler([] {
+        OdDbDimStyleTableRecordPtr style = OdDbDimStyleTableRecord::createObject();
+        style->setName(OD_T("D"));
+        style->setDimfxlon(true);
+        style->setDimfxl(2.5);
+        style->setDimarcsym(2);
+        return OdDbObjectPtr(style);
+    });
+    QTest::newRow("layout") << Filler([] {
+        OdDbLayoutPtr layout = OdDbLayout::createObject();
+        layout->setLayoutName(OD_T("Sheet"));
+        layout->setPlotSettingsName(OD_T("A3"));
+        layout->setTabOrder(3);
+        layout->setPSLTSCALE(false);
+        layout->setINSBASE(OdGePoint3d(1, 2, 3));
+        layout->setEXTMAX(OdGePoint3d(9, 9, 9));
+        return OdDbObjectPtr(layout);
+    });
+    QTest::newRow("xrecord") << Filler([] {
+        OdDbXrecordPtr record = OdDbXrecord::createObject();
+        OdResBufPtr data = OdResBuf::newRb(1, OdString("text"));
+        data->setNext(OdResBuf::newRb(10, OdGePoint3d(1, 2, 3)));
+        data->last()->setNext(OdResBuf::newRb(290));
+        record->setFromRbChain(data);
+        return OdDbObjectPtr(record);
+    });
+    QTest::newRow("proxy entity") << Filler([] {
+        OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
+        OdDbProxyData data;
+        data.originalClassName = OD_T("ExDbAxis");
+        data.originalDxfName = OD_T("EXCUSTOBJECT");
+        data.applicationDescription = OD_T("App|Description");
+        data.proxyFlags = 3069;
+        data.data = OdUInt8Array{1, 2, 3, 0, 255};
+        data.dxfItems = OdResBuf::newRb(100, OdString("ExDbEntity"));
+        proxy->setProxyData(data);
+        proxy->setColorIndex(4);
+        return OdDbObjectPtr(proxy);
+    });
+    QTest::newRow("lightweight polyline") << Filler([] {
+        OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+        polyline->addVertexAt(0, OdGePoint2d(1, 2), 0.5, 0.1, 0.2);
+        polyline->addVertexAt(1, OdGePoint2d(3, 4));
+        polyline->setClosed(true);
+        polyline->setElevation(7);
+        polyline->setNormal(OdGeVector3d(0, 1, 0));
+        return OdDbObjectPtr(polyline);
+    });
+    QTest::newRow("point") << Filler([] {
+        OdDbPointPtr point = OdDbPoint::createObject();
+        point->setPosition(OdGePoint3d(1, 2, 3));
+        point->setThickness(2);
+        point->setEcsRotation(0.5);
+        point->setLinetypeScale(3);
+        point->setVisibility(OdDb::kInvisible);
+        return OdDbObjectPtr(point);
+    });
+}
+
+void TestDrawingDatabase::everyClassFilesWhatItReads()
+{
+    QFETCH(Filler, make);
+    OdDbObjectPtr original = make();
+    OdDbObjectPtr copy = original->clone();
+    QCOMPARE(copy->isA(), original->isA());
+    // The copy files exactly as the original: every field written is read back.
+    QVERIFY(filed(copy) == filed(original));
+    // And a default object files differently, so the fields were really carried.
+    OdDbObjectPtr empty = original->isA()->create();
+    QVERIFY(filed(empty) != filed(original));
+}
+
+void TestDrawingDatabase::dictionariesAndExtensionDictionaries()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId lineId = addLine(db, OdGePoint3d(), OdGePoint3d(1, 0, 0));
+    OdDbLinePtr line = lineId.safeOpenObject(OdDb::kForWrite);
+    line->createExtensionDictionary();
+    const OdDbObjectId extension = line->extensionDictionary();
+    line->createExtensionDictionary(); // once only
+    QCOMPARE(line->extensionDictionary(), extension);
+    line = nullptr;
+
+    OdDbDictionaryPtr dictionary = extension.safeOpenObject(OdDb::kForWrite);
+    QCOMPARE(dictionary->ownerId(), lineId);
+    for (const OdChar* name : {OD_T("zeta"), OD_T("Alpha"), OD_T("beta")}) {
+        OdDbXrecordPtr record = OdDbXrecord::createObject();
+        record->setFromRbChain(OdResBuf::newRb(1, OdString(name)));
+        dictionary->setAt(name, record);
+    }
+    QCOMPARE(dictionary->getAt(OD_T("ALPHA")), dictionary->getAt(OD_T("alpha")));
+    QStringList collated, sorted;
+    for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(); !it->done(); it->next())
+        collated << it->name().toQString();
+    for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(OdRx::kDictSorted); !it->done(); it->next())
+        sorted << it->name().toQString();
+    QCOMPARE(collated, (QStringList{"zeta", "Alpha", "beta"}));
+    QCOMPARE(sorted, (QStringList{"Alpha", "beta", "zeta"}));
+
+    OdDbXrecordPtr beta = dictionary->getAt(OD_T("beta"), OdDb::kForRead);
+    QCOMPARE(beta->rbChain()->getString(), OdString("beta"));
+    QCOMPARE(beta->ownerId(), extension);
+    QCOMPARE(dictionary->remove(OD_T("BETA")), beta->objectId());
+    QCOMPARE(dictionary->numEntries(), OdUInt32(2));
+    QVERIFY(dictionary->setName(OD_T("zeta"), OD_T("omega")));
+    QVERIFY(!dictionary->setName(OD_T("omega"), OD_T("alpha"))); // taken
+    QVERIFY(dictionary->has(OD_T("omega")));
 }
 
 TRV_TEST_MAIN(TestDrawingDatabase)

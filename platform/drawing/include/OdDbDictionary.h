@@ -10,6 +10,11 @@
 class OdDbDictionaryIterator;
 using OdDbDictionaryIteratorPtr = OdSmartPtr<OdDbDictionaryIterator>;
 
+namespace OdRx {
+// Entries in the order they were added, or sorted by name (without regard to case).
+enum DictIterType { kDictCollated = 0, kDictSorted = 1 };
+}
+
 class OdDbDictionary : public OdDbObject {
     DRX_DECLARE_MEMBERS(OdDbDictionary);
 
@@ -30,7 +35,7 @@ public:
     bool remove(const OdDbObjectId& id);
     bool setName(const OdString& oldName, const OdString& newName);
     OdUInt32 numEntries() const;
-    OdDbDictionaryIteratorPtr newIterator() const;
+    OdDbDictionaryIteratorPtr newIterator(OdRx::DictIterType type = OdRx::kDictCollated) const;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;

@@ -106,6 +106,8 @@ public:
     virtual void warning(OdResult warningCode, const OdDbObjectId& objectId);
 
     virtual OdHatchPatternManager* patternManager();
+    // Lets the host page objects of the database out of memory; all stay in memory here.
+    virtual void pageObjects(OdDbDatabase* database);
 
 private:
     OdHatchPatternManagerPtr m_patternManager;

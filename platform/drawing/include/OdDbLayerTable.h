@@ -25,6 +25,9 @@ public:
     void setIsPlottable(bool plottable);
     bool isHidden() const;
     void setIsHidden(bool hidden);
+    // Frozen in viewports made from now on.
+    bool VPDFLT() const;
+    void setVPDFLT(bool frozen);
     // The layer is used (current, layer "0" or the layer of an entity); set by the
     // table's generateUsageData.
     bool isInUse() const;
@@ -75,7 +78,7 @@ public:
 
 private:
     friend class OdDbLayerTable;
-    enum Flag : OdUInt8 { kOff = 1, kFrozen = 2, kLocked = 4, kNotPlottable = 8, kHidden = 16 };
+    enum Flag : OdUInt8 { kOff = 1, kFrozen = 2, kLocked = 4, kNotPlottable = 8, kHidden = 16, kFrozenInNewViewports = 32 };
     enum OverrideFlag : OdUInt8 {
         kOvColor = 1,
         kOvLinetype = 2,

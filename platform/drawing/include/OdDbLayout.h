@@ -59,6 +59,8 @@ public:
     void setPSLTSCALE(bool on);
     bool getLIMCHECK() const;
     void setLIMCHECK(bool on);
+    OdGePoint3d getINSBASE() const;
+    void setINSBASE(const OdGePoint3d& point);
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
@@ -75,6 +77,7 @@ private:
     OdGePoint3d m_extmax{-1.0e20, -1.0e20, -1.0e20};
     bool m_psltscale = true;
     bool m_limcheck = false;
+    OdGePoint3d m_insbase;
 };
 
 using OdDbPlotSettingsPtr = OdSmartPtr<OdDbPlotSettings>;

@@ -6,6 +6,7 @@
 #include "OdDbSymbolTable.h"
 #include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
+#include "OdGeVector2d.h"
 #include "OdGeVector3d.h"
 
 #include <vector>
@@ -21,8 +22,25 @@ public:
     void setPatternLength(double length);
     int numDashes() const;
     void setNumDashes(int count);
+    // Dashes by index; an index outside 0..numDashes()-1 throws OdError_InvalidIndex.
     double dashLengthAt(int index) const;
     void setDashLengthAt(int index, double length);
+    OdUInt16 shapeNumberAt(int index) const;
+    void setShapeNumberAt(int index, OdUInt16 shapeNumber);
+    OdString textAt(int index) const;
+    void setTextAt(int index, const OdString& text);
+    OdGeVector2d shapeOffsetAt(int index) const;
+    void setShapeOffsetAt(int index, const OdGeVector2d& offset);
+    double shapeScaleAt(int index) const;
+    void setShapeScaleAt(int index, double scale);
+    double shapeRotationAt(int index) const;
+    void setShapeRotationAt(int index, double angle);
+    bool shapeIsUcsOrientedAt(int index) const;
+    void setShapeIsUcsOrientedAt(int index, bool ucsOriented);
+    bool shapeIsUprightAt(int index) const;
+    void setShapeIsUprightAt(int index, bool upright);
+    OdDbObjectId shapeStyleAt(int index) const;
+    void setShapeStyleAt(int index, const OdDbObjectId& styleId);
     bool isScaledToFit() const;
     void setIsScaledToFit(bool scaled);
 
@@ -30,9 +48,23 @@ public:
     void dwgOutFields(OdDbDwgFiler* filer) const override;
 
 private:
+    struct Dash {
+        double length = 0.0;
+        OdUInt16 shapeNumber = 0;
+        OdString text;
+        OdGeVector2d shapeOffset;
+        double shapeScale = 1.0;
+        double shapeRotation = 0.0;
+        bool ucsOriented = false;
+        bool upright = false;
+        OdDbObjectId shapeStyle;
+    };
+    const Dash& dashAt(int index) const;
+    Dash& dashAt(int index);
+
     OdString m_comments;
     double m_patternLength = 0.0;
-    std::vector<double> m_dashes;
+    std::vector<Dash> m_dashes;
     bool m_scaledToFit = false;
 };
 
@@ -200,6 +232,20 @@ public:
     void setDimasz(double size);
     OdDbObjectId dimtxsty() const;
     void setDimtxsty(const OdDbObjectId& styleId);
+    bool dimfxlon() const;
+    void setDimfxlon(bool on);
+    double dimfxl() const;
+    void setDimfxl(double length);
+    OdInt16 dimarcsym() const;
+    void setDimarcsym(OdInt16 type);
+    double dimjogang() const;
+    void setDimjogang(double angle);
+    OdDbObjectId dimltype() const;
+    void setDimltype(const OdDbObjectId& linetypeId);
+    OdDbObjectId dimltex1() const;
+    void setDimltex1(const OdDbObjectId& linetypeId);
+    OdDbObjectId dimltex2() const;
+    void setDimltex2(const OdDbObjectId& linetypeId);
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
@@ -209,6 +255,13 @@ private:
     double m_textHeight = 0.18;
     double m_arrowSize = 0.18;
     OdDbObjectId m_textStyle;
+    bool m_fixedExtensionOn = false;
+    double m_fixedExtension = 1.0;
+    OdInt16 m_arcSymbol = 0;
+    double m_jogAngle = 0.7853981633974483;
+    OdDbObjectId m_linetype;
+    OdDbObjectId m_extension1Linetype;
+    OdDbObjectId m_extension2Linetype;
 };
 
 class OdDbDimStyleTable : public OdDbSymbolTable {

@@ -125,11 +125,18 @@ OdUInt32 OdDbDictionary::numEntries() const
         std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& entry) { return !entry.id.isErased(); }));
 }
 
-OdDbDictionaryIteratorPtr OdDbDictionary::newIterator() const
+OdDbDictionaryIteratorPtr OdDbDictionary::newIterator(OdRx::DictIterType type) const
 {
     assertReadEnabled();
     OdDbDictionaryIteratorPtr iterator = OdDbDictionaryIterator::createObject();
-    for (const Entry& entry : m_entries) {
+    std::vector<Entry> entries = m_entries;
+    if (type == OdRx::kDictSorted) {
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            const int folded = a.name.iCompare(b.name);
+            return folded != 0 ? folded < 0 : a.name.compare(b.name) < 0;
+        });
+    }
+    for (const Entry& entry : entries) {
         if (entry.id.isErased())
             continue;
         iterator->m_names.push_back(entry.name);

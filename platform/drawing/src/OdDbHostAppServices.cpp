@@ -159,6 +159,8 @@ void OdDbHostAppServices::warning(OdResult warningCode, const OdDbObjectId&)
     warning(nullptr, odResultText(warningCode));
 }
 
+void OdDbHostAppServices::pageObjects(OdDbDatabase*) {}
+
 OdHatchPatternManager* OdDbHostAppServices::patternManager()
 {
     if (m_patternManager.isNull()) {

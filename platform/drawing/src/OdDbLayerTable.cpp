@@ -56,6 +56,8 @@ bool OdDbLayerTableRecord::isPlottable() const { assertReadEnabled(); return !(m
 void OdDbLayerTableRecord::setIsPlottable(bool plottable) { setFlag(kNotPlottable, !plottable); }
 bool OdDbLayerTableRecord::isHidden() const { assertReadEnabled(); return m_flags & kHidden; }
 void OdDbLayerTableRecord::setIsHidden(bool hidden) { setFlag(kHidden, hidden); }
+bool OdDbLayerTableRecord::VPDFLT() const { assertReadEnabled(); return m_flags & kFrozenInNewViewports; }
+void OdDbLayerTableRecord::setVPDFLT(bool frozen) { setFlag(kFrozenInNewViewports, frozen); }
 bool OdDbLayerTableRecord::isInUse() const { assertReadEnabled(); return m_inUse; }
 
 OdCmColor OdDbLayerTableRecord::color() const { assertReadEnabled(); return m_color; }

@@ -40,6 +40,7 @@ DB_PROPERTY(OdDbLayout, OdGePoint3d, getEXTMIN, setEXTMIN, const OdGePoint3d&, m
 DB_PROPERTY(OdDbLayout, OdGePoint3d, getEXTMAX, setEXTMAX, const OdGePoint3d&, m_extmax)
 DB_PROPERTY(OdDbLayout, bool, getPSLTSCALE, setPSLTSCALE, bool, m_psltscale)
 DB_PROPERTY(OdDbLayout, bool, getLIMCHECK, setLIMCHECK, bool, m_limcheck)
+DB_PROPERTY(OdDbLayout, OdGePoint3d, getINSBASE, setINSBASE, const OdGePoint3d&, m_insbase)
 
 void OdDbLayout::addViewport(const OdDbObjectId& viewportId)
 {
@@ -73,6 +74,7 @@ void OdDbLayout::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrPoint3d(m_extmax);
     filer->wrBool(m_psltscale);
     filer->wrBool(m_limcheck);
+    filer->wrPoint3d(m_insbase);
 }
 
 OdResult OdDbLayout::dwgInFields(OdDbDwgFiler* filer)
@@ -96,6 +98,7 @@ OdResult OdDbLayout::dwgInFields(OdDbDwgFiler* filer)
     m_extmax = filer->rdPoint3d();
     m_psltscale = filer->rdBool();
     m_limcheck = filer->rdBool();
+    m_insbase = filer->rdPoint3d();
     return eOk;
 }
 

@@ -42,10 +42,10 @@ void OdDbLinetypeTableRecord::setNumDashes(int count)
     assertWriteEnabled();
     if (count < 0 || count > 12)
         throw OdError(eInvalidInput);
-    m_dashes.resize(static_cast<std::size_t>(count), 0.0);
+    m_dashes.resize(static_cast<std::size_t>(count));
 }
 
-double OdDbLinetypeTableRecord::dashLengthAt(int index) const
+const OdDbLinetypeTableRecord::Dash& OdDbLinetypeTableRecord::dashAt(int index) const
 {
     assertReadEnabled();
     if (index < 0 || index >= static_cast<int>(m_dashes.size()))
@@ -53,13 +53,29 @@ double OdDbLinetypeTableRecord::dashLengthAt(int index) const
     return m_dashes[static_cast<std::size_t>(index)];
 }
 
-void OdDbLinetypeTableRecord::setDashLengthAt(int index, double length)
+OdDbLinetypeTableRecord::Dash& OdDbLinetypeTableRecord::dashAt(int index)
 {
     assertWriteEnabled();
     if (index < 0 || index >= static_cast<int>(m_dashes.size()))
         throw OdError_InvalidIndex();
-    m_dashes[static_cast<std::size_t>(index)] = length;
+    return m_dashes[static_cast<std::size_t>(index)];
 }
+
+#define DASH_PROPERTY(Type, getter, setter, ArgType, field)                                                            \
+    Type OdDbLinetypeTableRecord::getter(int index) const { return dashAt(index).field; }                             \
+    void OdDbLinetypeTableRecord::setter(int index, ArgType value) { dashAt(index).field = value; }
+
+DASH_PROPERTY(double, dashLengthAt, setDashLengthAt, double, length)
+DASH_PROPERTY(OdUInt16, shapeNumberAt, setShapeNumberAt, OdUInt16, shapeNumber)
+DASH_PROPERTY(OdString, textAt, setTextAt, const OdString&, text)
+DASH_PROPERTY(OdGeVector2d, shapeOffsetAt, setShapeOffsetAt, const OdGeVector2d&, shapeOffset)
+DASH_PROPERTY(double, shapeScaleAt, setShapeScaleAt, double, shapeScale)
+DASH_PROPERTY(double, shapeRotationAt, setShapeRotationAt, double, shapeRotation)
+DASH_PROPERTY(bool, shapeIsUcsOrientedAt, setShapeIsUcsOrientedAt, bool, ucsOriented)
+DASH_PROPERTY(bool, shapeIsUprightAt, setShapeIsUprightAt, bool, upright)
+DASH_PROPERTY(OdDbObjectId, shapeStyleAt, setShapeStyleAt, const OdDbObjectId&, shapeStyle)
+
+#undef DASH_PROPERTY
 
 void OdDbLinetypeTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
 {
@@ -68,8 +84,17 @@ void OdDbLinetypeTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrDouble(m_patternLength);
     filer->wrBool(m_scaledToFit);
     filer->wrCount(static_cast<OdUInt32>(m_dashes.size()));
-    for (double dash : m_dashes)
-        filer->wrDouble(dash);
+    for (const Dash& dash : m_dashes) {
+        filer->wrDouble(dash.length);
+        filer->wrInt16(static_cast<OdInt16>(dash.shapeNumber));
+        filer->wrString(dash.text);
+        filer->wrVector2d(dash.shapeOffset);
+        filer->wrDouble(dash.shapeScale);
+        filer->wrDouble(dash.shapeRotation);
+        filer->wrBool(dash.ucsOriented);
+        filer->wrBool(dash.upright);
+        filer->wrHardPointerId(dash.shapeStyle);
+    }
 }
 
 OdResult OdDbLinetypeTableRecord::dwgInFields(OdDbDwgFiler* filer)
@@ -80,10 +105,19 @@ OdResult OdDbLinetypeTableRecord::dwgInFields(OdDbDwgFiler* filer)
     m_comments = filer->rdString();
     m_patternLength = filer->rdDouble();
     m_scaledToFit = filer->rdBool();
-    const OdUInt32 count = filer->rdCount(8);
-    std::vector<double> dashes(count);
-    for (double& dash : dashes)
-        dash = filer->rdDouble();
+    const OdUInt32 count = filer->rdCount(50);
+    std::vector<Dash> dashes(count);
+    for (Dash& dash : dashes) {
+        dash.length = filer->rdDouble();
+        dash.shapeNumber = static_cast<OdUInt16>(filer->rdInt16());
+        dash.text = filer->rdString();
+        dash.shapeOffset = filer->rdVector2d();
+        dash.shapeScale = filer->rdDouble();
+        dash.shapeRotation = filer->rdDouble();
+        dash.ucsOriented = filer->rdBool();
+        dash.upright = filer->rdBool();
+        dash.shapeStyle = filer->rdHardPointerId();
+    }
     m_dashes.swap(dashes);
     return eOk;
 }
@@ -245,6 +279,13 @@ DB_PROPERTY(OdDbDimStyleTableRecord, double, dimscale, setDimscale, double, m_sc
 DB_PROPERTY(OdDbDimStyleTableRecord, double, dimtxt, setDimtxt, double, m_textHeight)
 DB_PROPERTY(OdDbDimStyleTableRecord, double, dimasz, setDimasz, double, m_arrowSize)
 DB_PROPERTY(OdDbDimStyleTableRecord, OdDbObjectId, dimtxsty, setDimtxsty, const OdDbObjectId&, m_textStyle)
+DB_PROPERTY(OdDbDimStyleTableRecord, bool, dimfxlon, setDimfxlon, bool, m_fixedExtensionOn)
+DB_PROPERTY(OdDbDimStyleTableRecord, double, dimfxl, setDimfxl, double, m_fixedExtension)
+DB_PROPERTY(OdDbDimStyleTableRecord, OdInt16, dimarcsym, setDimarcsym, OdInt16, m_arcSymbol)
+DB_PROPERTY(OdDbDimStyleTableRecord, double, dimjogang, setDimjogang, double, m_jogAngle)
+DB_PROPERTY(OdDbDimStyleTableRecord, OdDbObjectId, dimltype, setDimltype, const OdDbObjectId&, m_linetype)
+DB_PROPERTY(OdDbDimStyleTableRecord, OdDbObjectId, dimltex1, setDimltex1, const OdDbObjectId&, m_extension1Linetype)
+DB_PROPERTY(OdDbDimStyleTableRecord, OdDbObjectId, dimltex2, setDimltex2, const OdDbObjectId&, m_extension2Linetype)
 
 void OdDbDimStyleTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
 {
@@ -253,6 +294,13 @@ void OdDbDimStyleTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrDouble(m_textHeight);
     filer->wrDouble(m_arrowSize);
     filer->wrHardPointerId(m_textStyle);
+    filer->wrBool(m_fixedExtensionOn);
+    filer->wrDouble(m_fixedExtension);
+    filer->wrInt16(m_arcSymbol);
+    filer->wrDouble(m_jogAngle);
+    filer->wrHardPointerId(m_linetype);
+    filer->wrHardPointerId(m_extension1Linetype);
+    filer->wrHardPointerId(m_extension2Linetype);
 }
 
 OdResult OdDbDimStyleTableRecord::dwgInFields(OdDbDwgFiler* filer)
@@ -264,5 +312,12 @@ OdResult OdDbDimStyleTableRecord::dwgInFields(OdDbDwgFiler* filer)
     m_textHeight = filer->rdDouble();
     m_arrowSize = filer->rdDouble();
     m_textStyle = filer->rdHardPointerId();
+    m_fixedExtensionOn = filer->rdBool();
+    m_fixedExtension = filer->rdDouble();
+    m_arcSymbol = filer->rdInt16();
+    m_jogAngle = filer->rdDouble();
+    m_linetype = filer->rdHardPointerId();
+    m_extension1Linetype = filer->rdHardPointerId();
+    m_extension2Linetype = filer->rdHardPointerId();
     return eOk;
 }
