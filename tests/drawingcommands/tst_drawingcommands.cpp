@@ -6,11 +6,15 @@
 #include "OdEdCommandStack.h"
 #include "OdEdExceptions.h"
 #include "OdEdInputTracker.h"
+#include "OdEdPointTrackerWithSnapInfo.h"
 #include "OdEdUserIO.h"
+#include "OdCmColor.h"
+#include "OdUnitsFormatter.h"
 
 #include <QStringList>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -146,6 +150,13 @@ private slots:
     void baseIOHandsTypedTextOnAsOtherInput();
     void filePathFromTheCommandLine();
     void trackerClasses();
+    void snapInfoTrackerStartsEmpty();
+
+    void parseDistance_data();
+    void parseDistance();
+    void formatDistanceAndAngle();
+    void colours_data();
+    void colours();
 };
 
 void TestDrawingCommands::cleanup()
@@ -472,6 +483,147 @@ void TestDrawingCommands::trackerClasses()
         QFAIL("a point tracker is no string tracker");
     } catch (const OdError_NotThatKindOfClass& e) {
         QCOMPARE(e.expectedClass(), OdEdStringTracker::desc());
+    }
+}
+
+namespace {
+
+class SnapEverything : public OdEdPointTrackerWithSnapInfo
+{
+public:
+    int addDrawables(OdGsView*) override { return 0; }
+    void removeDrawables(OdGsView*) override {}
+    void setValue(const OdGePoint3d&) override {}
+    bool acceptsSnapEntity(const OdDbEntity*) const override { return true; }
+    void snapModesFor(const OdDbEntity*, OdArray<OdDb::OsnapMode>& modes) const override
+    {
+        modes.append(OdDb::kOsModeEnd);
+        modes.append(OdDb::kOsModeNear);
+    }
+};
+
+} // namespace
+
+void TestDrawingCommands::snapInfoTrackerStartsEmpty()
+{
+    OdStaticRxObject<SnapEverything> tracker;
+    QVERIFY(tracker.isKindOf(OdEdPointTracker::desc()));
+    QVERIFY(!tracker.isKindOf(OdEdPointDefTracker::desc()));
+    QCOMPARE(tracker.isA(), OdEdPointTrackerWithSnapInfo::desc());
+    QVERIFY(!tracker.m_bValid);
+    QVERIFY(tracker.m_entityId.isNull());
+    QCOMPARE(tracker.m_mode, 0);
+    QCOMPARE(tracker.m_marker, OdGsMarker(0));
+    OdArray<OdDb::OsnapMode> modes;
+    tracker.snapModesFor(nullptr, modes);
+    QCOMPARE(modes.size(), 2u);
+    QCOMPARE(1 << modes[1], 0x400);
+}
+
+void TestDrawingCommands::parseDistance_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("integer") << "12" << true << 12.0;
+    QTest::newRow("negative decimal") << "-3.25" << true << -3.25;
+    QTest::newRow("blanks around") << "  7.5 " << true << 7.5;
+    QTest::newRow("leading point") << ".5" << true << 0.5;
+    QTest::newRow("trailing point") << "5." << true << 5.0;
+    QTest::newRow("exponent") << "1.5e3" << true << 1500.0;
+    QTest::newRow("plus sign") << "+4" << true << 4.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("word") << "abc" << false << 0.0;
+    QTest::newRow("trailing letters") << "12abc" << false << 0.0;
+    QTest::newRow("decimal comma") << "1,5" << false << 0.0;
+    QTest::newRow("coordinates") << "10,20" << false << 0.0;
+    QTest::newRow("not a number") << "nan" << false << 0.0;
+    QTest::newRow("infinity") << "inf" << false << 0.0;
+    QTest::newRow("overflow") << "1e999" << false << 0.0;
+    QTest::newRow("two points") << "1.2.3" << false << 0.0;
+}
+
+void TestDrawingCommands::parseDistance()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+
+    const OdDbUnitsFormatterPtr formatter = OdDbUnitsFormatter::createObject();
+    try {
+        const double parsed = formatter->unformatLinear(OdString(text));
+        QVERIFY2(valid, "the text must be refused");
+        QCOMPARE(parsed, value);
+    } catch (const OdEdCancel&) {
+        QFAIL("a parse failure is no cancel");
+    } catch (const OdError& e) {
+        QVERIFY2(!valid, qPrintable(e.description().toQString()));
+        // The input loops ask again on exactly this code.
+        QCOMPARE(e.code(), eInvalidInput);
+    }
+    // Angles take the same numbers, in degrees.
+    if (valid)
+        QVERIFY(std::fabs(formatter->unformatAngle(OdString(text)) - value * kOdGePi / 180.0) < 1e-12);
+}
+
+void TestDrawingCommands::formatDistanceAndAngle()
+{
+    const OdDbUnitsFormatterPtr formatter = OdDbUnitsFormatter::createObject();
+    QCOMPARE(formatter->formatLinear(12.5), OdString(OD_T("12.5000")));
+    QCOMPARE(formatter->formatLinear(-0.00001), OdString(OD_T("0.0000")));
+    formatter->setLinearPrecision(1);
+    QCOMPARE(formatter->formatLinear(-2.26), OdString(OD_T("-2.3")));
+    QCOMPARE(formatter->formatAngle(kOdGePi), OdString(OD_T("180")));
+    formatter->setAnglePrecision(2);
+    QCOMPARE(formatter->formatAngle(kOdGeHalfPi / 3.0), OdString(OD_T("30.00")));
+    // What is formatted parses back.
+    QCOMPARE(formatter->unformatLinear(formatter->formatLinear(-2.3)), -2.3);
+    QVERIFY(std::fabs(formatter->unformatAngle(formatter->formatAngle(0.5)) - 0.5) < 1e-3);
+}
+
+void TestDrawingCommands::colours_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<uint>("packed");
+    QTest::addColumn<QString>("formatted");
+
+    const auto packed = [](const OdCmColor& c) { return uint(c.color()); };
+    OdCmColor orange;
+    orange.setRGB(255, 128, 0);
+    QTest::newRow("by layer") << "BYLAYER" << true << packed(OdCmColor(OdCmEntityColor::kByLayer)) << "ByLayer";
+    QTest::newRow("by block") << " byblock " << true << packed(OdCmColor(OdCmEntityColor::kByBlock)) << "ByBlock";
+    QTest::newRow("name") << "Red" << true << packed(OdCmColor::fromIndex(1)) << "red";
+    QTest::newRow("index") << "9" << true << packed(OdCmColor::fromIndex(9)) << "Color 9";
+    QTest::newRow("index as shown") << "Color 9" << true << packed(OdCmColor::fromIndex(9)) << "Color 9";
+    QTest::newRow("index of a name") << "7" << true << packed(OdCmColor::fromIndex(7)) << "white";
+    QTest::newRow("true colour") << "255, 128,0" << true << packed(orange) << "255,128,0";
+    QTest::newRow("index 0") << "0" << false << 0u << "";
+    QTest::newRow("index 256") << "256" << false << 0u << "";
+    QTest::newRow("channel above 255") << "300,0,0" << false << 0u << "";
+    QTest::newRow("two channels") << "255,0" << false << 0u << "";
+    QTest::newRow("unknown name") << "purple" << false << 0u << "";
+    QTest::newRow("empty") << "" << false << 0u << "";
+}
+
+void TestDrawingCommands::colours()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(uint, packed);
+    QFETCH(QString, formatted);
+
+    const OdDbUnitsFormatterPtr formatter = OdDbUnitsFormatter::createObject();
+    try {
+        const OdCmColor color = formatter->unformatCmColor(OdString(text));
+        QVERIFY2(valid, "the text must be refused");
+        QCOMPARE(uint(color.color()), packed);
+        QCOMPARE(formatter->formatCmColor(color).toQString(), formatted);
+        QCOMPARE(uint(formatter->unformatCmColor(formatter->formatCmColor(color)).color()), packed);
+    } catch (const OdError& e) {
+        QVERIFY2(!valid, qPrintable(e.description().toQString()));
+        QCOMPARE(e.code(), eInvalidInput);
     }
 }
 

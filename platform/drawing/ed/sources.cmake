@@ -13,4 +13,9 @@ set(DRAWING_ED_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdEdFunctionIO.h
     ${CMAKE_CURRENT_LIST_DIR}/OdEdInputTracker.h
     ${CMAKE_CURRENT_LIST_DIR}/OdEdInterfaces.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdUnitsFormatter.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdUnitsFormatter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbOsnapMode.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdEdPointTrackerWithSnapInfo.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdEdPointTrackerWithSnapInfo.cpp
 )
