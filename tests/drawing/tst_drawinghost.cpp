@@ -346,7 +346,8 @@ void TestDrawingHost::registriesHoldServicesAndClasses()
     QVERIFY(!registry->has(OD_T("testservice"))); // names are exact
     QCOMPARE(registry->remove(OD_T("TestService")).get(), service.get());
 
-    OdDbLine::desc();
+    // Runtime classes are known by name before any object of them was made.
+    QVERIFY(odrxFindClass(OD_T("OdDb2dVertex")));
     OdRxDictionaryPtr classes = odrxClassDictionary();
     OdRxClass* line = static_cast<OdRxClass*>(classes->getAt(OD_T("OdDbLine")).get());
     QVERIFY(line);

@@ -3,7 +3,10 @@
 
 #include "TestMain.h"
 
+#include "OdArray.h"
 #include "OdRxClass.h"
+
+#include <cwchar>
 
 namespace RxTest {
 
@@ -48,6 +51,7 @@ private slots:
     void protocolExtensionsAreFoundThroughRegisteredParents();
     void referenceCounts();
     void customClassRecords();
+    void textsFormatAndCompare();
 };
 
 void TestDrawingRx::castFollowsTheRegisteredChain_data()
@@ -154,6 +158,36 @@ void TestDrawingRx::customClassRecords()
     QCOMPARE(odrxFindClass(OD_T("TestCustom")), record);
     deleteOdRxClass(record);
     QVERIFY(odrxFindClass(OD_T("TestCustom")) == nullptr);
+}
+
+void TestDrawingRx::textsFormatAndCompare()
+{
+    OdString text;
+    text.format(OD_T("open('%ls', 0x%x, %d)"), OD_T("a.dwg"), 0x40000000u, 3);
+    QCOMPARE(text, OdString("open('a.dwg', 0x40000000, 3)"));
+    // c_str follows every change of the text.
+    const OdChar* before = text.c_str();
+    QVERIFY(std::wcscmp(before, L"open('a.dwg', 0x40000000, 3)") == 0);
+    text.makeUpper();
+    QVERIFY(std::wcscmp(text.c_str(), L"OPEN('A.DWG', 0X40000000, 3)") == 0);
+    OdString copy = text;
+    text += OD_T('!');
+    QVERIFY(std::wcscmp(copy.c_str(), L"OPEN('A.DWG', 0X40000000, 3)") == 0);
+    QVERIFY(std::wcscmp(text.c_str(), L"OPEN('A.DWG', 0X40000000, 3)!") == 0);
+
+    QCOMPARE(OdString("Layer").iCompare(OdString("LAYER")), 0);
+    QVERIFY(OdString("Layer") != OdString("LAYER"));
+    QCOMPARE(OdString("图层 1").getLength(), 4);
+    // A long formatted text is not cut.
+    const OdString longText = OdString::formatted(OD_T("%ls"), std::wstring(5000, L'x').c_str());
+    QCOMPARE(longText.getLength(), 5000);
+    QVERIFY_EXCEPTION_THROWN(OdString("abc").getAt(3), OdError_InvalidIndex);
+
+    OdArray<int> numbers{1, 2, 3};
+    numbers.insertAt(3, 4).removeAt(0);
+    QCOMPARE(numbers, (OdArray<int>{2, 3, 4}));
+    QVERIFY_EXCEPTION_THROWN(numbers[3], OdError_InvalidIndex);
+    QVERIFY_EXCEPTION_THROWN(numbers.insertAt(5, 0), OdError_InvalidIndex);
 }
 
 TRV_TEST_MAIN(TestDrawingRx)

@@ -17,3 +17,7 @@ using OdChar = wchar_t;
 
 // Wide literals keep printf-style "%ls" formats working for runtime texts.
 #define OD_T(x) L##x
+
+// The runtime's allocator: null when no memory is left (callers decide how to fail).
+void* odrxAlloc(std::size_t bytes);
+void odrxFree(void* memory);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdarg>
+#include <memory>
 #include <string>
 
 class OdString {
@@ -19,6 +20,22 @@ public:
     OdString(OdChar ch, int count);
     OdString(const std::wstring& text);
     OdString(const QString& text) : m_text(text) {}
+    // Copies share the text, not the wide buffer of c_str.
+    OdString(const OdString& other) : m_text(other.m_text) {}
+    OdString(OdString&& other) noexcept : m_text(std::move(other.m_text)) {}
+    OdString& operator=(const OdString& other)
+    {
+        m_text = other.m_text;
+        m_wide.reset();
+        return *this;
+    }
+    OdString& operator=(OdString&& other) noexcept
+    {
+        m_text = std::move(other.m_text);
+        m_wide.reset();
+        return *this;
+    }
+    ~OdString() = default;
 
     static const OdString kEmpty;
 
@@ -27,7 +44,11 @@ public:
     OdChar getAt(int index) const;
     OdChar operator[](int index) const { return getAt(index); }
     void setAt(int index, OdChar ch);
-    void empty() { m_text.clear(); }
+    void empty()
+    {
+        m_text.clear();
+        changed();
+    }
 
     int compare(const OdString& other) const;
     int iCompare(const OdString& other) const;
@@ -64,13 +85,18 @@ public:
     OdString& formatV(const OdChar* fmt, va_list args);
     static OdString formatted(const OdChar* fmt, ...);
 
+    // The text as wide characters, valid until the text changes or goes.
+    const OdChar* c_str() const;
     QString toQString() const { return m_text; }
     std::wstring toStdWString() const { return m_text.toStdWString(); }
     std::string toUtf8() const { return m_text.toStdString(); }
     std::size_t hash() const;
 
 private:
+    void changed() { m_wide.reset(); }
+
     QString m_text;
+    mutable std::unique_ptr<std::wstring> m_wide;
 };
 
 // QTest and qDebug print runtime texts as they stand.

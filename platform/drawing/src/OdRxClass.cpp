@@ -1,5 +1,6 @@
 #include "OdRxClass.h"
 
+#include "BuiltInClasses.h"
 #include "ClassRegistry.h"
 
 OdRxClass::OdRxClass(const OdString& name, OdRxClass* parent, OdPseudoConstructorType constructor, int dwgVersion,
@@ -123,5 +124,6 @@ void deleteOdRxClass(OdRxClass* classRecord)
 
 OdRxClass* odrxFindClass(const OdString& name)
 {
+    DrawingRuntime::registerBuiltInClasses();
     return DrawingRuntime::ClassRegistry::instance().find(name);
 }

@@ -1,5 +1,6 @@
 #include "OdRxDictionary.h"
 
+#include "BuiltInClasses.h"
 #include "ClassRegistry.h"
 
 DRX_DEFINE_CONCRETE(OdRxDictionary, OdRxObject, OD_T(""))
@@ -77,6 +78,7 @@ OdRxDictionaryPtr odrxSysRegistry()
 
 OdRxDictionaryPtr odrxClassDictionary()
 {
+    DrawingRuntime::registerBuiltInClasses();
     OdRxDictionaryPtr classes = OdRxDictionary::createObject();
     for (const OdSmartPtr<OdRxClass>& record : DrawingRuntime::ClassRegistry::instance().classes())
         classes->putAt(record->name(), record.get());

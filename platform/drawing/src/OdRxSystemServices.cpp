@@ -1,5 +1,6 @@
 #include "OdRxSystemServices.h"
 
+#include "BuiltInClasses.h"
 #include "OdFileStreamBuf.h"
 #include "OdRxModule.h"
 
@@ -97,6 +98,7 @@ void odInitialize(OdRxSystemServices* services)
     OdRxSystemServices* expected = nullptr;
     if (!g_services.compare_exchange_strong(expected, services))
         throw OdError(eAlreadyInitialized);
+    DrawingRuntime::registerBuiltInClasses();
 }
 
 void odUninitialize()

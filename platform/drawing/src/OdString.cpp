@@ -33,6 +33,7 @@ OdChar OdString::getAt(int index) const
 
 void OdString::setAt(int index, OdChar ch)
 {
+    changed();
     if (index < 0 || index >= m_text.length())
         throw OdError_InvalidIndex();
     m_text[index] = QChar(static_cast<ushort>(ch));
@@ -50,12 +51,14 @@ int OdString::iCompare(const OdString& other) const
 
 OdString& OdString::operator+=(const OdString& other)
 {
+    changed();
     m_text += other.m_text;
     return *this;
 }
 
 OdString& OdString::operator+=(OdChar ch)
 {
+    changed();
     m_text += QString::fromWCharArray(&ch, 1);
     return *this;
 }
@@ -67,18 +70,21 @@ OdString operator+(const OdString& a, const OdString& b)
 
 OdString& OdString::makeUpper()
 {
+    changed();
     m_text = m_text.toUpper();
     return *this;
 }
 
 OdString& OdString::makeLower()
 {
+    changed();
     m_text = m_text.toLower();
     return *this;
 }
 
 OdString& OdString::trimLeft()
 {
+    changed();
     int first = 0;
     while (first < m_text.length() && m_text.at(first).isSpace())
         ++first;
@@ -88,6 +94,7 @@ OdString& OdString::trimLeft()
 
 OdString& OdString::trimRight()
 {
+    changed();
     int end = m_text.length();
     while (end > 0 && m_text.at(end - 1).isSpace())
         --end;
@@ -132,6 +139,7 @@ int OdString::reverseFind(OdChar ch) const
 
 int OdString::replace(const OdString& from, const OdString& to)
 {
+    changed();
     if (from.isEmpty())
         return 0;
     const int count = m_text.count(from.m_text);
@@ -146,12 +154,14 @@ int OdString::replace(OdChar from, OdChar to)
 
 OdString& OdString::insert(int index, const OdString& text)
 {
+    changed();
     m_text.insert(qBound(0, index, m_text.length()), text.m_text);
     return *this;
 }
 
 OdString& OdString::deleteChars(int index, int count)
 {
+    changed();
     if (index >= 0 && count > 0)
         m_text.remove(index, count);
     return *this;
@@ -159,6 +169,7 @@ OdString& OdString::deleteChars(int index, int count)
 
 OdString& OdString::formatV(const OdChar* fmt, va_list args)
 {
+    changed();
     if (!fmt) {
         m_text.clear();
         return *this;
@@ -207,6 +218,13 @@ OdString OdString::formatted(const OdChar* fmt, ...)
     }
     va_end(args);
     return result;
+}
+
+const OdChar* OdString::c_str() const
+{
+    if (!m_wide)
+        m_wide = std::make_unique<std::wstring>(m_text.toStdWString());
+    return m_wide->c_str();
 }
 
 std::size_t OdString::hash() const
