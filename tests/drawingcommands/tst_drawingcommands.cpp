@@ -6,6 +6,8 @@
 #include "OdEdCommandStack.h"
 #include "OdEdExceptions.h"
 #include "OdEdInputTracker.h"
+#include "OdEdLispModule.h"
+#include "OdRxModule.h"
 #include "OdEdPointTrackerWithSnapInfo.h"
 #include "OdEdUserIO.h"
 #include "OdCmColor.h"
@@ -151,6 +153,7 @@ private slots:
     void filePathFromTheCommandLine();
     void trackerClasses();
     void snapInfoTrackerStartsEmpty();
+    void noExpressionModuleIsBuiltIn();
 
     void parseDistance_data();
     void parseDistance();
@@ -518,6 +521,16 @@ void TestDrawingCommands::snapInfoTrackerStartsEmpty()
     tracker.snapModesFor(nullptr, modes);
     QCOMPARE(modes.size(), 2u);
     QCOMPARE(1 << modes[1], 0x400);
+}
+
+// Handle expressions at a selection prompt fall back on the context's own
+// reading when no evaluator module loads.
+void TestDrawingCommands::noExpressionModuleIsBuiltIn()
+{
+    const OdRxModulePtr module = odrxDynamicLinker()->loadModule(OD_T("OdLsp"), true);
+    QVERIFY(module.isNull());
+    QVERIFY(OdEdLispModule::cast(module.get()).isNull());
+    QCOMPARE(OdEdLispModule::desc()->myParent(), OdRxModule::desc());
 }
 
 void TestDrawingCommands::parseDistance_data()

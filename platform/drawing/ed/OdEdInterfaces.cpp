@@ -10,6 +10,7 @@
 #include "OdEdExceptions.h"
 #include "OdEdFunctionIO.h"
 #include "OdEdInputTracker.h"
+#include "OdEdLispModule.h"
 #include "OdEdUserIO.h"
 
 DRX_DEFINE_ABSTRACT(OdEdCommand, OdRxObject)
@@ -26,6 +27,7 @@ DRX_DEFINE_ABSTRACT(OdEdPointDefTracker, OdEdPointTracker)
 DRX_DEFINE_ABSTRACT(OdEdStringTracker, OdEdInputTracker)
 DRX_DEFINE_ABSTRACT(OdEdRealTracker, OdEdInputTracker)
 DRX_DEFINE_ABSTRACT(OdEdSSetTracker, OdEdInputTracker)
+DRX_DEFINE_ABSTRACT(OdEdLispModule, OdRxModule)
 
 OdUInt32 OdEdBaseIO::getKeyState()
 {

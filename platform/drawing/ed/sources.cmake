@@ -12,6 +12,7 @@ set(DRAWING_ED_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdDbUserIO.h
     ${CMAKE_CURRENT_LIST_DIR}/OdEdFunctionIO.h
     ${CMAKE_CURRENT_LIST_DIR}/OdEdInputTracker.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdEdLispModule.h
     ${CMAKE_CURRENT_LIST_DIR}/OdEdInterfaces.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdUnitsFormatter.h
     ${CMAKE_CURRENT_LIST_DIR}/OdUnitsFormatter.cpp
