@@ -5,7 +5,7 @@
 
 // A circle or an arc of one: angles are measured counter-clockwise about the
 // normal from the reference vector, and the parameter is the angle.
-class ODGE_EXPORT OdGeCircArc3d : public OdGeCurve3d
+class OdGeCircArc3d : public OdGeCurve3d
 {
 public:
     OdGeCircArc3d() = default; // the unit circle in the XY plane

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "OdGeArrays.h"
-#include "OdGeExport.h"
 #include "OdGeInterval.h"
 #include "OdGePoint3d.h"
 
 // A bounded parametric curve in space.
-class ODGE_EXPORT OdGeCurve3d
+class OdGeCurve3d
 {
 public:
     virtual ~OdGeCurve3d() = default;

@@ -7,7 +7,7 @@
 // center + majorRadius cos t majorAxis + minorRadius sin t minorAxis, so it is
 // not the angle of the point seen from the centre (except on a circle); the
 // conversions below go between the two.
-class ODGE_EXPORT OdGeEllipArc3d : public OdGeCurve3d
+class OdGeEllipArc3d : public OdGeCurve3d
 {
 public:
     OdGeEllipArc3d() = default; // the unit circle in the XY plane

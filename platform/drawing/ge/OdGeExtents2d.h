@@ -6,7 +6,7 @@
 #include <cfloat>
 
 // An axis-aligned rectangle; empty (invalid) until the first point is added.
-class ODGE_EXPORT OdGeExtents2d
+class OdGeExtents2d
 {
 public:
     constexpr OdGeExtents2d() = default;

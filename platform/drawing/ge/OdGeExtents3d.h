@@ -9,7 +9,7 @@ class OdGeMatrix3d;
 
 // An axis-aligned box. A new box is empty (invalid): its minimum lies above its
 // maximum, and adding the first point makes it that point.
-class ODGE_EXPORT OdGeExtents3d
+class OdGeExtents3d
 {
 public:
     static const OdGeExtents3d kInvalid;

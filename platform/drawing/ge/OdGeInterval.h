@@ -1,6 +1,5 @@
 #pragma once
 
-#include "OdGeExport.h"
 #include "OdGeTol.h"
 
 #include <algorithm>
@@ -8,7 +7,7 @@
 
 // A parameter range of a curve or surface. Each end is either bounded or
 // open (unbounded); the default interval is unbounded on both sides.
-class ODGE_EXPORT OdGeInterval
+class OdGeInterval
 {
 public:
     explicit OdGeInterval(double tol = OdGeTol::kDefault) : m_tol(tol) {}

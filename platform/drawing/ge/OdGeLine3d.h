@@ -4,7 +4,7 @@
 
 // An infinite line: a point and a direction; the parameter t gives
 // pointOnLine() + t * direction().
-class ODGE_EXPORT OdGeLine3d
+class OdGeLine3d
 {
 public:
     static const OdGeLine3d kXAxis;

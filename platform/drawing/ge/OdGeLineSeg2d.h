@@ -3,7 +3,7 @@
 #include "OdGePoint2d.h"
 
 // A segment in the plane between two points.
-class ODGE_EXPORT OdGeLineSeg2d
+class OdGeLineSeg2d
 {
 public:
     OdGeLineSeg2d() = default;

@@ -7,7 +7,7 @@ class OdGePlane;
 // A 4 x 4 affine (or projective) transformation. Points are column vectors:
 // p' = M * p, so the translation is the last column, entry[i][3], and the
 // product A * B applies B first.
-class ODGE_EXPORT OdGeMatrix3d
+class OdGeMatrix3d
 {
 public:
     double entry[4][4];
@@ -113,4 +113,4 @@ inline OdGeVector3d operator*(const OdGeMatrix3d& m, const OdGeVector3d& v)
 // The x axis of entity coordinates for a normal (the arbitrary-axis rule of the
 // drawing format): a normal close to the world z axis, within 1/64 in x and y,
 // takes world y cross normal, any other world z cross normal; normalised.
-ODGE_EXPORT OdGeVector3d odgeArbitraryXAxis(const OdGeVector3d& normal);
+OdGeVector3d odgeArbitraryXAxis(const OdGeVector3d& normal);

@@ -4,7 +4,7 @@
 
 // A B-spline curve, rational when it has weights. Its points are computed by de
 // Boor's algorithm (in homogeneous coordinates when rational).
-class ODGE_EXPORT OdGeNurbCurve3d : public OdGeCurve3d
+class OdGeNurbCurve3d : public OdGeCurve3d
 {
 public:
     OdGeNurbCurve3d() = default; // no curve: evalPoint throws

@@ -6,7 +6,7 @@
 // An unbounded plane with an origin and two axes that give its points plane
 // coordinates (u, v): origin + u * uAxis + v * vAxis. The normal is
 // uAxis x vAxis, normalised.
-class ODGE_EXPORT OdGePlane
+class OdGePlane
 {
 public:
     static const OdGePlane kXYPlane;

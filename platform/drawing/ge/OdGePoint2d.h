@@ -2,7 +2,7 @@
 
 #include "OdGeVector2d.h"
 
-class ODGE_EXPORT OdGePoint2d
+class OdGePoint2d
 {
 public:
     double x = 0.0;

@@ -6,7 +6,7 @@
 class OdGeMatrix3d;
 class OdGePlane;
 
-class ODGE_EXPORT OdGePoint3d
+class OdGePoint3d
 {
 public:
     double x = 0.0;

@@ -6,7 +6,7 @@
 // A sphere, or a patch of one between two longitudes (u, about the north axis
 // from the reference axis) and two latitudes (v, from the equator towards the
 // north pole). Normals point outwards.
-class ODGE_EXPORT OdGeSphere : public OdGeSurface
+class OdGeSphere : public OdGeSurface
 {
 public:
     OdGeSphere() = default; // the whole unit sphere at the origin

@@ -1,11 +1,10 @@
 #pragma once
 
 #include "OdGeArrays.h"
-#include "OdGeExport.h"
 #include "OdGeInterval.h"
 
 // A parametric surface: a point and a normal for each (u, v) of its envelope.
-class ODGE_EXPORT OdGeSurface
+class OdGeSurface
 {
 public:
     virtual ~OdGeSurface() = default;

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "OdGeExport.h"
 #include "OdGeTol.h"
 
 #include <cmath>
 
-class ODGE_EXPORT OdGeVector2d
+class OdGeVector2d
 {
 public:
     double x = 0.0;

@@ -4,7 +4,7 @@
 
 class OdGeMatrix3d;
 
-class ODGE_EXPORT OdGeVector3d
+class OdGeVector3d
 {
 public:
     double x = 0.0;

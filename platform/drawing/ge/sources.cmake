@@ -1,6 +1,5 @@
 # The geometry layer of the drawing runtime.
 set(DRAWING_GE_SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/OdGeExport.h
     ${CMAKE_CURRENT_LIST_DIR}/OdGeTol.h
     ${CMAKE_CURRENT_LIST_DIR}/OdGeContext.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdGeVector2d.h
