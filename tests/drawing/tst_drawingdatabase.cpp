@@ -11,6 +11,7 @@
 #include "OdDbTables.h"
 
 #include <functional>
+#include <map>
 
 using namespace DrawingTest;
 
@@ -205,6 +206,15 @@ void TestDrawingDatabase::handlesFindObjectsWithoutMakingIds()
     } catch (const OdError& error) {
         QCOMPARE(error.code(), eHandleInUse);
     }
+    // Ids of two databases never coincide, also with equal handles.
+    OdDbDatabasePtr other = newDatabase();
+    const OdDbObjectId twin = other->getOdDbObjectId(handle, true);
+    QCOMPARE(twin.getHandle(), handle);
+    QVERIFY(twin != line);
+    QVERIFY((twin < line) != (line < twin));
+    std::map<OdDbObjectId, int> byId{{line, 1}, {twin, 2}};
+    QCOMPARE(byId.size(), std::size_t(2));
+
     // Handles far beyond the others still resolve.
     OdDbLinePtr far = OdDbLine::createObject();
     const OdDbObjectId farId = db->addOdDbObject(far, OdDbObjectId(), OdDbHandle(0x7000000000ull));

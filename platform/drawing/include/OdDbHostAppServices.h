@@ -24,6 +24,28 @@ public:
 
 class OdDbHostAppServices;
 
+// What a drawing asks of a TrueType font: its typeface and style.
+class OdTtfDescriptor {
+public:
+    OdTtfDescriptor() = default;
+    OdTtfDescriptor(const OdString& typeface, bool bold, bool italic, int charset = 0, int pitchAndFamily = 0)
+        : m_typeface(typeface), m_bold(bold), m_italic(italic), m_charset(charset), m_pitchAndFamily(pitchAndFamily)
+    {
+    }
+    const OdString& typeface() const { return m_typeface; }
+    bool isBold() const { return m_bold; }
+    bool isItalic() const { return m_italic; }
+    int charSet() const { return m_charset; }
+    int pitchAndFamily() const { return m_pitchAndFamily; }
+
+private:
+    OdString m_typeface;
+    bool m_bold = false;
+    bool m_italic = false;
+    int m_charset = 0;
+    int m_pitchAndFamily = 0;
+};
+
 // One line family of a hatch pattern.
 struct OdHatchPatternLine {
     double angle = 0.0;
@@ -90,6 +112,8 @@ public:
     // The file as given when it exists, else the same name beside the drawing of the
     // database; empty when neither exists.
     virtual OdString findFile(const OdString& fileName, OdDbDatabase* database = nullptr, int hint = 0);
+    // The font file of a TrueType font; the plain services know none.
+    virtual bool ttfFileNameByDescriptor(const OdTtfDescriptor& descriptor, OdString& fileName);
     virtual OdString fileDialog(int flags, const OdString& title, const OdString& defaultExtension,
                                 const OdString& defaultFileName, const OdString& filter);
 

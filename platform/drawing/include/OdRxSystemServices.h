@@ -38,6 +38,8 @@ using OdCodePageId = int;
 
 class OdRxSystemServices : public OdRxObject {
 public:
+    // Seeds the C library's random numbers with the current time.
+    OdRxSystemServices();
     virtual OdStreamBufPtr createFile(const OdString& fileName, OdSys::FileAccessMode access = OdSys::kFileRead,
                                       OdSys::FileShareMode share = OdSys::kShareDenyNo,
                                       OdSys::FileCreationDisposition creation = OdSys::kOpenExisting) = 0;

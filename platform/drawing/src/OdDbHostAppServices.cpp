@@ -128,6 +128,11 @@ OdString OdDbHostAppServices::findFile(const OdString& fileName, OdDbDatabase* d
     return OdString();
 }
 
+bool OdDbHostAppServices::ttfFileNameByDescriptor(const OdTtfDescriptor&, OdString&)
+{
+    return false;
+}
+
 OdString OdDbHostAppServices::fileDialog(int, const OdString&, const OdString&, const OdString&, const OdString&)
 {
     return OdString();

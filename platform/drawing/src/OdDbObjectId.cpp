@@ -2,6 +2,8 @@
 
 #include "DbStub.h"
 
+#include <functional>
+
 const OdDbObjectId OdDbObjectId::kNull;
 
 bool OdDbObjectId::isValid() const
@@ -57,7 +59,12 @@ OdDbObjectPtr OdDbObjectId::safeOpenObject(OdDb::OpenMode mode, bool openErased)
 
 bool OdDbObjectId::operator<(const OdDbObjectId& other) const
 {
-    return getHandle() < other.getHandle();
+    // By handle, and ids of different databases with equal handles stay apart.
+    const OdUInt64 a = getHandle().value();
+    const OdUInt64 b = other.getHandle().value();
+    if (a != b)
+        return a < b;
+    return std::less<const OdDbStub*>()(m_stub, other.m_stub);
 }
 
 char* toString(const OdDbObjectId& id)

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <cwchar>
 #include <vector>
 
@@ -16,6 +18,11 @@ namespace {
 std::atomic<OdRxSystemServices*> g_services{nullptr};
 
 } // namespace
+
+OdRxSystemServices::OdRxSystemServices()
+{
+    std::srand(static_cast<unsigned int>(std::time(nullptr)));
+}
 
 OdString OdRxSystemServices::formatMessage(unsigned int code, va_list* arguments)
 {
