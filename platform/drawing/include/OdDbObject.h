@@ -115,5 +115,3 @@ private:
 #define DRX_DEFINE_DB_CLASS(ClassName, ParentName, DxfName)                                                            \
     OdRxObjectPtr ClassName::pseudoConstructor() { return OdRxObjectPtr(new ClassName, kOdRxObjAttach); }              \
     DRX_DEFINE_MEMBERS_EX(ClassName, ParentName, &ClassName::pseudoConstructor, 0, 0, 0, DxfName, OD_T(""))
-
-#define DRX_DEFINE_DB_ABSTRACT(ClassName, ParentName) DRX_DEFINE_ABSTRACT(ClassName, ParentName)

@@ -86,8 +86,8 @@ private:
     long m_index = 0;
 };
 
-// A table and record class pair: DRX_SYMBOL_TABLE declares the table class whose
-// records are of RecordClass.
+// The members of a concrete table class; its .cpp defines recordClass, the class of
+// the records the table takes.
 #define DRX_DECLARE_SYMBOL_TABLE(TableClass)                                                                           \
     DRX_DECLARE_MEMBERS(TableClass);                                                                                   \
                                                                                                                        \
