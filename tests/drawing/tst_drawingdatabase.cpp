@@ -419,7 +419,10 @@ void TestDrawingDatabase::undoTakesOnlyTheLastRecord()
     moveTo(5);
     db->undo();
     QCOMPARE(endX(), 4.0);
+    db->disableUndoRecording(true); // as a failed layout switch undoes its record
+    QVERIFY(!db->isUndoRecording());
     db->undo();
+    db->disableUndoRecording(false);
     QCOMPARE(endX(), 2.0);
     QVERIFY(!db->hasUndo());
     db->undo(); // nothing left: no change, no error
@@ -872,6 +875,8 @@ void TestDrawingDatabase::everyClassFilesWhatItReads_data()
         layout->setPSLTSCALE(false);
         layout->setINSBASE(OdGePoint3d(1, 2, 3));
         layout->setEXTMAX(OdGePoint3d(9, 9, 9));
+        const char picture[3] = {'B', 'M', 0};
+        layout->setThumbnailBitmap(picture, 3);
         return OdDbObjectPtr(layout);
     });
     QTest::newRow("xrecord") << Filler([] {

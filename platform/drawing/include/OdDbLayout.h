@@ -61,6 +61,9 @@ public:
     void setLIMCHECK(bool on);
     OdGePoint3d getINSBASE() const;
     void setINSBASE(const OdGePoint3d& point);
+    // The tab's preview picture as stored bytes; null and 0 empty it.
+    OdUInt8Array getThumbnailBitmap() const;
+    void setThumbnailBitmap(const void* bitmap, OdUInt32 size);
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
@@ -78,6 +81,7 @@ private:
     bool m_psltscale = true;
     bool m_limcheck = false;
     OdGePoint3d m_insbase;
+    OdUInt8Array m_thumbnail;
 };
 
 using OdDbPlotSettingsPtr = OdSmartPtr<OdDbPlotSettings>;

@@ -2,6 +2,8 @@
 
 #include "DbProperty.h"
 
+#include <algorithm>
+
 DRX_DEFINE_DB_CLASS(OdDbPlotSettings, OdDbObject, OD_T("PLOTSETTINGS"))
 DRX_DEFINE_DB_CLASS(OdDbLayout, OdDbPlotSettings, OD_T("LAYOUT"))
 DRX_DEFINE_DB_CLASS(OdDbMaterial, OdDbObject, OD_T("MATERIAL"))
@@ -42,6 +44,24 @@ DB_PROPERTY(OdDbLayout, bool, getPSLTSCALE, setPSLTSCALE, bool, m_psltscale)
 DB_PROPERTY(OdDbLayout, bool, getLIMCHECK, setLIMCHECK, bool, m_limcheck)
 DB_PROPERTY(OdDbLayout, OdGePoint3d, getINSBASE, setINSBASE, const OdGePoint3d&, m_insbase)
 
+OdUInt8Array OdDbLayout::getThumbnailBitmap() const
+{
+    assertReadEnabled();
+    return m_thumbnail;
+}
+
+void OdDbLayout::setThumbnailBitmap(const void* bitmap, OdUInt32 size)
+{
+    assertWriteEnabled();
+    OdUInt8Array bytes;
+    if (bitmap && size > 0) {
+        const OdUInt8* first = static_cast<const OdUInt8*>(bitmap);
+        bytes.resize(size);
+        std::copy(first, first + size, bytes.begin());
+    }
+    m_thumbnail = bytes;
+}
+
 void OdDbLayout::addViewport(const OdDbObjectId& viewportId)
 {
     assertWriteEnabled();
@@ -75,6 +95,8 @@ void OdDbLayout::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrBool(m_psltscale);
     filer->wrBool(m_limcheck);
     filer->wrPoint3d(m_insbase);
+    filer->wrCount(m_thumbnail.size());
+    filer->wrBytes(m_thumbnail.asArrayPtr(), m_thumbnail.size());
 }
 
 OdResult OdDbLayout::dwgInFields(OdDbDwgFiler* filer)
@@ -99,6 +121,11 @@ OdResult OdDbLayout::dwgInFields(OdDbDwgFiler* filer)
     m_psltscale = filer->rdBool();
     m_limcheck = filer->rdBool();
     m_insbase = filer->rdPoint3d();
+    const OdUInt32 size = filer->rdCount(1);
+    OdUInt8Array thumbnail;
+    thumbnail.resize(size);
+    filer->rdBytes(thumbnail.asArrayPtr(), size);
+    m_thumbnail = thumbnail;
     return eOk;
 }
 
