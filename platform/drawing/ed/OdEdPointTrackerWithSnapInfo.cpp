@@ -1,0 +1,3 @@
+#include "OdEdPointTrackerWithSnapInfo.h"
+
+DRX_DEFINE_ABSTRACT(OdEdPointTrackerWithSnapInfo, OdEdPointTracker)

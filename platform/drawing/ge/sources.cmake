@@ -1,0 +1,28 @@
+# The geometry layer of the drawing runtime.
+set(DRAWING_GE_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeTol.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeContext.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeVector2d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGePoint2d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeVector3d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGePoint3d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeMatrix3d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeMatrix3d.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeExtents2d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeExtents3d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeInterval.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeLine3d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGePlane.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGePlane.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeArrays.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeCurve3d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeCircArc3d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeEllipArc3d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeNurbCurve3d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeCurves.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeSurface.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeSphere.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeSphere.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeLineSeg2d.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGeLineSeg2d.cpp
+)

@@ -1,0 +1,102 @@
+#pragma once
+
+// Entities: database objects with graphics and the common display properties
+// (layer, colour, linetype and its scale, lineweight, visibility, transparency,
+// plot style, material) and a highlight state that is not filed.
+
+#include "OdCmColor.h"
+#include "OdDbObject.h"
+#include "OdGeExtents3d.h"
+#include "OdGeMatrix3d.h"
+
+class OdDbEntity : public OdDbObject {
+    DRX_DECLARE_MEMBERS(OdDbEntity);
+
+public:
+    OdString layer() const;
+    OdDbObjectId layerId() const;
+    // By name the layer must exist in the entity's database (OdError(eKeyNotFound)).
+    void setLayer(const OdString& layerName);
+    void setLayer(const OdDbObjectId& layerId);
+
+    OdCmColor color() const;
+    void setColor(const OdCmColor& color);
+    OdInt16 colorIndex() const;
+    void setColorIndex(OdInt16 colorIndex);
+
+    OdString linetype() const;
+    OdDbObjectId linetypeId() const;
+    void setLinetype(const OdString& linetypeName);
+    void setLinetype(const OdDbObjectId& linetypeId);
+    double linetypeScale() const;
+    void setLinetypeScale(double scale);
+
+    OdDb::LineWeight lineWeight() const;
+    void setLineWeight(OdDb::LineWeight weight);
+    OdDb::Visibility visibility() const;
+    void setVisibility(OdDb::Visibility visibility);
+    OdCmTransparency transparency() const;
+    void setTransparency(const OdCmTransparency& transparency);
+    OdString plotStyleName() const;
+    void setPlotStyleName(const OdString& name);
+    OdDbObjectId materialId() const;
+    void setMaterial(const OdDbObjectId& materialId);
+
+    // Highlighting is a display state: it needs no write access and is not filed.
+    void highlight(bool on = true);
+    void unhighlight() { highlight(false); }
+    bool isHighlighted() const;
+
+    // Takes layer, colour, linetype and scale, lineweight, visibility, transparency,
+    // plot style and material from the other entity.
+    void setPropertiesFrom(const OdDbEntity* other);
+    // The current values of the database (its own when none is given): current
+    // layer, colour, linetype and scale, lineweight; visible, opaque by layer.
+    void setDatabaseDefaults(OdDbDatabase* database = nullptr);
+    // The same for properties not set yet (a null layer or linetype), as an entity
+    // gets when it is appended to a block.
+    void setDatabaseDefaultsWhereUnset(OdDbDatabase* database);
+
+    // Geometry. The base has none: transformBy answers eNotApplicable and
+    // getGeomExtents eInvalidExtents.
+    virtual OdResult transformBy(const OdGeMatrix3d& transform);
+    virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
+
+    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
+
+    OdResult dwgInFields(OdDbDwgFiler* filer) override;
+    void dwgOutFields(OdDbDwgFiler* filer) const override;
+
+protected:
+    OdDbEntity() = default;
+
+private:
+    enum Flag : OdUInt8 { kInvisible = 1, kHighlighted = 2 };
+
+    OdDbObjectId m_layer;
+    OdDbObjectId m_linetype;
+    OdDbObjectId m_material;
+    OdCmColor m_color;
+    OdCmTransparency m_transparency;
+    OdInt16 m_lineWeight = OdDb::kLnWtByLayer;
+    OdUInt8 m_entityFlags = 0;
+    double m_linetypeScale = 1.0;
+    OdString m_plotStyleName;
+};
+
+using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;
+
+// Curves: entities with a start and an end.
+class OdDbCurve : public OdDbEntity {
+    DRX_DECLARE_MEMBERS(OdDbCurve);
+
+public:
+    virtual bool isClosed() const { return false; }
+    virtual OdResult getStartPoint(OdGePoint3d& point) const = 0;
+    virtual OdResult getEndPoint(OdGePoint3d& point) const = 0;
+
+protected:
+    OdDbCurve() = default;
+};
+
+using OdDbCurvePtr = OdSmartPtr<OdDbCurve>;

@@ -1,0 +1,106 @@
+#pragma once
+
+// A set of entity ids of one database, in the order they were added, each with the
+// sub-entity paths it was picked by. Geometric selection comes with the graphics.
+
+#include "OdDbObjectId.h"
+#include "OdRxClass.h"
+#include "OdRxObject.h"
+
+#include <vector>
+
+class OdDbDatabase;
+
+namespace OdDb {
+enum SubentType { kNullSubentType = 0, kFaceSubentType = 1, kEdgeSubentType = 2, kVertexSubentType = 3 };
+}
+
+class OdDbSubentId {
+public:
+    OdDbSubentId() = default;
+    OdDbSubentId(OdDb::SubentType type, OdInt64 index) : m_type(type), m_index(index) {}
+    OdDb::SubentType type() const { return m_type; }
+    OdInt64 index() const { return m_index; }
+    bool operator==(const OdDbSubentId& other) const { return m_type == other.m_type && m_index == other.m_index; }
+
+private:
+    OdDb::SubentType m_type = OdDb::kNullSubentType;
+    OdInt64 m_index = 0;
+};
+
+// A path of ids from the outermost container to the entity, and the sub-entity.
+class OdDbFullSubentPath {
+public:
+    OdDbFullSubentPath() = default;
+    OdDbFullSubentPath(const OdDbObjectIdArray& ids, const OdDbSubentId& subentId) : m_ids(ids), m_subent(subentId) {}
+    const OdDbObjectIdArray& objectIds() const { return m_ids; }
+    OdDbObjectIdArray& objectIds() { return m_ids; }
+    const OdDbSubentId& subentId() const { return m_subent; }
+    void setSubentId(const OdDbSubentId& subentId) { m_subent = subentId; }
+    bool operator==(const OdDbFullSubentPath& other) const { return m_ids == other.m_ids && m_subent == other.m_subent; }
+
+private:
+    OdDbObjectIdArray m_ids;
+    OdDbSubentId m_subent;
+};
+
+class OdDbSelectionSetIterator;
+using OdDbSelectionSetIteratorPtr = OdSmartPtr<OdDbSelectionSetIterator>;
+
+class OdDbSelectionSet : public OdRxObject {
+    DRX_DECLARE_MEMBERS(OdDbSelectionSet);
+
+public:
+    OdDbSelectionSet() = default;
+    static OdSmartPtr<OdDbSelectionSet> createObject(OdDbDatabase* database);
+
+    OdDbDatabase* database() const { return m_database; }
+    OdDbDatabase* baseDatabase() const { return m_database; }
+    // Adds the id (once); throws OdError(eWrongDatabase) for an id of another database
+    // and OdError(eNullObjectId) for a null id.
+    void append(const OdDbObjectId& id);
+    // Adds the id with a sub-entity path (a path already there is not added twice).
+    void append(const OdDbFullSubentPath& path);
+    void append(const OdDbSelectionSet* other);
+    void remove(const OdDbObjectId& id);
+    void remove(const OdDbFullSubentPath& path);
+    bool isMember(const OdDbObjectId& id) const;
+    bool isMember(const OdDbFullSubentPath& path) const;
+    OdUInt32 numEntities() const { return static_cast<OdUInt32>(m_members.size()); }
+    OdDbObjectIdArray objectIdArray() const;
+    void clear() { m_members.clear(); }
+    OdDbSelectionSetIteratorPtr newIterator() const;
+
+private:
+    friend class OdDbSelectionSetIterator;
+    struct Member {
+        OdDbObjectId id;
+        std::vector<OdDbFullSubentPath> paths;
+    };
+    Member* find(const OdDbObjectId& id);
+    const Member* find(const OdDbObjectId& id) const;
+    void check(const OdDbObjectId& id) const;
+
+    OdDbDatabase* m_database = nullptr;
+    std::vector<Member> m_members;
+};
+
+using OdDbSelectionSetPtr = OdSmartPtr<OdDbSelectionSet>;
+
+// Walks a snapshot of the members.
+class OdDbSelectionSetIterator : public OdRxObject {
+    DRX_DECLARE_MEMBERS(OdDbSelectionSetIterator);
+
+public:
+    OdDbSelectionSetIterator() = default;
+    bool done() const { return m_index >= m_members.size(); }
+    bool next();
+    OdDbObjectId objectId() const;
+    OdUInt32 subentCount() const;
+    bool getSubentity(OdUInt32 index, OdDbFullSubentPath& path) const;
+
+private:
+    friend class OdDbSelectionSet;
+    std::vector<OdDbSelectionSet::Member> m_members;
+    std::size_t m_index = 0;
+};

@@ -1,0 +1,233 @@
+#include "OdDbEntity.h"
+
+#include "DbProperty.h"
+#include "OdDbDatabase.h"
+#include "OdDbLayerTable.h"
+#include "OdDbTables.h"
+
+DRX_DEFINE_ABSTRACT(OdDbEntity, OdDbObject)
+DRX_DEFINE_ABSTRACT(OdDbCurve, OdDbEntity)
+
+namespace {
+
+OdDbDatabase* requireDatabase(const OdDbEntity* entity)
+{
+    OdDbDatabase* db = entity->database();
+    if (!db)
+        throw OdError(eNotInDatabase);
+    return db;
+}
+
+OdString recordName(const OdDbObjectId& id)
+{
+    OdDbObjectPtr object = id.openObject();
+    const OdDbSymbolTableRecord* record = dynamic_cast<const OdDbSymbolTableRecord*>(object.get());
+    return record ? record->getName() : OdString();
+}
+
+} // namespace
+
+OdString OdDbEntity::layer() const
+{
+    assertReadEnabled();
+    return recordName(m_layer);
+}
+
+OdDbObjectId OdDbEntity::layerId() const
+{
+    assertReadEnabled();
+    return m_layer;
+}
+
+void OdDbEntity::setLayer(const OdString& layerName)
+{
+    OdDbDatabase* db = requireDatabase(this);
+    OdDbLayerTablePtr table = db->getLayerTableId().safeOpenObject();
+    const OdDbObjectId id = table->getAt(layerName);
+    if (id.isNull())
+        throw OdError(eKeyNotFound);
+    setLayer(id);
+}
+
+void OdDbEntity::setLayer(const OdDbObjectId& layerId)
+{
+    assertWriteEnabled();
+    if (layerId.isNull())
+        throw OdError(eNullObjectId);
+    m_layer = layerId;
+}
+
+DB_PROPERTY(OdDbEntity, OdCmColor, color, setColor, const OdCmColor&, m_color)
+
+OdInt16 OdDbEntity::colorIndex() const
+{
+    return color().colorIndex();
+}
+
+void OdDbEntity::setColorIndex(OdInt16 colorIndex)
+{
+    setColor(OdCmColor::fromIndex(colorIndex));
+}
+
+OdString OdDbEntity::linetype() const
+{
+    assertReadEnabled();
+    return recordName(m_linetype);
+}
+
+OdDbObjectId OdDbEntity::linetypeId() const
+{
+    assertReadEnabled();
+    return m_linetype;
+}
+
+void OdDbEntity::setLinetype(const OdString& linetypeName)
+{
+    OdDbDatabase* db = requireDatabase(this);
+    OdDbLinetypeTablePtr table = db->getLinetypeTableId().safeOpenObject();
+    const OdDbObjectId id = table->getAt(linetypeName);
+    if (id.isNull())
+        throw OdError(eKeyNotFound);
+    setLinetype(id);
+}
+
+void OdDbEntity::setLinetype(const OdDbObjectId& linetypeId)
+{
+    assertWriteEnabled();
+    if (linetypeId.isNull())
+        throw OdError(eNullObjectId);
+    m_linetype = linetypeId;
+}
+
+DB_PROPERTY(OdDbEntity, double, linetypeScale, setLinetypeScale, double, m_linetypeScale)
+DB_PROPERTY(OdDbEntity, OdCmTransparency, transparency, setTransparency, const OdCmTransparency&, m_transparency)
+DB_PROPERTY(OdDbEntity, OdString, plotStyleName, setPlotStyleName, const OdString&, m_plotStyleName)
+DB_PROPERTY(OdDbEntity, OdDbObjectId, materialId, setMaterial, const OdDbObjectId&, m_material)
+
+OdDb::LineWeight OdDbEntity::lineWeight() const
+{
+    assertReadEnabled();
+    return static_cast<OdDb::LineWeight>(m_lineWeight);
+}
+
+void OdDbEntity::setLineWeight(OdDb::LineWeight weight)
+{
+    assertWriteEnabled();
+    m_lineWeight = weight;
+}
+
+OdDb::Visibility OdDbEntity::visibility() const
+{
+    assertReadEnabled();
+    return (m_entityFlags & kInvisible) ? OdDb::kInvisible : OdDb::kVisible;
+}
+
+void OdDbEntity::setVisibility(OdDb::Visibility visibility)
+{
+    assertWriteEnabled();
+    m_entityFlags = visibility == OdDb::kInvisible ? (m_entityFlags | kInvisible) : (m_entityFlags & ~kInvisible);
+}
+
+void OdDbEntity::highlight(bool on)
+{
+    assertReadEnabled();
+    m_entityFlags = on ? (m_entityFlags | kHighlighted) : (m_entityFlags & ~kHighlighted);
+}
+
+bool OdDbEntity::isHighlighted() const
+{
+    return (m_entityFlags & kHighlighted) != 0;
+}
+
+void OdDbEntity::setPropertiesFrom(const OdDbEntity* other)
+{
+    assertWriteEnabled();
+    if (!other)
+        throw OdError(eNullObjectPointer);
+    other->assertReadEnabled();
+    m_layer = other->m_layer;
+    m_linetype = other->m_linetype;
+    m_material = other->m_material;
+    m_color = other->m_color;
+    m_transparency = other->m_transparency;
+    m_lineWeight = other->m_lineWeight;
+    m_linetypeScale = other->m_linetypeScale;
+    m_plotStyleName = other->m_plotStyleName;
+    m_entityFlags = static_cast<OdUInt8>((m_entityFlags & ~kInvisible) | (other->m_entityFlags & kInvisible));
+}
+
+void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db)
+{
+    assertWriteEnabled();
+    if (!db)
+        db = database();
+    if (!db)
+        throw OdError(eNoDatabase);
+    m_layer = db->getCLAYER();
+    m_color = db->getCECOLOR();
+    m_linetype = db->getCELTYPE();
+    m_linetypeScale = db->getCELTSCALE();
+    m_lineWeight = db->getCELWEIGHT();
+    m_transparency = OdCmTransparency();
+    m_material = db->getMaterialByLayerId();
+    m_plotStyleName = OdString();
+    m_entityFlags &= static_cast<OdUInt8>(~kInvisible);
+}
+
+void OdDbEntity::setDatabaseDefaultsWhereUnset(OdDbDatabase* db)
+{
+    if (!db)
+        return;
+    if (m_layer.isNull() || m_layer.database() != db)
+        m_layer = db->getCLAYER();
+    if (m_linetype.isNull() || m_linetype.database() != db)
+        m_linetype = db->getCELTYPE();
+    if (m_material.isNull() || m_material.database() != db)
+        m_material = db->getMaterialByLayerId();
+}
+
+OdResult OdDbEntity::transformBy(const OdGeMatrix3d&)
+{
+    return eNotApplicable;
+}
+
+OdResult OdDbEntity::getGeomExtents(OdGeExtents3d&) const
+{
+    return eInvalidExtents;
+}
+
+OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits*) const
+{
+    return kDrawableIsAnEntity;
+}
+
+void OdDbEntity::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbObject::dwgOutFields(filer);
+    filer->wrHardPointerId(m_layer);
+    filer->wrHardPointerId(m_linetype);
+    filer->wrHardPointerId(m_material);
+    filer->wrInt32(static_cast<OdInt32>(m_color.color()));
+    filer->wrInt32(static_cast<OdInt32>(m_transparency.serializeOut()));
+    filer->wrInt16(m_lineWeight);
+    filer->wrUInt8(m_entityFlags & kInvisible);
+    filer->wrDouble(m_linetypeScale);
+    filer->wrString(m_plotStyleName);
+}
+
+OdResult OdDbEntity::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult base = OdDbObject::dwgInFields(filer);
+    if (base != eOk)
+        return base;
+    m_layer = filer->rdHardPointerId();
+    m_linetype = filer->rdHardPointerId();
+    m_material = filer->rdHardPointerId();
+    m_color.setColor(static_cast<OdUInt32>(filer->rdInt32()));
+    m_transparency.serializeIn(static_cast<OdUInt32>(filer->rdInt32()));
+    m_lineWeight = filer->rdInt16();
+    m_entityFlags = static_cast<OdUInt8>((m_entityFlags & kHighlighted) | (filer->rdUInt8() & kInvisible));
+    m_linetypeScale = filer->rdDouble();
+    m_plotStyleName = filer->rdString();
+    return eOk;
+}

@@ -1,0 +1,176 @@
+#include "OdDbHostAppServices.h"
+
+#include "OdRxSystemServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <mutex>
+
+DRX_DEFINE_CONCRETE(OdHatchPatternManager, OdRxObject, OD_T(""))
+DRX_DEFINE_CONCRETE(OdDbHostAppServices, OdRxObject, OD_T(""))
+
+namespace {
+
+struct ReaderList {
+    std::mutex mutex;
+    std::vector<OdDbDatabaseReaderPtr> readers;
+};
+
+ReaderList& readerList()
+{
+    static ReaderList* const list = new ReaderList;
+    return *list;
+}
+
+// The plain meter shows nothing.
+class SilentProgressMeter : public OdDbHostAppProgressMeter {
+public:
+    void start(const OdString&) override {}
+    void stop() override {}
+    void meterProgress() override {}
+    void setLimit(int) override {}
+};
+
+} // namespace
+
+void odAddDatabaseReader(OdDbDatabaseReader* reader)
+{
+    if (!reader)
+        return;
+    ReaderList& list = readerList();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    list.readers.emplace_back(reader);
+}
+
+void odRemoveDatabaseReader(OdDbDatabaseReader* reader)
+{
+    ReaderList& list = readerList();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    list.readers.erase(std::remove_if(list.readers.begin(), list.readers.end(),
+                                      [reader](const OdDbDatabaseReaderPtr& r) { return r.get() == reader; }),
+                       list.readers.end());
+}
+
+OdResult OdHatchPatternManager::retrievePattern(PatternType type, const OdString& name, OdDb::MeasurementValue,
+                                                OdHatchPattern& pattern)
+{
+    auto it = m_patterns.find({int(type), name.toQString().toUpper()});
+    if (it == m_patterns.end())
+        return eKeyNotFound;
+    pattern = it->second;
+    return eOk;
+}
+
+void OdHatchPatternManager::appendPattern(PatternType type, const OdString& name, const OdHatchPattern& pattern)
+{
+    m_patterns[{int(type), name.toQString().toUpper()}] = pattern;
+}
+
+OdDbDatabasePtr OdDbHostAppServices::readFile(const OdString& fileName, bool allowCPConversion, bool partialLoad,
+                                              OdUInt32 shareMode, const OdString& password)
+{
+    OdRxSystemServices* system = odSystemServices();
+    if (!system)
+        throw OdError(eNotInitializedYet);
+    OdStreamBufPtr stream = system->createFile(fileName, OdSys::kFileRead, static_cast<OdSys::FileShareMode>(shareMode),
+                                               OdSys::kOpenExisting);
+    OdDbDatabasePtr database = readFile(stream, allowCPConversion, partialLoad, password);
+    if (!database.isNull() && database->getFilename().isEmpty())
+        database->setFilename(fileName);
+    return database;
+}
+
+OdDbDatabasePtr OdDbHostAppServices::readFile(OdStreamBuf* stream, bool allowCPConversion, bool partialLoad,
+                                              const OdString& password)
+{
+    if (!stream)
+        throw OdError(eNullObjectPointer);
+    std::vector<OdDbDatabaseReaderPtr> readers;
+    {
+        ReaderList& list = readerList();
+        std::lock_guard<std::mutex> lock(list.mutex);
+        readers = list.readers;
+    }
+    for (const OdDbDatabaseReaderPtr& reader : readers) {
+        stream->rewind();
+        const bool known = reader->canRead(stream);
+        stream->rewind();
+        if (known)
+            return reader->read(this, stream, allowCPConversion, partialLoad, password);
+    }
+    throw OdError_FileException(eNotApplicable, stream->fileName());
+}
+
+OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool createDefaultObjects, OdDb::MeasurementValue measurement)
+{
+    OdDbDatabasePtr database = OdDbDatabase::createObject();
+    database->setAppServices(this);
+    if (createDefaultObjects)
+        database->initialize(measurement);
+    return database;
+}
+
+OdString OdDbHostAppServices::findFile(const OdString& fileName, OdDbDatabase* database, int)
+{
+    if (fileName.isEmpty())
+        return OdString();
+    const QFileInfo given(fileName.toQString());
+    if (given.isFile())
+        return OdString(given.absoluteFilePath());
+    if (database && !database->getFilename().isEmpty()) {
+        const QFileInfo drawing(database->getFilename().toQString());
+        const QFileInfo beside(drawing.absoluteDir().filePath(given.fileName()));
+        if (beside.isFile())
+            return OdString(beside.absoluteFilePath());
+    }
+    return OdString();
+}
+
+bool OdDbHostAppServices::ttfFileNameByDescriptor(const OdTtfDescriptor&, OdString&)
+{
+    return false;
+}
+
+OdString OdDbHostAppServices::fileDialog(int, const OdString&, const OdString&, const OdString&, const OdString&)
+{
+    return OdString();
+}
+
+OdDbHostAppProgressMeter* OdDbHostAppServices::newProgressMeter()
+{
+    // Stateless, so one serves every caller.
+    static SilentProgressMeter meter;
+    return &meter;
+}
+
+void OdDbHostAppServices::releaseProgressMeter(OdDbHostAppProgressMeter*) {}
+
+void OdDbHostAppServices::warning(const OdError& error)
+{
+    warning(nullptr, error.description());
+}
+
+void OdDbHostAppServices::warning(const char* group, const OdError& error)
+{
+    warning(group, error.description());
+}
+
+void OdDbHostAppServices::warning(const char*, const OdString&) {}
+
+void OdDbHostAppServices::warning(OdResult warningCode, const OdDbObjectId&)
+{
+    warning(nullptr, odResultText(warningCode));
+}
+
+void OdDbHostAppServices::pageObjects(OdDbDatabase*) {}
+
+OdHatchPatternManager* OdDbHostAppServices::patternManager()
+{
+    if (m_patternManager.isNull()) {
+        m_patternManager = OdHatchPatternManager::createObject();
+        m_patternManager->setApplicationService(this);
+    }
+    return m_patternManager.get();
+}

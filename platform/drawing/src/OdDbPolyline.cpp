@@ -1,0 +1,238 @@
+#include "OdDbPolyline.h"
+
+#include "DbProperty.h"
+#include "PlanarTransform.h"
+
+DRX_DEFINE_DB_CLASS(OdDbPolyline, OdDbCurve, OD_T("LWPOLYLINE"))
+
+const OdDbPolyline::Vertex& OdDbPolyline::vertexAt(unsigned int index) const
+{
+    assertReadEnabled();
+    if (index >= m_vertices.size())
+        throw OdError_InvalidIndex();
+    return m_vertices[index];
+}
+
+OdDbPolyline::Vertex& OdDbPolyline::vertexAt(unsigned int index)
+{
+    assertWriteEnabled();
+    if (index >= m_vertices.size())
+        throw OdError_InvalidIndex();
+    return m_vertices[index];
+}
+
+unsigned int OdDbPolyline::numVerts() const
+{
+    assertReadEnabled();
+    return static_cast<unsigned int>(m_vertices.size());
+}
+
+void OdDbPolyline::addVertexAt(unsigned int index, const OdGePoint2d& point, double bulge, double startWidth,
+                               double endWidth)
+{
+    assertWriteEnabled();
+    if (index > m_vertices.size())
+        throw OdError_InvalidIndex();
+    Vertex vertex;
+    vertex.point = point;
+    vertex.bulge = bulge;
+    vertex.startWidth = startWidth < 0.0 ? m_constantWidth : startWidth;
+    vertex.endWidth = endWidth < 0.0 ? m_constantWidth : endWidth;
+    m_vertices.insert(m_vertices.begin() + index, vertex);
+}
+
+void OdDbPolyline::removeVertexAt(unsigned int index)
+{
+    vertexAt(index);
+    m_vertices.erase(m_vertices.begin() + index);
+}
+
+void OdDbPolyline::getPointAt(unsigned int index, OdGePoint2d& point) const
+{
+    point = vertexAt(index).point;
+}
+
+void OdDbPolyline::getPointAt(unsigned int index, OdGePoint3d& point) const
+{
+    const OdGePoint2d& p = vertexAt(index).point;
+    point = OdGeMatrix3d::planeToWorld(m_normal) * OdGePoint3d(p.x, p.y, m_elevation);
+}
+
+void OdDbPolyline::setPointAt(unsigned int index, const OdGePoint2d& point)
+{
+    vertexAt(index).point = point;
+}
+
+double OdDbPolyline::getBulgeAt(unsigned int index) const
+{
+    return vertexAt(index).bulge;
+}
+
+void OdDbPolyline::setBulgeAt(unsigned int index, double bulge)
+{
+    vertexAt(index).bulge = bulge;
+}
+
+void OdDbPolyline::getWidthsAt(unsigned int index, double& startWidth, double& endWidth) const
+{
+    const Vertex& vertex = vertexAt(index);
+    startWidth = vertex.startWidth;
+    endWidth = vertex.endWidth;
+}
+
+void OdDbPolyline::setWidthsAt(unsigned int index, double startWidth, double endWidth)
+{
+    Vertex& vertex = vertexAt(index);
+    vertex.startWidth = startWidth;
+    vertex.endWidth = endWidth;
+}
+
+void OdDbPolyline::reset(bool reuse, unsigned int numVerts)
+{
+    assertWriteEnabled();
+    if (!reuse)
+        m_vertices.clear();
+    else if (numVerts < m_vertices.size())
+        m_vertices.resize(numVerts);
+}
+
+bool OdDbPolyline::isClosed() const
+{
+    assertReadEnabled();
+    return m_closed;
+}
+
+void OdDbPolyline::setClosed(bool closed)
+{
+    assertWriteEnabled();
+    m_closed = closed;
+}
+
+DB_PROPERTY(OdDbPolyline, double, elevation, setElevation, double, m_elevation)
+DB_PROPERTY(OdDbPolyline, double, thickness, setThickness, double, m_thickness)
+
+OdGeVector3d OdDbPolyline::normal() const
+{
+    assertReadEnabled();
+    return m_normal;
+}
+
+void OdDbPolyline::setNormal(const OdGeVector3d& normal)
+{
+    assertWriteEnabled();
+    if (normal.isZeroLength())
+        throw OdError(eInvalidInput);
+    m_normal = normal.normal();
+}
+
+double OdDbPolyline::getConstantWidth() const
+{
+    assertReadEnabled();
+    return m_constantWidth;
+}
+
+void OdDbPolyline::setConstantWidth(double width)
+{
+    assertWriteEnabled();
+    m_constantWidth = width;
+    for (Vertex& vertex : m_vertices) {
+        vertex.startWidth = width;
+        vertex.endWidth = width;
+    }
+}
+
+OdResult OdDbPolyline::getStartPoint(OdGePoint3d& point) const
+{
+    if (numVerts() == 0)
+        return eInvalidIndex;
+    getPointAt(0, point);
+    return eOk;
+}
+
+OdResult OdDbPolyline::getEndPoint(OdGePoint3d& point) const
+{
+    const unsigned int count = numVerts();
+    if (count == 0)
+        return eInvalidIndex;
+    getPointAt(m_closed ? 0 : count - 1, point);
+    return eOk;
+}
+
+OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& transform)
+{
+    assertWriteEnabled();
+    std::vector<OdGePoint2d> points;
+    points.reserve(m_vertices.size());
+    std::vector<OdGePoint2d*> refs;
+    for (const Vertex& vertex : m_vertices)
+        points.push_back(vertex.point);
+    for (OdGePoint2d& point : points)
+        refs.push_back(&point);
+    DrawingRuntime::PlanarResult result;
+    if (!DrawingRuntime::transformPlanar(transform, m_normal, m_elevation, refs, result))
+        return eInvalidInput;
+    for (std::size_t i = 0; i < m_vertices.size(); ++i) {
+        m_vertices[i].point = points[i];
+        m_vertices[i].startWidth *= result.scale;
+        m_vertices[i].endWidth *= result.scale;
+    }
+    m_normal = result.normal;
+    m_elevation = result.elevation;
+    m_constantWidth *= result.scale;
+    m_thickness *= result.scale;
+    return eOk;
+}
+
+OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
+{
+    const unsigned int count = numVerts();
+    if (count == 0)
+        return eInvalidExtents;
+    OdGePoint3d point;
+    getPointAt(0, point);
+    extents.set(point, point);
+    for (unsigned int i = 1; i < count; ++i) {
+        getPointAt(i, point);
+        extents.addPoint(point);
+    }
+    return eOk;
+}
+
+void OdDbPolyline::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbEntity::dwgOutFields(filer);
+    filer->wrVector3d(m_normal);
+    filer->wrDouble(m_elevation);
+    filer->wrDouble(m_thickness);
+    filer->wrDouble(m_constantWidth);
+    filer->wrBool(m_closed);
+    filer->wrCount(static_cast<OdUInt32>(m_vertices.size()));
+    for (const Vertex& vertex : m_vertices) {
+        filer->wrPoint2d(vertex.point);
+        filer->wrDouble(vertex.bulge);
+        filer->wrDouble(vertex.startWidth);
+        filer->wrDouble(vertex.endWidth);
+    }
+}
+
+OdResult OdDbPolyline::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult base = OdDbEntity::dwgInFields(filer);
+    if (base != eOk)
+        return base;
+    m_normal = filer->rdVector3d();
+    m_elevation = filer->rdDouble();
+    m_thickness = filer->rdDouble();
+    m_constantWidth = filer->rdDouble();
+    m_closed = filer->rdBool();
+    const OdUInt32 count = filer->rdCount(40);
+    std::vector<Vertex> vertices(count);
+    for (Vertex& vertex : vertices) {
+        vertex.point = filer->rdPoint2d();
+        vertex.bulge = filer->rdDouble();
+        vertex.startWidth = filer->rdDouble();
+        vertex.endWidth = filer->rdDouble();
+    }
+    m_vertices.swap(vertices);
+    return eOk;
+}
