@@ -1,0 +1,1 @@
+# The widget tests of tests/studio, one trv_add_qtest per group.

@@ -1,0 +1,4 @@
+# The gallery's page sources (Pages*.cpp), one line each.
+set(TRV_GALLERY_PAGE_SOURCES
+    PagesGround.cpp
+)
