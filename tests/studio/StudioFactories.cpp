@@ -2,6 +2,12 @@
 
 #include "TRVStudio.h"
 
+#include "Dialogs/AProgressDialog.h"
+#include "Dialogs/AWarningDialog.h"
+#include "Widgets/ZButtons.h"
+#include "Widgets/ZMenu.h"
+#include "Widgets/ZSysButtons.h"
+
 namespace Studio = Brevik::Pav::TRVStudio;
 
 namespace StudioTest {
@@ -20,6 +26,19 @@ const std::vector<StudioFactory>& studioFactories()
 {
     // One row per styled class: {"<Class>", maker}.
     static const std::vector<StudioFactory> table = {
+        {QStringLiteral("ZSysCloseButton"), plain<Studio::ZSysCloseButton>()},
+        {QStringLiteral("ZSysMinimizeButton"), plain<Studio::ZSysMinimizeButton>()},
+        {QStringLiteral("ZSysNormalMaximizeButton"), plain<Studio::ZSysNormalMaximizeButton>()},
+        {QStringLiteral("ZSysSettingButton"), plain<Studio::ZSysSettingButton>()},
+        {QStringLiteral("ZSysUserButton"), plain<Studio::ZSysUserButton>()},
+        {QStringLiteral("ZButton"), plain<Studio::ZButton>()},
+        {QStringLiteral("ZHighlightButton"), plain<Studio::ZHighlightButton>()},
+        {QStringLiteral("ZCheckBox"), plain<Studio::ZCheckBox>()},
+        {QStringLiteral("ZMenu"), plain<Studio::ZMenu>()},
+        {QStringLiteral("AWarningDialog"),
+         [] { return std::unique_ptr<QWidget>(new Studio::AWarningDialog(QString(), QStringLiteral("内容"), nullptr)); }},
+        {QStringLiteral("AProgressDialog"),
+         [] { return std::unique_ptr<QWidget>(new Studio::AProgressDialog(QString(), nullptr)); }},
     };
     return table;
 }
