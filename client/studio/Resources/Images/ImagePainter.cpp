@@ -137,6 +137,7 @@ void gear(Canvas& c, const QPointF& centre, qreal radius)
 {
     c.fill(c.ink);
     QPainterPath teeth;
+    teeth.setFillRule(Qt::WindingFill);
     for (int i = 0; i < 8; ++i) {
         const qreal angle = qDegreesToRadians(45.0 * i);
         const QPointF tip = centre + QPointF(radius * qCos(angle), radius * qSin(angle));
@@ -200,6 +201,7 @@ const QHash<QString, Painter>& painters()
              // A cloud of three discs on a flat base.
              c.fill(Qt::white);
              QPainterPath cloud;
+             cloud.setFillRule(Qt::WindingFill);
              cloud.addEllipse(QPointF(5.8, 9.2), 2.4, 2.4);
              cloud.addEllipse(QPointF(8.6, 7.4), 3.2, 3.2);
              cloud.addEllipse(QPointF(11.0, 9.6), 2.0, 2.0);
