@@ -16,10 +16,15 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
+#include <QCursor>
+#include <QEventLoop>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Brevik::Pav::TRVStudio;
 
@@ -41,6 +46,26 @@ public:
         setAttribute(Qt::WA_StyledBackground);
     }
 };
+
+// Puts the widget under the mouse the way the window system would: setting the
+// attribute alone does not give push buttons their ":hover" look, a real pointer move
+// over them does. One widget at a time is under the mouse.
+void hoverOver(QWidget* widget)
+{
+    QCursor::setPos(widget->mapToGlobal(widget->rect().center()));
+    for (int round = 0; round < 50 && !widget->underMouse(); ++round) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    widget->update();
+}
+
+void moveMouseAway()
+{
+    QCursor::setPos(0, 0);
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -66,6 +91,7 @@ TRV_GALLERY_PAGE(zSysButtons)
 
     maximize->setMaximizedStatus(true);
     session.save(&bar, QStringLiteral("maximized"));
+    bar.hide();
 
     // Each button alone and under the mouse, on white as a dialog shows them.
     Panel row;
@@ -81,12 +107,16 @@ TRV_GALLERY_PAGE(zSysButtons)
     rowLayout->addWidget(x);
     rowLayout->addWidget(c);
     session.save(&row, QStringLiteral("onWhite"));
-    for (QWidget* button : {static_cast<QWidget*>(s), static_cast<QWidget*>(m), static_cast<QWidget*>(x),
-                            static_cast<QWidget*>(c)})
-        button->setAttribute(Qt::WA_UnderMouse, true);
-    session.save(&row, QStringLiteral("onWhite_hover"));
+    const std::pair<QWidget*, const char*> hovered[] = {
+        {s, "setting_hover"}, {m, "minimize_hover"}, {x, "maximize_hover"}, {c, "close_hover"}};
+    for (const auto& [button, shot] : hovered) {
+        hoverOver(button);
+        session.save(&row, QLatin1String(shot));
+    }
     x->setMaximizedStatus(true);
-    session.save(&row, QStringLiteral("onWhite_restore_hover"));
+    hoverOver(x);
+    session.save(&row, QStringLiteral("restore_hover"));
+    moveMouseAway();
 }
 
 TRV_GALLERY_PAGE(zButtons)
@@ -109,8 +139,6 @@ TRV_GALLERY_PAGE(zButtons)
         button->setFixedSize(80, 30);
         buttons->addWidget(button);
     }
-    okHover->setAttribute(Qt::WA_UnderMouse, true);
-    cancelHover->setAttribute(Qt::WA_UnderMouse, true);
     grid->addLayout(buttons);
 
     auto* boxes = new QHBoxLayout();
@@ -118,7 +146,6 @@ TRV_GALLERY_PAGE(zButtons)
     auto* checked = new ZCheckBox(QStringLiteral("自动登录"), &panel);
     checked->setChecked(true);
     auto* hovered = new ZCheckBox(QStringLiteral("开机启动"), &panel);
-    hovered->setAttribute(Qt::WA_UnderMouse, true);
     auto* disabled = new ZCheckBox(QStringLiteral("不可用"), &panel);
     disabled->setChecked(true);
     disabled->setEnabled(false);
@@ -130,6 +157,13 @@ TRV_GALLERY_PAGE(zButtons)
         boxes->addWidget(box);
     grid->addLayout(boxes);
     session.save(&panel);
+    const std::pair<QWidget*, const char*> hoveredShots[] = {
+        {okHover, "ok_hover"}, {cancelHover, "cancel_hover"}, {hovered, "checkbox_hover"}};
+    for (const auto& [widget, shot] : hoveredShots) {
+        hoverOver(widget);
+        session.save(&panel, QLatin1String(shot));
+    }
+    moveMouseAway();
 }
 
 TRV_GALLERY_PAGE(zLabels)
