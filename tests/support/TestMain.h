@@ -6,12 +6,15 @@
 // named on_<object>_<signal> that connectSlotsByName finds nothing for, and a style
 // sheet Qt could not parse (the rule is dropped without a word otherwise).
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 #ifdef QT_GUI_LIB
 #include <QGuiApplication>
 #include <QScreen>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -29,21 +32,68 @@ inline QtMessageHandler& previousHandler()
     return handler;
 }
 
-inline void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// The warnings that fail a test; empty for any other message.
+inline const char* failureOf(const QString& message)
 {
     if (message.contains(QLatin1String("QObject::connect")) || message.contains(QLatin1String("No such signal"))
-        || message.contains(QLatin1String("No such slot"))) {
+        || message.contains(QLatin1String("No such slot")))
+        return "a connect failed";
+    if (message.contains(QLatin1String("QMetaObject::connectSlotsByName")))
+        return "a slot found no signal";
+    if (message.contains(QLatin1String("Could not parse")))
+        return "a style sheet did not parse";
+    return "";
+}
+
+inline void countFailure(const QString& message)
+{
+    const char* failure = failureOf(message);
+    if (*failure) {
         ++failedConnects();
-        std::fprintf(stderr, "FAIL! a connect failed: %s\n", qPrintable(message));
-    } else if (message.contains(QLatin1String("QMetaObject::connectSlotsByName"))) {
-        ++failedConnects();
-        std::fprintf(stderr, "FAIL! a slot found no signal: %s\n", qPrintable(message));
-    } else if (message.contains(QLatin1String("Could not parse"))) {
-        ++failedConnects();
-        std::fprintf(stderr, "FAIL! a style sheet did not parse: %s\n", qPrintable(message));
+        std::fprintf(stderr, "FAIL! %s: %s\n", failure, qPrintable(message));
     }
+}
+
+// Sees the messages outside the test functions (construction, destruction).
+inline void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    countFailure(message);
     if (previousHandler())
         previousHandler()(type, context, message);
+}
+
+// While the test functions run, QtTest's own message handler takes every message and
+// hands none on; it writes the warnings to its log. So the run gets a second plain
+// text log in a private folder, and its warnings are read back afterwards.
+inline int exec(QObject* test, int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    static const QStringList singleFormats = {"-txt", "-xml", "-lightxml", "-xunitxml", "-csv", "-teamcity", "-tap",
+                                              "-junitxml"};
+    const bool namedOutput = arguments.contains(QStringLiteral("-o"));
+    const bool singleFormat = std::any_of(singleFormats.cbegin(), singleFormats.cend(),
+                                          [&arguments](const QString& format) { return arguments.contains(format); });
+    QTemporaryDir folder;
+    if (!folder.isValid() || (singleFormat && !namedOutput)) {
+        std::fprintf(stderr, "note: warnings inside the test functions are not checked in this run\n");
+        return QTest::qExec(test, arguments);
+    }
+    const QString logPath = folder.filePath(QStringLiteral("warnings.txt"));
+    if (!namedOutput)
+        arguments << QStringLiteral("-o") << QStringLiteral("-,txt");
+    arguments << QStringLiteral("-o") << logPath + QStringLiteral(",txt");
+    const int result = QTest::qExec(test, arguments);
+    QFile log(logPath);
+    if (log.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        while (!log.atEnd()) {
+            const QString line = QString::fromUtf8(log.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("QWARN")))
+                countFailure(line);
+        }
+    }
+    return result;
 }
 
 inline int finish(int result)
@@ -90,5 +140,5 @@ inline void keepScreens()
         TRV_TEST_KEEP_SCREENS();                                                                                       \
         TestObject tc;                                                                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return TrvTest::finish(QTest::qExec(&tc, argc, argv));                                                         \
+        return TrvTest::finish(TrvTest::exec(&tc, argc, argv));                                                       \
     }
