@@ -44,7 +44,11 @@ private:
 TRV_GALLERY_PAGE(fileIcons)
 {
     QLabel sheet;
-    sheet.setPixmap(QPixmap(QStringLiteral(":/TRVStudio/Resources/Images/Main/fileIcons.png")));
+    const QPixmap picture(QStringLiteral(":/TRVStudio/Resources/Images/Main/fileIcons.png"));
+    sheet.setPixmap(picture);
+    // Larger than the screen: not shown, so that nothing limits its size.
+    sheet.setAttribute(Qt::WA_DontShowOnScreen);
+    sheet.resize(picture.size());
     session.save(&sheet);
 }
 

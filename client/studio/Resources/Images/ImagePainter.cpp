@@ -268,6 +268,9 @@ const QHash<QString, Painter>& painters()
          [](Canvas& c) { chevron(c, QPolygonF({QPointF(3, 5.5), QPointF(8, 10.5), QPointF(13, 5.5)})); }},
         {QStringLiteral("chevron-right"),
          [](Canvas& c) { chevron(c, QPolygonF({QPointF(5, 2), QPointF(11, 8), QPointF(5, 14)})); }},
+        // Drawn into 12 x 24 beside a checked tab: a short chevron in the middle.
+        {QStringLiteral("tab-arrow"),
+         [](Canvas& c) { chevron(c, QPolygonF({QPointF(5.5, 5), QPointF(10.5, 8), QPointF(5.5, 11)})); }},
         {QStringLiteral("triangle-down"),
          [](Canvas& c) {
              c.fill(c.ink);
@@ -278,25 +281,31 @@ const QHash<QString, Painter>& painters()
              c.fill(c.ink);
              c.p.drawPolygon(QPolygonF({QPointF(0, 16), QPointF(16, 16), QPointF(8, 0)}));
          }},
+        // The title-bar buttons are 12 x 12: their glyphs fill the square.
         {QStringLiteral("sys-min"),
          [](Canvas& c) {
              c.outline(c.ink);
-             c.p.drawLine(QPointF(5, 8), QPointF(11, 8));
+             c.p.drawLine(QPointF(2, 8.5), QPointF(14, 8.5));
          }},
         {QStringLiteral("sys-max"),
          [](Canvas& c) {
              c.outline(c.ink);
-             c.p.drawRect(QRectF(5, 5, 6, 6));
+             c.p.drawRect(QRectF(2.5, 2.5, 11, 11));
          }},
         {QStringLiteral("sys-restore"),
          [](Canvas& c) {
              c.outline(c.ink);
-             c.p.drawRect(QRectF(4.5, 6.5, 5, 5));
-             c.p.drawPolyline(QPolygonF({QPointF(6.5, 6.5), QPointF(6.5, 4.5), QPointF(11.5, 4.5), QPointF(11.5, 9.5),
-                                         QPointF(9.5, 9.5)}));
+             c.p.drawRect(QRectF(2, 5.5, 8.5, 8.5));
+             c.p.drawPolyline(QPolygonF({QPointF(5.5, 5.5), QPointF(5.5, 2), QPointF(14, 2), QPointF(14, 10.5),
+                                         QPointF(10.5, 10.5)}));
          }},
-        {QStringLiteral("sys-close"), [](Canvas& c) { cross(c, c.ink, QRectF(5, 5, 6, 6)); }},
-        {QStringLiteral("sys-setting"), [](Canvas& c) { gear(c, QPointF(8, 8), 3.6); }},
+        {QStringLiteral("sys-close"), [](Canvas& c) { cross(c, c.ink, QRectF(2.5, 2.5, 11, 11)); }},
+        {QStringLiteral("sys-setting"), [](Canvas& c) { gear(c, QPointF(8, 8), 5.6); }},
+        {QStringLiteral("caret-down"),
+         [](Canvas& c) {
+             c.fill(c.ink);
+             c.p.drawPolygon(QPolygonF({QPointF(3, 5.5), QPointF(13, 5.5), QPointF(8, 11)}));
+         }},
         {QStringLiteral("checkbox-off"),
          [](Canvas& c) {
              c.p.setPen(c.pen(c.ink));
