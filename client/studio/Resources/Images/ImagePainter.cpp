@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <QtMath>
 
 #include <functional>
@@ -301,6 +300,11 @@ const QHash<QString, Painter>& painters()
          }},
         {QStringLiteral("sys-close"), [](Canvas& c) { cross(c, c.ink, QRectF(2.5, 2.5, 11, 11)); }},
         {QStringLiteral("sys-setting"), [](Canvas& c) { gear(c, QPointF(8, 8), 5.6); }},
+        {QStringLiteral("caret-up"),
+         [](Canvas& c) {
+             c.fill(c.ink);
+             c.p.drawPolygon(QPolygonF({QPointF(3, 10.5), QPointF(13, 10.5), QPointF(8, 5)}));
+         }},
         {QStringLiteral("caret-down"),
          [](Canvas& c) {
              c.fill(c.ink);
@@ -437,14 +441,20 @@ const QHash<QString, Painter>& painters()
              c.p.drawRoundedRect(QRectF(4, 7, 8, 2), 0.6, 0.6);
              c.p.drawRoundedRect(QRectF(4, 10, 5, 2), 0.6, 0.6);
          }},
+        // A soft shadow around the middle of the canvas, where the workspace logo sits
+        // (the logo's 60 x 45 place inside the shadow's 96 x 70).
         {QStringLiteral("shadow"),
          [](Canvas& c) {
-             QRadialGradient glow(QPointF(8, 8), 8);
-             glow.setColorAt(0.75, QColor(0, 0, 0, 60));
-             glow.setColorAt(1.0, QColor(0, 0, 0, 0));
+             c.p.resetTransform();
+             const QSizeF size = c.size;
+             const QRectF logo(size.width() * 18 / 96, size.height() * 13 / 70, size.width() * 60 / 96,
+                               size.height() * 45 / 70);
              c.p.setPen(Qt::NoPen);
-             c.p.setBrush(glow);
-             c.p.drawEllipse(QRectF(0, 0, 16, 16));
+             // Layers overlap: the ring nearest the logo is the darkest.
+             for (int i = 8; i >= 1; --i) {
+                 c.p.setBrush(QColor(0, 0, 0, 5));
+                 c.p.drawRoundedRect(logo.adjusted(-i, -i + 2, i, i + 2), 4 + i, 4 + i);
+             }
          }},
     };
     return table;
