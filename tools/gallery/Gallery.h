@@ -32,7 +32,7 @@ public:
     // saves its grab() as <page>.png, or <page>_<shot>.png when shot is given.
     virtual void save(QWidget* widget, const QString& shot = QString()) = 0;
 
-    // The same with the widget (not its children) drawn as under the mouse.
+    // The same with the pointer moved over the widget, so that it shows its hover look.
     virtual void saveHover(QWidget* widget, const QString& shot) = 0;
 
     // The whole screen as <page>_<shot>.png: where windows were placed.

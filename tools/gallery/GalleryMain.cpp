@@ -4,11 +4,14 @@
 #include "Gallery.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -65,12 +68,25 @@ public:
     {
         if (!widget->isVisible())
             widget->show();
-        widget->setAttribute(Qt::WA_UnderMouse, true);
+        settle();
+        // A style sheet's :hover look needs the pointer really over the widget; the
+        // attribute alone is the fallback where the pointer cannot be moved.
+        QCursor::setPos(widget->mapToGlobal(widget->rect().center()));
+        for (int round = 0; round < 50 && !widget->underMouse(); ++round) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        const bool moved = widget->underMouse();
+        if (!moved)
+            widget->setAttribute(Qt::WA_UnderMouse, true);
         widget->update();
         settle();
         write(widget->grab(), shot);
-        widget->setAttribute(Qt::WA_UnderMouse, false);
-        widget->update();
+        if (!moved)
+            widget->setAttribute(Qt::WA_UnderMouse, false);
+        QCursor::setPos(0, 0);
+        settle();
     }
 
     void saveScreen(const QString& shot) override
