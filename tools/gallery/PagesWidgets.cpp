@@ -93,8 +93,8 @@ TRV_GALLERY_PAGE(zSysButtons)
     session.save(&bar, QStringLiteral("maximized"));
     bar.hide();
 
-    // Each button alone and under the mouse, on white as a dialog shows them.
-    Panel row;
+    // Each button under the mouse, on the title bar's blue as every window shows them.
+    Panel row(QStringLiteral("#2272CA"));
     row.resize(200, 40);
     auto* rowLayout = new QHBoxLayout(&row);
     rowLayout->setSpacing(20);
@@ -106,7 +106,7 @@ TRV_GALLERY_PAGE(zSysButtons)
     rowLayout->addWidget(m);
     rowLayout->addWidget(x);
     rowLayout->addWidget(c);
-    session.save(&row, QStringLiteral("onWhite"));
+    session.save(&row, QStringLiteral("row"));
     const std::pair<QWidget*, const char*> hovered[] = {
         {s, "setting_hover"}, {m, "minimize_hover"}, {x, "maximize_hover"}, {c, "close_hover"}};
     for (const auto& [button, shot] : hovered) {
