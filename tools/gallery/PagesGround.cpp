@@ -6,6 +6,8 @@
 #include "EmptyTips.h"
 
 #include <QDirIterator>
+#include <QListWidget>
+#include <QSplitter>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
@@ -130,4 +132,26 @@ TRV_GALLERY_PAGE(emptyTips)
     session.save(&favorite, QStringLiteral("favorite"));
     TipPanel share(Studio::paintShareEmptyTip);
     session.save(&share, QStringLiteral("share"));
+}
+
+// The sheet's common part: the font, the thin scroll bars and the splitter handle.
+TRV_GALLERY_PAGE(commonStyle)
+{
+    QSplitter splitter;
+    splitter.setObjectName(QStringLiteral("commonStyleSplitter"));
+    splitter.setStyleSheet(QStringLiteral("QListWidget { font-size: 12px; color: #666666; }"));
+    const int rowHeight = 24;
+    const int visibleRows = 8;
+    for (const QString& stem : {QStringLiteral("项目资料"), QStringLiteral("施工图纸")}) {
+        auto* list = new QListWidget(&splitter);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        for (int i = 1; i <= 30; ++i) {
+            auto* item = new QListWidgetItem(QStringLiteral("%1 第%2版.dwg").arg(stem).arg(i), list);
+            item->setSizeHint(QSize(0, rowHeight));
+        }
+        splitter.addWidget(list);
+    }
+    splitter.resize(420, rowHeight * visibleRows);
+    session.save(&splitter);
 }
