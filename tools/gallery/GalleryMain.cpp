@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -93,7 +94,10 @@ public:
     {
         settle();
         QScreen* screen = QGuiApplication::primaryScreen();
-        write(screen ? screen->grabWindow(0) : QPixmap(), shot);
+        QPixmap picture = screen ? screen->grabWindow(0) : QPixmap();
+        if (picture.isNull() && screen)
+            picture = composeScreen(screen);
+        write(picture, shot);
     }
 
     void settle() override
@@ -107,6 +111,25 @@ public:
     void closeParent() { mParent.reset(); }
 
 private:
+    // Platforms without a frame buffer (offscreen) cannot grab the screen: the shown
+    // windows are drawn where they stand instead, the stand-in main window first.
+    QPixmap composeScreen(QScreen* screen)
+    {
+        QPixmap picture(screen->geometry().size());
+        picture.fill(Qt::black);
+        QPainter painter(&picture);
+        QList<QWidget*> windows;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window != mParent.get())
+                windows << window;
+        }
+        if (mParent && mParent->isVisible())
+            windows.prepend(mParent.get());
+        for (QWidget* window : windows)
+            painter.drawPixmap(window->geometry().topLeft() - screen->geometry().topLeft(), window->grab());
+        return picture;
+    }
+
     void write(const QPixmap& picture, const QString& shot)
     {
         const QString name = shot.isEmpty() ? mPage : mPage + QLatin1Char('_') + shot;
