@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Widgets/ZDialog.h"
+
+class QFrame;
+class QLabel;
+
+namespace Brevik {
+namespace Pav {
+namespace TRVStudio {
+
+class ZButton;
+class ZHighlightButton;
+class ZSysCloseButton;
+
+// The client's message box: a message with an OK button, or a question with OK and cancel.
+class AWarningDialog : public ZDialog
+{
+    Q_OBJECT
+public:
+    AWarningDialog(const QString& title, const QString& text, QWidget* parent = nullptr);
+    ~AWarningDialog() override;
+
+    // Both run the dialog modally and return QDialog::Accepted (1) for OK, else 0, also
+    // when the parent was destroyed while the dialog was open. An empty OK text keeps "确定".
+    static int information(const QString& title, const QString& text, QWidget* parent,
+                           const QString& okText = QString());
+    static int warning(const QString& title, const QString& text, QWidget* parent,
+                       const QString& okText = QString());
+
+private:
+    static int run(const QString& title, const QString& text, QWidget* parent, const QString& okText,
+                   bool infoMode);
+    void setupForm();
+    void setInfoMode(bool info);
+    void setOKText(const QString& text);
+
+    ZSysCloseButton* mSysCloseButton = nullptr;
+    QWidget* mInfoIcon = nullptr;
+    QLabel* mContentLabel = nullptr;
+    QFrame* mSepLine = nullptr;
+    QWidget* mButtonRow = nullptr;
+    ZHighlightButton* mOkButton = nullptr;
+    ZButton* mCancelButton = nullptr;
+};
+
+} // namespace TRVStudio
+} // namespace Pav
+} // namespace Brevik

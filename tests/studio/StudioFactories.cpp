@@ -1,0 +1,55 @@
+#include "StudioFactories.h"
+
+#include "TRVStudio.h"
+
+#include "Dialogs/AProgressDialog.h"
+#include "Dialogs/AWarningDialog.h"
+#include "Widgets/ZButtons.h"
+#include "Widgets/ZMenu.h"
+#include "Widgets/ZSysButtons.h"
+
+namespace Studio = Brevik::Pav::TRVStudio;
+
+namespace StudioTest {
+
+namespace {
+
+template <typename T>
+WidgetMaker plain()
+{
+    return [] { return std::unique_ptr<QWidget>(new T()); };
+}
+
+} // namespace
+
+const std::vector<StudioFactory>& studioFactories()
+{
+    // One row per styled class: {"<Class>", maker}.
+    static const std::vector<StudioFactory> table = {
+        {QStringLiteral("ZSysCloseButton"), plain<Studio::ZSysCloseButton>()},
+        {QStringLiteral("ZSysMinimizeButton"), plain<Studio::ZSysMinimizeButton>()},
+        {QStringLiteral("ZSysNormalMaximizeButton"), plain<Studio::ZSysNormalMaximizeButton>()},
+        {QStringLiteral("ZSysSettingButton"), plain<Studio::ZSysSettingButton>()},
+        {QStringLiteral("ZSysUserButton"), plain<Studio::ZSysUserButton>()},
+        {QStringLiteral("ZButton"), plain<Studio::ZButton>()},
+        {QStringLiteral("ZHighlightButton"), plain<Studio::ZHighlightButton>()},
+        {QStringLiteral("ZCheckBox"), plain<Studio::ZCheckBox>()},
+        {QStringLiteral("ZMenu"), plain<Studio::ZMenu>()},
+        {QStringLiteral("AWarningDialog"),
+         [] { return std::unique_ptr<QWidget>(new Studio::AWarningDialog(QString(), QStringLiteral("内容"), nullptr)); }},
+        {QStringLiteral("AProgressDialog"),
+         [] { return std::unique_ptr<QWidget>(new Studio::AProgressDialog(QString(), nullptr)); }},
+    };
+    return table;
+}
+
+std::unique_ptr<QWidget> makeStudioWidget(const QString& className)
+{
+    for (const StudioFactory& factory : studioFactories()) {
+        if (factory.className == className)
+            return factory.make();
+    }
+    return nullptr;
+}
+
+} // namespace StudioTest

@@ -1,0 +1,120 @@
+// Pages of the frameless dialog, the fading popups and the message and progress
+// dialogs, each shown over the stand-in main window.
+
+#include "Gallery.h"
+
+#include "Dialogs/AProgressDialog.h"
+#include "Dialogs/AWarningDialog.h"
+#include "Widgets/ZDialog.h"
+#include "Widgets/ZFadeWidget.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHoverEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+
+using namespace Brevik::Pav::TRVStudio;
+
+namespace {
+
+// The popups fade in from 0.3; the pictures show them at full strength.
+void holdFullOpacity(QWidget* popup)
+{
+    if (auto* animation = popup->findChild<QPropertyAnimation*>()) {
+        animation->pause();
+        animation->setCurrentTime(800);
+    }
+}
+
+// Where the window was placed, as a grab of the whole screen; the offscreen platform
+// has no screen to grab.
+void savePlacement(Gallery::Session& session)
+{
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        session.saveScreen(QStringLiteral("placement"));
+}
+
+} // namespace
+
+TRV_GALLERY_PAGE(zDialog)
+{
+    ZDialog dialog(session.parentWindow());
+    dialog.setTitle(QStringLiteral("设置"));
+    dialog.resize(400, 300);
+    session.save(&dialog);
+    savePlacement(session);
+
+    ZDialog untitled(session.parentWindow());
+    untitled.setTitle(QString());
+    untitled.resize(300, 160);
+    session.save(&untitled, QStringLiteral("untitled"));
+}
+
+TRV_GALLERY_PAGE(zFadeInfoWidget)
+{
+    auto* popup = new ZFadeInfoWidget(QStringLiteral("收藏成功"), session.parentWindow());
+    popup->show();
+    holdFullOpacity(popup);
+    session.save(popup);
+    savePlacement(session);
+    delete popup;
+}
+
+TRV_GALLERY_PAGE(zSimpleFadeInfoWidget)
+{
+    auto* popup = new ZSimpleFadeInfoWidget(QStringLiteral("已经取消该分享"), session.parentWindow());
+    popup->show();
+    holdFullOpacity(popup);
+    session.save(popup);
+    savePlacement(session);
+    delete popup;
+
+    auto* longer =
+        new ZSimpleFadeInfoWidget(QStringLiteral("文件“项目总图-第三版.dwg”正在上传到云端，请稍候"), session.parentWindow());
+    longer->show();
+    holdFullOpacity(longer);
+    session.save(longer, QStringLiteral("long"));
+    delete longer;
+}
+
+TRV_GALLERY_PAGE(aWarningDialog)
+{
+    AWarningDialog warning(QStringLiteral("提示"), QStringLiteral("确定退出当前账号，登录新账号？"), session.parentWindow());
+    warning.show();
+    session.save(&warning);
+    savePlacement(session);
+    warning.hide();
+
+    AWarningDialog information(QString(), QStringLiteral("文件上传完成。"), session.parentWindow());
+    information.findChild<QWidget*>(QStringLiteral("cancelButton"))->hide();
+    session.save(&information, QStringLiteral("information"));
+    information.hide();
+
+    AWarningDialog longText(QStringLiteral("删除文件"),
+                            QStringLiteral("所选的 12 个文件将被删除，删除后不能恢复，其他成员也将无法再查看这些文件。确定删除吗？"),
+                            session.parentWindow());
+    session.save(&longText, QStringLiteral("long"));
+}
+
+TRV_GALLERY_PAGE(aProgressDialog)
+{
+    AProgressDialog dialog(QStringLiteral("file-1"), session.parentWindow());
+    dialog.setProgress(true, 45);
+    session.save(&dialog);
+    savePlacement(session);
+    dialog.hide();
+
+    AProgressDialog update(QString(), session.parentWindow());
+    update.setPromptInfo(QStringLiteral("正在下载新版本..."));
+    update.setProgress(true, 80);
+    session.save(&update, QStringLiteral("update"));
+
+    // The cancel label turns blue under the mouse, like a link.
+    auto* cancel = update.findChild<QWidget*>(QStringLiteral("cancelButton"));
+    cancel->setAttribute(Qt::WA_UnderMouse, true);
+    QHoverEvent hover(QEvent::HoverEnter, QPointF(2, 2), QPointF(-1, -1));
+    QApplication::sendEvent(cancel, &hover);
+    session.save(&update, QStringLiteral("cancelHover"));
+}

@@ -1,0 +1,6 @@
+# The gallery's page sources (Pages*.cpp), one line each.
+set(TRV_GALLERY_PAGE_SOURCES
+    PagesGround.cpp
+    PagesWidgets.cpp
+    PagesDialogs.cpp
+)
