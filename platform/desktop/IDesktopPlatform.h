@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace Brevik {
 namespace Pav {
@@ -54,6 +55,10 @@ public:
     // manager. Never runs or opens the file. False when nothing could be shown. The
     // default shows nothing.
     virtual bool showInFolder(const QString& path) const;
+
+    // Opens a web page (http or https only) in the desktop's browser. False when the
+    // address was refused or nothing could be started. The default opens nothing.
+    virtual bool openWebPage(const QUrl& url) const;
 
     // Why a file must not be handed to a default program because doing so could run it
     // (an executable, a script, a ".desktop" entry, a file with an exec bit); empty when
