@@ -53,14 +53,21 @@ private slots:
 
 private:
     void init();
+    void activateRememberedWorkspace();
+    void finishTokenLoginWhenAnswered();
     void finishLogin(int status);
+
+    // What a token login has heard so far: it ends only when both the user information
+    // and its workspace list have answered.
+    enum class Answer { None, Succeeded, Failed };
 
     TRVController::BZCloudManager* mCloudManager = nullptr;
     AFilePropertySettingHelperBase* mFilePropertySettingHelper = nullptr;
     bool mLoginPending = false;
     QString mWorkspaceId;
-    // Which way the login in progress came: a refused token ends it with 2.
     bool mTokenLogin = false;
+    Answer mUserInfoAnswer = Answer::None;
+    Answer mWorkspacesAnswer = Answer::None;
 
     static bool mDefaultStyleEnabled;
 };

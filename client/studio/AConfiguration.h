@@ -40,6 +40,10 @@ public:
     // consult first.
     static QVariant getInstallerValue(const QString& key, const QVariant& defaultValue = QVariant());
     static void setInstallerValue(const QString& key, const QVariant& value);
+    // The folder of the installation's "install.ini"; empty (the default) means the
+    // running program's folder.
+    static void setInstallFolder(const QString& folder);
+    static QString getInstallFolder();
 
     // The desktop's auto-start entry of the program. The setter returns false when the
     // entry could not be written or removed.
@@ -81,6 +85,7 @@ public:
 
 private:
     static QString appCustomDataLocation;
+    static QString installFolder;
 };
 
 } // namespace TRVStudio
