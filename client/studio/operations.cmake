@@ -3,4 +3,5 @@
 set(TRV_STUDIO_OPERATION_SOURCES
     AFilePropertySettingHelperBase.h AFilePropertySettingHelperBase.cpp
     AFilePrivilegeHelper.h AFilePrivilegeHelper.cpp
+    AFileOperationHelper.h AFileOperationHelper.cpp
 )
