@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -182,6 +185,35 @@ private slots:
         QVERIFY(xdgOpen.waitForCalls(1));
         QCOMPARE(xdgOpen.calls(),
                  (QList<QStringList>{{"https://example.test/tokenLogin?token=a%2Bb&target_url=%E4%B8%AD%20x"}}));
+    }
+
+    // Asked from a worker thread with no session bus to carry the request: the folder
+    // still reaches xdg-open, through the application's thread.
+    void showInFolderFromAWorkerThread()
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + m_dir.path() + "/no-bus"));
+        TrvTest::CommandStandIn xdgOpen(m_dir.path() + "/show", "xdg-open");
+        QVERIFY(xdgOpen.isValid());
+        const QString folder = m_dir.path() + "/shown";
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + "/plan.dwg");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        const LinuxDesktopPlatform platform;
+        bool missing = true;
+        bool present = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            missing = platform.showInFolder(folder + "/missing.dwg");
+            present = platform.showInFolder(folder + "/plan.dwg");
+        }));
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        QVERIFY(!missing);
+        QVERIFY(present);
+        QVERIFY(xdgOpen.waitForCalls(1));
+        QCOMPARE(xdgOpen.calls(), (QList<QStringList>{{folder}}));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
     void installedPlatformIsUsed()

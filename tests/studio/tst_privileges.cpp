@@ -1,10 +1,10 @@
 // Privilege answers of the file views, from privilege words set by hand and from the
 // words the service grants to a member of a workspace.
 
+#include "ACloudWorld.h"
 #include "AFilePrivilegeHelper.h"
 #include "BZCloudManager.h"
 #include "BSyncWorker.h"
-#include "ApplicationSettings.h"
 #include "LocalServiceForClient.h"
 #include "TestMain.h"
 #include "WaitUntil.h"
@@ -17,6 +17,7 @@
 using namespace Brevik::Pav;
 using TRVModel::MFile;
 using TRVModel::MWeakFile;
+using TRVStudio::ACloudWorld;
 using TRVStudio::AFilePrivilegeHelper;
 
 namespace {
@@ -108,20 +109,16 @@ private slots:
         QVERIFY(data.isValid() && store.isValid());
         auto service = TrvTest::startLocalServiceForClient(data.path());
         QVERIFY(service);
-        TRVCommon::ApplicationSettings::setAppCustomDataLocation(store.path());
+        ACloudWorld::setDataLocation(store.path());
         TRVController::BSyncWorkerManger::setDefaultTimeLimit(120000);
 
-        TRVController::BZCloudManager manager;
-        QSignalSpy login(&manager, SIGNAL(loginFinished(int)));
-        QSignalSpy workspaces(&manager, SIGNAL(queryAllWorkspaceFinished(bool)));
-        manager.login(QString::fromLatin1(corvela::localservice::Sample::user2),
-                      QString::fromLatin1(corvela::localservice::Sample::user2Password));
-        QVERIFY(login.wait(60000));
-        QCOMPARE(login.first().first().toInt(), 0);
-        // With the user read, the manager lists the workspaces by itself.
-        manager.queryUserInfo();
-        QVERIFY(TrvTest::waitUntil([&] { return !workspaces.isEmpty(); }, 60000));
-        QVERIFY(workspaces.first().first().toBool());
+        ACloudWorld world;
+        TRVController::BZCloudManager& manager = *world.getZCloudManager();
+        QSignalSpy done(&world, SIGNAL(loginDone(int)));
+        world.login(QString::fromLatin1(corvela::localservice::Sample::user2),
+                    QString::fromLatin1(corvela::localservice::Sample::user2Password));
+        QVERIFY(TrvTest::waitUntil([&] { return !done.isEmpty(); }, 60000));
+        QCOMPARE(done.first().first().toInt(), 0);
 
         TRVModel::MWorkspace* team = manager.getWorkspaceById(QString::fromStdString(service->workspaceId("Team Space")));
         QVERIFY(team);
