@@ -158,6 +158,30 @@ private slots:
         QCOMPARE(doneStatuses(), QList<int>{status});
     }
 
+    void loginStatusIsWorded_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<int>>("done");
+        QTest::newRow("accepted: the workspace list decides") << 0 << QList<int>();
+        QTest::newRow("authentication required") << 204 << QList<int>{2};
+        QTest::newRow("other failure") << 99 << QList<int>{1};
+    }
+
+    void loginStatusIsWorded()
+    {
+        QFETCH(int, status);
+        QFETCH(QList<int>, done);
+        emit mWorld->getZCloudManager()->loginFinished(status);
+        QCOMPARE(doneStatuses(), done);
+        if (status == 0) {
+            // The pending login ends with the next workspace list, a failed one refused.
+            emit mWorld->getZCloudManager()->queryAllWorkspaceFinished(false);
+            QCOMPARE(doneStatuses(), QList<int>{2});
+            emit mWorld->getZCloudManager()->queryAllWorkspaceFinished(true);
+            QCOMPARE(doneStatuses(), QList<int>{2});
+        }
+    }
+
     void unreadableUserEndsTheLoginOnce_data()
     {
         QTest::addColumn<bool>("byToken");
