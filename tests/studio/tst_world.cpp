@@ -6,6 +6,7 @@
 #include "AFilePropertySettingHelperBase.h"
 #include "BZCloudManager.h"
 #include "CloudFixture.h"
+#include "CommandStandIn.h"
 #include "MWorkspace.h"
 #include "TestMain.h"
 
@@ -68,17 +69,17 @@ class WorldTest : public QObject
 private:
     CloudTest::ServiceFixture mFixture;
     QTemporaryDir mBin;
+    std::unique_ptr<TrvTest::CommandStandIn> mBrowser;
     std::unique_ptr<ACloudWorld> mWorld;
     std::unique_ptr<QSignalSpy> mDone;
 
-    QString openedLog() const { return mBin.filePath(QStringLiteral("opened.txt")); }
-
+    // The addresses the browser stand-in was given, one run each.
     QStringList opened() const
     {
-        QFile log(openedLog());
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList addresses;
+        for (const QStringList& run : mBrowser->calls())
+            addresses << run.join(QLatin1Char(' '));
+        return addresses;
     }
 
     QList<int> doneStatuses() const
@@ -104,13 +105,8 @@ private slots:
         QVERIFY(mFixture.start());
         QVERIFY(mBin.isValid());
         // The browser: a stand-in that writes down each address it is given.
-        QFile xdgOpen(mBin.filePath(QStringLiteral("xdg-open")));
-        QVERIFY(xdgOpen.open(QIODevice::WriteOnly));
-        xdgOpen.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$TRV_OPENED_LOG\"\n");
-        xdgOpen.close();
-        QVERIFY(xdgOpen.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("PATH", mBin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
-        qputenv("TRV_OPENED_LOG", openedLog().toLocal8Bit());
+        mBrowser = std::make_unique<TrvTest::CommandStandIn>(mBin.path(), QStringLiteral("xdg-open"));
+        QVERIFY(mBrowser->isValid());
         ACloudWorld::setDefaultStyleEnabled(false);
     }
 
@@ -119,7 +115,7 @@ private slots:
         mWorld = std::make_unique<ACloudWorld>();
         mDone = std::make_unique<QSignalSpy>(mWorld.get(), SIGNAL(loginDone(int)));
         mFixture.service->clearRequests();
-        QFile::remove(openedLog());
+        QFile::remove(mBin.filePath(QStringLiteral("xdg-open.calls")));
     }
 
     void cleanup()
@@ -130,7 +126,11 @@ private slots:
         ACloudWorld::setDefaultStyleEnabled(false);
     }
 
-    void cleanupTestCase() { mFixture.service.reset(); }
+    void cleanupTestCase()
+    {
+        mBrowser.reset();
+        mFixture.service.reset();
+    }
 
     void passwordLogin_data()
     {
@@ -263,9 +263,11 @@ private slots:
         mWorld->jumpLinkByToken(target);
         QTRY_COMPARE_WITH_TIMEOUT(opened().size(), 1, kWait);
         qputenv("TRV_ACCOUNT_HOST", savedHost);
-        QCOMPARE(opened().first(), QStringLiteral("https://accounts.example.test:8443/tokenLogin?token=a%2Bb%2Fc%3D%26d"
-                                                  "&target_url=")
-                                       + encoded);
+        // One argument: the address, exactly.
+        QCOMPARE(mBrowser->calls().first(),
+                 QStringList(QStringLiteral("https://accounts.example.test:8443/tokenLogin?token=a%2Bb%2Fc%3D%26d"
+                                            "&target_url=")
+                             + encoded));
     }
 
     void refusedLoginTokenOpensNothing()
