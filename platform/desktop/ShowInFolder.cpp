@@ -2,10 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusError>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
-#include <QPointer>
 #include <QProcess>
 #include <QThread>
 #include <QUrl>
@@ -32,31 +31,6 @@ bool startDetachedQuietly(const QStringList& command)
     return process.startDetached();
 }
 
-} // namespace
-
-// Waits for the file manager's answer on the application's thread; an error answer (no
-// file manager on the bus, or none in time) opens the folder instead. Deletes itself
-// once answered.
-class FileManagerCall : public QObject
-{
-    Q_OBJECT
-public:
-    explicit FileManagerCall(const QStringList& fallback, QObject* parent) : QObject(parent), m_fallback(fallback) {}
-
-public slots:
-    void answered() { deleteLater(); }
-    void failed(const QDBusError&)
-    {
-        startDetachedQuietly(m_fallback);
-        deleteLater();
-    }
-
-private:
-    QStringList m_fallback;
-};
-
-namespace {
-
 // On the application's thread: sends the call, or opens the folder at once when no
 // session bus can carry it.
 void showOnApplicationThread(const QString& absolutePath, bool isFolder, const QStringList& fallback)
@@ -71,11 +45,14 @@ void showOnApplicationThread(const QString& absolutePath, bool isFolder, const Q
         QStringLiteral("org.freedesktop.FileManager1"),
         isFolder ? QStringLiteral("ShowFolders") : QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)} << QString();
-    auto* receiver = new FileManagerCall(fallback, QCoreApplication::instance());
-    if (!bus.callWithCallback(call, receiver, SLOT(answered()), SLOT(failed(QDBusError)), kFileManagerTimeoutMs)) {
-        delete receiver;
-        startDetachedQuietly(fallback);
-    }
+    // An error answer (no file manager on the bus, or none in time) opens the folder
+    // instead. The watcher lives on this thread and goes with its answer.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [fallback](QDBusPendingCallWatcher* answer) {
+        if (answer->isError())
+            startDetachedQuietly(fallback);
+        answer->deleteLater();
+    });
 }
 
 } // namespace
@@ -117,5 +94,3 @@ bool LinuxDesktopPlatform::showInFolder(const QString& path) const
 } // namespace Platform
 } // namespace Pav
 } // namespace Brevik
-
-#include "ShowInFolder.moc"
