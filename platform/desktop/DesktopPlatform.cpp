@@ -29,6 +29,11 @@ bool IDesktopPlatform::showInFolder(const QString&) const
     return false;
 }
 
+bool IDesktopPlatform::openWebPage(const QUrl&) const
+{
+    return false;
+}
+
 IDesktopPlatform& desktopPlatform()
 {
     IDesktopPlatform* installed = installedPlatform().load();

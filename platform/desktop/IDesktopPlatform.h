@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 namespace Brevik {
 namespace Pav {
@@ -51,9 +52,14 @@ public:
                                       const QMap<QString, QString>& extraEnvironment) const;
 
     // Shows a file selected in its folder, or a folder itself, in the desktop's file
-    // manager. Never runs or opens the file. False when nothing could be shown. The
-    // default shows nothing.
+    // manager. Never runs or opens the file. Returns once the request went out; what
+    // comes of it may be handled later by the application's event loop. False when
+    // nothing could be asked (a missing path). The default shows nothing.
     virtual bool showInFolder(const QString& path) const;
+
+    // Opens a web page (http or https only) in the desktop's browser. False when the
+    // address was refused or nothing could be started. The default opens nothing.
+    virtual bool openWebPage(const QUrl& url) const;
 
     // Why a file must not be handed to a default program because doing so could run it
     // (an executable, a script, a ".desktop" entry, a file with an exec bit); empty when

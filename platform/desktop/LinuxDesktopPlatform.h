@@ -33,9 +33,18 @@ public:
     bool startDetachedProgram(const QString& program, const QStringList& arguments,
                               const QMap<QString, QString>& extraEnvironment) const override;
 
-    // The file manager's FileManager1 service on the session bus, else `xdg-open` on the
-    // folder (the file's own folder for a file).
+    // Asks the file manager's FileManager1 service on the session bus without waiting
+    // for it; when it answers with an error (none there, or none in time) the folder (the
+    // file's own folder for a file) goes to `xdg-open`. The answer is handled by the
+    // application's event loop. True when the request went out.
     bool showInFolder(const QString& path) const override;
+
+    // `xdg-open` with the address as one argument; http and https only.
+    bool openWebPage(const QUrl& url) const override;
+
+    // The command that opens a web page; empty for an address that is not http(s) or has
+    // no host.
+    static QStringList webPageCommand(const QUrl& url);
 
     // The command that opens the folder of a path (the path itself for a folder) in the
     // file manager; empty for an empty path.

@@ -1,9 +1,12 @@
 #include "LinuxDesktopPlatform.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 #include <QUrl>
 
 namespace Brevik {
@@ -12,21 +15,44 @@ namespace Platform {
 
 namespace {
 
-// A file manager that does not answer within this time counts as absent.
+// A file manager that has not answered by then counts as absent.
 constexpr int kFileManagerTimeoutMs = 5000;
 
-bool showThroughFileManager(const QString& absolutePath, bool isFolder)
+bool startDetachedQuietly(const QStringList& command)
+{
+    if (command.isEmpty())
+        return false;
+    QProcess process;
+    process.setProgram(command.first());
+    process.setArguments(command.mid(1));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+// On the application's thread: sends the call, or opens the folder at once when no
+// session bus can carry it.
+void showOnApplicationThread(const QString& absolutePath, bool isFolder, const QStringList& fallback)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
+    if (!bus.isConnected()) {
+        startDetachedQuietly(fallback);
+        return;
+    }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"),
         isFolder ? QStringLiteral("ShowFolders") : QStringLiteral("ShowItems"));
     call << QStringList{QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)} << QString();
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kFileManagerTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    // An error answer (no file manager on the bus, or none in time) opens the folder
+    // instead. The watcher lives on this thread and goes with its answer.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kFileManagerTimeoutMs), QCoreApplication::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [fallback](QDBusPendingCallWatcher* answer) {
+        if (answer->isError())
+            startDetachedQuietly(fallback);
+        answer->deleteLater();
+    });
 }
 
 } // namespace
@@ -48,16 +74,21 @@ bool LinuxDesktopPlatform::showInFolder(const QString& path) const
     const QFileInfo info(path);
     if (!info.exists())
         return false;
-    if (showThroughFileManager(info.absoluteFilePath(), info.isDir()))
-        return true;
-    const QStringList command = folderOpenCommand(path);
-    QProcess process;
-    process.setProgram(command.first());
-    process.setArguments(command.mid(1));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    const QString absolutePath = info.absoluteFilePath();
+    const bool isFolder = info.isDir();
+    const QStringList fallback = folderOpenCommand(path);
+    QCoreApplication* app = QCoreApplication::instance();
+    // The answer arrives through the application's event loop; without an application
+    // there is no bus to ask.
+    if (!app)
+        return startDetachedQuietly(fallback);
+    if (QThread::currentThread() == app->thread())
+        showOnApplicationThread(absolutePath, isFolder, fallback);
+    else
+        QMetaObject::invokeMethod(
+            app, [absolutePath, isFolder, fallback] { showOnApplicationThread(absolutePath, isFolder, fallback); },
+            Qt::QueuedConnection);
+    return true;
 }
 
 } // namespace Platform

@@ -1,3 +1,4 @@
+#include "CommandStandIn.h"
 #include "TestMain.h"
 
 #include <IDesktopPlatform.h>
@@ -6,6 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -139,6 +144,76 @@ private slots:
             QVERIFY(other.open(QIODevice::ReadWrite));
             QCOMPARE(LinuxDesktopPlatform().fileHold(path), IDesktopPlatform::FileHold::Held);
         }
+    }
+
+    // Only web addresses reach the browser, always as a single argument.
+    void webPageCommand_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("https") << "https://example.test/page?a=1&b=2" << "https://example.test/page?a=1&b=2";
+        QTest::newRow("http with port") << "http://127.0.0.1:8080/x" << "http://127.0.0.1:8080/x";
+        QTest::newRow("upper-case scheme") << "HTTPS://example.test/" << "https://example.test/";
+        QTest::newRow("space is encoded") << "https://example.test/a b" << "https://example.test/a%20b";
+        QTest::newRow("file") << "file:///etc/passwd" << "";
+        QTest::newRow("javascript") << "javascript:alert(1)" << "";
+        QTest::newRow("custom handler") << "mailto:someone@example.test" << "";
+        QTest::newRow("no host") << "https:///path" << "";
+        QTest::newRow("relative") << "-h" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void webPageCommand()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, argument);
+        const QStringList command = LinuxDesktopPlatform::webPageCommand(QUrl(address));
+        if (argument.isEmpty())
+            QVERIFY(command.isEmpty());
+        else
+            QCOMPARE(command, (QStringList{"xdg-open", argument}));
+    }
+
+    void openWebPageRunsXdgOpen()
+    {
+        TrvTest::CommandStandIn xdgOpen(m_dir.path() + "/web", "xdg-open");
+        QVERIFY(xdgOpen.isValid());
+        const LinuxDesktopPlatform platform;
+        QVERIFY(!platform.openWebPage(QUrl("file:///etc/passwd")));
+        const QString address = QString::fromUtf8("https://example.test/tokenLogin?token=a%2Bb&target_url=%E4%B8%AD x");
+        QVERIFY(platform.openWebPage(QUrl(address)));
+        QVERIFY(xdgOpen.waitForCalls(1));
+        QCOMPARE(xdgOpen.calls(),
+                 (QList<QStringList>{{"https://example.test/tokenLogin?token=a%2Bb&target_url=%E4%B8%AD%20x"}}));
+    }
+
+    // Asked from a worker thread with no session bus to carry the request: the folder
+    // still reaches xdg-open, through the application's thread.
+    void showInFolderFromAWorkerThread()
+    {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + m_dir.path() + "/no-bus"));
+        TrvTest::CommandStandIn xdgOpen(m_dir.path() + "/show", "xdg-open");
+        QVERIFY(xdgOpen.isValid());
+        const QString folder = m_dir.path() + "/shown";
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + "/plan.dwg");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        const LinuxDesktopPlatform platform;
+        bool missing = true;
+        bool present = false;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            missing = platform.showInFolder(folder + "/missing.dwg");
+            present = platform.showInFolder(folder + "/plan.dwg");
+        }));
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        QVERIFY(!missing);
+        QVERIFY(present);
+        QVERIFY(xdgOpen.waitForCalls(1));
+        QCOMPARE(xdgOpen.calls(), (QList<QStringList>{{folder}}));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
     void installedPlatformIsUsed()

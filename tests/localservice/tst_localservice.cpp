@@ -197,8 +197,8 @@ private slots:
         const QByteArray good = basic();
         QTest::newRow("alice") << "alice" << "alice-pass" << good << 200;
         QTest::newRow("bob, password needing encoding") << "bob" << "bob pass&=+" << good << 200;
-        QTest::newRow("bad password") << "alice" << "wrong" << good << 400;
-        QTest::newRow("unknown user") << "carol" << "alice-pass" << good << 400;
+        QTest::newRow("bad password") << "alice" << "wrong" << good << 401;
+        QTest::newRow("unknown user") << "carol" << "alice-pass" << good << 401;
         QTest::newRow("wrong client secret") << "alice" << "alice-pass" << basic("localservicekey000000000000000001", "x")
                                              << 401;
         QTest::newRow("no client credentials") << "alice" << "alice-pass" << QByteArray() << 401;

@@ -3,4 +3,5 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesGround.cpp
     PagesWidgets.cpp
     PagesDialogs.cpp
+    PagesFileOperations.cpp
 )

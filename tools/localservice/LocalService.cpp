@@ -723,8 +723,10 @@ Reply LocalService::Impl::routeToken(Call& call)
     const QString userName = fromStd(http::itemValue(form, "username"));
     const QString password = fromStd(http::itemValue(form, "password"));
     UserRecord* user = state->userByName(userName);
+    // A wrong name or password is refused as unauthorised, the answer the client reads as
+    // "authentication required" rather than as a broken request.
     if (!user || !state->checkPassword(*user, password))
-        return Reply::json(QJsonObject{{"error", "invalid_grant"}, {"error_description", "Bad credentials"}}, 400);
+        return Reply::json(QJsonObject{{"error", "invalid_grant"}, {"error_description", "Bad credentials"}}, 401);
     const std::string pair = issueToken(user->id);
     const size_t nl = pair.find('\n');
     return Reply::json(QJsonObject{{"access_token", fromStd(pair.substr(0, nl))},
