@@ -63,13 +63,19 @@ void BFileTransferWorker::stop()
 {
     mRemovePartial.storeRelease(mItemCopy.getIsDownload() ? 1 : 0);
     mStopRequested.storeRelease(1);
-    exit(0);
+    if (mLane)
+        postEndOnLane();
+    else
+        exit(0);
 }
 
 void BFileTransferWorker::interrupt()
 {
     mStopRequested.storeRelease(1);
-    exit(0);
+    if (mLane)
+        postEndOnLane();
+    else
+        exit(0);
 }
 
 QString BFileTransferWorker::partialPath() const
@@ -86,12 +92,69 @@ void BFileTransferWorker::run()
     QObject::connect(&idleTimer, &QTimer::timeout, &idleTimer, [this]() { slotTimeout(); });
     mIdleTimer = &idleTimer;
 
-    bool sent = false;
-    if (!mStopRequested.loadAcquire())
-        sent = mItemCopy.getIsDownload() ? startDownload() : startUpload();
-    if (sent)
+    if (beginTransfer())
         exec();
+    endTransfer();
+}
 
+void BFileTransferWorker::startOnLane(QObject* laneContext, std::function<void()> done)
+{
+    mLane = laneContext;
+    mLaneDone = std::move(done);
+    mLaneOpen = std::make_shared<bool>(true);
+    QMetaObject::invokeMethod(mLane, [this]() { beginOnLane(); }, Qt::QueuedConnection);
+}
+
+void BFileTransferWorker::beginOnLane()
+{
+    // Made here, so the timer lives on the lane.
+    mLaneTimer = std::make_unique<QTimer>();
+    mLaneTimer->setSingleShot(true);
+    mLaneTimer->setInterval(idleTimeoutMs());
+    QObject::connect(mLaneTimer.get(), &QTimer::timeout, mLaneTimer.get(), [this]() { slotTimeout(); });
+    mIdleTimer = mLaneTimer.get();
+    if (!beginTransfer())
+        endOnLane();
+}
+
+void BFileTransferWorker::postEndOnLane()
+{
+    // Queued, so the step that asked for the end returns first, as it would from exec().
+    // The worker may be gone when this runs: only the shared flag is read before it.
+    const std::shared_ptr<bool> open = mLaneOpen;
+    QMetaObject::invokeMethod(
+        mLane,
+        [this, open]() {
+            if (*open)
+                endOnLane();
+        },
+        Qt::QueuedConnection);
+}
+
+void BFileTransferWorker::endOnLane()
+{
+    *mLaneOpen = false;
+    endTransfer();
+    mLaneTimer.reset();
+    const std::function<void()> done = std::move(mLaneDone);
+    // Deleted through a queued call rather than a deferred delete posted from here: the
+    // call arrives after the reports above, while a deferred delete may be sent ahead of
+    // them (sendPostedEvents for deferred deletes alone). Nothing of this object is
+    // touched after this line: its own thread may delete it at once.
+    QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+    if (done)
+        done();
+}
+
+bool BFileTransferWorker::beginTransfer()
+{
+    if (mStopRequested.loadAcquire())
+        return false;
+    return mItemCopy.getIsDownload() ? startDownload() : startUpload();
+}
+
+void BFileTransferWorker::endTransfer()
+{
     // A reply still running (stopped or timed out) is ended without calling back.
     if (mHandler)
         mHandler->slotCancel();
@@ -124,7 +187,10 @@ void BFileTransferWorker::endLoop()
 {
     if (mIdleTimer)
         mIdleTimer->stop();
-    exit(0);
+    if (mLane)
+        postEndOnLane();
+    else
+        exit(0);
 }
 
 void BFileTransferWorker::failNow()
