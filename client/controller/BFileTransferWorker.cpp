@@ -23,7 +23,12 @@ using TRVService::TRVDocument;
 
 namespace {
 QAtomicInt gIdleTimeoutMs { 300000 };
-}
+// A download at least this large records what its partial file is a prefix of as soon as
+// its reply is accepted, so that even a crash leaves a partial file that can be continued.
+// A smaller one records it only when it ends leaving its partial file behind (failed,
+// stopped, timed out): a crash costs it no more than a fresh start.
+constexpr qint64 kEarlyRecordBytes = 4 * 1024 * 1024;
+} // namespace
 
 const QString BFileTransferWorker::PARTIAL_SUFFIX = QStringLiteral(".trv");
 
@@ -155,6 +160,10 @@ bool BFileTransferWorker::beginTransfer()
 
 void BFileTransferWorker::endTransfer()
 {
+    // A download that leaves its partial file behind records what it is a prefix of.
+    if (auto* download = qobject_cast<BTransferDownloadHandler*>(mHandler.data());
+        download && !mRemovePartial.loadAcquire())
+        recordPartialOrigin(download);
     // A reply still running (stopped or timed out) is ended without calling back.
     if (mHandler)
         mHandler->slotCancel();
@@ -222,16 +231,20 @@ bool BFileTransferWorker::startDownload()
 
 bool BFileTransferWorker::sendDownload(qint64 start, const BTransferResumeRecord& record)
 {
-    const QIODevice::OpenMode mode = start > 0 ? (QIODevice::WriteOnly | QIODevice::Append)
-                                               : (QIODevice::WriteOnly | QIODevice::Truncate);
+    // Unbuffered: the reply is written in large pieces, each straight to the file.
+    const QIODevice::OpenMode mode = QIODevice::Unbuffered
+        | (start > 0 ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate));
     if (mFile->isOpen())
         mFile->close();
     if (!mFile->open(mode)) {
         failNow();
         return false;
     }
+    // A record of an earlier partial file must not outlive it.
     if (start == 0)
         BTransferResumeRecord::remove(mFile->fileName());
+    mRecordOnDisk = start > 0;
+    mRecordWritten = false;
     mStartPosition = start;
     mLastReportedBytes = 0;
 
@@ -266,14 +279,15 @@ void BFileTransferWorker::onDownloadProgress(qint64 bytesReceived, qint64 bytesT
         full = mStartPosition + bytesTotal;
     if (full != mItemCopy.getSize())
         mItemCopy.setSize(full);
-    if (!mRecordWritten && handler && handler->getVerdict() != BTransferDownloadHandler::Pending) {
+    if (handler && handler->getAnnouncedTotal() >= kEarlyRecordBytes)
         recordPartialOrigin(handler);
-    }
     emit transferProgress(mItem, offset, done, qMax(full, done));
 }
 
 void BFileTransferWorker::recordPartialOrigin(BTransferDownloadHandler* handler)
 {
+    if (mRecordWritten || handler->getVerdict() == BTransferDownloadHandler::Pending)
+        return;
     mRecordWritten = true;
     // Only a body that begins at byte 0 fixes what the partial file is a prefix of.
     if (handler->getEffectiveStart() != 0)
@@ -284,7 +298,7 @@ void BFileTransferWorker::recordPartialOrigin(BTransferDownloadHandler* handler)
     BTransferResumeRecord record;
     record.size = total;
     record.tag = handler->getEntityTag();
-    BTransferResumeRecord::write(mFile->fileName(), record);
+    mRecordOnDisk = BTransferResumeRecord::write(mFile->fileName(), record) || mRecordOnDisk;
 }
 
 void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
@@ -304,9 +318,6 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
         endLoop();
         return;
     }
-
-    if (!mRecordWritten && handler->getVerdict() != BTransferDownloadHandler::Pending)
-        recordPartialOrigin(handler);
 
     const qint64 start = handler->getEffectiveStart();
     const bool replyOk = handler->isSucceeded() && !handler->hasWriteFailed();
@@ -334,11 +345,14 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
             success = targetInfo.isFile() && targetInfo.size() == expected;
         }
         if (success) {
-            BTransferResumeRecord::remove(partial);
+            if (mRecordOnDisk)
+                BTransferResumeRecord::remove(partial);
             delete mFile;
             mFile = nullptr;
         }
     }
+    if (!success)
+        recordPartialOrigin(handler);
     mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
     mReported = true;
     report();

@@ -110,7 +110,9 @@ private:
     bool mReported = false;
     // A partial file that did not fit the remote file was started afresh once.
     bool mRestarted = false;
+    // The reply in flight was considered for a resume record; a record may be on disk.
     bool mRecordWritten = false;
+    bool mRecordOnDisk = false;
 
     // Running on a lane: its context object, what to call there at the end, the idle timer
     // made there, and whether the transfer is still open (read and written on the lane
