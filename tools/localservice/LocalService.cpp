@@ -1736,6 +1736,12 @@ void LocalService::addFault(const std::string& method, const std::string& pathPr
     d->faults.push_back(FaultEntry{method, pathPrefix, fault});
 }
 
+void LocalService::dropConnections()
+{
+    if (d->running)
+        d->closeConnections();
+}
+
 void LocalService::clearFaults()
 {
     std::lock_guard<std::mutex> lock(d->faultMutex);

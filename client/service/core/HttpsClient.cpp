@@ -4,6 +4,7 @@
 #include "RefusedReply.h"
 #include "RequestText.h"
 #include "ServiceConfig.h"
+#include "StreamedUploadReply.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -282,6 +283,20 @@ void HttpsClient::post(const QString& url, const HeaderMap& headers, const QMap<
     configSsl(request);
 
     const QByteArray boundary = QUuid::createUuid().toString().toLatin1();
+    const QByteArray fileDisposition = QByteArrayLiteral("form-data; name=\"file\"; filename=\"aaaa.doc\"");
+    if (StreamedUploadReply::canSend(device) && request.url().scheme() == QLatin1String("https")) {
+        // A file body goes over a connection of this thread in large blocks (see there).
+        StreamedUploadReply::Form form;
+        form.boundary = boundary;
+        for (auto it = formFields.cbegin(); it != formFields.cend(); ++it)
+            form.fields.append({it.key(), it.value()});
+        form.fileDisposition = fileDisposition;
+        request.setRawHeader(QByteArrayLiteral("Content-Type"),
+                             QByteArrayLiteral("multipart/form-data;boundary=") + boundary);
+        setRequestHeaders(request, headers);
+        connectNetworkReplySlots(new StreamedUploadReply(request, form, device, getNetworkManager()), handler);
+        return;
+    }
     auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     multiPart->setBoundary(boundary);
     for (auto it = formFields.cbegin(); it != formFields.cend(); ++it) {
@@ -292,8 +307,7 @@ void HttpsClient::post(const QString& url, const HeaderMap& headers, const QMap<
         multiPart->append(part);
     }
     QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"file\"; filename=\"aaaa.doc\""));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader, QString::fromLatin1(fileDisposition));
     filePart.setBodyDevice(device);
     multiPart->append(filePart);
 

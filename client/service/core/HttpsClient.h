@@ -47,7 +47,9 @@ public:
     // reply has finished.
     static void post(const QString& url, const HeaderMap& headers, QIODevice* device, INetworkReplyHandler* handler);
     // A multipart form: one part per form field in key order, then the file part read
-    // from device (kept open and alive by the caller until the reply has finished).
+    // from device (kept open and alive by the caller until the reply has finished). A
+    // random-access device goes over a kept connection of this thread, written in large
+    // blocks (StreamedUploadReply); any other through the network manager.
     static void post(const QString& url, const HeaderMap& headers, const QMap<QByteArray, QByteArray>& formFields,
                      QIODevice* device, INetworkReplyHandler* handler);
     static void put(const QString& url, const HeaderMap& headers, const QString& body, INetworkReplyHandler* handler);
