@@ -4,7 +4,7 @@
 #include "RefusedReply.h"
 #include "RequestText.h"
 #include "ServiceConfig.h"
-#include "StreamedUploadReply.h"
+#include "DirectHttpsReply.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -251,6 +251,16 @@ void HttpsClient::get(const QString& url, const HeaderMap& headers, INetworkRepl
     connectNetworkReplySlots(getNetworkManager()->get(request), handler);
 }
 
+void HttpsClient::getFile(const QString& url, const HeaderMap& headers, INetworkReplyHandler* handler)
+{
+    const QNetworkRequest request = buildRequest(url, headers);
+    if (request.url().scheme() != QLatin1String("https")) {
+        connectNetworkReplySlots(getNetworkManager()->get(request), handler);
+        return;
+    }
+    connectNetworkReplySlots(new DirectHttpsReply(request, getNetworkManager()), handler);
+}
+
 void HttpsClient::deleteResource(const QString& url, const HeaderMap& headers, INetworkReplyHandler* handler)
 {
     const QNetworkRequest request = buildRequest(url, headers);
@@ -284,9 +294,9 @@ void HttpsClient::post(const QString& url, const HeaderMap& headers, const QMap<
 
     const QByteArray boundary = QUuid::createUuid().toString().toLatin1();
     const QByteArray fileDisposition = QByteArrayLiteral("form-data; name=\"file\"; filename=\"aaaa.doc\"");
-    if (StreamedUploadReply::canSend(device) && request.url().scheme() == QLatin1String("https")) {
+    if (DirectHttpsReply::canSend(device) && request.url().scheme() == QLatin1String("https")) {
         // A file body goes over a connection of this thread in large blocks (see there).
-        StreamedUploadReply::Form form;
+        DirectHttpsReply::Form form;
         form.boundary = boundary;
         for (auto it = formFields.cbegin(); it != formFields.cend(); ++it)
             form.fields.append({it.key(), it.value()});
@@ -294,7 +304,7 @@ void HttpsClient::post(const QString& url, const HeaderMap& headers, const QMap<
         request.setRawHeader(QByteArrayLiteral("Content-Type"),
                              QByteArrayLiteral("multipart/form-data;boundary=") + boundary);
         setRequestHeaders(request, headers);
-        connectNetworkReplySlots(new StreamedUploadReply(request, form, device, getNetworkManager()), handler);
+        connectNetworkReplySlots(new DirectHttpsReply(request, form, device, getNetworkManager()), handler);
         return;
     }
     auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);

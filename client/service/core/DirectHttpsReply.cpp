@@ -1,5 +1,6 @@
-#include "StreamedUploadReply.h"
+#include "DirectHttpsReply.h"
 
+#include <QElapsedTimer>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -18,8 +19,12 @@ namespace {
 constexpr int kBlockSize = 256 * 1024;
 // The socket's unsent bytes above which no more of the file is read for now.
 constexpr qint64 kHighWater = 1024 * 1024;
-// The answers to uploads are short documents; anything longer is not an answer.
-constexpr qint64 kMaxAnswerSize = 16 * 1024 * 1024;
+// What the socket itself may hold unread.
+constexpr qint64 kSocketBufferSize = 1024 * 1024;
+constexpr int kMaxHeadSize = 64 * 1024;
+constexpr qint64 kMaxChunkSize = 64 * 1024 * 1024;
+// Progress is told at most this often, and always at the end (as the manager does).
+constexpr qint64 kProgressIntervalMs = 100;
 // Idle connections kept per thread.
 constexpr int kMaxIdle = 4;
 
@@ -84,19 +89,19 @@ QNetworkReply::NetworkError errorForSocket(QAbstractSocket::SocketError error)
 // ---------------------------------------------------------------------------------------------
 // Idle connections
 
-UploadConnections::UploadConnections(QObject* parent)
+KeptConnections::KeptConnections(QObject* parent)
     : QObject(parent)
 {
 }
 
-UploadConnections* UploadConnections::of(QNetworkAccessManager* manager)
+KeptConnections* KeptConnections::of(QNetworkAccessManager* manager)
 {
-    if (auto* existing = manager->findChild<UploadConnections*>(QString(), Qt::FindDirectChildrenOnly))
+    if (auto* existing = manager->findChild<KeptConnections*>(QString(), Qt::FindDirectChildrenOnly))
         return existing;
-    return new UploadConnections(manager);
+    return new KeptConnections(manager);
 }
 
-QSslSocket* UploadConnections::take(const QString& host, quint16 port)
+QSslSocket* KeptConnections::take(const QString& host, quint16 port)
 {
     const QString key = keyOf(host, port);
     for (int i = mIdle.size() - 1; i >= 0; --i) {
@@ -116,7 +121,7 @@ QSslSocket* UploadConnections::take(const QString& host, quint16 port)
     return nullptr;
 }
 
-void UploadConnections::giveBack(QSslSocket* socket, const QString& host, quint16 port)
+void KeptConnections::giveBack(QSslSocket* socket, const QString& host, quint16 port)
 {
     socket->setParent(this);
     // A server that closes an idle connection, or says anything on it, ends it here.
@@ -132,7 +137,7 @@ void UploadConnections::giveBack(QSslSocket* socket, const QString& host, quint1
     }
 }
 
-void UploadConnections::drop(QSslSocket* socket)
+void KeptConnections::drop(QSslSocket* socket)
 {
     for (int i = mIdle.size() - 1; i >= 0; --i) {
         if (mIdle.at(i).socket == socket || mIdle.at(i).socket.isNull())
@@ -144,32 +149,53 @@ void UploadConnections::drop(QSslSocket* socket)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The upload
+// The transfer
 
-StreamedUploadReply::StreamedUploadReply(const QNetworkRequest& request, const Form& form, QIODevice* device,
-                                         QNetworkAccessManager* manager)
+DirectHttpsReply::DirectHttpsReply(const QNetworkRequest& request, const Form& form, QIODevice* device,
+                                   QNetworkAccessManager* manager)
     : QNetworkReply(manager)
     , mManager(manager)
+    , mHasBody(true)
     , mDevice(device)
-    , mSsl(request.sslConfiguration())
 {
-    setRequest(request);
-    setUrl(request.url());
-    setOperation(QNetworkAccessManager::PostOperation);
-    open(QIODevice::ReadOnly);
-
-    const QUrl url = request.url();
-    mHost = url.host();
-    mPort = static_cast<quint16>(url.port(443));
-
     for (const auto& field : form.fields) {
         mPrefix += "--" + form.boundary + "\r\nContent-Disposition: form-data; name=\"" + field.first + "\"\r\n\r\n"
             + field.second + "\r\n";
+        mHeadersSafe = mHeadersSafe && safeHeaderText(field.first) && !field.first.contains('"');
     }
     mPrefix += "--" + form.boundary + "\r\nContent-Disposition: " + form.fileDisposition + "\r\n\r\n";
     mSuffix = "\r\n--" + form.boundary + "--\r\n";
     mFileSize = device ? device->size() : 0;
     mBodySize = mPrefix.size() + mFileSize + mSuffix.size();
+    setOperation(QNetworkAccessManager::PostOperation);
+    prepare(request, QByteArrayLiteral("POST"), mBodySize);
+}
+
+DirectHttpsReply::DirectHttpsReply(const QNetworkRequest& request, QNetworkAccessManager* manager)
+    : QNetworkReply(manager)
+    , mManager(manager)
+{
+    setOperation(QNetworkAccessManager::GetOperation);
+    prepare(request, QByteArrayLiteral("GET"), -1);
+}
+
+DirectHttpsReply::~DirectHttpsReply() = default;
+
+bool DirectHttpsReply::canSend(const QIODevice* device)
+{
+    return device && device->isOpen() && device->isReadable() && !device->isSequential();
+}
+
+void DirectHttpsReply::prepare(const QNetworkRequest& request, const QByteArray& verb, qint64 bodySize)
+{
+    setRequest(request);
+    setUrl(request.url());
+    open(QIODevice::ReadOnly);
+    mSsl = request.sslConfiguration();
+
+    const QUrl url = request.url();
+    mHost = url.host();
+    mPort = static_cast<quint16>(url.port(443));
 
     QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
     if (target.isEmpty())
@@ -179,17 +205,19 @@ StreamedUploadReply::StreamedUploadReply(const QNetworkRequest& request, const F
         host = '[' + host + ']';
     if (mPort != 443)
         host += ':' + QByteArray::number(mPort);
-    mHead = "POST " + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    bool headersSafe = safeHeaderText(target);
+    mHead = verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    mHeadersSafe = mHeadersSafe && safeHeaderText(target) && !target.contains(' ');
     for (const QByteArray& name : request.rawHeaderList()) {
         const QByteArray value = request.rawHeader(name);
-        headersSafe = headersSafe && safeHeaderText(name) && safeHeaderText(value) && !name.contains(':');
+        mHeadersSafe = mHeadersSafe && safeHeaderText(name) && safeHeaderText(value) && !name.contains(':');
         mHead += name + ": " + value + "\r\n";
     }
-    mHead += "Content-Length: " + QByteArray::number(mBodySize) + "\r\nConnection: keep-alive\r\n\r\n";
+    if (bodySize >= 0)
+        mHead += "Content-Length: " + QByteArray::number(bodySize) + "\r\n";
+    mHead += "Connection: keep-alive\r\n\r\n";
 
     // The caller connects its handler only after this object exists: begin from the loop.
-    if (!headersSafe) {
+    if (!mHeadersSafe) {
         QMetaObject::invokeMethod(
             this, [this]() { fail(ProtocolInvalidOperationError, QStringLiteral("A request header is not valid")); },
             Qt::QueuedConnection);
@@ -198,22 +226,15 @@ StreamedUploadReply::StreamedUploadReply(const QNetworkRequest& request, const F
     QMetaObject::invokeMethod(this, [this]() { start(); }, Qt::QueuedConnection);
 }
 
-StreamedUploadReply::~StreamedUploadReply() = default;
-
-bool StreamedUploadReply::canSend(const QIODevice* device)
-{
-    return device && device->isOpen() && device->isReadable() && !device->isSequential();
-}
-
-void StreamedUploadReply::start()
+void DirectHttpsReply::start()
 {
     if (mDone)
         return;
-    if (!mDevice || !mDevice->seek(0)) {
+    if (mHasBody && (!mDevice || !mDevice->seek(0))) {
         fail(ProtocolFailure, QStringLiteral("The upload source could not be read"));
         return;
     }
-    if (QSslSocket* idle = UploadConnections::of(mManager)->take(mHost, mPort)) {
+    if (QSslSocket* idle = KeptConnections::of(mManager)->take(mHost, mPort)) {
         mReused = true;
         connectSocket(idle);
         sendHead();
@@ -223,19 +244,20 @@ void StreamedUploadReply::start()
     auto* socket = new QSslSocket(this);
     socket->setSslConfiguration(mSsl);
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    socket->setReadBufferSize(kSocketBufferSize);
     connectSocket(socket);
     socket->connectToHostEncrypted(mHost, mPort);
 }
 
-void StreamedUploadReply::connectSocket(QSslSocket* socket)
+void DirectHttpsReply::connectSocket(QSslSocket* socket)
 {
     mSocket = socket;
     socket->setParent(this);
-    connect(socket, &QSslSocket::encrypted, this, &StreamedUploadReply::sendHead);
-    connect(socket, &QSslSocket::encryptedBytesWritten, this, &StreamedUploadReply::pump);
-    connect(socket, &QSslSocket::readyRead, this, &StreamedUploadReply::onReadyRead);
-    connect(socket, &QAbstractSocket::errorOccurred, this, &StreamedUploadReply::onSocketError);
-    connect(socket, &QSslSocket::disconnected, this, &StreamedUploadReply::onDisconnected);
+    connect(socket, &QSslSocket::encrypted, this, &DirectHttpsReply::sendHead);
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, &DirectHttpsReply::pump);
+    connect(socket, &QSslSocket::readyRead, this, &DirectHttpsReply::onReadyRead);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &DirectHttpsReply::onSocketError);
+    connect(socket, &QSslSocket::disconnected, this, &DirectHttpsReply::onDisconnected);
     connect(socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
             [this](const QList<QSslError>& errors) {
                 // Reported, never ignored: the handshake fails and so does the reply.
@@ -243,20 +265,25 @@ void StreamedUploadReply::connectSocket(QSslSocket* socket)
             });
 }
 
-void StreamedUploadReply::sendHead()
+void DirectHttpsReply::sendHead()
 {
     if (mDone || mHeadSent || !mSocket)
         return;
     mHeadSent = true;
+    if (!mHasBody) {
+        mSocket->write(mHead);
+        mRequestSent = true;
+        return;
+    }
     // The head and the first part in one write: one record, no small segment alone.
     mSocket->write(mHead + mPrefix);
     mBodySent = mPrefix.size();
     pump();
 }
 
-void StreamedUploadReply::pump()
+void DirectHttpsReply::pump()
 {
-    if (mDone || !mHeadSent || mRequestSent || !mSocket)
+    if (mDone || !mHasBody || !mHeadSent || mRequestSent || !mSocket)
         return;
     if (!mDevice) {
         fail(ProtocolFailure, QStringLiteral("The upload source went away"));
@@ -279,54 +306,88 @@ void StreamedUploadReply::pump()
         mBodySent += mSuffix.size();
         mRequestSent = true;
     }
-    emit uploadProgress(mBodySent, mBodySize);
-}
-
-void StreamedUploadReply::onReadyRead()
-{
-    if (mDone || !mSocket)
-        return;
-    const QByteArray data = mSocket->readAll();
-    if (data.isEmpty())
-        return;
-    mAnswerStarted = true;
-    mIn += data;
-    for (;;) {
-        if (mReading == Reading::Head) {
-            if (!parseHead())
-                return;
-            continue;
-        }
-        if (mReading == Reading::Body) {
-            const qint64 take = qMin<qint64>(mBodyLeft, mIn.size());
-            mBody += mIn.left(static_cast<int>(take));
-            mIn.remove(0, static_cast<int>(take));
-            mBodyLeft -= take;
-            if (mBodyLeft == 0)
-                completeResponse();
-            return;
-        }
-        if (mReading == Reading::Chunked) {
-            if (parseChunks())
-                completeResponse();
-            return;
-        }
-        if (mReading == Reading::UntilClose) {
-            mBody += mIn;
-            mIn.clear();
-            if (mBody.size() > kMaxAnswerSize)
-                fail(ProtocolFailure, QStringLiteral("The answer is too long"));
-            return;
-        }
-        return;
+    if (mRequestSent || !mUploadTold.isValid() || mUploadTold.elapsed() >= kProgressIntervalMs) {
+        mUploadTold.start();
+        emit uploadProgress(mBodySent, mBodySize);
     }
 }
 
-bool StreamedUploadReply::parseHead()
+void DirectHttpsReply::onReadyRead()
+{
+    if (mDone || !mSocket)
+        return;
+    pull();
+    process();
+}
+
+void DirectHttpsReply::pull(bool all)
+{
+    if (!mSocket)
+        return;
+    for (;;) {
+        qint64 room = mSocket->bytesAvailable();
+        if (!all && mReadLimit > 0 && mReading != Reading::Head)
+            room = qMin(room, mReadLimit - bufferedBody() - mIn.size());
+        if (room <= 0)
+            return;
+        const QByteArray bytes = mSocket->read(room);
+        if (bytes.isEmpty())
+            return;
+        mAnswerStarted = true;
+        if (mIn.isEmpty())
+            mIn = bytes;
+        else
+            mIn += bytes;
+    }
+}
+
+void DirectHttpsReply::process()
+{
+    while (!mDone) {
+        switch (mReading) {
+        case Reading::Head:
+            if (!parseHead())
+                return;
+            break;
+        case Reading::Body: {
+            const qint64 take = qMin<qint64>(mBodyLeft, mIn.size());
+            if (take <= 0)
+                return;
+            QByteArray piece;
+            if (take == mIn.size()) {
+                piece.swap(mIn);
+            } else {
+                piece = mIn.left(static_cast<int>(take));
+                mIn.remove(0, static_cast<int>(take));
+            }
+            mBodyLeft -= take;
+            deliver(piece);
+            if (!mDone && mBodyLeft == 0)
+                completeResponse();
+            return;
+        }
+        case Reading::Chunked:
+            if (parseChunks() && !mDone)
+                completeResponse();
+            return;
+        case Reading::UntilClose:
+            if (!mIn.isEmpty()) {
+                QByteArray piece;
+                piece.swap(mIn);
+                deliver(piece);
+            }
+            return;
+        case Reading::Done:
+            return;
+        }
+    }
+}
+
+bool DirectHttpsReply::parseHead()
 {
     const int end = mIn.indexOf("\r\n\r\n");
     if (end < 0) {
-        if (mIn.size() > 64 * 1024)
+        if (mIn.size() > kMaxHeadSize)
             fail(ProtocolFailure, QStringLiteral("The answer's head is too long"));
         return false;
     }
@@ -356,29 +417,33 @@ bool StreamedUploadReply::parseHead()
         const QByteArray lower = name.toLower();
         const QByteArray before = rawHeader(name);
         setRawHeader(name, before.isEmpty() ? value : before + ", " + value);
-        if (lower == "content-length")
-            length = value.toLongLong(&ok) >= 0 && ok ? value.toLongLong() : -1;
-        else if (lower == "transfer-encoding" && value.toLower().contains("chunked"))
+        if (lower == "content-length") {
+            length = value.toLongLong(&ok);
+            if (!ok || length < 0) {
+                fail(ProtocolFailure, QStringLiteral("The answer's length is not valid"));
+                return false;
+            }
+        } else if (lower == "transfer-encoding" && value.toLower().contains("chunked")) {
             chunked = true;
-        else if (lower == "connection")
-            mKeepAlive = value.toLower().contains("keep-alive") || (http11 && !value.toLower().contains("close"));
+        } else if (lower == "connection") {
+            const QByteArray words = value.toLower();
+            mKeepAlive = words.contains("keep-alive") || (http11 && !words.contains("close"));
+        }
     }
     setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
-    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute,
-                 QString::fromLatin1(statusLine.mid(2).join(' ')));
-    if (length >= 0)
+    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, QString::fromLatin1(statusLine.mid(2).join(' ')));
+    if (length >= 0 && !chunked)
         setHeader(QNetworkRequest::ContentLengthHeader, length);
     emit metaDataChanged();
+    if (mDone)
+        return false;
 
     if (chunked) {
         mReading = Reading::Chunked;
     } else if (length >= 0) {
-        if (length > kMaxAnswerSize) {
-            fail(ProtocolFailure, QStringLiteral("The answer is too long"));
-            return false;
-        }
         mReading = Reading::Body;
         mBodyLeft = length;
+        mTotal = length;
         if (length == 0) {
             completeResponse();
             return false;
@@ -390,16 +455,16 @@ bool StreamedUploadReply::parseHead()
     return true;
 }
 
-bool StreamedUploadReply::parseChunks()
+bool DirectHttpsReply::parseChunks()
 {
-    for (;;) {
+    while (!mDone) {
         const int lineEnd = mIn.indexOf("\r\n");
         if (lineEnd < 0)
             return false;
         bool ok = false;
         const QByteArray sizeText = mIn.left(lineEnd).split(';').first().trimmed();
         const qint64 size = sizeText.toLongLong(&ok, 16);
-        if (!ok || size < 0) {
+        if (!ok || size < 0 || size > kMaxChunkSize) {
             fail(ProtocolFailure, QStringLiteral("The answer's chunks are not valid"));
             return false;
         }
@@ -413,54 +478,81 @@ bool StreamedUploadReply::parseChunks()
         }
         if (mIn.size() < lineEnd + 2 + size + 2)
             return false;
-        mBody += mIn.mid(lineEnd + 2, static_cast<int>(size));
+        const QByteArray piece = mIn.mid(lineEnd + 2, static_cast<int>(size));
         mIn.remove(0, lineEnd + 2 + static_cast<int>(size) + 2);
-        if (mBody.size() > kMaxAnswerSize) {
-            fail(ProtocolFailure, QStringLiteral("The answer is too long"));
-            return false;
-        }
+        deliver(piece);
     }
+    return false;
 }
 
-void StreamedUploadReply::completeResponse()
+void DirectHttpsReply::deliver(const QByteArray& bytes)
 {
-    const bool keep = mKeepAlive && mRequestSent && mIn.isEmpty() && mReading != Reading::UntilClose;
+    if (bytes.isEmpty())
+        return;
+    mArrived += bytes.size();
+    if (mBodyRead > 0 && mBodyRead >= mBody.size()) {
+        mBody.clear();
+        mBodyRead = 0;
+    }
+    if (mBody.isEmpty())
+        mBody = bytes;
+    else
+        mBody += bytes;
+    emit readyRead();
+    if (mDone)
+        return;
+    if (!mDownloadTold.isValid() || mDownloadTold.elapsed() >= kProgressIntervalMs)
+        tellDownloadProgress();
+}
+
+void DirectHttpsReply::tellDownloadProgress()
+{
+    mDownloadTold.start();
+    mToldArrived = mArrived;
+    emit downloadProgress(mArrived, mTotal);
+}
+
+void DirectHttpsReply::completeResponse()
+{
+    const bool keep = mKeepAlive && mRequestSent && mIn.isEmpty() && mReading != Reading::UntilClose && mSocket
+        && mSocket->bytesAvailable() == 0;
     mReading = Reading::Done;
     releaseSocket(keep);
-    finishReply();
-}
-
-void StreamedUploadReply::finishReply()
-{
     mDone = true;
     const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 400)
         setError(errorForStatus(status), attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     setFinished(true);
-    if (!mBody.isEmpty())
-        emit readyRead();
-    emit downloadProgress(mBody.size(), mBody.size());
+    if (mArrived == 0)
+        emit downloadProgress(0, mTotal < 0 ? 0 : mTotal);
+    else if (mToldArrived != mArrived)
+        tellDownloadProgress();
     if (error() != NoError)
         emit errorOccurred(error());
     emit finished();
 }
 
-void StreamedUploadReply::onSocketError()
+void DirectHttpsReply::onSocketError()
 {
     if (mDone || !mSocket)
         return;
-    if (retryOnNewConnection())
-        return;
-    if (mReading == Reading::UntilClose && mSocket->error() == QAbstractSocket::RemoteHostClosedError) {
-        completeResponse();
+    if (mSocket->error() == QAbstractSocket::RemoteHostClosedError) {
+        onDisconnected();
         return;
     }
-    fail(errorForSocket(mSocket->error()), mSocket->errorString());
+    if (retryOnNewConnection())
+        return;
+    endWithCut(errorForSocket(mSocket->error()), mSocket->errorString());
 }
 
-void StreamedUploadReply::onDisconnected()
+void DirectHttpsReply::onDisconnected()
 {
     if (mDone || !mSocket)
+        return;
+    // What the socket still holds belongs to the answer.
+    pull(true);
+    process();
+    if (mDone)
         return;
     if (mReading == Reading::UntilClose) {
         completeResponse();
@@ -468,10 +560,16 @@ void StreamedUploadReply::onDisconnected()
     }
     if (retryOnNewConnection())
         return;
-    fail(RemoteHostClosedError, QStringLiteral("The connection was closed before the answer was complete"));
+    endWithCut(RemoteHostClosedError, QStringLiteral("The connection was closed before the answer was complete"));
 }
 
-bool StreamedUploadReply::retryOnNewConnection()
+void DirectHttpsReply::endWithCut(NetworkError code, const QString& text)
+{
+    // The part of the answer that arrived stays readable, as with the manager's replies.
+    fail(code, text);
+}
+
+bool DirectHttpsReply::retryOnNewConnection()
 {
     // Only a kept connection that failed before any answer: the server closed it while it
     // was idle, so the request never reached it.
@@ -490,19 +588,23 @@ bool StreamedUploadReply::retryOnNewConnection()
     return true;
 }
 
-void StreamedUploadReply::fail(NetworkError code, const QString& text)
+void DirectHttpsReply::fail(NetworkError code, const QString& text)
 {
     if (mDone)
         return;
     mDone = true;
+    mReading = Reading::Done;
     releaseSocket(false);
     setError(code, text);
     setFinished(true);
+    // What arrived before the failure is told: the handler judges completeness by it.
+    if (mToldArrived != mArrived)
+        tellDownloadProgress();
     emit errorOccurred(code);
     emit finished();
 }
 
-void StreamedUploadReply::releaseSocket(bool keep)
+void DirectHttpsReply::releaseSocket(bool keep)
 {
     QSslSocket* socket = mSocket;
     if (!socket)
@@ -511,37 +613,58 @@ void StreamedUploadReply::releaseSocket(bool keep)
     mSsl = socket->sslConfiguration();
     socket->disconnect(this);
     if (keep && socket->state() == QAbstractSocket::ConnectedState) {
-        UploadConnections::of(mManager)->giveBack(socket, mHost, mPort);
+        KeptConnections::of(mManager)->giveBack(socket, mHost, mPort);
         return;
     }
     socket->abort();
     socket->deleteLater();
 }
 
-void StreamedUploadReply::abort()
+void DirectHttpsReply::abort()
 {
-    if (mDone)
-        return;
     fail(OperationCanceledError, QStringLiteral("Operation canceled"));
 }
 
-qint64 StreamedUploadReply::bytesAvailable() const
+void DirectHttpsReply::setReadBufferSize(qint64 size)
 {
-    return (mBody.size() - mBodyRead) + QNetworkReply::bytesAvailable();
+    QNetworkReply::setReadBufferSize(size);
+    mReadLimit = qMax<qint64>(0, size);
 }
 
-qint64 StreamedUploadReply::readData(char* data, qint64 maxSize)
+qint64 DirectHttpsReply::bytesAvailable() const
 {
-    const qint64 left = mBody.size() - mBodyRead;
-    if (left <= 0)
+    return bufferedBody() + QNetworkReply::bytesAvailable();
+}
+
+qint64 DirectHttpsReply::readData(char* data, qint64 maxSize)
+{
+    const qint64 count = qMin(bufferedBody(), maxSize);
+    if (count <= 0)
         return mDone ? -1 : 0;
-    const qint64 count = qMin(left, maxSize);
     std::memcpy(data, mBody.constData() + mBodyRead, static_cast<size_t>(count));
     mBodyRead += count;
+    if (mBodyRead >= mBody.size()) {
+        mBody.clear();
+        mBodyRead = 0;
+    }
+    // Room again: what the socket holds back is taken from the loop (not inside a read).
+    if (mReadLimit > 0 && mSocket && !mPullQueued && mSocket->bytesAvailable() > 0) {
+        mPullQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this]() {
+                mPullQueued = false;
+                if (!mDone && mSocket) {
+                    pull();
+                    process();
+                }
+            },
+            Qt::QueuedConnection);
+    }
     return count;
 }
 
-void StreamedUploadReply::sslConfigurationImplementation(QSslConfiguration& configuration) const
+void DirectHttpsReply::sslConfigurationImplementation(QSslConfiguration& configuration) const
 {
     configuration = mSocket ? mSocket->sslConfiguration() : mSsl;
 }
