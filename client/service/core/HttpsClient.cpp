@@ -1,12 +1,13 @@
 #include "HttpsClient.h"
 
+#include "DirectHttpsReply.h"
 #include "INetworkReplyHandler.h"
 #include "RefusedReply.h"
 #include "RequestText.h"
 #include "ServiceConfig.h"
-#include "DirectHttpsReply.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QHttpMultiPart>
 #include <QMutex>
@@ -15,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
@@ -140,7 +142,18 @@ QSslConfiguration clientSslConfiguration()
                 qWarning("HttpsClient: no CA certificate could be read from %s", qPrintable(caFile));
             certificates += extra;
         }
-        ssl.setCaCertificates(certificates);
+        // The system list names most authorities twice (their own file and the bundle);
+        // each connection adds every entry to its store, so each goes in once.
+        QList<QSslCertificate> distinct;
+        QSet<QByteArray> seen;
+        for (const QSslCertificate& certificate : qAsConst(certificates)) {
+            const QByteArray digest = certificate.digest(QCryptographicHash::Sha256);
+            if (!seen.contains(digest)) {
+                seen.insert(digest);
+                distinct.append(certificate);
+            }
+        }
+        ssl.setCaCertificates(distinct);
         return ssl;
     }();
     return configuration;
