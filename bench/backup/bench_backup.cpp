@@ -4,8 +4,10 @@
 // The files are seeded through the service's upload route (by curl) into sub-folders of the
 // workspace's root. Then: a first backup into an empty folder (every file downloaded), a
 // second run into the same folder (every file found in place), and curl fetching every file,
-// five at a time like the backup's queue and one after another. Everything lives in a
-// private temporary folder that is removed at the end.
+// five at a time like the backup's queue and one after another. Both backup runs happen in
+// one child process (this program with --client), as in the client program, so its peak
+// resident size (VmHWM) is the client's alone, without the service. Everything lives in a private temporary folder that is
+// removed at the end.
 
 #include "BFileBackupWorker.h"
 #include "LocalService.h"
@@ -55,6 +57,44 @@ bool writePattern(const QString& path, qint64 size, quint32 seed)
     return file.write(bytes) == bytes.size();
 }
 
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The two backup runs, in the child process: token, workspace id, backup folder and mirror
+// folder come as arguments; prints each run's wall time, result and the peak memory after it.
+int runClient(const QStringList& args)
+{
+    int failures = 0;
+    for (int run = 1; run <= 2; ++run) {
+        auto* worker = new BFileBackupWorker(QStringLiteral("alice"), args.at(0), args.at(2), { args.at(1) });
+        worker->addWorkspaceSyncPath(args.at(1), args.at(3));
+        QEventLoop loop;
+        bool result = false;
+        QObject::connect(worker, &BFileBackupWorker::backupFinished, &loop, [&result](bool ok) { result = ok; });
+        QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+        QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+        QElapsedTimer timer;
+        timer.start();
+        worker->start();
+        loop.exec();
+        const qint64 ms = timer.elapsed();
+        std::printf("ms%d=%lld hwm%d=%lld ok%d=%d\n", run, static_cast<long long>(ms), run,
+                    static_cast<long long>(peakResidentKiB()), run, result ? 1 : 0);
+        std::fflush(stdout);
+        failures += result ? 0 : 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 struct Tally {
     int files = 0;
     qint64 bytes = 0;
@@ -75,7 +115,13 @@ Tally tally(const QString& folder)
 class Bench : public BenchService {
 public:
     bool seed(int files, int kib, int folders);
-    qint64 backup(const QString& folder, bool* success);
+    struct Run {
+        qint64 ms = -1;
+        qint64 peakKiB = -1;
+        bool ok = false;
+    };
+    // The first and the second run into folder, in one client process.
+    QList<Run> backupTwice(const QString& folder);
 };
 
 bool Bench::seed(int files, int kib, int folders)
@@ -105,30 +151,41 @@ bool Bench::seed(int files, int kib, int folders)
     return ok;
 }
 
-qint64 Bench::backup(const QString& folder, bool* success)
+QList<Bench::Run> Bench::backupTwice(const QString& folder)
 {
-    auto* worker = new BFileBackupWorker(QStringLiteral("alice"), mToken, dir.path(), { mWorkspace });
-    worker->addWorkspaceSyncPath(mWorkspace, folder);
-    QEventLoop loop;
-    bool result = false;
-    QObject::connect(worker, &BFileBackupWorker::backupFinished, &loop, [&result](bool ok) { result = ok; });
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    QElapsedTimer timer;
-    timer.start();
-    worker->start();
-    loop.exec();
-    const qint64 ms = timer.elapsed();
-    *success = result;
-    return ms;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(),
+                  { QStringLiteral("--client"), mToken, mWorkspace, dir.path(), folder });
+    process.waitForFinished(-1);
+    QList<Run> runs { Run(), Run() };
+    const QString out = QString::fromLatin1(process.readAllStandardOutput()).simplified();
+    for (const QString& pair : out.split(QLatin1Char(' '))) {
+        const int eq = pair.indexOf(QLatin1Char('='));
+        if (eq < 2)
+            continue;
+        const int index = pair.at(eq - 1).digitValue() - 1;
+        if (index < 0 || index > 1)
+            continue;
+        const QString key = pair.left(eq - 1);
+        const qint64 value = pair.mid(eq + 1).toLongLong();
+        if (key == QLatin1String("ms"))
+            runs[index].ms = value;
+        else if (key == QLatin1String("hwm"))
+            runs[index].peakKiB = value;
+        else if (key == QLatin1String("ok"))
+            runs[index].ok = value == 1;
+    }
+    return runs;
 }
 
-void printRow(const char* what, qint64 ms, const Tally& t, bool ok)
+void printRow(const char* what, qint64 ms, const Tally& t, bool ok, qint64 peakKiB = -1)
 {
     const double mib = double(t.bytes) / (1024.0 * 1024.0);
     const double rate = ms > 0 ? mib * 1000.0 / double(ms) : 0.0;
-    std::printf("%-40s %8lld ms  %5d files  %8.1f MiB  %7.1f MiB/s%s\n", what, static_cast<long long>(ms), t.files,
-                mib, rate, ok ? "" : "  (FAILED)");
+    const QString peak = peakKiB >= 0 ? QStringLiteral("  peak %1 KiB").arg(peakKiB) : QString();
+    std::printf("%-40s %8lld ms  %5d files  %8.1f MiB  %7.1f MiB/s%s%s\n", what, static_cast<long long>(ms), t.files,
+                mib, rate, qPrintable(peak), ok ? "" : "  (FAILED)");
     std::fflush(stdout);
 }
 
@@ -145,11 +202,11 @@ int runBench(int files, int kib, int folders)
                 static_cast<long long>(seedTimer.elapsed()));
 
     const QString mirror = bench.dir.path() + QStringLiteral("/mirror");
-    bool ok = false;
-    const qint64 first = bench.backup(mirror, &ok);
-    printRow("backup, first run (all downloaded)", first, tally(mirror), ok);
-    const qint64 second = bench.backup(mirror, &ok);
-    printRow("backup, second run (all in place)", second, tally(mirror), ok);
+    const QList<Bench::Run> runs = bench.backupTwice(mirror);
+    const qint64 first = runs.at(0).ms;
+    const qint64 second = runs.at(1).ms;
+    printRow("backup, first run (all downloaded)", first, tally(mirror), runs.at(0).ok, runs.at(0).peakKiB);
+    printRow("backup, second run (all in place)", second, tally(mirror), runs.at(1).ok, runs.at(1).peakKiB);
 
     // curl fetches the same files: the workspace's sample files and the seeded ones.
     QStringList targets;
@@ -179,6 +236,8 @@ int runBench(int files, int kib, int folders)
     printRow("curl, one after another", curlSerial, tally(curlDir), curlSerial >= 0);
     if (first > 0 && curlParallel > 0)
         std::printf("first backup / curl 5 at a time: %.2f\n", double(first) / double(curlParallel));
+    if (first > 0 && second > 0)
+        std::printf("first backup / second backup: %.1f\n", double(first) / double(second));
     bench.mService->stop();
     return 0;
 }
@@ -189,6 +248,8 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 6 && args.at(1) == QLatin1String("--client"))
+        return runClient(args.mid(2));
     const int files = args.size() > 1 ? args.at(1).toInt() : 2000;
     const int kib = args.size() > 2 ? args.at(2).toInt() : 100;
     const int folders = args.size() > 3 ? args.at(3).toInt() : 20;

@@ -99,6 +99,18 @@ bool CacheItemDBManager::getCacheItems(const QString& fileId, QList<Item>& items
     return ok;
 }
 
+bool CacheItemDBManager::getAllItems(QList<Item>& items)
+{
+    static const QString statement = QStringLiteral("SELECT * FROM %1 ORDER BY cached_time DESC");
+    items.clear();
+    createTableIfNotExist();
+    const bool ok = execQuery(statement.arg(tableName), true);
+    if (ok)
+        items.append(itemList);
+    itemList.clear();
+    return ok;
+}
+
 bool CacheItemDBManager::deleteItemById(const QString& id)
 {
     static const QString statement = QStringLiteral("DELETE FROM %1") + blanks(1) + tabs(11) + blanks(3) + tabs(1)

@@ -28,6 +28,8 @@ public:
     bool insertItems(const QList<Item>& items);
     // The copies of a file, newest cached time first.
     bool getCacheItems(const QString& fileId, QList<Item>& items);
+    // Every row, newest cached time first (the table is made when missing).
+    bool getAllItems(QList<Item>& items);
     bool deleteItemById(const QString& id);
     bool deleteItemByFileId(const QString& fileId);
     // Rows whose folder is exactly the given one (not the folders below it).

@@ -5,13 +5,23 @@ namespace Pav {
 namespace TRVController {
 
 namespace {
-constexpr qint64 kPieceSize = 10240;
-}
+// One read from the reply and one write to the file.
+constexpr int kPieceSize = 256 * 1024;
+// What the reply may hold unread; the network layer waits while it is full.
+constexpr qint64 kReplyBufferSize = 1024 * 1024;
+} // namespace
 
 BDownloadFileHandler::BDownloadFileHandler(BActionFinishedCallerBase* caller, QFile* targetFile)
     : BReplyHandlerBase(caller)
     , mTargetFile(targetFile)
 {
+}
+
+void BDownloadFileHandler::setNetworkReply(QNetworkReply* reply)
+{
+    BReplyHandlerBase::setNetworkReply(reply);
+    if (reply)
+        reply->setReadBufferSize(kReplyBufferSize);
 }
 
 void BDownloadFileHandler::slotReadyRead()
@@ -44,7 +54,9 @@ void BDownloadFileHandler::writeAvailableData()
         reply->readAll(); // an error body: drop it
         return;
     }
-    char buffer[kPieceSize];
+    if (mPiece.size() != kPieceSize)
+        mPiece.resize(kPieceSize);
+    char* buffer = mPiece.data();
     for (;;) {
         const qint64 read = reply->read(buffer, kPieceSize);
         if (read == 0)

@@ -9,14 +9,17 @@ namespace Brevik {
 namespace Pav {
 namespace TRVController {
 
-// Streams a reply's body into a file the requester owns, piece by piece. Only the body of
-// a 200 or 206 reply is written: an error page never ends up in a download.
+// Streams a reply's body into a file the requester owns, in large pieces straight from the
+// reply, whose own buffer is bounded so that a large download does not pile up in memory.
+// Only the body of a 200 or 206 reply is written: an error page never ends up in a download.
 class BDownloadFileHandler : public BReplyHandlerBase {
     Q_OBJECT
 public:
     BDownloadFileHandler(BActionFinishedCallerBase* caller, QFile* targetFile);
     qint64 getBytesWritten() const { return mBytesWritten; }
     bool hasWriteFailed() const { return mWriteFailed; }
+
+    void setNetworkReply(QNetworkReply* reply) override;
 
 public slots:
     void slotReadyRead() override;
@@ -30,6 +33,7 @@ private:
     void writeAvailableData();
 
     QPointer<QFile> mTargetFile;
+    QByteArray mPiece;
     qint64 mBytesWritten = 0;
     bool mWriteFailed = false;
 };

@@ -40,6 +40,9 @@ namespace {
 
 constexpr int kDefaultIdleTimeoutMs = 300000;
 constexpr int kDefaultRetryDelayMs = 30000;
+// Cache records of a run are written together, in batches of this many and at its end: a
+// record lost to a crash costs a download in the next run, never a wrong file.
+constexpr int kCacheRecordBatch = 256;
 
 QAtomicInt gIdleTimeoutMs { kDefaultIdleTimeoutMs };
 QAtomicInt gRetryDelayMs { kDefaultRetryDelayMs };
@@ -145,6 +148,8 @@ void BFileBackupWorker::run()
     mProblems = 0;
     mRetries = 0;
     mFileCache = new BFileCacheManager();
+    // One read of the cache index instead of one query per file of the walk.
+    mFileCache->loadAllRecords();
     mTransferQueue = new BFileTransferManager(mUserId, false);
     mTransferQueue->setAccessToken(mAccessToken);
     // Direct connections: the queue emits on this thread, and this object belongs to
@@ -202,8 +207,27 @@ void BFileBackupWorker::endRun(Ending ending)
     exit(0);
 }
 
+void BFileBackupWorker::recordCopy(const QString& fileId, const QString& digest, const QString& localPath)
+{
+    TRVModel::MFileCacheItem record;
+    BFileCacheManager::buildCacheItem(fileId, digest, localPath, record);
+    mPendingCacheRecords.append(record);
+    if (mPendingCacheRecords.size() >= kCacheRecordBatch)
+        writeCacheRecords();
+}
+
+void BFileBackupWorker::writeCacheRecords()
+{
+    if (mPendingCacheRecords.isEmpty() || !mFileCache)
+        return;
+    if (!mFileCache->addCacheItems(mPendingCacheRecords))
+        qWarning("Backup: the file cache index could not be written; those files will be fetched again");
+    mPendingCacheRecords.clear();
+}
+
 void BFileBackupWorker::clear()
 {
+    writeCacheRecords();
     // A reply still in flight is ended without calling back.
     if (mRequest)
         mRequest->slotCancel();
@@ -481,7 +505,7 @@ void BFileBackupWorker::backupFile(const QString& workspaceId, const QString& lo
         if (QDir::cleanPath(cachedPath) == QDir::cleanPath(target))
             return;
         if (!FileUtils::copyFile(cached.getLocalDir(), cached.getLocalName(), localDir, name, true).isEmpty()) {
-            mFileCache->addCacheItem(file->getId(), file->getDigest(), target);
+            recordCopy(file->getId(), file->getDigest(), target);
             return;
         }
     }
@@ -517,7 +541,7 @@ void BFileBackupWorker::slotTransferItemStatusUpdated(MFileTransferItem* item, i
     if (pending == mPendingDownloads.constEnd())
         return;
     if (newStatus == MFileTransferItem::StatusFinished)
-        mFileCache->addCacheItem(fileId, pending.value(), item->getLocalPath());
+        recordCopy(fileId, pending.value(), item->getLocalPath());
     else
         reportProblem(QStringLiteral("The file \"%1\" could not be downloaded.").arg(item->getLocalPath()));
     mTargetsInFlight.remove(item->getLocalPath());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <MFile.h>
+#include <MFileCacheItem.h>
 #include <MFileTransferItem.h>
 
 #include <QAtomicInt>
@@ -110,6 +111,9 @@ private:
     void listingFailed();
     void checkBackupFinished();
     void renameUserAndWorkspaceFolder();
+    // Records a local copy of a remote file in the file cache (batched).
+    void recordCopy(const QString& fileId, const QString& digest, const QString& localPath);
+    void writeCacheRecords();
     void endRun(Ending ending);
     void clear();
     void reportProblem(const QString& description);
@@ -144,6 +148,7 @@ private:
     QTimer* mRetryTimer = nullptr;
     void (BFileBackupWorker::*mRetryStep)() = nullptr;
     QPointer<BReplyHandlerBase> mRequest;
+    QList<TRVModel::MFileCacheItem> mPendingCacheRecords;
     int mProblems = 0;
     Ending mEnding = Ending::None;
 };

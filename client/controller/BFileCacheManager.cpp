@@ -29,17 +29,70 @@ void BFileCacheManager::addCacheItem(const QString& fileId, const QString& diges
 {
     MFileCacheItem item;
     buildCacheItem(fileId, digest, localPath, item);
-    mCacheTable.insertItem(item);
+    addCacheItem(item);
 }
 
 bool BFileCacheManager::addCacheItem(const MFileCacheItem& item)
 {
-    return mCacheTable.insertItem(item);
+    const bool ok = mCacheTable.insertItem(item);
+    if (ok)
+        rememberRecords({ item });
+    return ok;
 }
 
 bool BFileCacheManager::addCacheItems(const QList<MFileCacheItem>& items)
 {
-    return mCacheTable.insertItems(items);
+    const bool ok = mCacheTable.insertItems(items);
+    if (ok)
+        rememberRecords(items);
+    return ok;
+}
+
+bool BFileCacheManager::loadAllRecords()
+{
+    QList<MFileCacheItem> all;
+    mRecords.clear();
+    mRecordsLoaded = false;
+    if (!mCacheTable.getAllItems(all))
+        return false;
+    for (const MFileCacheItem& record : qAsConst(all))
+        mRecords[record.getFileId()].append(record);
+    mRecordsLoaded = true;
+    return true;
+}
+
+void BFileCacheManager::rememberRecords(const QList<MFileCacheItem>& items)
+{
+    if (!mRecordsLoaded)
+        return;
+    for (const MFileCacheItem& item : items) {
+        QList<MFileCacheItem>& records = mRecords[item.getFileId()];
+        for (int i = records.size() - 1; i >= 0; --i) {
+            if (records.at(i).getId() == item.getId())
+                records.removeAt(i); // a row with the same id is replaced
+        }
+        int at = 0;
+        while (at < records.size() && records.at(at).getCachedTime() > item.getCachedTime())
+            ++at;
+        records.insert(at, item);
+    }
+}
+
+void BFileCacheManager::forgetRecord(const QString& fileId, const QString& id)
+{
+    if (!mRecordsLoaded)
+        return;
+    auto it = mRecords.find(fileId);
+    if (it == mRecords.end())
+        return;
+    if (id.isEmpty()) {
+        mRecords.erase(it);
+        return;
+    }
+    for (int i = it->size() - 1; i >= 0; --i) {
+        if (it->at(i).getId() == id)
+            it->removeAt(i);
+    }
 }
 
 bool BFileCacheManager::isCachedFileModified(const MFileCacheItem& item) const
@@ -62,7 +115,11 @@ bool BFileCacheManager::getCacheItem(const QWeakPointer<TRVModel::MFile>& file, 
     if (!strong)
         return false;
     QList<MFileCacheItem> records;
-    if (!mCacheTable.getCacheItems(strong->getId(), records) || records.isEmpty())
+    if (mRecordsLoaded)
+        records = mRecords.value(strong->getId());
+    else if (!mCacheTable.getCacheItems(strong->getId(), records))
+        return false;
+    if (records.isEmpty())
         return false;
 
     QList<MFileCacheItem> usable;
@@ -75,13 +132,15 @@ bool BFileCacheManager::getCacheItem(const QWeakPointer<TRVModel::MFile>& file, 
     }
 
     if (usable.isEmpty()) {
-        if (!stale.isEmpty())
-            mCacheTable.deleteItemByFileId(strong->getId());
+        if (!stale.isEmpty() && mCacheTable.deleteItemByFileId(strong->getId()))
+            forgetRecord(strong->getId(), QString());
         return false;
     }
 
-    for (const MFileCacheItem& record : qAsConst(stale))
-        mCacheTable.deleteItemById(record.getId());
+    for (const MFileCacheItem& record : qAsConst(stale)) {
+        if (mCacheTable.deleteItemById(record.getId()))
+            forgetRecord(strong->getId(), record.getId());
+    }
 
     int chosen = 0;
     if (!localDir.isEmpty()) {
@@ -100,11 +159,16 @@ bool BFileCacheManager::getCacheItem(const QWeakPointer<TRVModel::MFile>& file, 
 
 bool BFileCacheManager::removeCacheItemByLocalDir(const QString& localDir)
 {
+    // Changes by folder are rare: lookups go back to the table.
+    mRecords.clear();
+    mRecordsLoaded = false;
     return mCacheTable.deleteItemByLocalDir(FileUtils::formatPath(localDir));
 }
 
 bool BFileCacheManager::updateCacheItemLocalDir(const QString& oldDir, const QString& newDir)
 {
+    mRecords.clear();
+    mRecordsLoaded = false;
     return mCacheTable.updateItemLocalDir(FileUtils::formatPath(oldDir), FileUtils::formatPath(newDir));
 }
 

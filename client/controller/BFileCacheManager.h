@@ -6,6 +6,7 @@
 #include <MFile.h>
 #include <MFileCacheItem.h>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QWeakPointer>
@@ -36,13 +37,25 @@ public:
     bool getCacheItem(const QWeakPointer<TRVModel::MFile>& file, TRVModel::MFileCacheItem& out,
                       const QString& localDir = QString(), const QString& localName = QString());
 
+    // For a walk over many files (a backup run): reads every record at once; from then on
+    // getCacheItem looks records up in that copy, which this instance's own additions and
+    // deletions keep in step. Records other instances write meanwhile are not seen, which
+    // costs at most a download. False (and lookups stay with the table) when the read fails.
+    bool loadAllRecords();
+
     bool removeCacheItemByLocalDir(const QString& localDir);
     bool updateCacheItemLocalDir(const QString& oldDir, const QString& newDir);
 
 private:
     bool isCachedFileModified(const TRVModel::MFileCacheItem& item) const;
 
+    void rememberRecords(const QList<TRVModel::MFileCacheItem>& items);
+    void forgetRecord(const QString& fileId, const QString& id);
+
     TRVCommon::CacheItemDBManager mCacheTable;
+    // The records read by loadAllRecords by file id, each list newest first.
+    QHash<QString, QList<TRVModel::MFileCacheItem>> mRecords;
+    bool mRecordsLoaded = false;
 };
 
 } // namespace TRVController

@@ -4,6 +4,7 @@
 #include "BFileTransferWorker.h"
 #include "BQueryHandlers.h"
 #include "BReplyHandlerBase.h"
+#include "BTransferLanes.h"
 #include "BTransferLocalName.h"
 
 #include <FileUtils.h>
@@ -290,8 +291,11 @@ void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted)
                 &BFileTransferManager::slotUpdateTransferProgress);
         connect(worker, &BFileTransferWorker::transferFinished, this, &BFileTransferManager::slotFillRemoteInfo);
         connect(worker, &BFileTransferWorker::cacheFile, this, &BFileTransferManager::slotCacheFile);
-        connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-        worker->start(QThread::InheritPriority);
+        if (!mLanes)
+            mLanes = std::make_unique<BTransferLanes>(int { MAX_THREAD_COUNT });
+        BTransferLanes* lanes = mLanes.get();
+        QObject* lane = lanes->take();
+        worker->startOnLane(lane, [lanes, lane]() { lanes->giveBack(lane); });
         item->setStatus(MFileTransferItem::StatusRunning);
         mRunningWorkers.append(RunningWorker { worker, item->getId() });
     }
@@ -524,19 +528,18 @@ void BFileTransferManager::stopAllWorkers()
 
 void BFileTransferManager::endAllWorkers()
 {
-    QList<QPointer<BFileTransferWorker>> ending;
     for (const RunningWorker& running : qAsConst(mRunningWorkers)) {
-        if (BFileTransferWorker* worker = running.worker.data()) {
+        if (BFileTransferWorker* worker = running.worker.data())
             worker->interrupt();
-            ending.append(running.worker);
-        }
     }
     mRunningWorkers.clear();
     updateSpeedTimerStatus();
-    // Their threads are waited for, so nothing of this queue's items is in use afterwards.
-    for (const QPointer<BFileTransferWorker>& worker : qAsConst(ending)) {
-        if (worker)
-            worker->wait(workerStopWaitMs());
+    // The workers (also those stopped before) are waited for, so nothing of this queue's
+    // items is in use afterwards; then the lanes end with their connections.
+    if (mLanes) {
+        if (!mLanes->waitUntilIdle(workerStopWaitMs()))
+            qWarning("Transfer queue: a transfer did not end in time; waiting on");
+        mLanes.reset();
     }
 }
 

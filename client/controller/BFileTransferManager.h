@@ -17,15 +17,19 @@
 #include <QTimer>
 #include <QWeakPointer>
 
+#include <memory>
+
 namespace Brevik {
 namespace Pav {
 namespace TRVController {
 
 class BFileTransferWorker;
 class BReplyHandlerBase;
+class BTransferLanes;
 
 // The upload and download queue of one signed-in user. At most MAX_THREAD_COUNT items run
-// at once, each on its own worker thread; every item is either unfinished (queued, running,
+// at once, each through its own worker object; the workers run on MAX_THREAD_COUNT
+// long-lived threads of the queue, which keep their connections from item to item. Every item is either unfinished (queued, running,
 // failed or interrupted) or finished. With persist set the items are mirrored into the
 // transfer table, mostly in batches.
 //
@@ -67,7 +71,7 @@ public:
     QString getUserId() const { return mUserId; }
     QString getUserName() const { return mUserName; }
 
-    // How long clear() and the destructor wait for each worker thread to end.
+    // How long clear() and the destructor wait for the running workers to end.
     static int workerStopWaitMs() { return 10000; }
 
 signals:
@@ -160,6 +164,8 @@ private:
     QList<Item*> mUnfinishedItems;
     QList<Item*> mFinishedItems;
     QList<RunningWorker> mRunningWorkers;
+    // Made with the first worker; ended (after its items) by clear().
+    std::unique_ptr<BTransferLanes> mLanes;
     bool mPersist = false;
     TRVCommon::TransferItemDBManager mTransferTable;
     BFileCacheManager mFileCache;

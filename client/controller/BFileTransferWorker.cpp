@@ -23,7 +23,12 @@ using TRVService::TRVDocument;
 
 namespace {
 QAtomicInt gIdleTimeoutMs { 300000 };
-}
+// A download at least this large records what its partial file is a prefix of as soon as
+// its reply is accepted, so that even a crash leaves a partial file that can be continued.
+// A smaller one records it only when it ends leaving its partial file behind (failed,
+// stopped, timed out): a crash costs it no more than a fresh start.
+constexpr qint64 kEarlyRecordBytes = 4 * 1024 * 1024;
+} // namespace
 
 const QString BFileTransferWorker::PARTIAL_SUFFIX = QStringLiteral(".trv");
 
@@ -63,13 +68,19 @@ void BFileTransferWorker::stop()
 {
     mRemovePartial.storeRelease(mItemCopy.getIsDownload() ? 1 : 0);
     mStopRequested.storeRelease(1);
-    exit(0);
+    if (mLane)
+        postEndOnLane();
+    else
+        exit(0);
 }
 
 void BFileTransferWorker::interrupt()
 {
     mStopRequested.storeRelease(1);
-    exit(0);
+    if (mLane)
+        postEndOnLane();
+    else
+        exit(0);
 }
 
 QString BFileTransferWorker::partialPath() const
@@ -86,12 +97,73 @@ void BFileTransferWorker::run()
     QObject::connect(&idleTimer, &QTimer::timeout, &idleTimer, [this]() { slotTimeout(); });
     mIdleTimer = &idleTimer;
 
-    bool sent = false;
-    if (!mStopRequested.loadAcquire())
-        sent = mItemCopy.getIsDownload() ? startDownload() : startUpload();
-    if (sent)
+    if (beginTransfer())
         exec();
+    endTransfer();
+}
 
+void BFileTransferWorker::startOnLane(QObject* laneContext, std::function<void()> done)
+{
+    mLane = laneContext;
+    mLaneDone = std::move(done);
+    mLaneOpen = std::make_shared<bool>(true);
+    QMetaObject::invokeMethod(mLane, [this]() { beginOnLane(); }, Qt::QueuedConnection);
+}
+
+void BFileTransferWorker::beginOnLane()
+{
+    // Made here, so the timer lives on the lane.
+    mLaneTimer = std::make_unique<QTimer>();
+    mLaneTimer->setSingleShot(true);
+    mLaneTimer->setInterval(idleTimeoutMs());
+    QObject::connect(mLaneTimer.get(), &QTimer::timeout, mLaneTimer.get(), [this]() { slotTimeout(); });
+    mIdleTimer = mLaneTimer.get();
+    if (!beginTransfer())
+        endOnLane();
+}
+
+void BFileTransferWorker::postEndOnLane()
+{
+    // Queued, so the step that asked for the end returns first, as it would from exec().
+    // The worker may be gone when this runs: only the shared flag is read before it.
+    const std::shared_ptr<bool> open = mLaneOpen;
+    QMetaObject::invokeMethod(
+        mLane,
+        [this, open]() {
+            if (*open)
+                endOnLane();
+        },
+        Qt::QueuedConnection);
+}
+
+void BFileTransferWorker::endOnLane()
+{
+    *mLaneOpen = false;
+    endTransfer();
+    mLaneTimer.reset();
+    const std::function<void()> done = std::move(mLaneDone);
+    // Deleted through a queued call rather than a deferred delete posted from here: the
+    // call arrives after the reports above, while a deferred delete may be sent ahead of
+    // them (sendPostedEvents for deferred deletes alone). Nothing of this object is
+    // touched after this line: its own thread may delete it at once.
+    QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
+    if (done)
+        done();
+}
+
+bool BFileTransferWorker::beginTransfer()
+{
+    if (mStopRequested.loadAcquire())
+        return false;
+    return mItemCopy.getIsDownload() ? startDownload() : startUpload();
+}
+
+void BFileTransferWorker::endTransfer()
+{
+    // A download that leaves its partial file behind records what it is a prefix of.
+    if (auto* download = qobject_cast<BTransferDownloadHandler*>(mHandler.data());
+        download && !mRemovePartial.loadAcquire())
+        recordPartialOrigin(download);
     // A reply still running (stopped or timed out) is ended without calling back.
     if (mHandler)
         mHandler->slotCancel();
@@ -124,7 +196,10 @@ void BFileTransferWorker::endLoop()
 {
     if (mIdleTimer)
         mIdleTimer->stop();
-    exit(0);
+    if (mLane)
+        postEndOnLane();
+    else
+        exit(0);
 }
 
 void BFileTransferWorker::failNow()
@@ -156,16 +231,20 @@ bool BFileTransferWorker::startDownload()
 
 bool BFileTransferWorker::sendDownload(qint64 start, const BTransferResumeRecord& record)
 {
-    const QIODevice::OpenMode mode = start > 0 ? (QIODevice::WriteOnly | QIODevice::Append)
-                                               : (QIODevice::WriteOnly | QIODevice::Truncate);
+    // Unbuffered: the reply is written in large pieces, each straight to the file.
+    const QIODevice::OpenMode mode = QIODevice::Unbuffered
+        | (start > 0 ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate));
     if (mFile->isOpen())
         mFile->close();
     if (!mFile->open(mode)) {
         failNow();
         return false;
     }
+    // A record of an earlier partial file must not outlive it.
     if (start == 0)
         BTransferResumeRecord::remove(mFile->fileName());
+    mRecordOnDisk = start > 0;
+    mRecordWritten = false;
     mStartPosition = start;
     mLastReportedBytes = 0;
 
@@ -200,14 +279,15 @@ void BFileTransferWorker::onDownloadProgress(qint64 bytesReceived, qint64 bytesT
         full = mStartPosition + bytesTotal;
     if (full != mItemCopy.getSize())
         mItemCopy.setSize(full);
-    if (!mRecordWritten && handler && handler->getVerdict() != BTransferDownloadHandler::Pending) {
+    if (handler && handler->getAnnouncedTotal() >= kEarlyRecordBytes)
         recordPartialOrigin(handler);
-    }
     emit transferProgress(mItem, offset, done, qMax(full, done));
 }
 
 void BFileTransferWorker::recordPartialOrigin(BTransferDownloadHandler* handler)
 {
+    if (mRecordWritten || handler->getVerdict() == BTransferDownloadHandler::Pending)
+        return;
     mRecordWritten = true;
     // Only a body that begins at byte 0 fixes what the partial file is a prefix of.
     if (handler->getEffectiveStart() != 0)
@@ -218,7 +298,7 @@ void BFileTransferWorker::recordPartialOrigin(BTransferDownloadHandler* handler)
     BTransferResumeRecord record;
     record.size = total;
     record.tag = handler->getEntityTag();
-    BTransferResumeRecord::write(mFile->fileName(), record);
+    mRecordOnDisk = BTransferResumeRecord::write(mFile->fileName(), record) || mRecordOnDisk;
 }
 
 void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
@@ -238,9 +318,6 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
         endLoop();
         return;
     }
-
-    if (!mRecordWritten && handler->getVerdict() != BTransferDownloadHandler::Pending)
-        recordPartialOrigin(handler);
 
     const qint64 start = handler->getEffectiveStart();
     const bool replyOk = handler->isSucceeded() && !handler->hasWriteFailed();
@@ -268,11 +345,14 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
             success = targetInfo.isFile() && targetInfo.size() == expected;
         }
         if (success) {
-            BTransferResumeRecord::remove(partial);
+            if (mRecordOnDisk)
+                BTransferResumeRecord::remove(partial);
             delete mFile;
             mFile = nullptr;
         }
     }
+    if (!success)
+        recordPartialOrigin(handler);
     mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
     mReported = true;
     report();

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
+#include <memory>
+
 class QFile;
 class QTimer;
 
@@ -18,10 +21,11 @@ class BReplyHandlerBase;
 class BTransferDownloadHandler;
 struct BTransferResumeRecord;
 
-// Carries out one transfer item on its own thread: a download into a partial file beside
-// its target (renamed to the target only when complete and verified on disk), or an upload
-// of a local file as one multipart request. Requests, replies, handlers and timers are made
-// inside run(), so they live on this thread. The queue's item is only named in the
+// Carries out one transfer item: a download into a partial file beside its target (renamed
+// to the target only when complete and verified on disk), or an upload of a local file as
+// one multipart request. It runs either on its own thread (start()) or on a long-lived
+// thread that carries one item after another (startOnLane()); requests, replies, handlers
+// and timers are made on the thread that runs it. The queue's item is only named in the
 // signals, never touched; the worker reads and updates its own copy.
 class BFileTransferWorker : public QThread {
     Q_OBJECT
@@ -32,6 +36,12 @@ public:
     BFileTransferWorker(TRVModel::MFileTransferItem* item, const TRVModel::MFileTransferItem& itemCopy,
                         const QString& accessToken, QObject* parent = nullptr);
     ~BFileTransferWorker() override;
+
+    // Runs the transfer on the thread of laneContext instead of a thread of its own. After
+    // its last report the worker calls done on that thread and deletes itself later on its
+    // own thread (it never starts as a thread, so finished() is not emitted). Call once,
+    // on the worker's own thread, instead of start().
+    void startOnLane(QObject* laneContext, std::function<void()> done);
 
     // Ends the transfer; a stopped download deletes its partial file. Safe from any thread.
     void stop();
@@ -67,6 +77,13 @@ private slots:
     void slotTimeout();
 
 private:
+    // The steps both ways of running share: send the request (false when nothing was
+    // sent), and, once the transfer ended, release what it held and report.
+    bool beginTransfer();
+    void endTransfer();
+    void beginOnLane();
+    void endOnLane();
+    void postEndOnLane();
     bool startDownload();
     bool sendDownload(qint64 start, const BTransferResumeRecord& record);
     void recordPartialOrigin(BTransferDownloadHandler* handler);
@@ -93,7 +110,17 @@ private:
     bool mReported = false;
     // A partial file that did not fit the remote file was started afresh once.
     bool mRestarted = false;
+    // The reply in flight was considered for a resume record; a record may be on disk.
     bool mRecordWritten = false;
+    bool mRecordOnDisk = false;
+
+    // Running on a lane: its context object, what to call there at the end, the idle timer
+    // made there, and whether the transfer is still open (read and written on the lane
+    // only; shared so that a step queued after the end can see it without the worker).
+    QObject* mLane = nullptr;
+    std::function<void()> mLaneDone;
+    std::unique_ptr<QTimer> mLaneTimer;
+    std::shared_ptr<bool> mLaneOpen;
 };
 
 } // namespace TRVController

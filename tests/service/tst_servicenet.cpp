@@ -8,6 +8,8 @@
 #include "TRVVersion.h"
 #include "TRVWorkspace.h"
 
+#include "HttpsClient.h"
+
 #include "LocalService.h"
 #include "LocalServiceForClient.h"
 #include "ServiceConfig.h"
@@ -99,6 +101,8 @@ private slots:
     void multipartBoundaryAndParts();
     void uploadIntoNamedFolders();
     void certificateOfAnotherAuthorityRefused();
+    void fileTransfersRefuseAnotherAuthority_data();
+    void fileTransfersRefuseAnotherAuthority();
     void replyReachesHandlerOnItsThread_data();
     void replyReachesHandlerOnItsThread();
     void cancelEndsDownloadsOnEveryThread();
@@ -539,6 +543,42 @@ void ServiceNetTest::certificateOfAnotherAuthorityRefused()
     RecordingHandler handler;
     TRVVersion::QueryLatestVersion(QStringLiteral("https://") + qs(other.hostAndPort()) + "/release/latest.xml",
                                    &handler);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QVERIFY(handler.sslErrorCount > 0);
+    QVERIFY(handler.errors.contains(QNetworkReply::SslHandshakeFailedError));
+    QCOMPARE(handler.status, 0);
+    QVERIFY(handler.body.isEmpty());
+    QVERIFY(other.requests().empty());
+    other.stop();
+}
+
+void ServiceNetTest::fileTransfersRefuseAnotherAuthority_data()
+{
+    QTest::addColumn<bool>("upload");
+    QTest::newRow("download") << false;
+    QTest::newRow("upload") << true;
+}
+
+void ServiceNetTest::fileTransfersRefuseAnotherAuthority()
+{
+    // File transfers go over connections of their own thread: the peer is checked there too.
+    QFETCH(bool, upload);
+    QTemporaryDir otherData;
+    QVERIFY(otherData.isValid());
+    ls::LocalService other(serviceOptions(otherData.path(), "other-server"));
+    QVERIFY2(other.start(), other.error().c_str());
+
+    using Brevik::Pav::TRVCore::HttpsClient;
+    const QString url = QStringLiteral("https://") + qs(other.hostAndPort()) + QStringLiteral("/document/api/id/file/x");
+    const HttpsClient::HeaderMap headers { { "Authorization", "Bearer " + mToken.toLatin1() } };
+    RecordingHandler handler;
+    QBuffer content;
+    content.setData(QByteArray(300 * 1024, 'x'));
+    QVERIFY(content.open(QIODevice::ReadOnly));
+    if (upload)
+        HttpsClient::post(url + QStringLiteral("?upload"), headers, { { "fileName", "a.bin" } }, &content, &handler);
+    else
+        HttpsClient::getFile(url + QStringLiteral("?content"), headers, &handler);
     QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
     QVERIFY(handler.sslErrorCount > 0);
     QVERIFY(handler.errors.contains(QNetworkReply::SslHandshakeFailedError));

@@ -94,19 +94,28 @@ void FileCacheTest::buildCacheItemFormatsFolder()
 void FileCacheTest::staleRecordsDeleted_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("edited locally") << QStringLiteral("touch");
-    QTest::newRow("deleted locally") << QStringLiteral("delete");
-    QTest::newRow("remote digest changed") << QStringLiteral("digest");
+    // Lookups answered by the table, or by the copy of all records a backup run reads first.
+    QTest::addColumn<bool>("loadedIndex");
+    for (const bool loaded : { false, true }) {
+        const char* how = loaded ? ", loaded index" : "";
+        QTest::addRow("edited locally%s", how) << QStringLiteral("touch") << loaded;
+        QTest::addRow("deleted locally%s", how) << QStringLiteral("delete") << loaded;
+        QTest::addRow("remote digest changed%s", how) << QStringLiteral("digest") << loaded;
+    }
 }
 
 void FileCacheTest::staleRecordsDeleted()
 {
     QFETCH(QString, change);
-    const QString fileId = QStringLiteral("stale-") + change;
-    const QString path = makeFile(change + QStringLiteral("/s.txt"), "content", 100);
-    BFileCacheManager cache;
-    cache.addCacheItem(fileId, QStringLiteral("d1"), path);
+    QFETCH(bool, loadedIndex);
+    const QString fileId = QStringLiteral("stale-") + change + (loadedIndex ? QStringLiteral("-loaded") : QString());
+    const QString path = makeFile(fileId + QStringLiteral("/s.txt"), "content", 100);
+    BFileCacheManager writer;
+    writer.addCacheItem(fileId, QStringLiteral("d1"), path);
     QCOMPARE(recordCount(fileId), 1);
+    BFileCacheManager cache;
+    if (loadedIndex)
+        QVERIFY(cache.loadAllRecords());
 
     QString digest = QStringLiteral("d1");
     if (change == QLatin1String("touch")) {
@@ -123,6 +132,12 @@ void FileCacheTest::staleRecordsDeleted()
     QVERIFY(!cache.getCacheItem(remote(fileId, digest), out));
     QCOMPARE(out.getId(), QStringLiteral("untouched"));
     QCOMPARE(recordCount(fileId), 0);
+
+    // A fresh copy of the file recorded afterwards is found again.
+    const QString fresh = makeFile(fileId + QStringLiteral("/fresh.txt"), "fresh", 10);
+    cache.addCacheItem(fileId, digest, fresh);
+    QVERIFY(cache.getCacheItem(remote(fileId, digest), out));
+    QCOMPARE(out.getLocalName(), QStringLiteral("fresh.txt"));
 }
 
 void FileCacheTest::choiceByFolderAndName_data()
@@ -130,16 +145,22 @@ void FileCacheTest::choiceByFolderAndName_data()
     QTest::addColumn<QString>("localDir");
     QTest::addColumn<QString>("localName");
     QTest::addColumn<QString>("expected"); // relative path of the chosen copy
+    QTest::addColumn<bool>("loadedIndex");
     // Copies, newest first: one/new.txt, two/b.txt, one/old.txt
-    QTest::newRow("no folder: newest") << QString() << QString() << QStringLiteral("one/new.txt");
-    QTest::newRow("second folder") << QStringLiteral("two") << QString() << QStringLiteral("two/b.txt");
-    QTest::newRow("folder, no name: newest there") << QStringLiteral("one") << QString() << QStringLiteral("one/new.txt");
-    QTest::newRow("folder and older name") << QStringLiteral("one") << QStringLiteral("old.txt")
-                                           << QStringLiteral("one/old.txt");
-    QTest::newRow("folder, unknown name: last there") << QStringLiteral("one") << QStringLiteral("zzz.txt")
-                                                      << QStringLiteral("one/old.txt");
-    QTest::newRow("folder without copies: newest") << QStringLiteral("three") << QString()
-                                                   << QStringLiteral("one/new.txt");
+    for (const bool loaded : { false, true }) {
+        const char* how = loaded ? ", loaded index" : "";
+        QTest::addRow("no folder: newest%s", how) << QString() << QString() << QStringLiteral("one/new.txt") << loaded;
+        QTest::addRow("second folder%s", how)
+            << QStringLiteral("two") << QString() << QStringLiteral("two/b.txt") << loaded;
+        QTest::addRow("folder, no name: newest there%s", how)
+            << QStringLiteral("one") << QString() << QStringLiteral("one/new.txt") << loaded;
+        QTest::addRow("folder and older name%s", how)
+            << QStringLiteral("one") << QStringLiteral("old.txt") << QStringLiteral("one/old.txt") << loaded;
+        QTest::addRow("folder, unknown name: last there%s", how)
+            << QStringLiteral("one") << QStringLiteral("zzz.txt") << QStringLiteral("one/old.txt") << loaded;
+        QTest::addRow("folder without copies: newest%s", how)
+            << QStringLiteral("three") << QString() << QStringLiteral("one/new.txt") << loaded;
+    }
 }
 
 void FileCacheTest::choiceByFolderAndName()
@@ -147,13 +168,17 @@ void FileCacheTest::choiceByFolderAndName()
     QFETCH(QString, localDir);
     QFETCH(QString, localName);
     QFETCH(QString, expected);
+    QFETCH(bool, loadedIndex);
     const QString fileId = QStringLiteral("choice-") + QString::fromLatin1(QTest::currentDataTag());
-    BFileCacheManager cache;
-    cache.addCacheItem(fileId, QStringLiteral("d"), makeFile(QStringLiteral("one/old.txt"), "o", 300));
-    cache.addCacheItem(fileId, QStringLiteral("d"), makeFile(QStringLiteral("two/b.txt"), "b", 200));
-    cache.addCacheItem(fileId, QStringLiteral("d"), makeFile(QStringLiteral("one/new.txt"), "n", 100));
+    BFileCacheManager writer;
+    writer.addCacheItem(fileId, QStringLiteral("d"), makeFile(QStringLiteral("one/old.txt"), "o", 300));
+    writer.addCacheItem(fileId, QStringLiteral("d"), makeFile(QStringLiteral("two/b.txt"), "b", 200));
+    writer.addCacheItem(fileId, QStringLiteral("d"), makeFile(QStringLiteral("one/new.txt"), "n", 100));
     // A stale copy is dropped while the usable ones stay.
-    cache.addCacheItem(fileId, QStringLiteral("old-digest"), makeFile(QStringLiteral("one/stale.txt"), "s", 50));
+    writer.addCacheItem(fileId, QStringLiteral("old-digest"), makeFile(QStringLiteral("one/stale.txt"), "s", 50));
+    BFileCacheManager cache;
+    if (loadedIndex)
+        QVERIFY(cache.loadAllRecords());
 
     const QString dir = localDir.isEmpty() ? QString() : mDir.path() + QStringLiteral("/files/") + localDir;
     MFileCacheItem out;

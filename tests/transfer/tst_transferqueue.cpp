@@ -95,6 +95,10 @@ private slots:
     void failedRenameIsFailure();
     void silentTransferTimesOutAsFailure();
 
+    void keptConnectionClosedBetweenItems_data();
+    void keptConnectionClosedBetweenItems();
+    void uploadOnDroppedConnectionFails();
+
     void uploadWithoutFileIdFails();
     void fiveWorkersSixthWaits();
     void retryRunningItemDoesNothing();
@@ -503,6 +507,97 @@ void TransferQueueTest::silentTransferTimesOutAsFailure()
     QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
     QVERIFY(queue.getFinishedItems().isEmpty());
     QVERIFY(!QFileInfo::exists(download() + QStringLiteral("/silent.bin")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connections kept between items
+
+void TransferQueueTest::keptConnectionClosedBetweenItems_data()
+{
+    QTest::addColumn<bool>("isDownload");
+    QTest::addColumn<int>("size");
+    QTest::newRow("download") << true << 64 * 1024;
+    // Larger than what an upload holds in flight at once: written over many rounds.
+    QTest::newRow("upload") << false << 3 * 1024 * 1024 + 17;
+}
+
+void TransferQueueTest::keptConnectionClosedBetweenItems()
+{
+    QFETCH(bool, isDownload);
+    QFETCH(int, size);
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    QList<QByteArray> contents;
+    QList<QString> localPaths;
+    // The first item leaves its connection open. The service drops the second item's
+    // request on that connection without an answer (as a server does that closed it while
+    // idle), then closes every connection before the third.
+    for (int round = 0; round < 3; ++round) {
+        const QByteArray bytes = patternBytes(size, 40 + round);
+        contents << bytes;
+        const QString name = QStringLiteral("kept%1-%2.bin").arg(isDownload ? 'd' : 'u').arg(round);
+        QString id;
+        if (isDownload) {
+            id = putRemote(name, bytes);
+            QVERIFY(!id.isEmpty());
+        } else {
+            localPaths << localRoot() + QStringLiteral("/kept/") + name;
+            QVERIFY(writeFile(localPaths.last(), bytes));
+        }
+        if (round == 1) {
+            ls::Fault drop;
+            drop.dropConnection = true;
+            drop.times = 1;
+            mService->addFault(isDownload ? "GET" : "POST", contentPath().toStdString(), drop);
+        }
+        mService->clearRequests();
+        if (isDownload)
+            queue.download(remoteFile(id, name, size).toWeakRef(), download(), QString());
+        else
+            queue.upload(localPaths.last(), mWorkspace, QString(), QString());
+        QVERIFY(waitFinished(queue, round + 1));
+        if (round == 1) {
+            // The dropped request was sent again, once.
+            int sent = 0;
+            for (const ls::RecordedRequest& request : mService->requests())
+                sent += request.method == (isDownload ? "GET" : "POST") && request.hasQuery(isDownload ? "content" : "upload");
+            QCOMPARE(sent, 2);
+        }
+        if (round == 1)
+            mService->dropConnections();
+    }
+    QCOMPARE(queue.getFinishedItems().size(), 3);
+    for (int round = 0; round < 3; ++round) {
+        MFileTransferItem* item = queue.getFinishedItems().at(round);
+        const QByteArray arrived = isDownload
+            ? readAll(item->getLocalPath())
+            : QByteArray::fromStdString(mService->contentOf(item->getFileId().toStdString()));
+        QCOMPARE(arrived.size(), contents.at(round).size());
+        QVERIFY(arrived == contents.at(round));
+    }
+}
+
+void TransferQueueTest::uploadOnDroppedConnectionFails()
+{
+    const QString local = localRoot() + QStringLiteral("/dropped/up.bin");
+    const QByteArray bytes = patternBytes(200 * 1024, 45);
+    QVERIFY(writeFile(local, bytes));
+    ls::Fault drop;
+    drop.dropConnection = true;
+    drop.times = 1;
+    mService->addFault("POST", contentPath().toStdString(), drop);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.upload(local, mWorkspace, QString(), QString());
+    // A new connection that dies without an answer is a failure, never a success.
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    QVERIFY(queue.getFinishedItems().isEmpty());
+
+    queue.retryFailedItems();
+    QVERIFY(waitFinished(queue, 1));
+    const QString id = queue.getFinishedItems().first()->getFileId();
+    QVERIFY(QByteArray::fromStdString(mService->contentOf(id.toStdString())) == bytes);
 }
 
 // ---------------------------------------------------------------------------------------------

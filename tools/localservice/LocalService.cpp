@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -217,7 +219,22 @@ struct LocalService::Impl {
     std::string base() const { return "https://" + options.bindAddress + ":" + std::to_string(port); }
 
     bool openState();
+    // Marks the state changed (state lock held). While the service runs, a writer thread
+    // saves it a moment later, outside the state lock, so a burst of changes (many
+    // uploads) costs one write instead of one each; stop() writes what is left. Otherwise
+    // it is written at once.
     void persist();
+    void startSaver();
+    void stopSaver();
+    void saverLoop();
+    void saveNow();
+
+    std::mutex saveMutex; // guards the three below; taken after the state lock, never before
+    std::condition_variable saveWake;
+    bool stateDirty = false;
+    bool saverRunning = false;
+    bool saverStopping = false;
+    std::thread saver;
     std::string issueToken(const QString& userId);
 
     // Request flow
@@ -283,9 +300,79 @@ bool LocalService::Impl::openState()
 
 void LocalService::Impl::persist()
 {
+    {
+        std::lock_guard<std::mutex> lock(saveMutex);
+        if (saverRunning) {
+            stateDirty = true;
+            saveWake.notify_one();
+            return;
+        }
+    }
     QString err;
     if (!state->save(&err))
         setError(toStd(err));
+}
+
+void LocalService::Impl::saveNow()
+{
+    QByteArray bytes;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        if (!state)
+            return;
+        bytes = state->serialize();
+    }
+    QString err;
+    if (!state->writeStateFile(bytes, &err))
+        setError(toStd(err));
+}
+
+void LocalService::Impl::saverLoop()
+{
+    std::unique_lock<std::mutex> lock(saveMutex);
+    for (;;) {
+        saveWake.wait(lock, [this] { return stateDirty || saverStopping; });
+        if (saverStopping)
+            return;
+        // Changes that follow closely go into the same write.
+        saveWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return saverStopping; });
+        if (saverStopping)
+            return;
+        stateDirty = false;
+        lock.unlock();
+        saveNow();
+        lock.lock();
+    }
+}
+
+void LocalService::Impl::startSaver()
+{
+    std::lock_guard<std::mutex> lock(saveMutex);
+    stateDirty = false;
+    saverStopping = false;
+    saverRunning = true;
+    saver = std::thread([this] { saverLoop(); });
+}
+
+void LocalService::Impl::stopSaver()
+{
+    bool dirty = false;
+    {
+        std::lock_guard<std::mutex> lock(saveMutex);
+        if (!saverRunning)
+            return;
+        saverStopping = true;
+        saveWake.notify_one();
+    }
+    saver.join();
+    {
+        std::lock_guard<std::mutex> lock(saveMutex);
+        dirty = stateDirty;
+        stateDirty = false;
+        saverRunning = false;
+    }
+    if (dirty)
+        saveNow();
 }
 
 std::string LocalService::Impl::issueToken(const QString& userId)
@@ -1597,6 +1684,7 @@ bool LocalService::start()
         return false;
     }
     d->port = port;
+    d->startSaver();
     d->thread = std::thread([impl] { impl->server->listen_after_bind(); });
     while (!server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -1613,6 +1701,8 @@ void LocalService::stop()
     if (d->thread.joinable())
         d->thread.join();
     d->server.reset();
+    // Every request has been answered: what they changed is written now.
+    d->stopSaver();
     d->running = false;
 }
 
@@ -1646,6 +1736,12 @@ void LocalService::addFault(const std::string& method, const std::string& pathPr
 {
     std::lock_guard<std::mutex> lock(d->faultMutex);
     d->faults.push_back(FaultEntry{method, pathPrefix, fault});
+}
+
+void LocalService::dropConnections()
+{
+    if (d->running)
+        d->closeConnections();
 }
 
 void LocalService::clearFaults()

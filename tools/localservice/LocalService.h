@@ -80,6 +80,10 @@ public:
     void addFault(const std::string& method, const std::string& pathPrefix, const Fault& fault);
     void clearFaults();
 
+    // Closes every connection the service holds open, as a server does with idle kept
+    // connections; requests after it come on new connections.
+    void dropConnections();
+
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
 

@@ -241,6 +241,11 @@ bool ServiceState::load(QString* error)
 
 bool ServiceState::save(QString* error) const
 {
+    return writeStateFile(serialize(), error);
+}
+
+QByteArray ServiceState::serialize() const
+{
     QJsonArray userArray, workspaceArray, nodeArray, shareArray;
     for (const auto& u : users)
         userArray.append(userToJson(u.second));
@@ -256,12 +261,17 @@ bool ServiceState::save(QString* error) const
                            {"shares", shareArray},
                            {"releaseDocument", releaseDocument},
                            {"installerBlob", installerBlob}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+bool ServiceState::writeStateFile(const QByteArray& bytes, QString* error) const
+{
     QSaveFile file(QDir(mDataDir).filePath(kStateFile));
     if (!file.open(QIODevice::WriteOnly)) {
         *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    file.write(bytes);
     if (!file.commit()) {
         *error = QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString());
         return false;

@@ -2,8 +2,9 @@
 
 // The state of the local service: users, workspaces, folder trees, attributes,
 // favourites, share links and the release document. Kept in memory, written to
-// "state.json" in the data folder after each change (atomically), with file contents
-// as separate files under "blobs/". Not thread-safe: the service guards it.
+// "state.json" in the data folder after changes (atomically; the service gathers changes
+// that follow closely into one write), with file contents as separate files under
+// "blobs/". Not thread-safe: the service guards it.
 
 #include <QByteArray>
 #include <QPair>
@@ -99,6 +100,10 @@ public:
     // Reads state.json; false with error set when it is missing or unreadable.
     bool load(QString* error);
     bool save(QString* error) const;
+    // save() in two steps, so that the file can be written without holding the state:
+    // what save() would write, and writing it.
+    QByteArray serialize() const;
+    bool writeStateFile(const QByteArray& bytes, QString* error) const;
     bool hasStateFile() const;
 
     QString dataDir() const { return mDataDir; }

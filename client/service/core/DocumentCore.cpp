@@ -200,7 +200,7 @@ void DocumentCore::downloadFile(const QString& accessToken, const QString& ws, c
     const QByteArray range = RequestText::rangeHeader(start, end);
     if (!range.isEmpty())
         headers.insert(QByteArrayLiteral("Range"), range);
-    HttpsClient::get(fileAddress(fileId) + QStringLiteral("?content"), headers, handler);
+    HttpsClient::getFile(fileAddress(fileId) + QStringLiteral("?content"), headers, handler);
 }
 
 void DocumentCore::uploadFile(const QString& accessToken, const QString& ws, const QString& parentId,

@@ -1,11 +1,13 @@
 #include "HttpsClient.h"
 
+#include "DirectHttpsReply.h"
 #include "INetworkReplyHandler.h"
 #include "RefusedReply.h"
 #include "RequestText.h"
 #include "ServiceConfig.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QHttpMultiPart>
 #include <QMutex>
@@ -14,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThread>
@@ -139,7 +142,18 @@ QSslConfiguration clientSslConfiguration()
                 qWarning("HttpsClient: no CA certificate could be read from %s", qPrintable(caFile));
             certificates += extra;
         }
-        ssl.setCaCertificates(certificates);
+        // The system list names most authorities twice (their own file and the bundle);
+        // each connection adds every entry to its store, so each goes in once.
+        QList<QSslCertificate> distinct;
+        QSet<QByteArray> seen;
+        for (const QSslCertificate& certificate : qAsConst(certificates)) {
+            const QByteArray digest = certificate.digest(QCryptographicHash::Sha256);
+            if (!seen.contains(digest)) {
+                seen.insert(digest);
+                distinct.append(certificate);
+            }
+        }
+        ssl.setCaCertificates(distinct);
         return ssl;
     }();
     return configuration;
@@ -250,6 +264,16 @@ void HttpsClient::get(const QString& url, const HeaderMap& headers, INetworkRepl
     connectNetworkReplySlots(getNetworkManager()->get(request), handler);
 }
 
+void HttpsClient::getFile(const QString& url, const HeaderMap& headers, INetworkReplyHandler* handler)
+{
+    const QNetworkRequest request = buildRequest(url, headers);
+    if (request.url().scheme() != QLatin1String("https")) {
+        connectNetworkReplySlots(getNetworkManager()->get(request), handler);
+        return;
+    }
+    connectNetworkReplySlots(new DirectHttpsReply(request, getNetworkManager()), handler);
+}
+
 void HttpsClient::deleteResource(const QString& url, const HeaderMap& headers, INetworkReplyHandler* handler)
 {
     const QNetworkRequest request = buildRequest(url, headers);
@@ -282,6 +306,20 @@ void HttpsClient::post(const QString& url, const HeaderMap& headers, const QMap<
     configSsl(request);
 
     const QByteArray boundary = QUuid::createUuid().toString().toLatin1();
+    const QByteArray fileDisposition = QByteArrayLiteral("form-data; name=\"file\"; filename=\"aaaa.doc\"");
+    if (DirectHttpsReply::canSend(device) && request.url().scheme() == QLatin1String("https")) {
+        // A file body goes over a connection of this thread in large blocks (see there).
+        DirectHttpsReply::Form form;
+        form.boundary = boundary;
+        for (auto it = formFields.cbegin(); it != formFields.cend(); ++it)
+            form.fields.append({it.key(), it.value()});
+        form.fileDisposition = fileDisposition;
+        request.setRawHeader(QByteArrayLiteral("Content-Type"),
+                             QByteArrayLiteral("multipart/form-data;boundary=") + boundary);
+        setRequestHeaders(request, headers);
+        connectNetworkReplySlots(new DirectHttpsReply(request, form, device, getNetworkManager()), handler);
+        return;
+    }
     auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
     multiPart->setBoundary(boundary);
     for (auto it = formFields.cbegin(); it != formFields.cend(); ++it) {
@@ -292,8 +330,7 @@ void HttpsClient::post(const QString& url, const HeaderMap& headers, const QMap<
         multiPart->append(part);
     }
     QHttpPart filePart;
-    filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"file\"; filename=\"aaaa.doc\""));
+    filePart.setHeader(QNetworkRequest::ContentDispositionHeader, QString::fromLatin1(fileDisposition));
     filePart.setBodyDevice(device);
     multiPart->append(filePart);
 

@@ -40,6 +40,9 @@ public:
     using HeaderMap = QMap<QByteArray, QByteArray>;
 
     static void get(const QString& url, const HeaderMap& headers, INetworkReplyHandler* handler);
+    // A download of file content: over a kept connection of this thread, the body read in
+    // large blocks (DirectHttpsReply); other than https addresses through get().
+    static void getFile(const QString& url, const HeaderMap& headers, INetworkReplyHandler* handler);
     static void deleteResource(const QString& url, const HeaderMap& headers, INetworkReplyHandler* handler);
     static void post(const QString& url, const HeaderMap& headers, const QString& body, INetworkReplyHandler* handler);
     static void post(const QString& url, const HeaderMap& headers, INetworkReplyHandler* handler);
@@ -47,7 +50,9 @@ public:
     // reply has finished.
     static void post(const QString& url, const HeaderMap& headers, QIODevice* device, INetworkReplyHandler* handler);
     // A multipart form: one part per form field in key order, then the file part read
-    // from device (kept open and alive by the caller until the reply has finished).
+    // from device (kept open and alive by the caller until the reply has finished). A
+    // random-access device goes over a kept connection of this thread, written in large
+    // blocks (DirectHttpsReply); any other through the network manager.
     static void post(const QString& url, const HeaderMap& headers, const QMap<QByteArray, QByteArray>& formFields,
                      QIODevice* device, INetworkReplyHandler* handler);
     static void put(const QString& url, const HeaderMap& headers, const QString& body, INetworkReplyHandler* handler);
