@@ -337,7 +337,16 @@ private slots:
         });
         AFileOperationHelper::downloadFiles(m_world.get(), m_parent.get(), {m_documents});
         QVERIFY(folderAsked);
-        QVERIFY(TrvTest::waitUntil([&] { return QFile::exists(target + "/Documents/readme.txt"); }, 60000));
+        // The folder's subfolders are listed and queued after its first file arrives: wait for the
+        // whole tree, so no item of this download is added during a later test.
+        QVERIFY(TrvTest::waitUntil(
+            [&] {
+                return QFile::exists(target + "/Documents/readme.txt")
+                       && QFile::exists(target + "/Documents/Reports/summary.pdf")
+                       && QFile::exists(target + "/Documents/Reports/2023/q1.txt")
+                       && manager()->getFileTransferManager()->getUnfinishedItems().isEmpty();
+            },
+            60000));
     }
 
     void nothingToDownloadFromGoneFiles()
