@@ -14,6 +14,7 @@ the samples are missing).
 import argparse
 import concurrent.futures
 import json
+import math
 import os
 import shutil
 import subprocess
@@ -70,6 +71,19 @@ def ezdxf_info(checker, path, timeout):
 
 def without_empty(counts):
     return {k: v for k, v in counts.items() if v}
+
+
+def extents_problem(mine, theirs):
+    """Model-space extents must agree within 1% of the diagonal."""
+    if mine is None and theirs is None:
+        return ""
+    if mine is None or theirs is None:
+        return f"extents differ: import {mine}, paired DXF {theirs}"
+    diagonal = math.dist(theirs["min"], theirs["max"]) or 1.0
+    deviation = max(abs(a - b) for key in ("min", "max") for a, b in zip(mine[key], theirs[key]))
+    if deviation > 0.01 * diagonal:
+        return f"extents differ by {deviation / diagonal:.2%} of the diagonal: import {mine}, paired DXF {theirs}"
+    return ""
 
 
 def check_sample(dwg, args, outdir):
@@ -136,6 +150,10 @@ def check_sample(dwg, args, outdir):
                     problems.append(f"{kind}: import {got}, paired DXF {want}")
             if known:
                 notes.append("known differences " + ", ".join(known))
+            else:
+                problem = extents_problem(info["extents"], ref["extents"])
+                if problem:
+                    problems.append(problem)
     return "imported", seconds, "; ".join(notes), problems
 
 

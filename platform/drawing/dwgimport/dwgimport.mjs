@@ -221,6 +221,9 @@ function takeInventory(ctx, data, db) {
         views: [],
         ucs: [],
         extraEntities: [], // entities the package reads but does not convert
+        vertices: new Map(), // owner handle -> vertices in file order
+        clipBoundaries: new Map(), // image or wipeout handle -> 2D points
+        fixes: new Map(), // handle -> values the package gives wrongly or not at all
         maxHandle: 0n
     };
     const layerNames = new Map(db.tables.LAYER.entries.map((l) => [hex(l.handle), l.name]));
@@ -246,10 +249,24 @@ function takeInventory(ctx, data, db) {
         if (!h) continue;
         const supertype = instance.dwg_object_get_supertype(obj);
         if (supertype === 0) {
+            const fix = readFixes(ctx, obj, name);
+            if (fix) inv.fixes.set(h, fix);
             if (!SUB_ENTITY_TYPES.has(name)) inv.entities.set(h, name);
             if (name === 'TRACE') {
                 const extra = readTrace(ctx, obj, h, layerNames, ltypeNames);
                 if (extra) inv.extraEntities.push(extra);
+            } else if (name === 'POLYLINE_PFACE' || name === 'POLYLINE_MESH') {
+                const extra = readMesh(ctx, obj, h, name, layerNames, ltypeNames);
+                if (extra) inv.extraEntities.push(extra);
+            } else if (name === 'IMAGE' || name === 'WIPEOUT') {
+                const boundary = readClipBoundary(ctx, obj);
+                if (boundary) inv.clipBoundaries.set(h, boundary);
+            } else if (name.startsWith('VERTEX_')) {
+                const vertex = readVertex(ctx, obj, h, name);
+                if (vertex) {
+                    if (!inv.vertices.has(vertex.owner)) inv.vertices.set(vertex.owner, []);
+                    inv.vertices.get(vertex.owner).push(vertex);
+                }
             }
             continue;
         }
@@ -342,6 +359,102 @@ function readTrace(ctx, obj, handle, layerNames, ltypeNames) {
     }
 }
 
+// Fields the package's conversion loses or takes from the wrong place:
+// the elevation of planar entities (their points come without z), the
+// default value of an attribute definition, whether a leader has its
+// arrowhead, and a spline's flags.
+const FIX_FIELDS = {
+    TEXT: { elevation: 'elevation' },
+    ATTRIB: { elevation: 'elevation' },
+    ATTDEF: { elevation: 'elevation', defaultValue: 'default_value' },
+    SOLID: { elevation: 'elevation' },
+    LEADER: { arrowheadOn: 'arrowhead_on' },
+    SPLINE: { flag: 'flag' }
+};
+
+function readFixes(ctx, obj, kind) {
+    const wanted = FIX_FIELDS[kind];
+    if (!wanted) return null;
+    try {
+        const tio = ctx.instance.dwg_object_to_entity_tio(obj);
+        if (!tio) return null;
+        const fix = {};
+        for (const [key, name] of Object.entries(wanted)) {
+            const value = field(ctx.lib, tio, name, undefined);
+            if (value !== undefined) fix[key] = value;
+        }
+        return fix;
+    } catch {
+        return null;
+    }
+}
+
+// The clipping boundary of an image is a list of 2D points; the package
+// reads it as 3D points and so hands over shifted and stray values.
+function readClipBoundary(ctx, obj) {
+    try {
+        const tio = ctx.instance.dwg_object_to_entity_tio(obj);
+        const count = int(field(ctx.lib, tio, 'num_clip_verts', 0));
+        const pointer = field(ctx.lib, tio, 'clip_verts', 0);
+        if (!tio || count <= 0 || count > 100000 || !pointer) return [];
+        return ctx.lib.dwg_ptr_to_point2d_array(pointer, count);
+    } catch {
+        return null;
+    }
+}
+
+// Polyface and polygon meshes: the package converts neither.
+function readMesh(ctx, obj, handle, kind, layerNames, ltypeNames) {
+    try {
+        const common = rawCommon(ctx, obj, handle, layerNames, ltypeNames);
+        const tio = ctx.instance.dwg_object_to_entity_tio(obj);
+        if (!common || !tio) return null;
+        const f = (name, fallback = 0) => field(ctx.lib, tio, name, fallback);
+        if (kind === 'POLYLINE_PFACE') {
+            return { ...common, type: 'POLYFACE', flag: 64, vertexCount: f('numverts'), faceCount: f('numfaces') };
+        }
+        return {
+            ...common,
+            type: 'POLYMESH',
+            flag: int(f('flag')) | 16,
+            mCount: f('num_m_verts'),
+            nCount: f('num_n_verts'),
+            mDensity: f('m_density'),
+            nDensity: f('n_density'),
+            smoothType: f('curve_type')
+        };
+    } catch {
+        return null;
+    }
+}
+
+// Vertices straight from the file: the package's own lists of a polyline's
+// vertices can come out one short.
+function readVertex(ctx, obj, handle, kind) {
+    try {
+        const { instance, lib } = ctx;
+        const entity = instance.dwg_object_to_entity(obj);
+        const tio = instance.dwg_object_to_entity_tio(obj);
+        if (!entity || !tio) return null;
+        const owner = refHandle(lib.dwg_object_entity_get_ownerhandle_object(entity));
+        if (!owner) return null;
+        const f = (name, fallback = 0) => field(lib, tio, name, fallback);
+        const vertex = { handle, owner, kind, flag: f('flag'), ...pt(f('point', null)) };
+        if (kind === 'VERTEX_2D') {
+            vertex.startWidth = f('start_width');
+            vertex.endWidth = f('end_width');
+            vertex.bulge = f('bulge');
+            vertex.tangentDirection = f('tangent_dir');
+        } else if (kind === 'VERTEX_PFACE_FACE') {
+            const indices = f('vertind', null);
+            vertex.indices = indices && typeof indices === 'object' ? Object.values(indices).slice(0, 4).map((i) => int(i)) : [];
+        }
+        return vertex;
+    } catch {
+        return null;
+    }
+}
+
 // Dictionary keys of drawings older than 2007 come out of the package as
 // pairs of 8-bit characters taken for one UTF-16 unit each; this undoes that.
 function repairNarrowKey(key, decoder) {
@@ -423,6 +536,7 @@ class DxfWriter {
         this.out = new DxfOut();
         this.nextHandle = inv.maxHandle + 1n;
         this.written = new Set(); // handles of every written entity
+        this.tableHandles = new Set(); // tables and their records
         this.writtenObjects = new Set();
         this.counts = {}; // top-level entities per DXF type
         this.layoutCounts = {}; // per layout name
@@ -439,6 +553,12 @@ class DxfWriter {
         }
         this.adoptExtraEntities();
         this.ensureLayouts();
+        this.viewportIds = new Map();
+        for (const record of this.blockRecords) {
+            const viewports = (record.entities || []).filter((e) => e.type === 'VIEWPORT').map((e) => hex(e.handle));
+            viewports.sort((a, b) => (BigInt('0x' + (a || '0')) < BigInt('0x' + (b || '0')) ? -1 : 1));
+            viewports.forEach((h, i) => this.viewportIds.set(h, i + 1));
+        }
         this.blockNames = new Set(this.blockRecords.map((b) => dxfName(b.name, '').toUpperCase()));
         this.layoutNameByHandle = new Map(db.objects.LAYOUT.map((l) => [hex(l.handle), l.layoutName]));
         this.objectHandles = this.collectObjectHandles();
@@ -509,6 +629,10 @@ class DxfWriter {
             layout.ownerHandle = layoutDictionary.handle;
             layoutDictionary.entries[layout.layoutName] = layout.handle;
         }
+    }
+
+    fix(e) {
+        return this.inv.fixes.get(hex(e.handle)) || {};
     }
 
     newHandle() {
@@ -610,6 +734,7 @@ class DxfWriter {
     table(name, controlName, entries, writeEntry) {
         const out = this.out;
         const handle = this.tableHandle(controlName, entries);
+        this.tableHandles.add(handle);
         out.str(0, 'TABLE');
         out.str(2, name);
         out.tag(5, handle);
@@ -622,6 +747,7 @@ class DxfWriter {
             let h = hex(entry.handle);
             if (!h || seen.has(h)) h = this.newHandle();
             seen.add(h);
+            this.tableHandles.add(h);
             out.str(0, name);
             out.tag(name === 'DIMSTYLE' ? 105 : 5, h);
             out.tag(330, handle);
@@ -927,9 +1053,32 @@ class DxfWriter {
 
     // -- objects ------------------------------------------------------------
 
+    // Objects owned by something that is not written (extension
+    // dictionaries of objects the package does not convert, and what hangs
+    // below them) are left out, so that no owner handle dangles.
+    pruneOrphanObjects() {
+        const o = this.db.objects;
+        const all = [o.DICTIONARY, o.LAYOUT, o.XRECORD, o.IMAGEDEF, o.LAYER_FILTER].flat();
+        const owners = new Map(all.map((item) => [hex(item.handle), hex(item.ownerHandle)]));
+        const keep = new Set([...owners.keys()].filter(Boolean));
+        const present = (h) => this.written.has(h) || this.tableHandles.has(h) || keep.has(h);
+        for (let changed = true; changed; ) {
+            changed = false;
+            for (const h of keep) {
+                const owner = owners.get(h);
+                if (owner && !present(owner)) {
+                    keep.delete(h);
+                    changed = true;
+                }
+            }
+        }
+        this.objectHandles = keep;
+    }
+
     writeObjects() {
         const out = this.out;
         const o = this.db.objects;
+        this.pruneOrphanObjects();
         const dictionaries = [...o.DICTIONARY];
         // The root dictionary must come first; it is the one no other owns.
         const rootIndex = dictionaries.findIndex((d) => !hex(d.ownerHandle));
@@ -937,7 +1086,7 @@ class DxfWriter {
         this.section('OBJECTS', () => {
             for (const d of dictionaries) {
                 const h = hex(d.handle);
-                if (!h || this.writtenObjects.has(h)) continue;
+                if (!h || this.writtenObjects.has(h) || !this.objectHandles.has(h)) continue;
                 this.writtenObjects.add(h);
                 out.str(0, 'DICTIONARY');
                 out.tag(5, h);
@@ -961,7 +1110,7 @@ class DxfWriter {
 
     objectStart(type, item) {
         const h = hex(item.handle);
-        if (!h || this.writtenObjects.has(h)) return false;
+        if (!h || this.writtenObjects.has(h) || !this.objectHandles.has(h)) return false;
         this.writtenObjects.add(h);
         this.out.str(0, type);
         this.out.tag(5, h);
@@ -1092,20 +1241,21 @@ function isIntCode(code) {
 // ---------------------------------------------------------------------------
 // Entities, one writer per type the package converts
 
-function writeTextBody(w, t, subclassAfter) {
+function writeTextBody(w, t, subclassAfter, fix = {}, text = t.text) {
     const out = w.out;
+    const z = num(fix.elevation, num(t.startPoint && t.startPoint.z));
     out.str(100, 'AcDbText');
     out.real(39, t.thickness);
-    out.point2(10, t.startPoint, num(t.startPoint && t.startPoint.z));
+    out.point2(10, t.startPoint, z);
     out.real(40, t.textHeight);
-    out.str(1, t.text);
+    out.str(1, text);
     out.real(50, deg(t.rotation));
     out.real(41, t.xScale || 1);
     out.real(51, deg(t.obliqueAngle));
     out.str(7, dxfName(t.styleName, 'Standard'));
     out.int(71, t.generationFlag);
     out.int(72, t.halign);
-    if (int(t.halign) !== 0 || int(t.valign) !== 0) out.point2(11, t.endPoint, num(t.endPoint && t.endPoint.z));
+    if (int(t.halign) !== 0 || int(t.valign) !== 0) out.point2(11, t.endPoint, z);
     out.extrusion(t.extrusionDirection);
     if (subclassAfter) {
         out.str(100, subclassAfter);
@@ -1194,7 +1344,8 @@ const ENTITY_WRITERS = {
             const weights = Array.isArray(e.weights) && e.weights.length === control.length ? e.weights : [];
             out.str(100, 'AcDbSpline');
             if (e.normal) out.point(210, e.normal);
-            out.int(70, int(e.flag) | (weights.length ? 4 : 0));
+            const flag = int(w.fix(e).flag ?? e.flag);
+            out.int(70, weights.length ? flag | 4 : flag & ~4);
             out.int(71, e.degree);
             out.int(72, knots.length);
             out.int(73, control.length);
@@ -1213,7 +1364,7 @@ const ENTITY_WRITERS = {
     },
     TEXT: {
         write(w, e) {
-            writeTextBody(w, e, 'AcDbText');
+            writeTextBody(w, e, 'AcDbText', w.fix(e));
             w.out.int(73, e.valign);
             w.writeXData(e);
         }
@@ -1241,7 +1392,8 @@ const ENTITY_WRITERS = {
         write(w, e) {
             const out = w.out;
             const t = e.text || {};
-            writeTextBody(w, t, 'AcDbAttributeDefinition');
+            const fix = w.fix(e);
+            writeTextBody(w, t, 'AcDbAttributeDefinition', fix, fix.defaultValue ?? t.text);
             out.int(280, 0);
             out.str(3, e.prompt || '');
             out.str(2, dxfName(e.tag, 'TAG'));
@@ -1281,7 +1433,7 @@ const ENTITY_WRITERS = {
                 if (!h || w.written.has(h)) throw new Error('attribute without a handle');
                 w.writeCommon('ATTRIB', a, h, insertHandle, paperSpace);
                 const t = a.text || {};
-                writeTextBody(w, t, 'AcDbAttribute');
+                writeTextBody(w, t, 'AcDbAttribute', w.fix(a));
                 out.int(280, 0);
                 out.str(2, dxfName(a.tag, 'TAG'));
                 out.int(70, a.flags);
@@ -1293,6 +1445,8 @@ const ENTITY_WRITERS = {
             w.writeCommon('SEQEND', { layer: e.layer }, w.newHandle(), insertHandle, paperSpace);
         }
     },
+    POLYFACE: { dxfType: 'POLYLINE', write: (w, e, owner, ps) => writeMesh(w, e, ps) },
+    POLYMESH: { dxfType: 'POLYLINE', write: (w, e, owner, ps) => writeMesh(w, e, ps) },
     POLYLINE2D: { dxfType: 'POLYLINE', write: (w, e, owner, ps) => writePolyline(w, e, ps) },
     POLYLINE3D: { dxfType: 'POLYLINE', write: (w, e, owner, ps) => writePolyline(w, e, ps) },
     LWPOLYLINE: {
@@ -1301,7 +1455,8 @@ const ENTITY_WRITERS = {
             const vertices = Array.isArray(e.vertices) ? e.vertices : [];
             out.str(100, 'AcDbPolyline');
             out.int(90, vertices.length);
-            out.int(70, int(e.flag) & 0x81);
+            // The DWG keeps "closed" in bit 512 and "linetype generation" in 256.
+            out.int(70, (int(e.flag) & 512 ? 1 : 0) | (int(e.flag) & 256 ? 128 : 0));
             if (e.constantWidth !== undefined) out.real(43, e.constantWidth);
             if (num(e.elevation)) out.real(38, e.elevation);
             if (num(e.thickness)) out.real(39, e.thickness);
@@ -1337,7 +1492,8 @@ const ENTITY_WRITERS = {
             if (vertices.length < 2) throw new Error('leader with fewer than two vertices');
             out.str(100, 'AcDbLeader');
             out.str(3, dxfName(e.styleName, 'Standard'));
-            out.int(71, e.isArrowheadEnabled ? 1 : 0);
+            const arrowhead = w.fix(e).arrowheadOn ?? e.isArrowheadEnabled;
+            out.int(71, arrowhead ? 1 : 0);
             out.int(72, e.isSpline ? 1 : 0);
             out.int(73, e.leaderCreationFlag);
             out.int(74, e.isHooklineSameDirection ? 1 : 0);
@@ -1403,11 +1559,13 @@ const ENTITY_WRITERS = {
 
 function writeSolidOrTrace(w, e) {
     const out = w.out;
+    const z = w.fix(e).elevation;
+    const corner = (c) => (z === undefined ? c : { ...pt(c), z: num(z) });
     out.str(100, 'AcDbTrace');
-    out.point(10, e.corner1);
-    out.point(11, e.corner2);
-    out.point(12, e.corner3);
-    out.point(13, e.corner4 || e.corner3);
+    out.point(10, corner(e.corner1));
+    out.point(11, corner(e.corner2));
+    out.point(12, corner(e.corner3));
+    out.point(13, corner(e.corner4 || e.corner3));
     if (num(e.thickness)) out.real(39, e.thickness);
     out.extrusion(e.extrusionDirection);
     w.writeXData(e);
@@ -1417,7 +1575,8 @@ function writePolyline(w, e, paperSpace) {
     const out = w.out;
     const flag = int(e.flag);
     const is3d = e.type === 'POLYLINE3D' || (flag & 8) !== 0;
-    const vertices = Array.isArray(e.vertices) ? e.vertices : [];
+    const raw = w.inv.vertices.get(hex(e.handle));
+    const vertices = raw && raw.length ? raw : Array.isArray(e.vertices) ? e.vertices : [];
     out.str(100, is3d ? 'AcDb3dPolyline' : 'AcDb2dPolyline');
     out.int(66, 1);
     out.point(10, { x: 0, y: 0, z: is3d ? 0 : num(e.elevation) });
@@ -1447,6 +1606,46 @@ function writePolyline(w, e, paperSpace) {
         w.written.add(h);
     }
     w.writeCommon('SEQEND', { layer }, w.newHandle(), polyHandle, paperSpace);
+}
+
+function writeMesh(w, e, paperSpace) {
+    const out = w.out;
+    const polyface = e.type === 'POLYFACE';
+    const vertices = w.inv.vertices.get(hex(e.handle)) || [];
+    const points = vertices.filter((v) => v.kind !== 'VERTEX_PFACE_FACE');
+    const faces = vertices.filter((v) => v.kind === 'VERTEX_PFACE_FACE');
+    if (!points.length) throw new Error('mesh without vertices');
+    out.str(100, polyface ? 'AcDbPolyFaceMesh' : 'AcDbPolygonMesh');
+    out.int(66, 1);
+    out.point(10, { x: 0, y: 0, z: 0 });
+    out.int(70, e.flag);
+    out.int(71, polyface ? points.length : e.mCount);
+    out.int(72, polyface ? faces.length : e.nCount);
+    if (!polyface) {
+        out.int(73, e.mDensity);
+        out.int(74, e.nDensity);
+        out.int(75, e.smoothType);
+    }
+    const polyHandle = hex(e.handle);
+    for (const v of [...points, ...faces]) {
+        const h = w.written.has(v.handle) ? w.newHandle() : v.handle;
+        w.writeCommon('VERTEX', { layer: e.layer }, h, polyHandle, paperSpace);
+        out.str(100, 'AcDbVertex');
+        if (v.kind === 'VERTEX_PFACE_FACE') {
+            out.str(100, 'AcDbFaceRecord');
+            out.point(10, { x: 0, y: 0, z: 0 });
+            out.int(70, 128);
+            v.indices.forEach((index, i) => {
+                if (index) out.int(71 + i, index);
+            });
+        } else {
+            out.str(100, polyface ? 'AcDbPolyFaceMeshVertex' : 'AcDbPolygonMeshVertex');
+            out.point(10, v);
+            out.int(70, polyface ? 192 : 64);
+        }
+        w.written.add(h);
+    }
+    w.writeCommon('SEQEND', { layer: e.layer }, w.newHandle(), polyHandle, paperSpace);
 }
 
 function writeHatch(w, e) {
@@ -1553,8 +1752,10 @@ function writeViewport(w, e) {
     out.point(10, e.viewportCenter);
     out.real(40, e.width);
     out.real(41, e.height);
-    out.int(68, e.status ?? 1);
-    out.int(69, e.viewportId ?? 1);
+    // 68 is 0 only for a viewport that is off (bit 17 of the status flags);
+    // ids count from 1 within each layout.
+    out.int(68, int(e.statusBitFlags) & 0x20000 ? 0 : Math.max(1, int(e.status)));
+    out.int(69, w.viewportIds.get(hex(e.handle)) ?? 1);
     out.point(12, e.displayCenter, false);
     out.point(13, e.snapBase, false);
     out.point(14, e.snapSpacing, false);
@@ -1641,7 +1842,8 @@ function writeDimension(w, e) {
 
 function writeImageLike(w, e, subclass) {
     const out = w.out;
-    const boundary = Array.isArray(e.clippingBoundaryPath) ? e.clippingBoundaryPath : [];
+    const raw = w.inv.clipBoundaries.get(hex(e.handle));
+    const boundary = raw ?? (Array.isArray(e.clippingBoundaryPath) ? e.clippingBoundaryPath : []);
     out.str(100, subclass);
     out.int(90, e.version);
     out.point(10, e.position);
