@@ -1960,7 +1960,14 @@ function writeAtomically(target, text) {
                 if (error.code !== 'EEXIST' || attempt > 20) throw error;
             }
         }
-        fs.writeSync(fd, text, null, 'utf8');
+        // One write call may write less than asked (a full disk, a file size
+        // limit): keep writing until all is out or an error says why not.
+        const bytes = Buffer.from(text, 'utf8');
+        for (let done = 0; done < bytes.length; ) {
+            const n = fs.writeSync(fd, bytes, done, bytes.length - done);
+            if (n <= 0) throw Object.assign(new Error('short write'), { code: 'EIO' });
+            done += n;
+        }
         fs.fsyncSync(fd);
         fs.closeSync(fd);
         fd = undefined;
