@@ -17,6 +17,7 @@ import json
 import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -86,6 +87,32 @@ def extents_problem(mine, theirs):
     return ""
 
 
+def thumbnail_problem(path, expected):
+    """The THUMBNAILIMAGE section, when written, holds one whole bitmap."""
+    lines = path.read_bytes().decode("utf-8").split("\r\n")
+    try:
+        start = lines.index("THUMBNAILIMAGE")
+    except ValueError:
+        return "thumbnail missing" if expected else ""
+    if not expected:
+        return "thumbnail written but not reported"
+    size = int(lines[start + 2])
+    chunks = []
+    i = start + 3
+    while lines[i].strip() == "310":
+        chunks.append(lines[i + 1])
+        i += 2
+    dib = bytes.fromhex("".join(chunks))
+    if len(dib) != size:
+        return f"thumbnail holds {len(dib)} bytes, its count says {size}"
+    header, width, height, planes, bpp = struct.unpack_from("<IiiHH", dib, 0)
+    colors = struct.unpack_from("<I", dib, 32)[0] or (1 << bpp if bpp <= 8 else 0)
+    needed = header + colors * 4 + ((width * bpp + 31) // 32) * 4 * abs(height)
+    if header != 40 or width <= 0 or height == 0 or planes != 1 or bpp not in (1, 4, 8, 24, 32) or len(dib) < needed:
+        return f"thumbnail is not a whole bitmap ({header}, {width}x{height}, {bpp} bits, {len(dib)} of {needed} bytes)"
+    return ""
+
+
 def check_sample(dwg, args, outdir):
     """Returns (status, seconds, notes, problems)."""
     rel = dwg.relative_to(args.samples)
@@ -126,6 +153,9 @@ def check_sample(dwg, args, outdir):
     theirs = {name: without_empty(c) for name, c in info["layouts"].items()}
     if mine != theirs:
         problems.append(f"layout counts differ: importer {mine} ezdxf {theirs}")
+    problem = thumbnail_problem(target, summary.get("thumbnail") == "written")
+    if problem:
+        problems.append(problem)
     notes = []
     if summary.get("unwritten"):
         notes.append("not written " + json.dumps(summary["unwritten"], sort_keys=True))

@@ -15,6 +15,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
+import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const EXIT_USAGE = 2;
@@ -1191,10 +1192,12 @@ class DxfWriter {
 
     writeThumbnail() {
         const thumb = this.thumbnail;
-        // DXF holds a device-independent bitmap only.
-        if (!thumb || thumb.type !== 2 || !thumb.data || thumb.data.length === 0) return;
+        if (!thumb || !thumb.data || thumb.data.length === 0) return;
+        // DXF holds a device-independent bitmap only; newer drawings keep a PNG.
+        const bytes = thumb.type === 2 ? Buffer.from(thumb.data) : thumb.type === 6 ? pngToDib(Buffer.from(thumb.data)) : null;
+        if (!bytes) return;
+        this.thumbnailWritten = true;
         const out = this.out;
-        const bytes = Buffer.from(thumb.data);
         this.section('THUMBNAILIMAGE', () => {
             out.int(90, bytes.length);
             for (let i = 0; i < bytes.length; i += 127) out.tag(310, bytes.subarray(i, i + 127).toString('hex').toUpperCase());
@@ -1212,6 +1215,109 @@ class DxfWriter {
             if (!this.writtenObjects.has(handle)) objects[kind] = (objects[kind] || 0) + 1;
         }
         return objects;
+    }
+}
+
+// A PNG preview as the device-independent bitmap a DXF file holds: 8-bit
+// PNGs without interlacing (what drawings carry), palette and grey images as
+// 8-bit indexed bitmaps, colour ones as 24-bit with alpha laid over white.
+// Anything else, or a damaged PNG, gives null and the drawing goes without.
+function pngToDib(png) {
+    try {
+        if (png.length < 33 || png.subarray(0, 8).toString('hex') !== '89504e470d0a1a0a') return null;
+        let header = null;
+        let palette = Buffer.alloc(0);
+        const data = [];
+        for (let pos = 8; pos + 12 <= png.length; ) {
+            const length = png.readUInt32BE(pos);
+            if (length > png.length - pos - 12) return null;
+            const type = png.toString('latin1', pos + 4, pos + 8);
+            const body = png.subarray(pos + 8, pos + 8 + length);
+            if (type === 'IHDR' && length >= 13) {
+                header = { width: body.readUInt32BE(0), height: body.readUInt32BE(4), depth: body[8], color: body[9], interlace: body[12] };
+            } else if (type === 'PLTE') {
+                palette = body;
+            } else if (type === 'IDAT') {
+                data.push(body);
+            } else if (type === 'IEND') {
+                break;
+            }
+            pos += 12 + length;
+        }
+        const channels = header && { 0: 1, 2: 3, 3: 1, 4: 2, 6: 4 }[header.color];
+        if (!channels || header.depth !== 8 || header.interlace !== 0) return null;
+        const { width, height } = header;
+        if (width < 1 || height < 1 || width > 4096 || height > 4096) return null;
+        const stride = width * channels;
+        const raw = zlib.inflateSync(Buffer.concat(data), { maxOutputLength: (stride + 1) * height });
+        if (raw.length < (stride + 1) * height) return null;
+        const pixels = Buffer.alloc(stride * height);
+        for (let y = 0; y < height; y++) {
+            const filter = raw[y * (stride + 1)];
+            const src = y * (stride + 1) + 1;
+            const dst = y * stride;
+            for (let x = 0; x < stride; x++) {
+                const a = x >= channels ? pixels[dst + x - channels] : 0;
+                const b = y > 0 ? pixels[dst - stride + x] : 0;
+                const c = x >= channels && y > 0 ? pixels[dst - stride + x - channels] : 0;
+                let v = raw[src + x];
+                if (filter === 1) v += a;
+                else if (filter === 2) v += b;
+                else if (filter === 3) v += (a + b) >> 1;
+                else if (filter === 4) {
+                    const p = a + b - c;
+                    const pa = Math.abs(p - a);
+                    const pb = Math.abs(p - b);
+                    const pc = Math.abs(p - c);
+                    v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                } else if (filter !== 0) return null;
+                pixels[dst + x] = v & 255;
+            }
+        }
+        const indexed = header.color === 0 || header.color === 3;
+        const bpp = indexed ? 8 : 24;
+        const rowBytes = ((width * bpp) / 8 + 3) & ~3;
+        const colors = indexed ? 256 : 0;
+        const dib = Buffer.alloc(40 + colors * 4 + rowBytes * height);
+        dib.writeUInt32LE(40, 0);
+        dib.writeInt32LE(width, 4);
+        dib.writeInt32LE(height, 8);
+        dib.writeUInt16LE(1, 12);
+        dib.writeUInt16LE(bpp, 14);
+        dib.writeUInt32LE(rowBytes * height, 20);
+        dib.writeInt32LE(2835, 24);
+        dib.writeInt32LE(2835, 28);
+        dib.writeUInt32LE(colors, 32);
+        for (let i = 0; i < colors; i++) {
+            const grey = header.color === 0;
+            const rgb = grey ? [i, i, i] : i * 3 + 2 < palette.length ? [palette[i * 3], palette[i * 3 + 1], palette[i * 3 + 2]] : [0, 0, 0];
+            dib[40 + i * 4] = rgb[2];
+            dib[41 + i * 4] = rgb[1];
+            dib[42 + i * 4] = rgb[0];
+        }
+        const base = 40 + colors * 4;
+        for (let y = 0; y < height; y++) {
+            const row = base + (height - 1 - y) * rowBytes; // bottom-up
+            for (let x = 0; x < width; x++) {
+                const p = y * stride + x * channels;
+                if (indexed) {
+                    dib[row + x] = pixels[p];
+                    continue;
+                }
+                const grey = channels <= 2;
+                const r = pixels[p];
+                const g = grey ? r : pixels[p + 1];
+                const bl = grey ? r : pixels[p + 2];
+                const alpha = channels === 2 ? pixels[p + 1] : channels === 4 ? pixels[p + 3] : 255;
+                const over = (v) => Math.round((v * alpha + 255 * (255 - alpha)) / 255);
+                dib[row + x * 3] = over(bl);
+                dib[row + x * 3 + 1] = over(g);
+                dib[row + x * 3 + 2] = over(r);
+            }
+        }
+        return dib;
+    } catch {
+        return null;
     }
 }
 
@@ -2051,7 +2157,7 @@ async function run() {
         layouts: Object.fromEntries(db.objects.LAYOUT.map((l) => [l.layoutName, sortKeys(writer.layoutCounts[l.layoutName] || {})])),
         unwritten: sortKeys(writer.unwritten),
         unwrittenObjects: sortKeys(unwrittenObjects),
-        thumbnail: thumbnail && thumbnail.data && thumbnail.data.length ? (thumbnail.type === 2 ? 'bmp' : 'not-bmp') : 'none',
+        thumbnail: !thumbnail || !thumbnail.data || !thumbnail.data.length ? 'none' : writer.thumbnailWritten ? 'written' : 'unusable',
         readerWarnings: warnings
     };
     process.stderr.write(JSON.stringify(summary) + '\n');
