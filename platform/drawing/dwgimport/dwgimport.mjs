@@ -554,6 +554,7 @@ class DxfWriter {
         }
         this.adoptExtraEntities();
         this.ensureLayouts();
+        this.uniqueBlockNames();
         this.viewportIds = new Map();
         for (const record of this.blockRecords) {
             const viewports = (record.entities || []).filter((e) => e.type === 'VIEWPORT').map((e) => hex(e.handle));
@@ -591,7 +592,17 @@ class DxfWriter {
         }
         model.name = '*Model_Space';
         paper.name = '*Paper_Space';
-        const layouts = this.db.objects.LAYOUT;
+        // A layout must name an existing block record and a name of its own.
+        const recordHandles = new Set(records.map((r) => hex(r.handle)));
+        const layouts = this.db.objects.LAYOUT.filter((l) => hex(l.handle) && recordHandles.has(hex(l.paperSpaceTableId)));
+        this.db.objects.LAYOUT = layouts;
+        const layoutNames = new Set();
+        for (const layout of layouts) {
+            let name = dxfName(layout.layoutName, 'Layout');
+            for (let n = 2; layoutNames.has(name.toUpperCase()); n++) name = `${dxfName(layout.layoutName, 'Layout')} (${n})`;
+            layoutNames.add(name.toUpperCase());
+            layout.layoutName = name;
+        }
         const known = new Set(layouts.map((l) => hex(l.handle)));
         const added = [];
         for (const [record, name, tab] of [[model, 'Model', 0], [paper, 'Layout1', 1]]) {
@@ -606,11 +617,11 @@ class DxfWriter {
                 maxLimit: this.db.header?.[tab ? 'PLIMMAX' : 'LIMMAX'] || { x: 12, y: 9 },
                 paperSpaceTableId: record.handle
             };
+            if (layoutNames.has(name.toUpperCase())) layout.layoutName = `${name} (${layout.handle})`;
             layouts.push(layout);
             record.layout = layout.handle;
             added.push(layout);
         }
-        if (!added.length) return;
         const dictionaries = this.db.objects.DICTIONARY;
         let root = dictionaries.find((d) => !hex(d.ownerHandle));
         if (!root) {
@@ -625,10 +636,26 @@ class DxfWriter {
             dictionaries.push(layoutDictionary);
             root.entries.ACAD_LAYOUT = layoutDictionary.handle;
         }
-        layoutDictionary.entries ??= {};
-        for (const layout of added) {
+        // The dictionary lists every layout under the name the layout has.
+        const listed = {};
+        for (const layout of layouts) {
             layout.ownerHandle = layoutDictionary.handle;
-            layoutDictionary.entries[layout.layoutName] = layout.handle;
+            listed[layout.layoutName] = layout.handle;
+        }
+        layoutDictionary.entries = listed;
+    }
+
+    // Block names are references: a second block of a name (only in a
+    // damaged file) gets a name of its own so that the first stays the one
+    // inserts mean.
+    uniqueBlockNames() {
+        const seen = new Set();
+        for (const record of this.blockRecords) {
+            const name = dxfName(record.name, '*U');
+            let unique = name;
+            if (seen.has(unique.toUpperCase())) unique = `${name}$${hex(record.handle) || this.newHandle()}`;
+            seen.add(unique.toUpperCase());
+            record.name = unique;
         }
     }
 
@@ -974,9 +1001,12 @@ class DxfWriter {
         if (!writer || !handle || this.written.has(handle)) return '';
         const dxfType = writer.dxfType ?? e.type;
         const mark = this.out.lines.length;
+        // Only a damaged file gives an entity the handle of a table record;
+        // the entity then gets a handle of its own.
+        const entity = this.tableHandles.has(handle) ? { ...e, handle: this.newHandle() } : e;
         try {
-            this.writeCommon(dxfType, e, handle, owner, paperSpace);
-            writer.write(this, e, owner, paperSpace);
+            this.writeCommon(dxfType, entity, hex(entity.handle), owner, paperSpace);
+            writer.write(this, entity, owner, paperSpace);
         } catch {
             // A record the package gave in a shape we cannot use is left out
             // whole, never half written.
@@ -1061,7 +1091,9 @@ class DxfWriter {
         const o = this.db.objects;
         const all = [o.DICTIONARY, o.LAYOUT, o.XRECORD, o.IMAGEDEF, o.LAYER_FILTER].flat();
         const owners = new Map(all.map((item) => [hex(item.handle), hex(item.ownerHandle)]));
-        const keep = new Set([...owners.keys()].filter(Boolean));
+        // An object whose handle an entity or a table record already has is
+        // dropped too (a damaged file); handles stay unique.
+        const keep = new Set([...owners.keys()].filter((h) => h && !this.written.has(h) && !this.tableHandles.has(h)));
         const present = (h) => this.written.has(h) || this.tableHandles.has(h) || keep.has(h);
         for (let changed = true; changed; ) {
             changed = false;
@@ -1687,7 +1719,8 @@ function writePolyline(w, e, paperSpace) {
     out.int(66, 1);
     out.point(10, { x: 0, y: 0, z: is3d ? 0 : num(e.elevation) });
     if (num(e.thickness)) out.real(39, e.thickness);
-    out.int(70, is3d ? flag | 8 : flag & ~0x58);
+    // Mesh bits on a plain polyline would make it a mesh without mesh data.
+    out.int(70, is3d ? (flag & ~0x50) | 8 : flag & ~0x58);
     if (num(e.startWidth)) out.real(40, e.startWidth);
     if (num(e.endWidth)) out.real(41, e.endWidth);
     if (int(e.smoothType)) out.int(75, e.smoothType);
