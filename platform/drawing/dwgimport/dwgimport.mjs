@@ -594,6 +594,12 @@ class DxfWriter {
         paper.name = '*Paper_Space';
         // A layout must name an existing block record and a name of its own.
         const recordHandles = new Set(records.map((r) => hex(r.handle)));
+        const recordByLayout = new Map(records.filter((r) => hex(r.layout)).map((r) => [hex(r.layout), r]));
+        for (const layout of this.db.objects.LAYOUT) {
+            // Older files link a layout from its block record only.
+            const record = recordByLayout.get(hex(layout.handle));
+            if (record && !recordHandles.has(hex(layout.paperSpaceTableId))) layout.paperSpaceTableId = record.handle;
+        }
         const layouts = this.db.objects.LAYOUT.filter((l) => hex(l.handle) && recordHandles.has(hex(l.paperSpaceTableId)));
         this.db.objects.LAYOUT = layouts;
         const layoutNames = new Set();
@@ -604,6 +610,11 @@ class DxfWriter {
             layout.layoutName = name;
         }
         const known = new Set(layouts.map((l) => hex(l.handle)));
+        // And others from the layout only.
+        const byRecord = new Map(layouts.map((l) => [hex(l.paperSpaceTableId), l]));
+        for (const record of records) {
+            if (!known.has(hex(record.layout)) && byRecord.has(hex(record.handle))) record.layout = byRecord.get(hex(record.handle)).handle;
+        }
         const added = [];
         for (const [record, name, tab] of [[model, 'Model', 0], [paper, 'Layout1', 1]]) {
             if (known.has(hex(record.layout))) continue;
