@@ -256,6 +256,9 @@ function takeInventory(ctx, data, db) {
             if (name === 'TRACE') {
                 const extra = readTrace(ctx, obj, h, layerNames, ltypeNames);
                 if (extra) inv.extraEntities.push(extra);
+            } else if (name === 'HELIX') {
+                const extra = readHelix(ctx, obj, h, layerNames, ltypeNames);
+                if (extra) inv.extraEntities.push(extra);
             } else if (name === 'POLYLINE_PFACE' || name === 'POLYLINE_MESH') {
                 const extra = readMesh(ctx, obj, h, name, layerNames, ltypeNames);
                 if (extra) inv.extraEntities.push(extra);
@@ -399,6 +402,52 @@ function readClipBoundary(ctx, obj) {
         const pointer = field(ctx.lib, tio, 'clip_verts', 0);
         if (!tio || count <= 0 || count > 100000 || !pointer) return [];
         return ctx.lib.dwg_ptr_to_point2d_array(pointer, count);
+    } catch {
+        return null;
+    }
+}
+
+// A helix is a spline with its axis, radius and turns; the package does
+// not convert it.
+function readHelix(ctx, obj, handle, layerNames, ltypeNames) {
+    try {
+        const { instance, lib } = ctx;
+        const common = rawCommon(ctx, obj, handle, layerNames, ltypeNames);
+        const tio = instance.dwg_object_to_entity_tio(obj);
+        if (!common || !tio) return null;
+        const f = (name, fallback = 0) => field(lib, tio, name, fallback);
+        const knotCount = int(f('num_knots'));
+        const controlCount = int(f('num_ctrl_pts'));
+        const fitCount = int(f('num_fit_pts'));
+        const limit = 1000000;
+        if (knotCount < 0 || controlCount < 0 || fitCount < 0 || knotCount > limit || controlCount > limit || fitCount > limit) return null;
+        const knots = knotCount && f('knots') ? lib.dwg_ptr_to_double_array(f('knots'), knotCount) : [];
+        const control = controlCount && f('ctrl_pts') ? lib.dwg_ptr_to_point4d_array(f('ctrl_pts'), controlCount) : [];
+        const fit = fitCount && f('fit_pts') ? lib.dwg_ptr_to_point3d_array(f('fit_pts'), fitCount) : [];
+        const rational = int(f('rational')) !== 0;
+        return {
+            ...common,
+            type: 'HELIX',
+            flag: f('flag'),
+            degree: f('degree', 3),
+            knotTolerance: f('knot_tol', 1e-10),
+            controlTolerance: f('ctrl_tol', 1e-10),
+            fitTolerance: f('fit_tol', 1e-10),
+            knots,
+            controlPoints: control,
+            weights: rational ? control.map((c) => c.w) : undefined,
+            fitPoints: fit,
+            majorVersion: f('major_version', 31),
+            maintenanceVersion: f('maint_version', 8),
+            axisBase: f('axis_base_pt', null),
+            start: f('start_pt', null),
+            axis: f('axis_vector', null),
+            radius: f('radius'),
+            turns: f('turns'),
+            turnHeight: f('turn_height'),
+            handedness: f('handedness'),
+            constraint: f('constraint_type')
+        };
     } catch {
         return null;
     }
@@ -1484,8 +1533,26 @@ const ENTITY_WRITERS = {
             w.writeXData(e);
         }
     },
-    SPLINE: {
+    HELIX: {
         write(w, e) {
+            ENTITY_WRITERS.SPLINE.write(w, e, false);
+            const out = w.out;
+            out.str(100, 'AcDbHelix');
+            out.int(90, e.majorVersion);
+            out.int(91, e.maintenanceVersion);
+            out.point(10, e.axisBase);
+            out.point(11, e.start);
+            out.point(12, e.axis || { x: 0, y: 0, z: 1 });
+            out.real(40, e.radius);
+            out.real(41, e.turns);
+            out.real(42, e.turnHeight);
+            out.int(290, e.handedness);
+            out.int(280, e.constraint);
+            w.writeXData(e);
+        }
+    },
+    SPLINE: {
+        write(w, e, withXData = true) {
             const out = w.out;
             const knots = Array.isArray(e.knots) ? e.knots : [];
             const control = Array.isArray(e.controlPoints) ? e.controlPoints : [];
@@ -1508,7 +1575,7 @@ const ENTITY_WRITERS = {
             for (const wgt of weights) out.real(41, wgt);
             for (const p of control) out.point(10, p);
             for (const p of fit) out.point(11, p);
-            w.writeXData(e);
+            if (withXData) w.writeXData(e);
         }
     },
     TEXT: {
