@@ -40,7 +40,6 @@ KNOWN_DIFFERENCES = {
     "SWEPTSURFACE": (("SWEPTSURFACE",), "the package does not convert surfaces"),
     "PLANESURFACE": (("PLANESURFACE",), "the package does not convert surfaces"),
     "MESH": (("MESH",), "the package does not convert subdivision meshes"),
-    "MLINE": (("MLINE",), "its style object (MLINESTYLE) is not converted by the package"),
     "MULTILEADER": (("MULTILEADER",), "its context data is not converted in a form DXF can hold"),
     "ACAD_TABLE": (("TABLE",), "its style object (TABLESTYLE) is not converted by the package"),
     "OLE2FRAME": (("OLE2FRAME",), "the package gives no OLE data to write"),

@@ -225,6 +225,7 @@ function takeInventory(ctx, data, db) {
         vertices: new Map(), // owner handle -> vertices in file order
         clipBoundaries: new Map(), // image or wipeout handle -> 2D points
         fixes: new Map(), // handle -> values the package gives wrongly or not at all
+        mlineStyles: [], // the package converts none
         maxHandle: 0n
     };
     const layerNames = new Map(db.tables.LAYER.entries.map((l) => [hex(l.handle), l.name]));
@@ -298,6 +299,10 @@ function takeInventory(ctx, data, db) {
                 mode: field(lib, tio, 'VIEWMODE', 0),
                 renderMode: field(lib, tio, 'render_mode', 0)
             });
+        } else if (name === 'MLINESTYLE' && tio) {
+            const style = readMlineStyle(ctx, obj, tio, h);
+            if (style) inv.mlineStyles.push(style);
+            inv.objects.set(h, name);
         } else if (name === 'UCS' && tio) {
             inv.ucs.push({
                 handle: h,
@@ -378,16 +383,61 @@ const FIX_FIELDS = {
 
 function readFixes(ctx, obj, kind) {
     const wanted = FIX_FIELDS[kind];
-    if (!wanted) return null;
+    if (!wanted && kind !== 'MLINE') return null;
     try {
         const tio = ctx.instance.dwg_object_to_entity_tio(obj);
         if (!tio) return null;
+        if (kind === 'MLINE') {
+            const ref = field(ctx.lib, tio, 'mlinestyle', 0);
+            return { styleHandle: ref ? hex(ctx.lib.dwg_ref_get_id(ref)) : '' };
+        }
         const fix = {};
         for (const [key, name] of Object.entries(wanted)) {
             const value = field(ctx.lib, tio, name, undefined);
             if (value !== undefined) fix[key] = value;
         }
         return fix;
+    } catch {
+        return null;
+    }
+}
+
+function colorIndexOfDwgColor(color) {
+    if (!color || typeof color !== 'object') return 256;
+    if (color.method === 0xc0) return 256;
+    if (color.method === 0xc1) return 0;
+    return int(color.index, 256);
+}
+
+// A multiline style with its element lines (offset and colour each).
+function readMlineStyle(ctx, obj, tio, handle) {
+    try {
+        const { lib } = ctx;
+        const f = (name, fallback = 0) => field(lib, tio, name, fallback);
+        const count = int(f('num_lines'));
+        const pointer = f('lines', 0);
+        const size = lib.dwg_dynapi_subclass_size('MLINESTYLE_line');
+        if (count < 0 || count > 16 || (count && (!pointer || !size))) return null;
+        const lines = [];
+        for (let i = 0; i < count; i++) {
+            const at = pointer + i * size;
+            lines.push({
+                offset: lib.dwg_dynapi_subclass_data(at, 'MLINESTYLE_line', 'offset'),
+                color: colorIndexOfDwgColor(lib.dwg_dynapi_subclass_data(at, 'MLINESTYLE_line', 'color'))
+            });
+        }
+        const owner = lib.dwg_object_object_get_ownerhandle_object(lib.dwg_object_get_tio(obj));
+        return {
+            handle,
+            ownerHandle: refHandle(owner),
+            name: f('name', ''),
+            description: f('description', ''),
+            flag: f('flag'),
+            fillColor: colorIndexOfDwgColor(f('fill_color', null)),
+            startAngle: f('start_angle', Math.PI / 2),
+            endAngle: f('end_angle', Math.PI / 2),
+            lines
+        };
     } catch {
         return null;
     }
@@ -732,7 +782,7 @@ class DxfWriter {
     collectObjectHandles() {
         const handles = new Set();
         const o = this.db.objects;
-        for (const list of [o.DICTIONARY, o.LAYOUT, o.XRECORD, o.IMAGEDEF, o.LAYER_FILTER]) {
+        for (const list of [o.DICTIONARY, o.LAYOUT, o.XRECORD, o.IMAGEDEF, o.LAYER_FILTER, this.inv.mlineStyles]) {
             for (const item of list) if (hex(item.handle)) handles.add(hex(item.handle));
         }
         return handles;
@@ -1149,7 +1199,7 @@ class DxfWriter {
     // below them) are left out, so that no owner handle dangles.
     pruneOrphanObjects() {
         const o = this.db.objects;
-        const all = [o.DICTIONARY, o.LAYOUT, o.XRECORD, o.IMAGEDEF, o.LAYER_FILTER].flat();
+        const all = [o.DICTIONARY, o.LAYOUT, o.XRECORD, o.IMAGEDEF, o.LAYER_FILTER, this.inv.mlineStyles].flat();
         const owners = new Map(all.map((item) => [hex(item.handle), hex(item.ownerHandle)]));
         // An object whose handle an entity or a table record already has is
         // dropped too (a damaged file); handles stay unique.
@@ -1198,6 +1248,7 @@ class DxfWriter {
             for (const x of o.XRECORD) this.writeXRecord(x);
             for (const i of o.IMAGEDEF) this.writeImageDef(i);
             for (const f of o.LAYER_FILTER) this.writeLayerFilter(f);
+            for (const m of this.inv.mlineStyles) this.writeMlineStyle(m);
         });
     }
 
@@ -1280,6 +1331,24 @@ class DxfWriter {
         out.str(100, 'AcDbFilter');
         out.str(100, 'AcDbLayerFilter');
         for (const name of f.layerNames || []) out.str(8, name);
+    }
+
+    writeMlineStyle(m) {
+        const out = this.out;
+        if (!this.objectStart('MLINESTYLE', m)) return;
+        out.str(100, 'AcDbMlineStyle');
+        out.str(2, dxfName(m.name, 'Standard'));
+        out.int(70, m.flag);
+        out.str(3, m.description || '');
+        out.int(62, m.fillColor);
+        out.real(51, deg(m.startAngle));
+        out.real(52, deg(m.endAngle));
+        out.int(71, m.lines.length);
+        for (const line of m.lines) {
+            out.real(49, line.offset);
+            out.int(62, line.color);
+            out.str(6, 'BYLAYER');
+        }
     }
 
     writeThumbnail() {
@@ -1530,6 +1599,41 @@ const ENTITY_WRITERS = {
             out.real(40, e.axisRatio);
             out.real(41, e.startAngle);
             out.real(42, e.endAngle);
+            w.writeXData(e);
+        }
+    },
+    MLINE: {
+        write(w, e) {
+            const out = w.out;
+            const style = w.inv.mlineStyles.find((m) => m.handle === w.fix(e).styleHandle);
+            const vertices = Array.isArray(e.vertices) ? e.vertices : [];
+            // Without its style a multiline has no element lines to draw.
+            if (!style || !w.objectHandles.has(style.handle) || !vertices.length) throw new Error('multiline without its style');
+            out.str(100, 'AcDbMline');
+            out.str(2, dxfName(style.name, 'Standard'));
+            out.tag(340, style.handle);
+            out.real(40, e.scale ?? 1);
+            out.int(70, e.justification);
+            out.int(71, e.flags);
+            out.int(72, vertices.length);
+            out.int(73, style.lines.length);
+            out.point(10, e.startPoint);
+            out.point(210, e.extrusionDirection || { x: 0, y: 0, z: 1 });
+            for (const v of vertices) {
+                const lines = Array.isArray(v.lines) ? v.lines : [];
+                if (lines.length !== style.lines.length) throw new Error('multiline vertex does not match its style');
+                out.point(11, v.vertex);
+                out.point(12, v.vertexDirection);
+                out.point(13, v.miterDirection);
+                for (const line of lines) {
+                    const segments = Array.isArray(line.segmentParams) ? line.segmentParams : [];
+                    const fills = Array.isArray(line.areaFillParams) ? line.areaFillParams : [];
+                    out.int(74, segments.length);
+                    for (const p of segments) out.real(41, p);
+                    out.int(75, fills.length);
+                    for (const p of fills) out.real(42, p);
+                }
+            }
             w.writeXData(e);
         }
     },
