@@ -662,6 +662,7 @@ class DxfWriter {
         }
         this.blockNames = new Set(this.blockRecords.map((b) => dxfName(b.name, '').toUpperCase()));
         this.layoutNameByHandle = new Map(db.objects.LAYOUT.map((l) => [hex(l.handle), l.layoutName]));
+        this.layoutNameByRecord = new Map(db.objects.LAYOUT.map((l) => [hex(l.paperSpaceTableId), l.layoutName]));
         this.objectHandles = this.collectObjectHandles();
     }
 
@@ -733,7 +734,7 @@ class DxfWriter {
             added.push(layout);
         }
         const dictionaries = this.db.objects.DICTIONARY;
-        let root = dictionaries.find((d) => !hex(d.ownerHandle));
+        let root = dictionaries.find((d) => hex(d.handle) && !hex(d.ownerHandle));
         if (!root) {
             root = { handle: this.newHandle(), ownerHandle: '', isHardOwner: false, cloningFlag: 1, entries: {} };
             dictionaries.unshift(root);
@@ -1089,15 +1090,15 @@ class DxfWriter {
     }
 
     writeEntityList(record, paperSpace) {
-        const kind = this.layoutBlockKind(record);
-        const topLevel = kind !== '';
-        const layoutName = this.layoutNameByHandle.get(hex(record.layout));
         const brec = hex(record.handle);
+        // Top-level entities are those of a block that a layout shows.
+        const layoutName = this.layoutNameByRecord.get(brec);
+        const topLevel = layoutName !== undefined;
         for (const entity of record.entities || []) {
             const type = this.writeEntity(entity, brec, paperSpace);
             if (!type || !topLevel) continue;
             this.counts[type] = (this.counts[type] || 0) + 1;
-            if (layoutName !== undefined) {
+            {
                 const perLayout = (this.layoutCounts[layoutName] ??= {});
                 perLayout[type] = (perLayout[type] || 0) + 1;
             }
@@ -1224,7 +1225,7 @@ class DxfWriter {
         this.pruneOrphanObjects();
         const dictionaries = [...o.DICTIONARY];
         // The root dictionary must come first; it is the one no other owns.
-        const rootIndex = dictionaries.findIndex((d) => !hex(d.ownerHandle));
+        const rootIndex = dictionaries.findIndex((d) => hex(d.handle) && !hex(d.ownerHandle));
         if (rootIndex > 0) dictionaries.unshift(...dictionaries.splice(rootIndex, 1));
         this.section('OBJECTS', () => {
             for (const d of dictionaries) {
