@@ -6,11 +6,16 @@
 //   node dwgimport.mjs --summary IN.dwg    only count, write nothing
 //
 // stderr carries exactly one line: on success a JSON object with the
-// entity counts per type and layout and what could not be written; on
-// failure a plain one-line reason (exit code non-zero). The output is
-// written to a temporary file beside OUT.dxf and renamed only when complete.
-// The WebAssembly reader is loaded from node_modules beside this file;
-// nothing is fetched at run time.
+// top-level entity counts per type ("entities") and per layout
+// ("layouts"), the entities and objects that could not be written
+// ("unwritten", "unwrittenObjects", by the reader's type names), the DWG
+// version and what became of the preview ("thumbnail"); on failure a plain
+// one-line reason. Exit codes: 0 success, 2 usage, 3 input missing or not
+// readable, 4 not a (readable, supported) DWG file, 5 the output cannot be
+// written, 6 the reader is not installed or failed unexpectedly.
+// The output is written to a temporary file beside OUT.dxf and renamed only
+// when complete. The WebAssembly reader is loaded from node_modules beside
+// this file; nothing is fetched at run time.
 
 import fs from 'node:fs';
 import path from 'node:path';
