@@ -8,7 +8,8 @@
 // stderr carries exactly one line: on success a JSON object with the
 // top-level entity counts per type ("entities") and per layout
 // ("layouts"), the entities and objects that could not be written
-// ("unwritten", "unwrittenObjects", by the reader's type names), the DWG
+// ("unwritten", "unwrittenObjects", by the reader's type names, and the
+// number of extended-data groups left out, "unwrittenXData"), the DWG
 // version and what became of the preview ("thumbnail"); on failure a plain
 // one-line reason. Exit codes: 0 success, 2 usage, 3 input missing or not
 // readable, 4 not a (readable, supported) DWG file, 5 the output cannot be
@@ -642,6 +643,7 @@ class DxfWriter {
         this.nextHandle = inv.maxHandle + 1n;
         this.written = new Set(); // handles of every written entity
         this.tableHandles = new Set(); // tables and their records
+        this.unwrittenXData = 0;
         this.writtenObjects = new Set();
         this.counts = {}; // top-level entities per DXF type
         this.layoutCounts = {}; // per layout name
@@ -1157,45 +1159,12 @@ class DxfWriter {
         if (e.isVisible === false) out.int(60, 1);
     }
 
+    // Extended data as the package decodes it is damaged in every sample
+    // tried (item codes that do not exist, strings and numbers taken apart,
+    // application names split byte-wise): it is left out and counted, rather
+    // than handed on as if it were the drawing's.
     writeXData(e) {
-        if (!Array.isArray(e.xdata)) return;
-        const out = this.out;
-        for (const group of e.xdata) {
-            if (!group || typeof group.appName !== 'string' || !group.appName || !Array.isArray(group.value)) continue;
-            const lines = [];
-            const sub = new DxfOut();
-            let ok = true;
-            const emit = (entries) => {
-                for (const item of entries) {
-                    const code = int(item && item.code, -1);
-                    const value = item ? item.value : undefined;
-                    if (Array.isArray(value)) {
-                        sub.str(1002, '{');
-                        emit(value);
-                        sub.str(1002, '}');
-                    } else if (code >= 1010 && code <= 1013) {
-                        sub.point(code, value);
-                    } else if (code === 1000 || code === 1001 || code === 1003) {
-                        sub.str(code, value);
-                    } else if (code === 1004) {
-                        sub.tag(code, binaryHex(value));
-                    } else if (code === 1005) {
-                        sub.tag(code, hex(value) || '0');
-                    } else if (code >= 1040 && code <= 1042) {
-                        sub.real(code, value);
-                    } else if (code === 1070 || code === 1071) {
-                        sub.int(code, value);
-                    } else {
-                        ok = false;
-                    }
-                }
-            };
-            emit(group.value);
-            if (!ok) continue;
-            lines.push(...sub.lines);
-            out.str(1001, group.appName);
-            out.lines.push(...lines);
-        }
+        if (Array.isArray(e.xdata)) this.unwrittenXData += e.xdata.length;
     }
 
     // -- objects ------------------------------------------------------------
@@ -2378,6 +2347,7 @@ async function run() {
         layouts: Object.fromEntries(db.objects.LAYOUT.map((l) => [l.layoutName, sortKeys(writer.layoutCounts[l.layoutName] || {})])),
         unwritten: sortKeys(writer.unwritten),
         unwrittenObjects: sortKeys(unwrittenObjects),
+        unwrittenXData: writer.unwrittenXData,
         thumbnail: !thumbnail || !thumbnail.data || !thumbnail.data.length ? 'none' : writer.thumbnailWritten ? 'written' : 'unusable',
         readerWarnings: warnings
     };
