@@ -26,26 +26,27 @@ from pathlib import Path
 
 SKIP = 77
 
-# Kinds the package cannot read or hand over, so that an import holds fewer
-# of them than the DXF the drawing's own program saved. Each DXF type names
+# Kinds the package cannot read or hand over, or that the importer leaves
+# out, so that an import holds fewer of them than the DXF the drawing's own
+# program saved. Each DXF type names
 # the kinds of the importer's "unwritten" count that account for the
 # shortfall (None: the package drops them without a trace).
 KNOWN_DIFFERENCES = {
-    "3DSOLID": (("3DSOLID",), "the package gives no ACIS data to write"),
-    "REGION": (("REGION",), "the package gives no ACIS data to write"),
-    "BODY": (("BODY",), "the package gives no ACIS data to write"),
+    "3DSOLID": (("3DSOLID",), "not written: DXF 2018 holds solids as binary ACIS data, which the package does not give"),
+    "REGION": (("REGION",), "the package does not convert regions"),
+    "BODY": (("BODY",), "the package does not convert bodies"),
     "EXTRUDEDSURFACE": (("EXTRUDEDSURFACE",), "the package does not convert surfaces"),
     "LOFTEDSURFACE": (("LOFTEDSURFACE",), "the package does not convert surfaces"),
     "REVOLVEDSURFACE": (("REVOLVEDSURFACE",), "the package does not convert surfaces"),
     "SWEPTSURFACE": (("SWEPTSURFACE",), "the package does not convert surfaces"),
     "PLANESURFACE": (("PLANESURFACE",), "the package does not convert surfaces"),
     "MESH": (("MESH",), "the package does not convert subdivision meshes"),
-    "MULTILEADER": (("MULTILEADER",), "its context data is not converted in a form DXF can hold"),
+    "MULTILEADER": (("MULTILEADER",), "not written: its DXF form needs the annotation context the package gives only in part"),
     "ACAD_TABLE": (("TABLE",), "its style object (TABLESTYLE) is not converted by the package"),
-    "OLE2FRAME": (("OLE2FRAME",), "the package gives no OLE data to write"),
-    "SECTIONOBJECT": (("SECTIONOBJECT",), "the package gives the section plane without its settings"),
+    "OLE2FRAME": (("OLE2FRAME",), "not written: OLE frames are left out of the import"),
+    "SECTIONOBJECT": (("SECTIONOBJECT",), "not written: section planes are left out of the import"),
     "PDFUNDERLAY": (("PDFUNDERLAY",), "the package does not convert underlays"),
-    "POLYLINE": (("POLYLINE_PFACE", "POLYLINE_MESH"), "the package does not convert polyface and polygon meshes"),
+    "POLYLINE": (("POLYLINE_PFACE", "POLYLINE_MESH"), "meshes are written from the file's own vertices; one whose vertices cannot be read is left out"),
     "ACAD_PROXY_ENTITY": (("MULTILEADER",), "an R14 file keeps a newer entity as a proxy, which the package reads as that entity"),
 }
 
