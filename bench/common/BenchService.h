@@ -31,6 +31,8 @@ public:
             std::fprintf(stderr, "local service: %s\n", error.c_str());
             return false;
         }
+        if (!writeTrustStore())
+            return false;
         mToken = QString::fromStdString(mService->tokenFor(corvela::localservice::Sample::user1));
         mWorkspace = QString::fromStdString(mService->workspaceId("Alice Personal"));
         return !mToken.isEmpty() && !mWorkspace.isEmpty();
@@ -42,12 +44,11 @@ public:
         return QString::fromStdString(mService->idOfPath("Alice Personal", path.toStdString()));
     }
 
-    // The lines every curl run starts with: the user's token and the test authority.
+    // The lines every curl run starts with: the user's token and the same trust store as the client's.
     QStringList curlCommon() const
     {
         return {QStringLiteral("header = \"Authorization: Bearer %1\"").arg(mToken),
-                QStringLiteral("cacert = \"%1/ca.pem\"")
-                    .arg(QString::fromStdString(corvela::localservice::LocalService::testCaDir())),
+                QStringLiteral("cacert = \"%1\"").arg(mTrustStore),
                 QStringLiteral("fail"), QStringLiteral("silent"), QStringLiteral("show-error"),
                 QStringLiteral("no-progress-meter")};
     }
@@ -75,12 +76,37 @@ public:
         return ms;
     }
 
+    // The client trusts the system's authorities plus the test authority and loads them all at its
+    // first request; curl is given the same store, so both pay for reading it.
+    bool writeTrustStore()
+    {
+        mTrustStore = dir.path() + QStringLiteral("/trust.pem");
+        QFile store(mTrustStore);
+        if (!store.open(QIODevice::WriteOnly))
+            return false;
+        const QString testCa = QString::fromStdString(corvela::localservice::LocalService::testCaDir()) + "/ca.pem";
+        for (const QString& source : {QStringLiteral("/etc/ssl/certs/ca-certificates.crt"), testCa}) {
+            QFile part(source);
+            if (!part.open(QIODevice::ReadOnly)) {
+                if (source == testCa) {
+                    std::fprintf(stderr, "cannot read %s\n", qPrintable(source));
+                    return false;
+                }
+                continue;
+            }
+            if (store.write(part.readAll() + "\n") < 0)
+                return false;
+        }
+        return true;
+    }
+
     // A new path in the private folder; pattern holds "%1".
     QString nextFile(const QString& pattern) { return dir.path() + QLatin1Char('/') + pattern.arg(++mFiles); }
 
     QTemporaryDir dir;
     std::unique_ptr<corvela::localservice::LocalService> mService;
     QString mToken;
+    QString mTrustStore;
     QString mWorkspace;
 
 private:
