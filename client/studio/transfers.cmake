@@ -1,0 +1,4 @@
+# The transfer panel and its list, with the drop target it is built on; relative to client/studio.
+set(TRV_STUDIO_TRANSFER_SOURCES
+    Widgets/ZFileDropWidget.h Widgets/ZFileDropWidget.cpp
+)
