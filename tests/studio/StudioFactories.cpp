@@ -4,6 +4,7 @@
 
 #include "Dialogs/AProgressDialog.h"
 #include "Dialogs/AWarningDialog.h"
+#include "Transfer/AFileTransferStatusBar.h"
 #include "Widgets/ZButtons.h"
 #include "Widgets/ZMenu.h"
 #include "Widgets/ZSysButtons.h"
@@ -39,6 +40,8 @@ const std::vector<StudioFactory>& studioFactories()
          [] { return std::unique_ptr<QWidget>(new Studio::AWarningDialog(QString(), QStringLiteral("内容"), nullptr)); }},
         {QStringLiteral("AProgressDialog"),
          [] { return std::unique_ptr<QWidget>(new Studio::AProgressDialog(QString(), nullptr)); }},
+        {QStringLiteral("AFileTransferStatusBar"),
+         [] { return std::unique_ptr<QWidget>(new Studio::AFileTransferStatusBar(nullptr, nullptr)); }},
     };
     return table;
 }
