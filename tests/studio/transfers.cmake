@@ -1,2 +1,3 @@
 # The transfer panel, its list and the drop target it is built on.
 trv_add_qtest(NAME studio_filedrop SOURCES tst_filedrop.cpp LIBS TRVStudio)
+trv_add_qtest(NAME studio_transferlist SOURCES tst_transferlist.cpp WidgetTestTools.h LIBS TRVStudio TRVController TRVModel)
