@@ -8,6 +8,8 @@
 #include "Widgets/ZButtons.h"
 #include "Widgets/ZMenu.h"
 #include "Widgets/ZSysButtons.h"
+#include "Workspace/ZWorkspaceContainer.h"
+#include "Workspace/ZWorkspaceListView.h"
 
 namespace Studio = Brevik::Pav::TRVStudio;
 
@@ -42,6 +44,8 @@ const std::vector<StudioFactory>& studioFactories()
          [] { return std::unique_ptr<QWidget>(new Studio::AProgressDialog(QString(), nullptr)); }},
         {QStringLiteral("AFileTransferStatusBar"),
          [] { return std::unique_ptr<QWidget>(new Studio::AFileTransferStatusBar(nullptr, nullptr)); }},
+        {QStringLiteral("ZWorkspaceContainer"), plain<Studio::ZWorkspaceContainer>()},
+        {QStringLiteral("ZWorkspaceListView"), plain<Studio::ZWorkspaceListView>()},
     };
     return table;
 }
