@@ -4,4 +4,5 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesWidgets.cpp
     PagesDialogs.cpp
     PagesFileOperations.cpp
+    PagesTransfers.cpp
 )
