@@ -13,6 +13,7 @@
 
 #include <QPainter>
 #include <QSignalSpy>
+#include <QToolTip>
 
 #include <memory>
 #include <vector>
@@ -172,6 +173,59 @@ private slots:
         for (int column : {0, 1, 3})
             QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, view->visualRect(fixture.index(0, column)).center());
         QCOMPARE(retry.size() + remove.size() + destination.size(), 0);
+    }
+
+    // The hover picture and the tooltip follow the same areas as the clicks.
+    void hoverAndTooltipFollowTheButtons_data()
+    {
+        QTest::addColumn<int>("slot");
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<QString>("hoverPicture");
+        QTest::newRow("retry") << 0 << 6 << QStringLiteral("重试") << QStringLiteral("retry_hover");
+        QTest::newRow("delete") << 1 << 6 << QStringLiteral("删除") << QStringLiteral("delete_hover");
+        QTest::newRow("between") << 0 << 19 << QString() << QString();
+    }
+
+    void hoverAndTooltipFollowTheButtons()
+    {
+        QFETCH(int, slot);
+        QFETCH(int, dx);
+        QFETCH(QString, tip);
+        QFETCH(QString, hoverPicture);
+        ListFixture fixture;
+        fixture.add(MFileTransferItem::StatusFailed);
+        fixture.bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.bar));
+        ZFileTransferDetailView* view = fixture.view();
+        const QRect cell = view->visualRect(fixture.index(0, 4));
+        const QRect button(cell.left() + slot * 26, cell.top() + (cell.height() - 12) / 2, 12, 12);
+        const QPoint at(button.left() + dx, button.center().y());
+
+        QTest::mouseMove(view->viewport(), at);
+        QCOMPARE(view->lastMousePos(), at);
+        const QImage shown = view->viewport()->grab(button).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage normal = QPixmap(QStringLiteral(":/TRVStudio/Resources/Images/FileTransfer/%1.png")
+                                          .arg(slot == 0 ? QStringLiteral("retry") : QStringLiteral("delete")))
+                                  .toImage().convertToFormat(QImage::Format_ARGB32);
+        if (hoverPicture.isEmpty()) {
+            QVERIFY(shown != QPixmap(QStringLiteral(":/TRVStudio/Resources/Images/FileTransfer/retry_hover.png"))
+                                 .toImage().convertToFormat(QImage::Format_ARGB32));
+        } else {
+            const QImage hovered = QPixmap(QStringLiteral(":/TRVStudio/Resources/Images/FileTransfer/%1.png").arg(hoverPicture))
+                                       .toImage().convertToFormat(QImage::Format_ARGB32);
+            // Drawn over white: compare against the picture composed the same way.
+            QImage expected(hovered.size(), QImage::Format_ARGB32);
+            expected.fill(Qt::white);
+            QPainter(&expected).drawImage(0, 0, hovered);
+            QCOMPARE(shown, expected);
+            QVERIFY(shown != normal);
+        }
+
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+        QToolTip::hideText();
     }
 
     void pasteKey_data()

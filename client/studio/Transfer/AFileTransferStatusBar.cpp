@@ -459,7 +459,11 @@ void AFileTransferStatusBar::slotRequestDeleteItem(MFileTransferItem* item)
 {
     if (!item || !m_rowMap.contains(item))
         return;
-    setFilesInfo(m_total - 1, m_finished, isFailed(item->getStatus()) ? m_failed - 1 : m_failed);
+    // The list offers no delete for a finished item; were one removed all the same, it
+    // leaves the finished count with it.
+    const int status = item->getStatus();
+    setFilesInfo(m_total - 1, status == MFileTransferItem::StatusFinished ? m_finished - 1 : m_finished,
+                 isFailed(status) ? m_failed - 1 : m_failed);
     // The manager destroys the item; the panel forgets it first.
     if (QStandardItem* rowItem = m_rowMap.take(item))
         m_model->removeRow(rowItem->row());
