@@ -351,6 +351,29 @@ private slots:
         QVERIFY(queue.getUnfinishedItems().isEmpty() && queue.getFinishedItems().isEmpty());
     }
 
+    void deletingTheFailedOneLeavesClose()
+    {
+        const QString good = putRemote(QStringLiteral("fine.bin"), "fine");
+        const QString bad = putRemote(QStringLiteral("broken.bin"), "brok");
+        failWith500(bad);
+        BFileTransferManager queue(false);
+        queue.setAccessToken(m_token);
+        StatusReports reports(queue);
+        AFileTransferStatusBar bar(nullptr, &queue);
+        PanelView panel{bar};
+        download(queue, good, QStringLiteral("fine.bin"));
+        download(queue, bad, QStringLiteral("broken.bin"));
+        QVERIFY(reports.waitFor(QStringLiteral("fine.bin"), MFileTransferItem::StatusFinished));
+        QVERIFY(reports.waitFor(QStringLiteral("broken.bin"), MFileTransferItem::StatusFailed));
+        QCOMPARE(panel.buttons(), (QStringList{QStringLiteral("重试失败项"), QStringLiteral("忽略并关闭")}));
+
+        emit panel.list()->requestDeleteItem(itemNamed(queue, QStringLiteral("broken.bin")));
+        QCOMPARE(panel.list()->model()->rowCount(), 1);
+        QCOMPARE(panel.result(), QStringLiteral("累计1个文件传输成功"));
+        QVERIFY(panel.icon().contains(QStringLiteral("FileTransfer/success.png")));
+        QCOMPARE(panel.buttons(), QStringList{QStringLiteral("关闭")});
+    }
+
     void retryFromTheList()
     {
         const QString bad = putRemote(QStringLiteral("again.bin"), "agai");

@@ -273,7 +273,7 @@ void AFileTransferStatusBar::clear()
 
 void AFileTransferStatusBar::setFilesInfo(int total, int finished, int failed)
 {
-    const bool wasEnded = allEnded();
+    const ButtonState oldButtons = buttonState();
     m_total = total;
     m_finished = finished;
     m_failed = failed;
@@ -290,7 +290,9 @@ void AFileTransferStatusBar::setFilesInfo(int total, int finished, int failed)
     const bool wasVisible = isVisible();
     show();
     updateBar();
-    if (!wasVisible || wasEnded != allEnded())
+    // Compared by the buttons they show, not only by whether all ended: deleting the last
+    // failed transfer leaves the queue ended but takes the retry button away.
+    if (!wasVisible || oldButtons != buttonState())
         updateButtons();
 }
 
@@ -325,14 +327,20 @@ void AFileTransferStatusBar::updateBar()
     m_speedLabel->setText(speedText(m_transferManager ? m_transferManager->getTransferByteSpeed() : 0));
 }
 
+AFileTransferStatusBar::ButtonState AFileTransferStatusBar::buttonState() const
+{
+    if (!allEnded())
+        return ButtonState::Running;
+    return m_finished == m_total ? ButtonState::AllSucceeded : ButtonState::SomeFailed;
+}
+
 void AFileTransferStatusBar::updateButtons()
 {
-    const bool ended = allEnded();
-    const bool someFailed = ended && m_finished != m_total;
-    m_cancelAllButton->setVisible(!ended);
-    m_retryButton->setVisible(someFailed);
-    m_ignoreCloseButton->setVisible(someFailed);
-    m_closeButton->setVisible(ended && !someFailed);
+    const ButtonState state = buttonState();
+    m_cancelAllButton->setVisible(state == ButtonState::Running);
+    m_retryButton->setVisible(state == ButtonState::SomeFailed);
+    m_ignoreCloseButton->setVisible(state == ButtonState::SomeFailed);
+    m_closeButton->setVisible(state == ButtonState::AllSucceeded);
 }
 
 void AFileTransferStatusBar::setExpandedMode(bool expanded)

@@ -78,6 +78,8 @@ private:
     // Repaints the given columns of the item's row.
     void updateCells(QStandardItem* rowItem, std::initializer_list<int> columns);
     bool allEnded() const { return m_total == m_finished + m_failed; }
+    enum class ButtonState { Running, AllSucceeded, SomeFailed };
+    ButtonState buttonState() const;
 
     // The form.
     ZWidget* m_barContainer = nullptr;
