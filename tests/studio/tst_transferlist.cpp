@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QToolTip>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,8 @@ struct ListFixture {
 
     ZFileTransferDetailView* view() const { return bar.findChild<ZFileTransferDetailView*>(QStringLiteral("fileTreeView")); }
 
-    MFileTransferItem* add(int status, qint64 size = 2048, qint64 done = 0, bool download = true)
+    MFileTransferItem* add(int status, qint64 size = 2048, qint64 done = 0, bool download = true,
+                           const std::function<void(MFileTransferItem&)>& prepare = {})
     {
         auto item = std::make_unique<MFileTransferItem>();
         item->setIsDownload(download);
@@ -44,6 +46,8 @@ struct ListFixture {
         item->setSize(size);
         item->setBytesCompleted(done);
         item->setStatus(static_cast<MFileTransferItem::TransferStatus>(status));
+        if (prepare)
+            prepare(*item);
         MFileTransferItem* raw = item.get();
         items.push_back(std::move(item));
         QMetaObject::invokeMethod(&bar, "slotTransferItemAdded", Q_ARG(Brevik::Pav::TRVModel::MFileTransferItem*, raw));
@@ -90,6 +94,54 @@ private slots:
     {
         qRegisterMetaType<MFileTransferItem*>("Brevik::Pav::TRVModel::MFileTransferItem*");
         WidgetTest::applyStudioStyleSheet();
+    }
+
+    void rowContents_data()
+    {
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<QString>("remoteParent");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("download") << true << QStringLiteral("Team") << QStringLiteral("plan.dwg")
+                                  << QStringLiteral("/tmp/transfers") << QStringLiteral("/tmp/transfers/local.dwg\n点击打开");
+        QTest::newRow("upload") << false << QStringLiteral("Team/plans") << QStringLiteral("local.dwg")
+                                << QStringLiteral("/Team/plans") << QStringLiteral("/Team/plans/plan.dwg\n点击显示");
+        QTest::newRow("upload to the root") << false << QString() << QStringLiteral("local.dwg") << QStringLiteral("/")
+                                            << QStringLiteral("/plan.dwg\n点击显示");
+    }
+
+    void rowContents()
+    {
+        QFETCH(bool, download);
+        QFETCH(QString, remoteParent);
+        QFETCH(QString, name);
+        QFETCH(QString, destination);
+        QFETCH(QString, hint);
+        ListFixture fixture;
+        MFileTransferItem* item = fixture.add(MFileTransferItem::StatusQueued, 1536, 0, download,
+                                              [&remoteParent](MFileTransferItem& added) {
+                                                  added.setLocalPath(QStringLiteral("/tmp/transfers/local.dwg"));
+                                                  added.setRemotePath(QStringLiteral("/whatever/plan.dwg"));
+                                                  added.setRemoteParentPath(remoteParent);
+                                              });
+
+        QAbstractItemModel* model = fixture.view()->model();
+        QCOMPARE(model->columnCount(), 5);
+        QStringList headers;
+        for (int column = 0; column < 5; ++column)
+            headers << model->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{QStringLiteral("      名称"), QStringLiteral("大小"), QStringLiteral("目的地"),
+                                       QStringLiteral("状态"), QStringLiteral("操作")}));
+        const int row = model->rowCount() - 1;
+        QCOMPARE(model->index(row, 0).data(Qt::UserRole + 1).toString(), name);
+        QCOMPARE(model->index(row, 0).data(Qt::UserRole + 2).toBool(), download);
+        QCOMPARE(model->index(row, 0).data(Qt::UserRole + 3).value<MFileTransferItem*>(), item);
+        QCOMPARE(model->index(row, 0).data(Qt::ToolTipRole).toString(), name);
+        QCOMPARE(model->index(row, 0).data(Qt::DisplayRole).toString(), QString());
+        QCOMPARE(model->index(row, 1).data(Qt::DisplayRole).toString(), QStringLiteral("1.50K"));
+        QCOMPARE(model->index(row, 2).data(Qt::UserRole + 1).toString(), destination);
+        QCOMPARE(model->index(row, 2).data(Qt::ToolTipRole).toString(), hint);
     }
 
     void buttonAt_data()
