@@ -11,6 +11,7 @@
 
 #include "Transfer/AFileTransferStatusBar.h"
 #include "Transfer/ZFileTransferDetailView.h"
+#include "Widgets/ZWidget.h"
 
 #include <BFileTransferManager.h>
 #include <MFile.h>
@@ -341,6 +342,12 @@ private slots:
 
         // A new transfer expands the list again; cancelling all empties the queue.
         panel.click("modeButton");
+        QCOMPARE(bar.height(), 35);
+        QVERIFY(panel.child<QWidget>("contentContainer")->isHidden());
+        emit panel.child<ZWidget>("barContainer")->doubleClicked();
+        QCOMPARE(bar.height(), 360);
+        QVERIFY(panel.child<QPushButton>("modeButton")->isChecked());
+        emit panel.child<ZWidget>("barContainer")->doubleClicked();
         QCOMPARE(bar.height(), 35);
         download(queue, slow, QStringLiteral("held.bin"));
         QCOMPARE(bar.height(), 360);
