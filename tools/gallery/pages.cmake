@@ -5,4 +5,5 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesDialogs.cpp
     PagesFileOperations.cpp
     PagesTransfers.cpp
+    PagesWorkspaces.cpp
 )

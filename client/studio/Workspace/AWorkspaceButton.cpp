@@ -77,6 +77,11 @@ MWorkspace* AWorkspaceButton::getWorkspace() const
     return manager ? manager->getWorkspaceById(mWorkspaceId) : nullptr;
 }
 
+ZWorkspaceContainer* AWorkspaceButton::getContainer() const
+{
+    return mContainer.data();
+}
+
 void AWorkspaceButton::setExpandState(bool expanded)
 {
     if (mExpanded == expanded)

@@ -36,7 +36,7 @@ public:
     TRVModel::MWorkspace* getWorkspace() const;
 
     // The drop-down once it has been opened; null before.
-    ZWorkspaceContainer* getContainer() const { return mContainer.data(); }
+    ZWorkspaceContainer* getContainer() const;
     AWorkspaceManager* getManager() const { return mManager; }
 
 public slots:
