@@ -65,7 +65,6 @@ ASyncManager::~ASyncManager()
         return;
     // No run may outlive its scheduler or overlap the next one's.
     disconnect(worker, nullptr, this, nullptr);
-    worker->setBackupSuccess(false);
     worker->exit(0);
     if (!worker->wait(STOP_WAIT_MS)) {
         // Still running: it must not be deleted with us; it deletes itself when it ends.
