@@ -59,7 +59,6 @@ private:
 
 TRV_GALLERY_PAGE(transferBar)
 {
-    qRegisterMetaType<MFileTransferItem*>("Brevik::Pav::TRVModel::MFileTransferItem*");
     {
         AFileTransferStatusBar bar(nullptr, nullptr);
         SampleQueue queue(bar);

@@ -487,6 +487,8 @@ void AFileTransferStatusBar::slotRequestShowDestination(MFileTransferItem* item)
         QString path = item->getLocalPath();
         if (item->getStatus() != MFileTransferItem::StatusFinished)
             path += TRVController::BFileTransferWorker::PARTIAL_SUFFIX;
+        // The notice runs its own loop, during which the panel may go; nothing of the panel
+        // is used after it.
         if (!QFileInfo::exists(path))
             AWarningDialog::information(QString(), QStringLiteral("打开的文件不存在"), m_topWindow, QString());
         Util::FileUtil::showInExplorer(path);
