@@ -285,6 +285,18 @@ private slots:
         QCOMPARE(image.pixelColor(90 + width, y), QColor(Qt::white));
         QCOMPARE(image.pixelColor(90 + 169, y), QColor(Qt::white));
         QCOMPARE(image.pixelColor(90 + 170, y), kBackground);
+
+        // The row of the same workspace in the drop-down draws the same bar on grey.
+        openDropDown();
+        TRVStudio::ZWorkspaceListView* list = mButton->getContainer()->getListView();
+        const QRect row = list->visualRect(model()->index(rowOf(active->getName()), 0));
+        const QImage rows = WidgetTest::render(list->viewport());
+        const int rowY = row.y() + 49;
+        const int left = row.x() + 84;
+        if (width > 0)
+            QCOMPARE(rows.pixelColor(left + width - 1, rowY).name().toUpper(), colour);
+        QCOMPARE(rows.pixelColor(left + width, rowY).name().toUpper(), QStringLiteral("#EEEEEE"));
+        QCOMPARE(rows.pixelColor(left + 169, rowY).name().toUpper(), QStringLiteral("#EEEEEE"));
     }
 
     void dropDownShowsAtMostFiveRows_data()
