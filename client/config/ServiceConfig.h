@@ -122,6 +122,13 @@ inline void setClientCredentials(const QByteArray& key, const QByteArray& secret
     qputenv("TRV_CLIENT_SECRET", secret);
 }
 
+// The sales telephone number named in the renewal notice of an expired workspace;
+// empty when the deployment gives none.
+inline QString salesTelephone()
+{
+    return detail::lookup("TRV_SALES_TELEPHONE", "SalesTelephone", QString());
+}
+
 } // namespace ServiceConfig
 } // namespace Pav
 } // namespace Brevik

@@ -4,9 +4,12 @@
 
 #include "Dialogs/AProgressDialog.h"
 #include "Dialogs/AWarningDialog.h"
+#include "Transfer/AFileTransferStatusBar.h"
 #include "Widgets/ZButtons.h"
 #include "Widgets/ZMenu.h"
 #include "Widgets/ZSysButtons.h"
+#include "Workspace/ZWorkspaceContainer.h"
+#include "Workspace/ZWorkspaceListView.h"
 
 namespace Studio = Brevik::Pav::TRVStudio;
 
@@ -39,6 +42,10 @@ const std::vector<StudioFactory>& studioFactories()
          [] { return std::unique_ptr<QWidget>(new Studio::AWarningDialog(QString(), QStringLiteral("内容"), nullptr)); }},
         {QStringLiteral("AProgressDialog"),
          [] { return std::unique_ptr<QWidget>(new Studio::AProgressDialog(QString(), nullptr)); }},
+        {QStringLiteral("AFileTransferStatusBar"),
+         [] { return std::unique_ptr<QWidget>(new Studio::AFileTransferStatusBar(nullptr, nullptr)); }},
+        {QStringLiteral("ZWorkspaceContainer"), plain<Studio::ZWorkspaceContainer>()},
+        {QStringLiteral("ZWorkspaceListView"), plain<Studio::ZWorkspaceListView>()},
     };
     return table;
 }

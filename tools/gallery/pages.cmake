@@ -4,4 +4,6 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesWidgets.cpp
     PagesDialogs.cpp
     PagesFileOperations.cpp
+    PagesTransfers.cpp
+    PagesWorkspaces.cpp
 )

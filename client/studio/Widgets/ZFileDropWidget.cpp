@@ -1,0 +1,33 @@
+#include "ZFileDropWidget.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace Brevik {
+namespace Pav {
+namespace TRVStudio {
+
+ZFileDropWidget::ZFileDropWidget(QWidget* parent, Qt::WindowFlags flags)
+    : ZWidget(parent, flags)
+{
+    setAcceptDrops(true);
+}
+
+void ZFileDropWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (data && data->hasUrls())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void ZFileDropWidget::dropEvent(QDropEvent* event)
+{
+    emit filesDropped(event->mimeData());
+}
+
+} // namespace TRVStudio
+} // namespace Pav
+} // namespace Brevik

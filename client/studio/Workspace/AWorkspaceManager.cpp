@@ -1,0 +1,147 @@
+#include "AWorkspaceManager.h"
+
+#include "ACloudWorld.h"
+#include "AWorkspaceButton.h"
+#include "ZWorkspaceContainer.h"
+
+#include "BZCloudManager.h"
+#include "MWorkspace.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QStandardItemModel>
+
+namespace Brevik {
+namespace Pav {
+namespace TRVStudio {
+
+using TRVController::BZCloudManager;
+using TRVModel::MWorkspace;
+
+namespace {
+
+const int kWorkspaceIdRole = Qt::UserRole + 1;
+const char* const kDefaultLogo = ":/TRVStudio/Resources/Images/Main/Workspace/default-ws-project.png";
+
+QPixmap decodedLogo(const MWorkspace& workspace)
+{
+    QPixmap pixmap;
+    const QByteArray bytes = workspace.getLogoData();
+    if (!bytes.isEmpty())
+        pixmap.loadFromData(bytes);
+    return pixmap;
+}
+
+} // namespace
+
+AWorkspaceManager::AWorkspaceManager(AWorkspaceButton* button, QObject* parent)
+    : QObject(parent)
+    , mButton(button)
+    , mModel(std::make_unique<QStandardItemModel>(0, 1))
+{
+    BZCloudManager* manager = cloudManager();
+    if (!manager)
+        return;
+    connect(manager, SIGNAL(queryAllWorkspaceFinished(bool)), this, SLOT(slotQueryAllWorkspaceFinished(bool)));
+    connect(manager, SIGNAL(activeWorkspaceChanged(Brevik::Pav::TRVModel::MWorkspace*)), this,
+            SLOT(slotActiveWorkspaceChanged(Brevik::Pav::TRVModel::MWorkspace*)));
+    connect(manager, SIGNAL(queryWorkspaceQuotaFinished(bool, const QString&)), this,
+            SLOT(slotQueryQorkspaceQuotaFinished(bool, const QString&)));
+    connect(manager, SIGNAL(queryWorkspaceLogoFinished(bool, const QString&)), this,
+            SLOT(slotQueryQorkspaceLogoFinished(bool, const QString&)));
+}
+
+AWorkspaceManager::~AWorkspaceManager() = default;
+
+BZCloudManager* AWorkspaceManager::cloudManager() const
+{
+    ACloudWorld* world = mButton ? mButton->getCloudWorld() : nullptr;
+    return world ? world->getZCloudManager() : nullptr;
+}
+
+bool AWorkspaceManager::isActiveWorkspace(const QString& workspaceId) const
+{
+    BZCloudManager* manager = cloudManager();
+    if (!manager)
+        return false;
+    MWorkspace* workspace = manager->getWorkspaceById(workspaceId);
+    return workspace && workspace == manager->getActiveWorkspace();
+}
+
+void AWorkspaceManager::refreshWorkspaces()
+{
+    if (BZCloudManager* manager = cloudManager())
+        manager->queryAllWorkspace(true);
+}
+
+void AWorkspaceManager::slotQueryAllWorkspaceFinished(bool success)
+{
+    BZCloudManager* manager = cloudManager();
+    if (!success || !manager)
+        return;
+    mModel->removeRows(0, mModel->rowCount());
+    // The ids first: the list may change while the requests go out.
+    QStringList ids;
+    for (const MWorkspace* workspace : *manager->getWorkspaces()) {
+        auto* item = new QStandardItem(workspace->getName());
+        QIcon icon(decodedLogo(*workspace));
+        if (icon.isNull())
+            icon = QIcon(QPixmap(QLatin1String(kDefaultLogo)));
+        item->setIcon(icon);
+        item->setData(workspace->getId(), kWorkspaceIdRole);
+        item->setEditable(false);
+        mModel->appendRow(item);
+        ids << workspace->getId();
+    }
+    for (const QString& id : qAsConst(ids)) {
+        manager->queryWorkspaceQuota(id);
+        manager->queryWorkspaceLogo(id);
+    }
+}
+
+void AWorkspaceManager::slotActiveWorkspaceChanged(MWorkspace* workspace)
+{
+    // Null when no workspace is left, and at logout: show none, ask nothing.
+    if (mButton)
+        mButton->setWorkspace(workspace);
+    if (!workspace)
+        return;
+    if (BZCloudManager* manager = cloudManager())
+        manager->queryWorkspaceQuota(workspace->getId());
+}
+
+void AWorkspaceManager::slotQueryQorkspaceQuotaFinished(bool success, const QString& workspaceId)
+{
+    if (success && mButton && isActiveWorkspace(workspaceId))
+        mButton->update();
+}
+
+void AWorkspaceManager::slotQueryQorkspaceLogoFinished(bool success, const QString& workspaceId)
+{
+    if (!success)
+        return;
+    if (mButton && isActiveWorkspace(workspaceId))
+        mButton->update();
+    updateWorkspaceIcon(workspaceId);
+}
+
+void AWorkspaceManager::updateWorkspaceIcon(const QString& workspaceId)
+{
+    BZCloudManager* manager = cloudManager();
+    MWorkspace* workspace = manager ? manager->getWorkspaceById(workspaceId) : nullptr;
+    if (!workspace)
+        return;
+    for (int row = 0; row < mModel->rowCount(); ++row) {
+        QStandardItem* item = mModel->item(row);
+        if (item->data(kWorkspaceIdRole).toString() != workspaceId)
+            continue;
+        const QPixmap logo = decodedLogo(*workspace);
+        if (!logo.isNull())
+            item->setIcon(QIcon(logo));
+        return;
+    }
+}
+
+} // namespace TRVStudio
+} // namespace Pav
+} // namespace Brevik
