@@ -3,4 +3,5 @@
 target_sources(TRVStudio PRIVATE
     FileList/AFileModelColumnList.h FileList/AFileModelColumnList.cpp
     FileList/AFileItemModel.h FileList/AFileItemModel.cpp
+    FileList/AFileManager.h FileList/AFileManager.cpp
 )

@@ -185,6 +185,9 @@ void AFileItemModel::setFiles(const QString& workspaceId, const QList<QSharedPoi
 {
     mWorkspaceId = workspaceId;
     removeRows(0, rowCount());
+    // A complete clear of the model also dropped the columns and their labels.
+    if (columnCount() != mColumns.count())
+        updateHeaders();
     for (const QSharedPointer<MFile>& file : files) {
         const QList<QStandardItem*> row = createRow(file);
         if (!row.isEmpty())
