@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -103,6 +104,18 @@ private:
         int count = 0;
         for (const ls::RecordedRequest& request : mService->requests()) {
             if (request.method == "GET" && request.hasQuery("child"))
+                ++count;
+        }
+        return count;
+    }
+
+    // What the manager asked for, without the icon view's thumbnail questions, which its
+    // paints send at any time.
+    int nonThumbnailRequests() const
+    {
+        int count = 0;
+        for (const ls::RecordedRequest& request : mService->requests()) {
+            if (!request.hasQuery("thumbnail"))
                 ++count;
         }
         return count;
@@ -224,7 +237,8 @@ private slots:
         ls::Fault fault;
         fault.status = 500;
         fault.times = 1;
-        mService->addFault("GET", "/document/api/", fault);
+        // The root's own address: the icon view's thumbnail questions go elsewhere.
+        mService->addFault("GET", "/document/api/id/file/" + mTeam->getId().toStdString(), fault);
         QSignalSpy warnings(mManager.get(), &AFileManager::warningTriggered);
         QVERIFY(listingAfter([&] { mManager->refresh(); }));
         QCOMPARE(model()->rowCount(), 0);
@@ -262,6 +276,13 @@ private slots:
         QVERIFY(readme.isValid());
         QCOMPARE(readme.siblingAtColumn(4).data().toString(), QString("Alice Example"));
         QCOMPARE(readme.siblingAtColumn(5).data().toString(), QString("draft"));
+
+        // A changed attribute of a shown file refreshes its row.
+        QSignalSpy addedAgain(cloud(), SIGNAL(addAttributesFinished(bool, Brevik::Pav::TRVModel::MWeakFile,
+                                                                    QMap<QString, QString>)));
+        cloud()->updateFileAttributes(childNamed(documents, "readme.txt"), {{"status", "final"}});
+        QVERIFY(TrvTest::waitUntil([&] { return !addedAgain.isEmpty(); }, 60000));
+        QCOMPARE(readme.siblingAtColumn(5).data().toString(), QString("final"));
 
         // The root never carries attribute columns.
         QVERIFY(enter(root()));
@@ -311,11 +332,73 @@ private slots:
         QCOMPARE(counts.last().first().toInt(), 4);
         QVERIFY(!model()->indexOfFile(added).isValid());
 
+        // An update in the shown folder refreshes the row and the order.
+        notes->setFileName("a-notes.txt");
+        emit cloud()->updateFilesFinished(true, mTeam->getId(), drawings, {notes});
+        QCOMPARE(model()->indexOfFile(notes).data().toString(), QString("notes.txt"));
+        emit cloud()->updateFilesFinished(true, mTeam->getId(), root(), {notes});
+        QCOMPARE(rowNames(*model()), (QStringList{"Documents", "Drawings", "应用数据", "a-notes.txt"}));
+        notes->setFileName("notes.txt");
+        emit cloud()->updateFilesFinished(true, mTeam->getId(), root(), {notes});
+
         // Failures change nothing.
         emit cloud()->deleteFilesFinished(false, mTeam->getId(), root(), {notes});
         emit cloud()->addFilesFinished(false, mTeam->getId(), root(), {added});
         QCOMPARE(counts.count(), 3);
         QCOMPARE(model()->rowCount(), 4);
+    }
+
+    void createdFolders()
+    {
+        QSignalSpy finished(cloud(), SIGNAL(createFolderFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                                                 Brevik::Pav::TRVModel::MWeakFile, QString)));
+        QSignalSpy created(mManager.get(), &AFileManager::foldersCreated);
+
+        // The row typed in by the user stays and is selected once the service made it.
+        MFileShared folder = root()->createFolderChild("Plans");
+        folder->setParent(root());
+        model()->appendFile(folder);
+        mService->clearRequests();
+        cloud()->createFolder(mTeam->getId(), root(), folder, "Plans");
+        QVERIFY(TrvTest::waitUntil([&] { return finished.count() == 1; }, 60000));
+        QVERIFY(finished.first().first().toBool());
+        QVERIFY(!folder->getId().isEmpty());
+        QCOMPARE(created.count(), 1);
+        QCOMPARE(mManager->getSelectedFiles(), QList<MWeakFile>{folder});
+        QCOMPARE(rowNames(*model()), (QStringList{"Documents", "Drawings", "Plans", "应用数据", "notes.txt"}));
+        // Its meta data is asked for.
+        QVERIFY(TrvTest::waitUntil([&] {
+            for (const ls::RecordedRequest& request : mService->requests()) {
+                if (request.method == "GET" && request.path.find(folder->getId().toStdString()) != std::string::npos)
+                    return true;
+            }
+            return false;
+        }));
+
+        // A folder the service refused leaves the list without a word.
+        ls::Fault fault;
+        fault.status = 500;
+        mService->addFault("POST", "/document/api/", fault);
+        MFileShared refused = root()->createFolderChild("Refused");
+        refused->setParent(root());
+        model()->appendFile(refused);
+        cloud()->createFolder(mTeam->getId(), root(), refused, "Refused");
+        QVERIFY(TrvTest::waitUntil([&] { return finished.count() == 2; }, 60000));
+        QVERIFY(!finished.last().first().toBool());
+        QVERIFY(!model()->indexOfFile(refused).isValid());
+        QCOMPARE(created.count(), 1);
+    }
+
+    void thumbnails()
+    {
+        const MFileShared drawings = childNamed(root(), "Drawings");
+        QVERIFY(enter(drawings));
+        const MFileShared site = childNamed(drawings, "site.png");
+        QVERIFY(site);
+        if (!site->hasStatus(MFile::StatusThumbnailLoaded))
+            mManager->slotRequestFileThumbnail(model()->indexOfFile(site));
+        QVERIFY(TrvTest::waitUntil([&] { return site->hasThumbnailData(); }, 60000));
+        QVERIFY(!QImage::fromData(site->getThumbnailData()).isNull());
     }
 
     void failedRenames()
@@ -367,7 +450,7 @@ private slots:
         mService->clearRequests();
         mManager->gotoDocument(mTeam->getId(), "Drawings", true, planId);
         QCOMPARE(mManager->getSelectedFiles().first().toStrongRef()->getId(), planId);
-        QVERIFY(mService->requests().empty());
+        QCOMPARE(nonThumbnailRequests(), 0);
         emit cloud()->queryChildrenByInfoFinished(2, mTeam->getId(), cloud()->getActiveFolder());
         QCOMPARE(mManager->getSelectedFiles().first().toStrongRef()->getId(), siteId);
 
