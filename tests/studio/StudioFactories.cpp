@@ -5,6 +5,9 @@
 #include "Dialogs/AProgressDialog.h"
 #include "Dialogs/AWarningDialog.h"
 #include "Widgets/ZButtons.h"
+#include "Widgets/ZDirectoryTreeView.h"
+#include "Widgets/ZFileDetailView.h"
+#include "Widgets/ZFileListView.h"
 #include "Widgets/ZMenu.h"
 #include "Widgets/ZSysButtons.h"
 
@@ -39,6 +42,9 @@ const std::vector<StudioFactory>& studioFactories()
          [] { return std::unique_ptr<QWidget>(new Studio::AWarningDialog(QString(), QStringLiteral("内容"), nullptr)); }},
         {QStringLiteral("AProgressDialog"),
          [] { return std::unique_ptr<QWidget>(new Studio::AProgressDialog(QString(), nullptr)); }},
+        {QStringLiteral("ZFileDetailView"), plain<Studio::ZFileDetailView>()},
+        {QStringLiteral("ZFileListView"), plain<Studio::ZFileListView>()},
+        {QStringLiteral("ZDirectoryTreeView"), plain<Studio::ZDirectoryTreeView>()},
     };
     return table;
 }
