@@ -4,4 +4,7 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesWidgets.cpp
     PagesDialogs.cpp
     PagesFileOperations.cpp
+    PagesFileViews.cpp
 )
+# The file views page signs in against the local service with its sample data.
+cmake_language(DEFER CALL target_link_libraries trv_gallery PRIVATE localservice)
