@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolTip>
 
 #include <memory>
 
@@ -276,6 +277,45 @@ private slots:
             // The click went to the table: the row is now the selection.
             QCOMPARE(mDetail->selectionModel()->selectedRows(), QModelIndexList{mModel->index(2, 0)});
         }
+    }
+
+    void buttonToolTips_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("delete") << 0 << QString::fromUtf8("删除");
+        QTest::newRow("download") << 1 << QString::fromUtf8("下载");
+        QTest::newRow("preview") << 2 << QString::fromUtf8("预览");
+        QTest::newRow("gap between buttons") << -1 << QString();
+    }
+
+    void buttonToolTips()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, tip);
+        showOnly(mDetail);
+        const QRect cell = nameCell(1);
+        const QPoint pos = operation >= 0 ? detailDelegate()->operationRect(cell, operation).center()
+                                          : detailDelegate()->operationRect(cell, 0).topLeft() - QPoint(3, 0);
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, pos, mDetail->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(mDetail->viewport(), &help);
+        QCOMPARE(QToolTip::text(), tip);
+        QToolTip::hideText();
+    }
+
+    void dragNeitherSelectsNorDrags()
+    {
+        showOnly(mDetail);
+        mDetail->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        const QPoint from(nameCell(1).left() + 20, nameCell(1).center().y());
+        const QPoint to(nameCell(3).left() + 20, nameCell(3).center().y());
+        WidgetTest::mousePress(mDetail->viewport(), from);
+        for (int step = 1; step <= 5; ++step)
+            WidgetTest::mouseMove(mDetail->viewport(), from + (to - from) * step / 5, Qt::LeftButton);
+        WidgetTest::mouseRelease(mDetail->viewport(), to);
+        // The base would extend the selection over the rows passed.
+        QCOMPARE(mDetail->selectionModel()->selectedRows(), QModelIndexList{mModel->index(1, 0)});
     }
 
     void longNameElidedInTheMiddle()
@@ -618,6 +658,11 @@ private slots:
         mModel->appendFile(mFiles[1]);
         QCoreApplication::processEvents();
         WidgetTest::render(mIcons->viewport());
+        WidgetTest::render(mIcons->viewport());
+        QCOMPARE(asked.count(), 3);
+
+        // Setting the same model again keeps what was asked, and rows removed still forget.
+        mIcons->setModel(mModel.get());
         WidgetTest::render(mIcons->viewport());
         QCOMPARE(asked.count(), 3);
 

@@ -42,8 +42,15 @@ ZFileListViewBase::ZFileListViewBase(QWidget* parent) : QListView(parent)
 
 void ZFileListViewBase::setModel(QAbstractItemModel* newModel)
 {
-    if (QAbstractItemModel* old = model())
-        disconnect(old, nullptr, this, nullptr);
+    QAbstractItemModel* old = model();
+    if (newModel == old) {
+        QListView::setModel(newModel);
+        return;
+    }
+    if (old) {
+        disconnect(old, &QAbstractItemModel::rowsAboutToBeRemoved, this, &ZFileListViewBase::forgetRows);
+        disconnect(old, &QAbstractItemModel::modelAboutToBeReset, this, &ZFileListViewBase::forgetAll);
+    }
     mAskedFiles.clear();
     QListView::setModel(newModel);
     if (newModel) {
