@@ -6,6 +6,9 @@
 #include "Dialogs/AWarningDialog.h"
 #include "Transfer/AFileTransferStatusBar.h"
 #include "Widgets/ZButtons.h"
+#include "Widgets/ZDirectoryTreeView.h"
+#include "Widgets/ZFileDetailView.h"
+#include "Widgets/ZFileListView.h"
 #include "Widgets/ZMenu.h"
 #include "Widgets/ZSysButtons.h"
 #include "Workspace/ZWorkspaceContainer.h"
@@ -46,6 +49,9 @@ const std::vector<StudioFactory>& studioFactories()
          [] { return std::unique_ptr<QWidget>(new Studio::AFileTransferStatusBar(nullptr, nullptr)); }},
         {QStringLiteral("ZWorkspaceContainer"), plain<Studio::ZWorkspaceContainer>()},
         {QStringLiteral("ZWorkspaceListView"), plain<Studio::ZWorkspaceListView>()},
+        {QStringLiteral("ZFileDetailView"), plain<Studio::ZFileDetailView>()},
+        {QStringLiteral("ZFileListView"), plain<Studio::ZFileListView>()},
+        {QStringLiteral("ZDirectoryTreeView"), plain<Studio::ZDirectoryTreeView>()},
     };
     return table;
 }
