@@ -534,8 +534,11 @@ private slots:
 
     void cursorTellsWhatCanBeActedOn()
     {
-        showOnly(mDetail);
-        mDetail->setColumnWidth(0, 300);
+        AFileModelColumnList columns;
+        columns.appendColumn(AFileModelColumn::Attribute, QStringLiteral("author"));
+        fill(mFiles, columns);
+        showOnly(mDetail, QSize(900, 400));
+        mDetail->restoreColumnWidths();
         const QRect cell = nameCell(1);
         hover(mDetail, QPoint(cell.left() + 60, cell.center().y()));
         QCOMPARE(mDetail->viewport()->cursor().shape(), Qt::OpenHandCursor);
@@ -544,6 +547,9 @@ private slots:
         // The size column is not editable.
         hover(mDetail, mDetail->visualRect(mModel->index(1, 2)).center());
         QCOMPARE(mDetail->viewport()->cursor().shape(), Qt::ArrowCursor);
+        // An attribute cell can be edited.
+        hover(mDetail, mDetail->visualRect(mModel->index(1, 4)).center());
+        QCOMPARE(mDetail->viewport()->cursor().shape(), Qt::OpenHandCursor);
         hover(mDetail, QPoint(5, mDetail->viewport()->height() - 2));
         QCOMPARE(mDetail->viewport()->cursor().shape(), Qt::ArrowCursor);
     }
