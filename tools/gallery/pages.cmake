@@ -8,5 +8,3 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesWorkspaces.cpp
     PagesFileViews.cpp
 )
-# The file views page signs in against the local service with its sample data.
-cmake_language(DEFER CALL target_link_libraries trv_gallery PRIVATE localservice)
