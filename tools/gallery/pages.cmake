@@ -7,4 +7,5 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesTransfers.cpp
     PagesWorkspaces.cpp
     PagesFileViews.cpp
+    PagesFavorites.cpp
 )
