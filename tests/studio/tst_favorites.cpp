@@ -20,6 +20,7 @@
 #include "Widgets/ZMenu.h"
 
 #include <QAbstractItemModelTester>
+#include <QPaintEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -72,6 +73,22 @@ QStringList takeNotices()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return texts;
 }
+
+// Collects the regions the watched widget paints.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
 
 struct MenuEntry {
     QString text;
@@ -462,6 +479,64 @@ private slots:
         QVERIFY(TrvTest::waitUntil([&] { return !token.isEmpty(); }, 60000));
         QVERIFY(token.first().at(2).toString().endsWith("/document/id/file/" + plan->getId() + "?preview"));
         QVERIFY(xdgOpen.waitForCalls(1, 60000));
+    }
+
+    void shareAndLayout()
+    {
+        const MFileShared notes = MFileShared::create(*treeFile({"notes.txt"}));
+        showLocally({notes});
+        QSignalSpy created(cloud(), SIGNAL(createShareLinkFinished(bool, QString,
+                                                                   Brevik::Pav::TRVModel::MWeakFileShareLink)));
+        manager()->slotRequestOperation(1, {model()->index(0, 0)});
+        QVERIFY(TrvTest::waitUntil([&] { return !created.isEmpty(); }, 60000));
+        QCOMPARE(requests("POST", "/shares"), 1);
+        // Nothing selected: the tool-bar share sends nothing.
+        select({});
+        mExplorer->slotShareSelections();
+        QCOMPARE(requests("POST", "/shares"), 1);
+
+        // The name column takes what the other three leave.
+        auto* table = mExplorer->getFavoriteDetailView();
+        mExplorer->setContentViewMode(false);
+        table->resize(700, 300);
+        manager()->slotResizeDetailView();
+        QCOMPARE(table->columnWidth(0),
+                 table->viewport()->width() - table->columnWidth(1) - table->columnWidth(2) - table->columnWidth(3) - 8);
+
+        // The mode buttons ask for the other mode; the panel sets it.
+        QSignalSpy mode(mExplorer, SIGNAL(requestChangeContentViewMode(bool)));
+        static_cast<QAbstractButton*>(button("iconModeButton"))->click();
+        QCOMPARE(mode.count(), 1);
+        QCOMPARE(mode.first().first().toBool(), true);
+        mExplorer->setContentViewMode(true);
+        QVERIFY(static_cast<QAbstractButton*>(button("iconModeButton"))->isChecked());
+        QVERIFY(!static_cast<QAbstractButton*>(button("listModeButton"))->isChecked());
+        static_cast<QAbstractButton*>(button("listModeButton"))->click();
+        QCOMPARE(mode.last().first().toBool(), false);
+        takeNotices();
+    }
+
+    void thumbnailRepaintsItsCell()
+    {
+        QSignalSpy listed(cloud(), SIGNAL(queryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
+        cloud()->queryChildren(mTeam->getId(), treeFile({"Drawings"}), false, true);
+        QVERIFY(TrvTest::waitUntil([&] { return !listed.isEmpty(); }, 60000));
+        const MFileShared site = MFileShared::create(*treeFile({"Drawings", "site.png"}));
+        mExplorer->setContentViewMode(true);
+        QSignalSpy thumbnail(cloud(), SIGNAL(queryFileThumbnailFinished(bool, Brevik::Pav::TRVModel::MWeakFile)));
+        PaintWatch watch(mExplorer->getFavoriteListView()->viewport());
+        showLocally({site});
+        QVERIFY(TrvTest::waitUntil([&] { return !thumbnail.isEmpty(); }, 60000));
+        QVERIFY(thumbnail.first().first().toBool());
+        QCOMPARE(requests("GET", "/document/api/", "thumbnail"), 1);
+        // The answer again, now that the first one's paints are done.
+        QCoreApplication::processEvents();
+        watch.painted = QRegion();
+        emit cloud()->queryFileThumbnailFinished(true, site);
+        const QRect cell = mExplorer->getFavoriteListView()->visualRect(model()->indexOfFile(site));
+        QVERIFY(TrvTest::waitUntil([&] { return watch.painted.intersects(cell); }, 60000));
+        QVERIFY(site->hasStatus(MFile::StatusThumbnailLoaded));
+        mExplorer->setContentViewMode(false);
     }
 
     void workspaceChanges()
