@@ -282,6 +282,8 @@ void AShareSettingDialog::updateLinkInfo()
     if (link->getEncrypt())
         address += QString::fromUtf8(" (访问密码：%1)").arg(link->getPassword(), 0, QLatin1Char(' '));
     mForm.linkLineEdit->setText(address);
+    // Show the start of a long address, not its end.
+    mForm.linkLineEdit->setCursorPosition(0);
     mForm.copyLinkButton->setText(link->getEncrypt() ? QString::fromUtf8("复制链接和密码")
                                                      : QString::fromUtf8("复制链接"));
     {
