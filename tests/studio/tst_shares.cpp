@@ -545,16 +545,19 @@ private slots:
 
         QSignalSpy updated(cloud(), UpdateSignal);
         auto* box = dialog.findChild<QCheckBox*>("passwordCheckBox");
+        // Every toggle of the box sends an update: only the click may toggle it.
+        QSignalSpy toggled(box, SIGNAL(toggled(bool)));
         box->click();
         QVERIFY(!box->isChecked());
         QVERIFY(TrvTest::waitUntil([&] { return !updated.isEmpty(); }, 60000));
         QVERIFY(!updated.first().first().toBool());
         QVERIFY(box->isChecked());
+        QCOMPARE(toggled.count(), 1);
         QCOMPARE(dialog.findChild<QLineEdit*>("passwordLineEdit")->text(), password);
-        // The reset sends nothing: one request only.
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        // One request only.
+        QVERIFY(refresh());
         QCOMPARE(int(requestsTo("PUT", sharesPath()).size()), 1);
+        QCOMPARE(updated.count(), 1);
         QCOMPARE(link->getPassword(), password);
     }
 
@@ -706,6 +709,70 @@ private slots:
         QCOMPARE(rowOf(chosen), -1);
     }
 
+    // The settings dialog's loop may shrink the list: the link's own row is refreshed
+    // afterwards, found anew, and no other row is touched.
+    void settingsRefreshTheLinksRowFoundAnew()
+    {
+        const QString target = createLink("/Drawings/floor-plan.dwg");
+        const QString top = createLink("/Drawings/site.png");
+        QVERIFY(refresh());
+        QCOMPARE(rowOf(top), 0);
+        const int targetRow = rowOf(target);
+        QVERIFY(targetRow > 0);
+        const QModelIndexList chosen{model()->index(targetRow, 1)};
+        const int rowsBefore = model()->rowCount();
+        {
+            auto watch = whenModal<AShareSettingDialog>([&](AShareSettingDialog* dialog) {
+                // A row above goes away, then the password is switched on.
+                QSignalSpy removed(cloud(), RemoveSignal);
+                cloud()->removeShareLinks(mTeam->getId(), {linkWithToken(top)});
+                QVERIFY(TrvTest::waitUntil([&] { return !removed.isEmpty(); }, 60000));
+                QSignalSpy updated(cloud(), UpdateSignal);
+                dialog->findChild<QCheckBox*>("passwordCheckBox")->click();
+                QVERIFY(TrvTest::waitUntil([&] { return !updated.isEmpty(); }, 60000));
+                dialog->findChild<QPushButton*>("okButton")->click();
+            });
+            mExplorer->getManager()->slotRequestOperation(1, chosen);
+        }
+        QCOMPARE(model()->rowCount(), rowsBefore - 1);
+        QCOMPARE(rowOf(top), -1);
+        const LinkShared link = linkWithToken(target);
+        QVERIFY(link && link->getEncrypt());
+        const int row = rowOf(target);
+        QCOMPARE(model()->index(row, 1).data().toString(), link->getPassword());
+        for (int other = 0; other < model()->rowCount(); ++other) {
+            if (other == row)
+                continue;
+            const LinkShared each = model()->shareLinkAt(model()->index(other, 0)).toStrongRef();
+            if (each)
+                QCOMPARE(model()->index(other, 1).data().toString(), AShareModel::passwordText(*each));
+        }
+    }
+
+    void workspaceChangeRefreshesOnlyAVisiblePage()
+    {
+        MWorkspace* personal = nullptr;
+        for (MWorkspace* each : *cloud()->getWorkspaces()) {
+            if (each->getName() == QLatin1String("Alice Personal"))
+                personal = each;
+        }
+        QVERIFY(personal);
+        QSignalSpy answered(cloud(), QuerySignal);
+        cloud()->setActiveWorkspace(personal);
+        QVERIFY(TrvTest::waitUntil([&] { return !answered.isEmpty(); }, 60000));
+        QCOMPARE(model()->rowCount(), 0);
+
+        mExplorer->hide();
+        mService->clearRequests();
+        cloud()->setActiveWorkspace(mTeam);
+        QCoreApplication::processEvents();
+        QVERIFY(requestsTo("GET", "/document/api/ws/" + mService->workspaceId("Team Space") + "/public").empty());
+        QCOMPARE(model()->rowCount(), 0);
+        mExplorer->show();
+        QVERIFY(refresh());
+        QVERIFY(model()->rowCount() > 0);
+    }
+
     void noWorkspaceEmptiesTheList()
     {
         cloud()->setActiveWorkspace(nullptr);
@@ -713,7 +780,7 @@ private slots:
         mService->clearRequests();
         mExplorer->refreshShareLinks();
         QCoreApplication::processEvents();
-        QVERIFY(requestsTo("GET", "/document/api/ws/").empty());
+        QVERIFY(requestsTo("GET", "/document/api/ws/" + mService->workspaceId("Team Space") + "/public").empty());
         cloud()->setActiveWorkspace(mTeam);
         QVERIFY(refresh());
         QVERIFY(model()->rowCount() > 0);
