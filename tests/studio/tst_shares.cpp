@@ -307,6 +307,82 @@ private slots:
         mService.reset();
     }
 
+    // The model on its own: order, removal by identity and refresh of rows it holds.
+    void modelOrderAndRemoval()
+    {
+        auto make = [](const char* token, qint64 created, bool encrypt) {
+            LinkShared link(new MFileShareLink);
+            link->setToken(token);
+            link->setTitle(token);
+            link->setCreateTime(created);
+            link->setEncrypt(encrypt);
+            return link;
+        };
+        // Equal times keep the given order; an encrypted link without a password shows "".
+        const QList<LinkShared> links{make("old", 1000, false), make("first", 2000, true), make("second", 2000, false)};
+        AShareModel local;
+        QAbstractItemModelTester tester(&local, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        local.setShareLinks("ws", links);
+        QCOMPARE(local.workspaceId(), QString("ws"));
+        QStringList order;
+        for (int row = 0; row < local.rowCount(); ++row)
+            order << local.index(row, 0).data().toString();
+        QCOMPARE(order, (QStringList{"first", "second", "old"}));
+        QCOMPARE(local.index(0, 1).data().toString(), QString());
+        QCOMPARE(local.index(1, 1).data().toString(), QString::fromUtf8("未设置"));
+        // Any cell of a row names the row's link.
+        QCOMPARE(local.shareLinkAt(local.index(2, 5)).toStrongRef(), links.at(0));
+        QVERIFY(local.shareLinkAt(QModelIndex()).isNull());
+
+        // Listed twice: one row goes. A link that is gone is skipped.
+        LinkShared gone = make("gone", 3000, false);
+        const MWeakFileShareLink goneWeak = gone;
+        gone.reset();
+        local.removeShareLinks({links.at(1), links.at(1), goneWeak});
+        QCOMPARE(local.rowCount(), 2);
+        QCOMPARE(local.index(0, 0).data().toString(), QString("second"));
+
+        links.at(0)->setViewTimes(7);
+        local.refreshRow(local.index(1, 0));
+        QCOMPARE(local.index(1, 4).data().toString(), QString("7"));
+        local.refreshRow(local.index(5, 0));
+        QCOMPARE(local.rowCount(), 2);
+    }
+
+    void delegateOperations_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("cancel share") << 0 << "share_delete" << QString::fromUtf8("取消分享");
+        QTest::newRow("settings") << 1 << "share_setting" << QString::fromUtf8("分享设置");
+        QTest::newRow("copy") << 2 << "share_copy" << QString::fromUtf8("复制链接");
+        QTest::newRow("view") << 3 << "share_view" << QString::fromUtf8("查看链接");
+        QTest::newRow("none") << 4 << "" << "";
+    }
+    void delegateOperations()
+    {
+        QFETCH(int, operation);
+        QFETCH(QString, image);
+        QFETCH(QString, tip);
+        ZShareDetailView table;
+        auto* delegate = qobject_cast<TRVStudio::ZShareDetailItemDelegate*>(table.itemDelegate());
+        QVERIFY(delegate);
+        QCOMPARE(delegate->operationCount(), 4);
+        QCOMPARE(delegate->operationToolTip(operation), tip);
+        QVERIFY(delegate->isOperationEnabled(operation, QModelIndex()));
+        const QString folder = QStringLiteral(":/TRVStudio/Resources/Images/Main/Share/");
+        const QImage normal = delegate->operationImage(operation, QModelIndex(), false);
+        const QImage hovered = delegate->operationImage(operation, QModelIndex(), true);
+        if (image.isEmpty()) {
+            QVERIFY(normal.isNull() && hovered.isNull());
+            return;
+        }
+        QCOMPARE(normal, QImage(folder + image + ".png"));
+        QCOMPARE(hovered, QImage(folder + image + "_hover.png"));
+        QVERIFY(normal != hovered);
+    }
+
     void rowsShowTheLinks_data()
     {
         QTest::addColumn<int>("which");
