@@ -690,6 +690,17 @@ private slots:
     void removalDeclinedSendsNothing()
     {
         QVERIFY(refresh());
+        select({mExpiredToken});
+        bool asked = false;
+        {
+            auto watch = whenModal<TRVStudio::AWarningDialog>([&](TRVStudio::AWarningDialog* dialog) {
+                asked = true;
+                dialog->reject();
+            });
+            mExplorer->findChild<QPushButton*>("deleteShareButton")->click();
+        }
+        QVERIFY(asked);
+        select({});
         removeRows({mExpiredToken}, false);
         QVERIFY(requestsTo("PUT", RemovePath).empty());
         QVERIFY(rowOf(mExpiredToken) >= 0);
@@ -725,6 +736,16 @@ private slots:
         QCOMPARE(model()->rowCount(), before);
         QVERIFY(refresh());
         QCOMPARE(model()->rowCount(), before - 1);
+    }
+
+    void removalForAnotherWorkspaceOnlyTellsIt()
+    {
+        QVERIFY(refresh());
+        const int before = model()->rowCount();
+        mExplorer->getManager()->slotRemoveShareLinksFinished(true, "another-workspace",
+                                                              {linkWithToken(mExpiredToken)});
+        QCOMPARE(model()->rowCount(), before);
+        QCOMPARE(popupTexts(), QStringList{QString::fromUtf8("已经取消该分享")});
     }
 
     void removalOfOneRow()
