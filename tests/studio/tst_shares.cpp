@@ -608,6 +608,22 @@ private slots:
         QCOMPARE(int(requestsTo("PUT", sharesPath()).size()), 2);
     }
 
+    void dialogCopiesAndViewsTheAddress()
+    {
+        const LinkShared link = linkWithToken(mProtectedToken);
+        AShareSettingDialog dialog(mWorld.get(), link, mWindow.get());
+        dialog.show();
+        QCOMPARE(dialog.getTitle(), QString::fromUtf8("分享链接"));
+        QApplication::clipboard()->clear();
+        dialog.findChild<QPushButton*>("copyLinkButton")->click();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 link->getUrl() + QString::fromUtf8(" (访问密码：%1)").arg(link->getPassword()));
+        QVERIFY(dialog.findChild<QWidget*>("linkCopiedIcon")->isVisible());
+        QTest::mouseClick(dialog.findChild<TRVStudio::ZLinkLabel*>("viewLinkLabel"), Qt::LeftButton);
+        QCOMPARE(mDesktop.pages, QList<QUrl>{QUrl(link->getUrl())});
+        QVERIFY(requestsTo("PUT", sharesPath()).empty());
+    }
+
     void dialogFailedUpdateRestoresTheForm()
     {
         const LinkShared link = linkWithToken(mProtectedToken);
