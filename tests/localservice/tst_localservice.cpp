@@ -679,6 +679,13 @@ private slots:
         QCOMPARE(after.value("expireTime").toDouble(), 4102444800000.0);
         QVERIFY(!after.value("password").toString().isEmpty());
 
+        // No expiry in the update: the link no longer expires.
+        const Answer permanent = call("PUT", url, headers,
+                                      "{\"token\":\"" + token.toLatin1()
+                                          + "\",\"privilegeList\":[\"download\"],\"password\":\"true\"}");
+        QCOMPARE(permanent.status, 200);
+        QCOMPARE(permanent.json().value("data").toObject().value("sharing").toObject().value("expireTime").toDouble(), 0.0);
+
         auto listed = [&] {
             for (const QJsonValue& v : call("GET", base() + "/document/api/ws/" + team + "/public?forceWeb=true",
                                             {{"Authorization", auth}})
@@ -690,7 +697,7 @@ private slots:
             }
             return QJsonObject();
         };
-        QCOMPARE(listed().value("accessPrivilegeStr").toString(), QString("download,transfer"));
+        QCOMPARE(listed().value("accessPrivilegeStr").toString(), QString("download"));
         QCOMPARE(call("PUT", base() + "/document/api/publicInfo/delete", headers,
                       "{\"id\":\"" + listed().value("id").toString().toLatin1() + "\",\"workspaceId\":\"" + team.toLatin1() + "\"}")
                      .status,

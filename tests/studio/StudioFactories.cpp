@@ -4,9 +4,13 @@
 
 #include "Dialogs/AProgressDialog.h"
 #include "Dialogs/AWarningDialog.h"
+#include "Favorite/AFavoriteExplorer.h"
+#include "Share/AShareExplorer.h"
+#include "Share/AShareSettingDialog.h"
 #include "Transfer/AFileTransferStatusBar.h"
 #include "Widgets/ZButtons.h"
 #include "Widgets/ZDirectoryTreeView.h"
+#include "Widgets/ZFavoriteViews.h"
 #include "Widgets/ZFileDetailView.h"
 #include "Widgets/ZFileListView.h"
 #include "Widgets/ZMenu.h"
@@ -52,6 +56,14 @@ const std::vector<StudioFactory>& studioFactories()
         {QStringLiteral("ZFileDetailView"), plain<Studio::ZFileDetailView>()},
         {QStringLiteral("ZFileListView"), plain<Studio::ZFileListView>()},
         {QStringLiteral("ZDirectoryTreeView"), plain<Studio::ZDirectoryTreeView>()},
+        {QStringLiteral("AShareExplorer"),
+         [] { return std::unique_ptr<QWidget>(new Studio::AShareExplorer(nullptr, nullptr, nullptr)); }},
+        {QStringLiteral("AShareSettingDialog"),
+         [] { return std::unique_ptr<QWidget>(new Studio::AShareSettingDialog(nullptr, {}, nullptr)); }},
+        {QStringLiteral("AFavoriteExplorer"),
+         [] { return std::unique_ptr<QWidget>(new Studio::AFavoriteExplorer(nullptr, nullptr)); }},
+        {QStringLiteral("ZFavoriteDetailView"), plain<Studio::ZFavoriteDetailView>()},
+        {QStringLiteral("ZFavoriteListView"), plain<Studio::ZFavoriteListView>()},
     };
     return table;
 }

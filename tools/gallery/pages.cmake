@@ -7,4 +7,6 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesTransfers.cpp
     PagesWorkspaces.cpp
     PagesFileViews.cpp
+    PagesShares.cpp
+    PagesFavorites.cpp
 )

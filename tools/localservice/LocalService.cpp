@@ -1518,6 +1518,9 @@ Reply LocalService::Impl::routeShares(Call& call)
             if (!ok)
                 return Reply::error(400, "bad expiry time");
             s->expireTime = expiry;
+        } else {
+            // The client leaves the expiry out for a link that never expires.
+            s->expireTime = 0;
         }
         const QString password = body.value("password").toString();
         if (password == QLatin1String("true")) {
