@@ -9,7 +9,7 @@
 #include "Favorite/AFavoriteExplorer.h"
 #include "Favorite/AFavoriteExplorerManager.h"
 #include "FileList/AFileItemModel.h"
-#include "LocalServiceForClient.h"
+#include "GalleryService.h"
 #include "MWorkspace.h"
 #include "Widgets/ZFavoriteViews.h"
 
@@ -82,7 +82,7 @@ TRV_GALLERY_PAGE(aFavoriteExplorer)
     QTemporaryDir data;
     std::string error;
     const std::unique_ptr<ls::LocalService> service =
-        TrvTest::startLocalServiceForClient(data.filePath(QStringLiteral("service")), &error);
+        Gallery::startService(data.filePath(QStringLiteral("service")), &error);
     if (!service) {
         std::fprintf(stderr, "aFavoriteExplorer: no local service: %s\n", error.c_str());
         return;

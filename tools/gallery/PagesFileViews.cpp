@@ -10,7 +10,7 @@
 #include "BZCloudManager.h"
 #include "FileList/AFileItemModel.h"
 #include "FileList/AFileManager.h"
-#include "LocalServiceForClient.h"
+#include "GalleryService.h"
 #include "MWorkspace.h"
 #include "Widgets/ZFileDetailView.h"
 #include "Widgets/ZFileListView.h"
@@ -69,8 +69,10 @@ public:
         int status = -1;
         QObject::connect(world.get(), &ACloudWorld::loginDone, [&status](int result) { status = result; });
         world->login(QString::fromLatin1(user), QString::fromLatin1(password));
-        if (!settleUntil([&] { return status >= 0; }) || status != 0)
+        if (!settleUntil([&] { return status >= 0; }) || status != 0) {
+            std::fprintf(stderr, "zFileViews: %s could not sign in (%d)\n", user, status);
             return;
+        }
         window = std::make_unique<QWidget>();
         window->setWindowTitle(QStringLiteral("文件"));
         auto* layout = new QHBoxLayout(window.get());
@@ -148,7 +150,7 @@ TRV_GALLERY_PAGE(zFileViews)
     QTemporaryDir data;
     std::string error;
     const std::unique_ptr<ls::LocalService> service =
-        TrvTest::startLocalServiceForClient(data.filePath(QStringLiteral("service")), &error);
+        Gallery::startService(data.filePath(QStringLiteral("service")), &error);
     if (!service) {
         std::fprintf(stderr, "zFileViews: no local service: %s\n", error.c_str());
         return;

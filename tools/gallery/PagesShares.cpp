@@ -7,7 +7,7 @@
 
 #include "ACloudWorld.h"
 #include "BZCloudManager.h"
-#include "LocalServiceForClient.h"
+#include "GalleryService.h"
 #include "MWorkspace.h"
 #include "Share/AShareExplorer.h"
 #include "Share/AShareExplorerManager.h"
@@ -121,7 +121,7 @@ TRV_GALLERY_PAGE(aShareExplorer)
     QTemporaryDir data;
     std::string error;
     const std::unique_ptr<ls::LocalService> service =
-        TrvTest::startLocalServiceForClient(data.filePath(QStringLiteral("service")), &error);
+        Gallery::startService(data.filePath(QStringLiteral("service")), &error);
     if (!service) {
         std::fprintf(stderr, "aShareExplorer: no local service: %s\n", error.c_str());
         return;
