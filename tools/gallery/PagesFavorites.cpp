@@ -33,27 +33,8 @@ using MFileShared = QSharedPointer<MFile>;
 namespace {
 
 namespace ls = corvela::localservice;
-
-bool settleUntil(const std::function<bool()>& done, int guardMs = 20000)
-{
-    QDeadlineTimer deadline(guardMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-MWorkspace* workspaceNamed(TRVController::BZCloudManager* cloud, const QString& name)
-{
-    for (MWorkspace* each : *cloud->getWorkspaces()) {
-        if (each->getName() == name)
-            return each;
-    }
-    return nullptr;
-}
+using Gallery::settleUntil;
+using Gallery::workspaceNamed;
 
 bool activate(TRVController::BZCloudManager* cloud, MWorkspace* workspace)
 {

@@ -35,18 +35,8 @@ using MFileShared = QSharedPointer<MFile>;
 namespace {
 
 namespace ls = corvela::localservice;
-
-bool settleUntil(const std::function<bool()>& done, int guardMs = 20000)
-{
-    QDeadlineTimer deadline(guardMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using Gallery::settleUntil;
+using Gallery::workspaceNamed;
 
 MFileShared childNamed(const MFileShared& folder, const QString& name)
 {

@@ -36,27 +36,8 @@ using TRVModel::MWorkspace;
 namespace {
 
 namespace ls = corvela::localservice;
-
-bool settleUntil(const std::function<bool()>& done, int guardMs = 20000)
-{
-    QDeadlineTimer deadline(guardMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-MWorkspace* workspaceNamed(TRVController::BZCloudManager* cloud, const QString& name)
-{
-    for (MWorkspace* each : *cloud->getWorkspaces()) {
-        if (each->getName() == name)
-            return each;
-    }
-    return nullptr;
-}
+using Gallery::settleUntil;
+using Gallery::workspaceNamed;
 
 bool refresh(AShareExplorer* explorer, TRVController::BZCloudManager* cloud)
 {
