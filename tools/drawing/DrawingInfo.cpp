@@ -1,0 +1,199 @@
+#include "DrawingInfo.h"
+
+#include "OdDbBlockTable.h"
+#include "OdDbDictionary.h"
+#include "OdDbEntity.h"
+#include "OdDbLayerTable.h"
+#include "OdDbLayout.h"
+#include "OdDbProxy.h"
+#include "OdError.h"
+
+#include <QJsonArray>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+
+namespace DrawingInfo {
+
+namespace {
+
+// Nested blocks deeper than this are a cycle or a hostile file, not a drawing.
+constexpr int kMaxBlockDepth = 32;
+
+bool isText(const QString& type)
+{
+    static const QSet<QString> texts{"TEXT", "MTEXT", "ATTRIB", "ATTDEF"};
+    return texts.contains(type);
+}
+
+bool isUnbounded(const QString& type)
+{
+    return type == QLatin1String("XLINE") || type == QLatin1String("RAY");
+}
+
+// The block definitions of model and paper space are layouts, not blocks.
+bool isLayoutBlockName(const QString& name)
+{
+    const QString upper = name.toUpper();
+    return upper == QLatin1String("*MODEL_SPACE") || upper.startsWith(QLatin1String("*PAPER_SPACE"));
+}
+
+QJsonArray pointArray(const OdGePoint3d& p)
+{
+    return QJsonArray{p.x, p.y, p.z};
+}
+
+// The box of the entity's extents after the transform: the transformed copy
+// where the entity can be transformed, else the transformed corners of its box.
+void addTransformedExtents(const OdDbEntity* entity, const OdGeMatrix3d& transform, bool identity,
+                           OdGeExtents3d& box)
+{
+    OdGeExtents3d extents;
+    if (identity) {
+        if (entity->getGeomExtents(extents) == eOk && extents.isValidExtents())
+            box.addExt(extents);
+        return;
+    }
+    OdDbEntityPtr copy = OdDbEntity::cast(entity->clone());
+    if (!copy.isNull() && copy->transformBy(transform) == eOk) {
+        if (copy->getGeomExtents(extents) == eOk && extents.isValidExtents())
+            box.addExt(extents);
+        return;
+    }
+    if (entity->getGeomExtents(extents) != eOk || !extents.isValidExtents())
+        return;
+    const OdGePoint3d& lo = extents.minPoint();
+    const OdGePoint3d& hi = extents.maxPoint();
+    for (int corner = 0; corner < 8; ++corner) {
+        const OdGePoint3d p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+        box.addPoint(transform * p);
+    }
+}
+
+class ExtentsCollector {
+public:
+    void addEntity(const OdDbEntity* entity, const OdGeMatrix3d& transform, bool identity, int depth);
+    void addBlock(const OdDbObjectId& blockId, const OdGeMatrix3d& transform, bool identity, int depth);
+    const OdGeExtents3d& box() const { return m_box; }
+
+private:
+    OdGeExtents3d m_box;
+};
+
+void ExtentsCollector::addBlock(const OdDbObjectId& blockId, const OdGeMatrix3d& transform, bool identity,
+                                int depth)
+{
+    if (depth > kMaxBlockDepth || blockId.isNull())
+        return;
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject());
+    if (block.isNull())
+        return;
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        if (!entity.isNull())
+            addEntity(entity, transform, identity, depth);
+    }
+}
+
+void ExtentsCollector::addEntity(const OdDbEntity* entity, const OdGeMatrix3d& transform, bool identity, int depth)
+{
+    const QString type = entityType(entity);
+    if (isText(type) || isUnbounded(type))
+        return;
+    Q_UNUSED(depth);
+    addTransformedExtents(entity, transform, identity, m_box);
+}
+
+QJsonObject countsOf(const std::map<QString, int>& counts)
+{
+    QJsonObject object;
+    for (const auto& [type, n] : counts)
+        object.insert(type, n);
+    return object;
+}
+
+} // namespace
+
+QString entityType(const OdDbEntity* entity)
+{
+    if (OdDbProxyEntityPtr proxy = OdDbProxyEntity::cast(entity); !proxy.isNull()) {
+        const QString name = proxy->originalDxfName().toQString();
+        if (!name.isEmpty())
+            return name;
+    }
+    return entity->isA()->dxfName().toQString();
+}
+
+QString fileVersion(OdDbDatabase* database)
+{
+    Q_UNUSED(database);
+    return QString();
+}
+
+QJsonValue modelSpaceExtents(OdDbDatabase* database)
+{
+    ExtentsCollector collector;
+    collector.addBlock(database->getModelSpaceId(), OdGeMatrix3d::kIdentity, true, 0);
+    if (!collector.box().isValidExtents())
+        return QJsonValue::Null;
+    return QJsonObject{{"min", pointArray(collector.box().minPoint())},
+                       {"max", pointArray(collector.box().maxPoint())}};
+}
+
+QJsonObject describe(OdDbDatabase* database, const QString& version)
+{
+    std::map<QString, int> totals;
+    QJsonObject layouts;
+    OdDbDictionaryPtr layoutDictionary = OdDbDictionary::cast(database->getLayoutDictionaryId().openObject());
+    if (!layoutDictionary.isNull()) {
+        for (OdDbDictionaryIteratorPtr it = layoutDictionary->newIterator(); !it->done(); it->next()) {
+            OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject());
+            if (layout.isNull())
+                continue;
+            std::map<QString, int> counts;
+            OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(layout->getBlockTableRecordId().openObject());
+            if (!block.isNull()) {
+                for (OdDbObjectIteratorPtr e = block->newIterator(); !e->done(); e->step()) {
+                    OdDbEntityPtr entity = e->entity();
+                    if (entity.isNull())
+                        continue;
+                    const QString type = entityType(entity);
+                    ++counts[type];
+                    ++totals[type];
+                }
+            }
+            layouts.insert(layout->getLayoutName().toQString(), countsOf(counts));
+        }
+    }
+
+    QStringList blocks;
+    OdDbBlockTablePtr blockTable = OdDbBlockTable::cast(database->getBlockTableId().openObject());
+    if (!blockTable.isNull()) {
+        for (OdDbSymbolTableIteratorPtr it = blockTable->newIterator(); !it->done(); it->step()) {
+            OdDbSymbolTableRecordPtr record = it->getRecord();
+            const QString name = record->getName().toQString();
+            if (!isLayoutBlockName(name))
+                blocks << name;
+        }
+    }
+    QStringList layers;
+    OdDbLayerTablePtr layerTable = OdDbLayerTable::cast(database->getLayerTableId().openObject());
+    if (!layerTable.isNull()) {
+        for (OdDbSymbolTableIteratorPtr it = layerTable->newIterator(); !it->done(); it->step())
+            layers << it->getRecord()->getName().toQString();
+    }
+    // Byte order, as the reference tools sort names.
+    std::sort(blocks.begin(), blocks.end());
+    std::sort(layers.begin(), layers.end());
+
+    return QJsonObject{{"version", version},
+                       {"entities", countsOf(totals)},
+                       {"layouts", layouts},
+                       {"blocks", QJsonArray::fromStringList(blocks)},
+                       {"layers", QJsonArray::fromStringList(layers)},
+                       {"extents", modelSpaceExtents(database)}};
+}
+
+} // namespace DrawingInfo
