@@ -2,5 +2,13 @@
 # import process.
 set(DRAWING_DXF_SOURCES
     include/OdDbDxfMemoryFiler.h
+    include/OdDbDxfReader.h
+    include/OdDbDxfWriter.h
+    src/dxf/DxfGroupSource.cpp
+    src/dxf/DxfGroupSource.h
+    src/dxf/DxfReader.cpp
+    src/dxf/DxfText.cpp
+    src/dxf/DxfText.h
+    src/dxf/DxfWriter.cpp
     src/dxf/OdDbDxfMemoryFiler.cpp
 )

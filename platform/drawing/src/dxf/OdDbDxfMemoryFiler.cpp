@@ -198,7 +198,12 @@ OdGeVector3d OdDbDxfMemoryFiler::rdVector3d()
 
 OdDbHandle OdDbDxfMemoryFiler::rdHandle()
 {
-    return readAs<OdDbHandle>([](const OdResBuf& rb) { return rb.getHandle(); });
+    return readAs<OdDbHandle>([](const OdResBuf& rb) {
+        // Group 5 holds the handle as text.
+        if (OdResBuf::valueTypeOf(rb.restype()) == OdResBuf::kString)
+            return OdDbHandle(rb.getString());
+        return rb.getHandle();
+    });
 }
 
 OdDbObjectId OdDbDxfMemoryFiler::rdObjectId()
@@ -286,7 +291,10 @@ void OdDbDxfMemoryFiler::wrVector3d(int groupCode, const OdGeVector3d& value, in
 void OdDbDxfMemoryFiler::wrHandle(int groupCode, const OdDbHandle& value)
 {
     OdResBufPtr item = OdResBuf::newRb(groupCode);
-    item->setHandle(value);
+    if (OdResBuf::valueTypeOf(groupCode) == OdResBuf::kString)
+        item->setString(value.ascii());
+    else
+        item->setHandle(value);
     appendItem(item);
 }
 
