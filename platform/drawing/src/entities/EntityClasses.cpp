@@ -1,6 +1,16 @@
 #include "BuiltInClasses.h"
 
+#include "OdDb3dPolyline.h"
+#include "OdDbArc.h"
 #include "OdDbCircle.h"
+#include "OdDbEllipse.h"
+#include "OdDbFace.h"
+#include "OdDbRay.h"
+#include "OdDbSolid.h"
+#include "OdDbTrace.h"
+#include "OdDbXline.h"
+#include "OdDbPolyFaceMesh.h"
+#include "OdDbPolygonMesh.h"
 
 namespace DrawingRuntime {
 
@@ -8,7 +18,10 @@ void registerEntityClasses()
 {
     // Parents first, as the registered chain needs them.
     OdRxClass* (*const records[])() = {
-        &OdDbCircle::desc,
+        &OdDbCircle::desc, &OdDb3dPolylineVertex::desc, &OdDb3dPolyline::desc, &OdDbPolyFaceMeshVertex::desc,
+        &OdDbFaceRecord::desc, &OdDbPolyFaceMesh::desc, &OdDbPolygonMeshVertex::desc, &OdDbPolygonMesh::desc,
+        &OdDbArc::desc, &OdDbEllipse::desc, &OdDbSolid::desc, &OdDbTrace::desc, &OdDbFace::desc, &OdDbRay::desc,
+        &OdDbXline::desc,
     };
     for (auto record : records)
         record();
