@@ -4,6 +4,7 @@ set(DRAWING_DXF_SOURCES
     include/OdDbDxfMemoryFiler.h
     include/OdDbDxfReader.h
     include/OdDbDxfWriter.h
+    src/dxf/DwgImport.cpp
     src/dxf/DxfGroupSource.cpp
     src/dxf/DxfGroupSource.h
     src/dxf/DxfReader.cpp

@@ -698,7 +698,9 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
 {
     if (OdDbLayerTableRecord* layer = OdDbLayerTableRecord::cast(record).get()) {
         const OdInt64 color = dxf.integer(62, 7);
-        layer->setColorIndex(static_cast<OdInt16>(color < 0 ? -color : (color == 0 ? 7 : color)));
+        const OdInt64 index = color < 0 ? -color : color;
+        // A layer has a colour of its own; other values (0, 256 and beyond) mean white.
+        layer->setColorIndex(static_cast<OdInt16>(index >= 1 && index <= 255 ? index : 7));
         layer->setIsOff(color < 0);
         const OdInt64 flags = dxf.integer(70);
         layer->setIsFrozen((flags & 1) != 0);
@@ -781,8 +783,16 @@ void DxfReader::readTables()
                 id = withHandle(record.handle, [&] { return owner->add(symbol); });
             }
             owner = nullptr;
-            applyRecordFields(symbol.get(), record);
-            applyXData(symbol.get(), record);
+            try {
+                applyRecordFields(symbol.get(), record);
+                applyXData(symbol.get(), record);
+            } catch (const OdError& error) {
+                // The record stays with the values it took; the drawing reads on.
+                if (m_services)
+                    m_services->warning("dxf", OdString(QStringLiteral("%1: record \"%2\": %3 (%4)")
+                                                            .arg(m_fileName, name, error.description().toQString(),
+                                                                 m_source.place(record.where))));
+            }
         } catch (const OdError& error) {
             fail(QStringLiteral("record \"%1\": %2").arg(name, error.description().toQString()), record.where);
         }
