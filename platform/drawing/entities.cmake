@@ -12,6 +12,11 @@ set(DRAWING_ENTITY_SOURCES
     include/OdDbFace.h
     include/OdDbRay.h
     include/OdDbXline.h
+    include/OdDbText.h
+    include/OdDbAttributeDefinition.h
+    include/OdDbAttribute.h
+    include/OdDbMText.h
+    include/OdDbBlockReference.h
     src/entities/OwnedEntities.h
     src/entities/EntityDxf.h
     src/entities/EntityDxf.cpp
@@ -24,4 +29,7 @@ set(DRAWING_ENTITY_SOURCES
     src/entities/OdDbArc.cpp
     src/entities/OdDbEllipse.cpp
     src/entities/OdDbSimpleEntities.cpp
+    src/entities/OdDbText.cpp
+    src/entities/OdDbMText.cpp
+    src/entities/OdDbBlockReference.cpp
 )

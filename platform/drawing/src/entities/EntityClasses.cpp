@@ -2,6 +2,11 @@
 
 #include "OdDb3dPolyline.h"
 #include "OdDbArc.h"
+#include "OdDbAttribute.h"
+#include "OdDbAttributeDefinition.h"
+#include "OdDbBlockReference.h"
+#include "OdDbMText.h"
+#include "OdDbText.h"
 #include "OdDbCircle.h"
 #include "OdDbEllipse.h"
 #include "OdDbFace.h"
@@ -21,7 +26,8 @@ void registerEntityClasses()
         &OdDbCircle::desc, &OdDb3dPolylineVertex::desc, &OdDb3dPolyline::desc, &OdDbPolyFaceMeshVertex::desc,
         &OdDbFaceRecord::desc, &OdDbPolyFaceMesh::desc, &OdDbPolygonMeshVertex::desc, &OdDbPolygonMesh::desc,
         &OdDbArc::desc, &OdDbEllipse::desc, &OdDbSolid::desc, &OdDbTrace::desc, &OdDbFace::desc, &OdDbRay::desc,
-        &OdDbXline::desc,
+        &OdDbXline::desc, &OdDbText::desc, &OdDbAttributeDefinition::desc, &OdDbAttribute::desc, &OdDbMText::desc,
+        &OdDbBlockReference::desc, &OdDbMInsertBlock::desc,
     };
     for (auto record : records)
         record();
