@@ -17,6 +17,8 @@ set(DRAWING_ENTITY_SOURCES
     include/OdDbAttribute.h
     include/OdDbMText.h
     include/OdDbBlockReference.h
+    include/OdDbSpline.h
+    include/OdDbHatch.h
     src/entities/OwnedEntities.h
     src/entities/EntityDxf.h
     src/entities/EntityDxf.cpp
@@ -32,4 +34,6 @@ set(DRAWING_ENTITY_SOURCES
     src/entities/OdDbText.cpp
     src/entities/OdDbMText.cpp
     src/entities/OdDbBlockReference.cpp
+    src/entities/OdDbSpline.cpp
+    src/entities/OdDbHatch.cpp
 )

@@ -5,7 +5,9 @@
 #include "OdDbAttribute.h"
 #include "OdDbAttributeDefinition.h"
 #include "OdDbBlockReference.h"
+#include "OdDbHatch.h"
 #include "OdDbMText.h"
+#include "OdDbSpline.h"
 #include "OdDbText.h"
 #include "OdDbCircle.h"
 #include "OdDbEllipse.h"
@@ -27,7 +29,7 @@ void registerEntityClasses()
         &OdDbFaceRecord::desc, &OdDbPolyFaceMesh::desc, &OdDbPolygonMeshVertex::desc, &OdDbPolygonMesh::desc,
         &OdDbArc::desc, &OdDbEllipse::desc, &OdDbSolid::desc, &OdDbTrace::desc, &OdDbFace::desc, &OdDbRay::desc,
         &OdDbXline::desc, &OdDbText::desc, &OdDbAttributeDefinition::desc, &OdDbAttribute::desc, &OdDbMText::desc,
-        &OdDbBlockReference::desc, &OdDbMInsertBlock::desc,
+        &OdDbBlockReference::desc, &OdDbMInsertBlock::desc, &OdDbSpline::desc, &OdDbHatch::desc,
     };
     for (auto record : records)
         record();
