@@ -1,7 +1,9 @@
 #include "DrawingInfo.h"
 
+#include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDictionary.h"
+#include "OdDbDxfReader.h"
 #include "OdDbEntity.h"
 #include "OdDbLayerTable.h"
 #include "OdDbLayout.h"
@@ -13,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace DrawingInfo {
@@ -102,7 +105,32 @@ void ExtentsCollector::addEntity(const OdDbEntity* entity, const OdGeMatrix3d& t
     const QString type = entityType(entity);
     if (isText(type) || isUnbounded(type))
         return;
-    Q_UNUSED(depth);
+    // A block reference counts as its block's entities placed, so that texts in
+    // the block stay out like texts of model space; its attributes are texts.
+    if (OdDbBlockReferencePtr reference = OdDbBlockReference::cast(entity); !reference.isNull()) {
+        const OdGeMatrix3d placement = transform * reference->blockTransform();
+        OdDbMInsertBlockPtr array = OdDbMInsertBlock::cast(entity);
+        if (array.isNull()) {
+            addBlock(reference->blockTableRecord(), placement, false, depth + 1);
+            return;
+        }
+        // The cells lie along the reference's rotated axes, unscaled; the cells at
+        // the corners of the grid bound all others.
+        const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(reference->normal());
+        const double angle = reference->rotation();
+        const OdGeVector3d across = plane * OdGeVector3d(std::cos(angle), std::sin(angle), 0.0);
+        const OdGeVector3d up = plane * OdGeVector3d(-std::sin(angle), std::cos(angle), 0.0);
+        const double lastColumn = (array->columns() > 0 ? array->columns() - 1 : 0) * array->columnSpacing();
+        const double lastRow = (array->rows() > 0 ? array->rows() - 1 : 0) * array->rowSpacing();
+        for (const double x : {0.0, lastColumn}) {
+            for (const double y : {0.0, lastRow}) {
+                const OdGeMatrix3d cell = OdGeMatrix3d::translation(across * x + up * y);
+                addBlock(reference->blockTableRecord(), transform * cell * reference->blockTransform(), false,
+                         depth + 1);
+            }
+        }
+        return;
+    }
     addTransformedExtents(entity, transform, identity, m_box);
 }
 
@@ -128,8 +156,7 @@ QString entityType(const OdDbEntity* entity)
 
 QString fileVersion(OdDbDatabase* database)
 {
-    Q_UNUSED(database);
-    return QString();
+    return odDbOriginalFileVersion(database).toQString();
 }
 
 QJsonValue modelSpaceExtents(OdDbDatabase* database)
