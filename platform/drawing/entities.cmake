@@ -19,6 +19,9 @@ set(DRAWING_ENTITY_SOURCES
     include/OdDbBlockReference.h
     include/OdDbSpline.h
     include/OdDbHatch.h
+    include/OdDbLeader.h
+    include/OdDbViewport.h
+    include/OdDbRasterImage.h
     src/entities/OwnedEntities.h
     src/entities/EntityDxf.h
     src/entities/EntityDxf.cpp
@@ -36,4 +39,7 @@ set(DRAWING_ENTITY_SOURCES
     src/entities/OdDbBlockReference.cpp
     src/entities/OdDbSpline.cpp
     src/entities/OdDbHatch.cpp
+    src/entities/OdDbLeader.cpp
+    src/entities/OdDbViewport.cpp
+    src/entities/OdDbRasterImage.cpp
 )

@@ -6,7 +6,10 @@
 #include "OdDbAttributeDefinition.h"
 #include "OdDbBlockReference.h"
 #include "OdDbHatch.h"
+#include "OdDbLeader.h"
 #include "OdDbMText.h"
+#include "OdDbRasterImage.h"
+#include "OdDbViewport.h"
 #include "OdDbSpline.h"
 #include "OdDbText.h"
 #include "OdDbCircle.h"
@@ -30,6 +33,7 @@ void registerEntityClasses()
         &OdDbArc::desc, &OdDbEllipse::desc, &OdDbSolid::desc, &OdDbTrace::desc, &OdDbFace::desc, &OdDbRay::desc,
         &OdDbXline::desc, &OdDbText::desc, &OdDbAttributeDefinition::desc, &OdDbAttribute::desc, &OdDbMText::desc,
         &OdDbBlockReference::desc, &OdDbMInsertBlock::desc, &OdDbSpline::desc, &OdDbHatch::desc,
+        &OdDbLeader::desc, &OdDbViewport::desc, &OdDbRasterImage::desc, &OdDbWipeout::desc,
     };
     for (auto record : records)
         record();
