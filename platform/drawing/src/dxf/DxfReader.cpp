@@ -1,12 +1,16 @@
 #include "OdDbDxfReader.h"
 
 #include "DatabaseHeader.h"
+#include "BuiltInClasses.h"
 #include "ClassRegistry.h"
 #include "DatabaseImpl.h"
 #include "DbStub.h"
 #include "DxfGroupSource.h"
 #include "DxfText.h"
 #include "OdDb2dPolyline.h"
+#include "OdDb3dPolyline.h"
+#include "OdDbPolyFaceMesh.h"
+#include "OdDbPolygonMesh.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDictionary.h"
 #include "OdDbDxfMemoryFiler.h"
@@ -39,12 +43,36 @@ OdDbHandle handleOf(const OdResBuf& item)
     return item.getHandle();
 }
 
-// Followers of other owners than old-style 2D polylines join through their owner's
-// own interface; until an owner class offers one, its followers are reported and
-// left out.
-bool attachFollower(OdDbObject*, OdDbObject*, const OdDbHandle&,
-                    const std::function<OdDbObjectId(const OdDbHandle&, const std::function<OdDbObjectId()>&)>&)
+// Joins a vertex, face record or attribute to the entity it follows; false when the
+// owner takes no such follower.
+bool attachFollower(OdDbObject* owner, OdDbObject* follower, const OdDbHandle& handle,
+                    const std::function<OdDbObjectId(const OdDbHandle&, const std::function<OdDbObjectId()>&)>& withHandle)
 {
+    if (OdDb2dPolyline* polyline = dynamic_cast<OdDb2dPolyline*>(owner)) {
+        if (OdDb2dVertex* vertex = dynamic_cast<OdDb2dVertex*>(follower)) {
+            withHandle(handle, [&] { return polyline->appendVertex(vertex); });
+            return true;
+        }
+    } else if (OdDb3dPolyline* polyline3d = dynamic_cast<OdDb3dPolyline*>(owner)) {
+        if (OdDb3dPolylineVertex* vertex = dynamic_cast<OdDb3dPolylineVertex*>(follower)) {
+            withHandle(handle, [&] { return polyline3d->appendVertex(vertex); });
+            return true;
+        }
+    } else if (OdDbPolyFaceMesh* faces = dynamic_cast<OdDbPolyFaceMesh*>(owner)) {
+        if (OdDbPolyFaceMeshVertex* vertex = dynamic_cast<OdDbPolyFaceMeshVertex*>(follower)) {
+            withHandle(handle, [&] { return faces->appendVertex(vertex); });
+            return true;
+        }
+        if (OdDbFaceRecord* face = dynamic_cast<OdDbFaceRecord*>(follower)) {
+            withHandle(handle, [&] { return faces->appendFaceRecord(face); });
+            return true;
+        }
+    } else if (OdDbPolygonMesh* mesh = dynamic_cast<OdDbPolygonMesh*>(owner)) {
+        if (OdDbPolygonMeshVertex* vertex = dynamic_cast<OdDbPolygonMeshVertex*>(follower)) {
+            withHandle(handle, [&] { return mesh->appendVertex(vertex); });
+            return true;
+        }
+    }
     return false;
 }
 
@@ -170,6 +198,13 @@ private:
     template <class Add>
     OdDbObjectId withHandle(const OdDbHandle& handle, Add add);
     bool rehandle(const OdDbObjectId& id, const OdDbHandle& handle);
+    void makeRoomFor(const OdDbHandle& handle);
+    void moveStub(OdDbStub* stub, OdUInt64 handle);
+    OdDbObjectId remember(const OdDbObjectId& id)
+    {
+        m_fromFile.insert(static_cast<OdDbStub*>(id));
+        return id;
+    }
     OdDbObjectId idOf(const OdDbHandle& handle);
 
     OdRxClass* classFor(const DxfRecord& record) const;
@@ -210,6 +245,8 @@ private:
     std::vector<PendingLayout> m_layoutLinks;
     std::vector<OdDbObjectId> m_proxies;
     OdUInt8Array m_preview;
+    // Stubs of the file's records (default objects the file has are among them).
+    std::unordered_set<OdDbStub*> m_fromFile;
 };
 
 DxfRawGroup DxfReader::expectGroup(qint64 where)
@@ -341,6 +378,8 @@ void DxfReader::skipSection(qint64 where)
 
 OdDbDatabasePtr DxfReader::read()
 {
+    // Records find their classes in the registry, which must know the runtime's own.
+    registerBuiltInClasses();
     m_db = m_services ? m_services->createDatabase(false) : OdDbDatabase::createObject();
     impl().m_undoDisabled = true;
     DxfRawGroup group;
@@ -488,10 +527,11 @@ OdDbObjectId DxfReader::withHandle(const OdDbHandle& handle, Add add)
 {
     DatabaseImpl& d = impl();
     if (handle.isNull())
-        return add();
+        return remember(add());
+    makeRoomFor(handle);
     OdDbStub* existing = d.stubOf(handle.value());
     if (existing && existing->object)
-        return add(); // a handle used twice: the later object takes a fresh one
+        return remember(add()); // a handle used twice: the later object takes a fresh one
     const OdUInt64 saved = d.m_handseed;
     d.m_handseed = handle.value();
     OdDbObjectId id;
@@ -502,27 +542,53 @@ OdDbObjectId DxfReader::withHandle(const OdDbHandle& handle, Add add)
         throw;
     }
     d.m_handseed = std::max(saved, handle.value() + 1);
-    return id;
+    return remember(id);
+}
+
+void DxfReader::makeRoomFor(const OdDbHandle& handle)
+{
+    // A default object on a handle the file uses moves to a fresh handle: the
+    // file's objects refer to theirs by handle, default objects are known by id.
+    DatabaseImpl& d = impl();
+    OdDbStub* existing = d.stubOf(handle.value());
+    if (!existing || !existing->object || m_fromFile.count(existing))
+        return;
+    const OdUInt64 fresh = std::max(d.m_handseed, handle.value() + 1);
+    moveStub(existing, fresh);
+}
+
+void DxfReader::moveStub(OdDbStub* stub, OdUInt64 handle)
+{
+    DatabaseImpl& d = impl();
+    if (stub->handle < d.m_dense.size() && d.m_dense[stub->handle] == stub)
+        d.m_dense[stub->handle] = nullptr;
+    else
+        d.m_sparse.erase(stub->handle);
+    stub->handle = handle;
+    if (handle < d.m_dense.size())
+        d.m_dense[handle] = stub;
+    else
+        d.m_sparse.emplace(handle, stub);
+    d.m_handseed = std::max(d.m_handseed, handle + 1);
 }
 
 bool DxfReader::rehandle(const OdDbObjectId& id, const OdDbHandle& handle)
 {
     DatabaseImpl& d = impl();
     OdDbStub* stub = static_cast<OdDbStub*>(id);
-    if (!stub || handle.isNull() || stub->handle == handle.value())
+    if (!stub || handle.isNull())
         return true;
+    if (stub->handle == handle.value()) {
+        m_fromFile.insert(stub);
+        return true;
+    }
+    if (m_fromFile.count(stub))
+        return false; // taken by a record of the file already
+    makeRoomFor(handle);
     if (d.stubOf(handle.value()))
         return false;
-    if (stub->handle < d.m_dense.size() && d.m_dense[stub->handle] == stub)
-        d.m_dense[stub->handle] = nullptr;
-    else
-        d.m_sparse.erase(stub->handle);
-    stub->handle = handle.value();
-    if (handle.value() < d.m_dense.size())
-        d.m_dense[handle.value()] = stub;
-    else
-        d.m_sparse.emplace(handle.value(), stub);
-    d.m_handseed = std::max(d.m_handseed, handle.value() + 1);
+    moveStub(stub, handle.value());
+    m_fromFile.insert(stub);
     return true;
 }
 
@@ -542,12 +608,38 @@ OdRxClass* DxfReader::classFor(const DxfRecord& record) const
         return candidates.front();
     if (candidates.empty())
         return nullptr;
-    // A name several classes share: the most derived marker naming one of them.
+    // A name several classes share: the most derived marker naming one of them. The
+    // runtime's own classes are named "OdDb..." where their markers say "AcDb...".
+    const auto names = [](const OdRxClass* cls, const QString& marker) {
+        const QString name = cls->name().toQString();
+        return name == marker
+            || (name.startsWith(QLatin1String("OdDb")) && marker.startsWith(QLatin1String("AcDb"))
+                && name.midRef(4) == marker.midRef(4));
+    };
     for (auto marker = record.markers.rbegin(); marker != record.markers.rend(); ++marker) {
         for (OdRxClass* cls : candidates) {
-            if (cls->name().toQString() == *marker)
+            if (names(cls, *marker))
                 return cls;
         }
+    }
+    if (!record.markers.empty() && record.markers.back() != QLatin1String("AcDbEntity"))
+        return nullptr;
+    // Files without markers (R12) tell the kinds of polylines and vertices by flags.
+    QString wanted;
+    const OdInt64 flags = record.integer(70);
+    if (record.name == QLatin1String("POLYLINE"))
+        wanted = (flags & 64) ? QStringLiteral("OdDbPolyFaceMesh")
+                              : (flags & 16) ? QStringLiteral("OdDbPolygonMesh")
+                                             : (flags & 8) ? QStringLiteral("OdDb3dPolyline")
+                                                           : QStringLiteral("OdDb2dPolyline");
+    else if (record.name == QLatin1String("VERTEX"))
+        wanted = (flags & 128) ? ((flags & 64) ? QStringLiteral("OdDbPolyFaceMeshVertex") : QStringLiteral("OdDbFaceRecord"))
+                               : (flags & 64) ? QStringLiteral("OdDbPolygonMeshVertex")
+                                              : (flags & 32) ? QStringLiteral("OdDb3dPolylineVertex")
+                                                             : QStringLiteral("OdDb2dVertex");
+    for (OdRxClass* cls : candidates) {
+        if (cls->name().toQString() == wanted)
+            return cls;
     }
     return nullptr;
 }
@@ -653,15 +745,12 @@ void DxfReader::readFollowers(const OdDbObjectPtr& owner)
         if (name == "SEQEND")
             return;
         OdDbObjectPtr follower = makeObject(record, true);
-        OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(owner.get());
-        OdDb2dVertexPtr vertex = OdDb2dVertex::cast(follower.get());
-        if (!polyline.isNull() && !vertex.isNull()) {
-            withHandle(record.handle, [&] { return polyline->appendVertex(vertex); });
-            applyXData(vertex.get(), record);
-        } else if (!attachFollower(owner.get(), follower.get(), record.handle,
-                                   [this](const OdDbHandle& h, const std::function<OdDbObjectId()>& add) {
-                                       return withHandle(h, add);
-                                   })) {
+        if (attachFollower(owner.get(), follower.get(), record.handle,
+                           [this](const OdDbHandle& h, const std::function<OdDbObjectId()>& add) {
+                               return withHandle(h, add);
+                           })) {
+            applyXData(follower.get(), record);
+        } else {
             if (m_services)
                 m_services->warning("dxf", OdString(QStringLiteral("%1: %2 dropped (%3)")
                                                         .arg(m_fileName, record.name, m_source.place(record.where))));

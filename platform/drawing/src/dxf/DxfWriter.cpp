@@ -6,6 +6,9 @@
 #include "DbStub.h"
 #include "DxfText.h"
 #include "OdDb2dPolyline.h"
+#include "OdDb3dPolyline.h"
+#include "OdDbPolyFaceMesh.h"
+#include "OdDbPolygonMesh.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDictionary.h"
 #include "OdDbDxfMemoryFiler.h"
@@ -323,17 +326,26 @@ void DxfWriter::object(const OdDbObject* object)
 void DxfWriter::entityWithFollowers(const OdDbEntity* entity)
 {
     object(entity);
-    if (const OdDb2dPolyline* polyline = OdDb2dPolyline::cast(entity).get()) {
-        for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step()) {
-            OdDbEntityPtr vertex = it->entity();
-            object(vertex.get());
-        }
-        m_out.string(0, QStringLiteral("SEQEND"));
-        m_out.handle(5, freshHandle());
-        m_out.handle(330, entity->getDbHandle());
-        m_out.string(100, QStringLiteral("AcDbEntity"));
-        m_out.string(8, QStringLiteral("0"));
+    OdDbObjectIteratorPtr followers;
+    if (const OdDb2dPolyline* polyline = OdDb2dPolyline::cast(entity).get())
+        followers = polyline->vertexIterator();
+    else if (const OdDb3dPolyline* polyline3d = OdDb3dPolyline::cast(entity).get())
+        followers = polyline3d->vertexIterator();
+    else if (const OdDbPolyFaceMesh* faces = OdDbPolyFaceMesh::cast(entity).get())
+        followers = faces->vertexIterator();
+    else if (const OdDbPolygonMesh* mesh = OdDbPolygonMesh::cast(entity).get())
+        followers = mesh->vertexIterator();
+    if (followers.isNull())
+        return;
+    for (; !followers->done(); followers->step()) {
+        OdDbEntityPtr follower = followers->entity();
+        object(follower.get());
     }
+    m_out.string(0, QStringLiteral("SEQEND"));
+    m_out.handle(5, freshHandle());
+    m_out.handle(330, entity->getDbHandle());
+    m_out.string(100, QStringLiteral("AcDbEntity"));
+    m_out.string(8, entity->layer().toQString());
 }
 
 void DxfWriter::blocks()
