@@ -22,6 +22,8 @@ set(DRAWING_ENTITY_SOURCES
     include/OdDbLeader.h
     include/OdDbViewport.h
     include/OdDbRasterImage.h
+    include/OdDbDimension.h
+    src/entities/EntityDxfClasses.h
     src/entities/OwnedEntities.h
     src/entities/EntityDxf.h
     src/entities/EntityDxf.cpp
@@ -42,4 +44,5 @@ set(DRAWING_ENTITY_SOURCES
     src/entities/OdDbLeader.cpp
     src/entities/OdDbViewport.cpp
     src/entities/OdDbRasterImage.cpp
+    src/entities/OdDbDimension.cpp
 )
