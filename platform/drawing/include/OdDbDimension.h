@@ -141,6 +141,8 @@ protected:
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
+using OdDbAlignedDimensionPtr = OdSmartPtr<OdDbAlignedDimension>;
+
 class OdDbRotatedDimension : public OdDbDimension {
     DRX_DECLARE_MEMBERS(OdDbRotatedDimension);
 
@@ -168,6 +170,8 @@ protected:
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
+using OdDbRotatedDimensionPtr = OdSmartPtr<OdDbRotatedDimension>;
+
 class OdDbRadialDimension : public OdDbDimension {
     DRX_DECLARE_MEMBERS(OdDbRadialDimension);
 
@@ -185,6 +189,8 @@ protected:
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
+using OdDbRadialDimensionPtr = OdSmartPtr<OdDbRadialDimension>;
+
 class OdDbDiametricDimension : public OdDbDimension {
     DRX_DECLARE_MEMBERS(OdDbDiametricDimension);
 
@@ -201,6 +207,8 @@ protected:
     OdInt16 dimensionType() const override { return 3; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
+
+using OdDbDiametricDimensionPtr = OdSmartPtr<OdDbDiametricDimension>;
 
 class OdDb2LineAngularDimension : public OdDbDimension {
     DRX_DECLARE_MEMBERS(OdDb2LineAngularDimension);
@@ -223,6 +231,8 @@ protected:
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
+using OdDb2LineAngularDimensionPtr = OdSmartPtr<OdDb2LineAngularDimension>;
+
 class OdDb3PointAngularDimension : public OdDbDimension {
     DRX_DECLARE_MEMBERS(OdDb3PointAngularDimension);
 
@@ -241,6 +251,8 @@ protected:
     OdInt16 dimensionType() const override { return 5; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
+
+using OdDb3PointAngularDimensionPtr = OdSmartPtr<OdDb3PointAngularDimension>;
 
 class OdDbOrdinateDimension : public OdDbDimension {
     DRX_DECLARE_MEMBERS(OdDbOrdinateDimension);
@@ -261,6 +273,8 @@ protected:
     OdInt16 dimensionType() const override { return 6; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
+
+using OdDbOrdinateDimensionPtr = OdSmartPtr<OdDbOrdinateDimension>;
 
 class OdDbArcDimension : public OdDbDimension {
     DRX_DECLARE_MEMBERS(OdDbArcDimension);
@@ -293,3 +307,5 @@ protected:
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
     bool dxfInKindGroup(OdDbDxfFiler* filer, int groupCode) override;
 };
+
+using OdDbArcDimensionPtr = OdSmartPtr<OdDbArcDimension>;

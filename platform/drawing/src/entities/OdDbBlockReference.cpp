@@ -51,7 +51,9 @@ OdString blockName(const OdDbObjectId& id)
 
 } // namespace
 
-struct OdDbBlockReference::Owned : OwnedEntities {};
+struct OdDbBlockReference::Owned : OwnedEntities {
+    Owned() : OwnedEntities(false) {}
+};
 
 OdDbBlockReference::OdDbBlockReference() : m_attributes(new Owned) {}
 OdDbBlockReference::~OdDbBlockReference() = default;

@@ -16,6 +16,10 @@ namespace DrawingRuntime {
 
 class OwnedEntities {
 public:
+    // Vertices take their owner's properties when they join the database;
+    // attributes keep their own.
+    explicit OwnedEntities(bool inheritProperties = true) : m_inherit(inheritProperties) {}
+
     OdDbObjectId append(OdDbEntity* owner, OdDbEntity* entity)
     {
         if (!entity)
@@ -26,7 +30,8 @@ public:
             m_pending.emplace_back(entity);
             return OdDbObjectId();
         }
-        entity->setPropertiesFrom(owner);
+        if (m_inherit)
+            entity->setPropertiesFrom(owner);
         const OdDbObjectId id = owner->database()->addOdDbObject(entity, owner->objectId());
         m_ids.push_back(id);
         return id;
@@ -125,6 +130,7 @@ public:
     bool empty() const { return m_ids.empty() && m_pending.empty(); }
 
 private:
+    bool m_inherit;
     std::vector<OdDbObjectId> m_ids;
     std::vector<OdDbEntityPtr> m_pending;
 };
