@@ -282,6 +282,8 @@ void TestDrawingDxf::roundTripKeepsFieldsAndHandles()
     OdDbDatabasePtr again = readBytes(writeBytes(read));
     QCOMPARE(describe(again).split('\n'), describe(original).split('\n'));
     QCOMPARE(layerNames(again), layerNames(original));
+    // Default objects the file has are read into, not added again.
+    QCOMPARE(readBytes(writeBytes(again))->numberOfObjects(), again->numberOfObjects());
 }
 
 void TestDrawingDxf::binaryFormReadsAsText()

@@ -193,6 +193,7 @@ private:
     void readThumbnail();
     void ensureDefaults();
     void finish();
+    void eraseDefault(const OdDbObjectId& id);
 
     // Adds an object with the file's handle (a fresh one when it is taken).
     template <class Add>
@@ -972,19 +973,22 @@ void DxfReader::readObjects()
                     });
                 }
                 QString name;
+                const std::size_t firstEntry = m_entries.size();
                 for (const OdResBuf* item : record.part(QStringLiteral("AcDbDictionary"))) {
                     if (item->restype() == 3)
                         name = item->getString().toQString();
                     else if ((item->restype() == 350 || item->restype() == 360) && !name.isEmpty())
                         m_entries.push_back(PendingEntry{id, name, item->getHandle(), record.where});
                 }
-                if (!m_rootDictionary.isNull() && id == m_rootDictionary) {
-                    // Entries of the named objects that match a default dictionary hand
-                    // it the file's handle.
-                    OdDbDictionaryPtr root = id.safeOpenObject();
-                    for (const PendingEntry& entry : m_entries) {
-                        if (entry.dictionary == id && root->has(OdString(entry.name)))
-                            rehandle(root->getAt(OdString(entry.name)), entry.handle);
+                {
+                    // Entries that match a default object of the dictionary (the standard
+                    // dictionaries, layouts, materials) hand it the file's handle; the
+                    // file's record of it then reads into the default object.
+                    OdDbDictionaryPtr dictionary = id.safeOpenObject();
+                    for (std::size_t i = firstEntry; i < m_entries.size(); ++i) {
+                        const PendingEntry& entry = m_entries[i];
+                        if (dictionary->has(OdString(entry.name)))
+                            rehandle(dictionary->getAt(OdString(entry.name)), entry.handle);
                     }
                 }
                 OdDbObjectPtr object = id.safeOpenObject(OdDb::kForWrite);
@@ -1021,7 +1025,12 @@ void DxfReader::readObjects()
             }
             if (existing && existing->object)
                 continue; // a default object the file also has: the default stays
-            OdDbObjectPtr object = makeObject(record, false);
+            // The runtime's own object classes other than dictionaries and layouts keep
+            // no exchange-format fields (xrecords, materials, plot settings, ...):
+            // their records stay whole as proxies, so that they are written back as read.
+            OdRxClass* cls = classFor(record);
+            OdDbObjectPtr object = cls && cls->appName().isEmpty() ? makeProxy(record, false)
+                                                                   : makeObject(record, false);
             const OdDbObjectId id = withHandle(record.handle, [&] {
                 return m_db->addOdDbObject(object, idOf(record.owner));
             });
@@ -1063,6 +1072,26 @@ void DxfReader::readThumbnail()
         m_preview[static_cast<OdUInt32>(i)] = static_cast<OdUInt8>(bytes[i]);
 }
 
+void DxfReader::eraseDefault(const OdDbObjectId& id)
+{
+    OdDbStub* stub = static_cast<OdDbStub*>(id);
+    if (!stub || !stub->object || m_fromFile.count(stub) || stub->erased())
+        return;
+    std::vector<OdDbObjectId> contents;
+    {
+        OdDbObjectPtr object = id.safeOpenObject();
+        if (const OdDbDictionary* dictionary = OdDbDictionary::cast(object).get()) {
+            for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(); !it->done(); it->next())
+                contents.push_back(it->objectId());
+        }
+    }
+    OdDbObjectPtr object = id.safeOpenObject(OdDb::kForWrite);
+    object->erase();
+    object = nullptr;
+    for (const OdDbObjectId& inner : contents)
+        eraseDefault(inner);
+}
+
 void DxfReader::finish()
 {
     // Dictionary entries, now that every object is read.
@@ -1084,6 +1113,10 @@ void DxfReader::finish()
         OdDbDictionaryPtr dictionary = entry.dictionary.safeOpenObject(OdDb::kForWrite);
         OdDbObjectPtr object = target.safeOpenObject();
         try {
+            // A default object the file's entry replaces is no part of the drawing.
+            const OdDbObjectId previous = dictionary->getAt(OdString(entry.name));
+            if (!previous.isNull() && previous != target)
+                eraseDefault(previous);
             dictionary->setAt(OdString(entry.name), object);
         } catch (const OdError& error) {
             fail(QStringLiteral("dictionary entry \"%1\": %2").arg(entry.name, error.description().toQString()),
