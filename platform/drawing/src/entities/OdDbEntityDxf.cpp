@@ -158,6 +158,8 @@ void OdDbEntity::dxfOutFields(OdDbDxfFiler* filer) const
         filer->wrInt16(60, 1);
     if (!m_transparency.isByLayer())
         filer->wrInt32(440, static_cast<OdInt32>(m_transparency.serializeOut()));
-    if (!m_material.isNull())
+    // ByLayer is the default material and goes unsaid.
+    OdDbDatabase* db = database() ? database() : filer->database();
+    if (!m_material.isNull() && (!db || m_material != db->getMaterialByLayerId()))
         filer->wrObjectId(347, m_material);
 }
