@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Runs ezdxf_info.py's summary over many files in one process.
 
-Usage: ezdxf_batch.py INFO_SCRIPT FILE...
+Usage: ezdxf_batch.py [--extents-kinds KIND,...] INFO_SCRIPT FILE...
 
 Prints one JSON object per file and line: {"file": FILE, "info": {...}} or,
 when ezdxf cannot read it, {"file": FILE, "error": "reason"}. When only the
@@ -9,6 +9,10 @@ extents fail (ezdxf cannot draw some proxy graphics), the counts and names are
 still given, with "extentsError" in place of the extents. Starting Python
 and ezdxf once per batch instead of once per file keeps the sample
 comparison quick.
+
+With --extents-kinds only model-space entities of those kinds count for the
+extents: the kinds a reader models, so that kinds it keeps as opaque records
+(drawn by ezdxf, not by the reader) do not stand between the two.
 """
 import importlib.util
 import json
@@ -39,12 +43,28 @@ def summary(module, path):
     return {"file": path, "info": result, "extentsError": reason}
 
 
+def restrict_extents(module, kinds):
+    extents = module.model_space_extents
+
+    def of_kinds(msp):
+        return extents([entity for entity in msp if entity.dxftype() in kinds])
+
+    module.model_space_extents = of_kinds
+
+
 def main(argv):
-    if len(argv) < 2:
-        print("usage: ezdxf_batch.py INFO_SCRIPT FILE...", file=sys.stderr)
+    args = argv[1:]
+    kinds = None
+    if len(args) >= 2 and args[0] == "--extents-kinds":
+        kinds = set(args[1].split(","))
+        args = args[2:]
+    if not args:
+        print("usage: ezdxf_batch.py [--extents-kinds KIND,...] INFO_SCRIPT FILE...", file=sys.stderr)
         return 2
-    module = load(argv[1])
-    for path in argv[2:]:
+    module = load(args[0])
+    if kinds is not None:
+        restrict_extents(module, kinds)
+    for path in args[1:]:
         line = summary(module, path)
         sys.stdout.write(json.dumps(line, sort_keys=True) + "\n")
         sys.stdout.flush()

@@ -133,10 +133,30 @@ const std::map<QString, QStringList>& knownImportGaps()
         {"SECTIONOBJECT", {"SECTIONOBJECT"}},
         {"PDFUNDERLAY", {"PDFUNDERLAY"}},
         {"POLYLINE", {"POLYLINE_PFACE", "POLYLINE_MESH"}},
-        // An old file keeps a newer entity as a proxy, which the package reads as that entity.
-        {"ACAD_PROXY_ENTITY", {"MULTILEADER"}},
     };
     return gaps;
+}
+
+// How many of the DXF's entities of a kind the importer's "unwritten" counts
+// account for. A DXF keeps an entity its program could not write (a custom
+// class, a kind newer than the file) as ACAD_PROXY_ENTITY, where the package
+// reads the real kind and cannot write it: unwritten kinds the DXF has none of.
+int explainedShortfall(const QString& kind, const QJsonObject& unwritten, const QJsonObject& pairedCounts)
+{
+    int explained = 0;
+    if (kind == QLatin1String("ACAD_PROXY_ENTITY")) {
+        for (auto it = unwritten.begin(); it != unwritten.end(); ++it) {
+            if (!pairedCounts.contains(it.key()))
+                explained += it.value().toInt();
+        }
+        return explained;
+    }
+    const auto gap = knownImportGaps().find(kind);
+    if (gap != knownImportGaps().end()) {
+        for (const QString& raw : gap->second)
+            explained += unwritten.value(raw).toInt();
+    }
+    return explained;
 }
 
 QJsonObject withoutZeros(const QJsonObject& counts)
@@ -180,8 +200,14 @@ QString extentsProblem(const QJsonValue& ours, const QJsonValue& theirs)
 {
     if (ours.isNull() && theirs.isNull())
         return QString();
-    if (ours.isNull() || theirs.isNull())
+    if (ours.isNull() || theirs.isNull()) {
+        // A degenerate figure (a polyline whose vertices coincide) is a point to
+        // us and nothing to ezdxf.
+        const QJsonObject box = (ours.isNull() ? theirs : ours).toObject();
+        if (box.value("min") == box.value("max"))
+            return QString();
         return QStringLiteral("extents: ours %1, ezdxf %2").arg(compact(ours), compact(theirs));
+    }
     auto point = [](const QJsonValue& box, const char* key) {
         const QJsonArray p = box.toObject().value(key).toArray();
         return std::vector<double>{p.at(0).toDouble(), p.at(1).toDouble(), p.at(2).toDouble()};
@@ -222,12 +248,22 @@ bool ezdxfMadeBlock(const QString& name)
     return arrows.contains(name.toUpper());
 }
 
+// ezdxf brings files older than R12 up to R12, and R13 and R14 up to R2000.
 QString ezdxfVersion(const QString& ours)
 {
+    if (ours < QLatin1String("AC1009"))
+        return QStringLiteral("AC1009");
     if (ours == QLatin1String("AC1012") || ours == QLatin1String("AC1014"))
         return QStringLiteral("AC1015");
     return ours;
 }
+
+// The kinds the runtime models and draws. Others (solids, surfaces, multi-line
+// leaders, tables, multi-lines, ...) are kept whole but opaque, so ezdxf's
+// extents are taken over these kinds only.
+const char* const kModelledKinds = "LINE,POINT,CIRCLE,ARC,ELLIPSE,SPLINE,TEXT,MTEXT,ATTDEF,ATTRIB,INSERT,POLYLINE,"
+                                   "LWPOLYLINE,HATCH,SOLID,TRACE,3DFACE,LEADER,RAY,XLINE,VIEWPORT,DIMENSION,"
+                                   "ARC_DIMENSION,WIPEOUT,IMAGE";
 
 QStringList withoutEzdxfOwn(QStringList theirs, const QStringList& ours, bool (*madeByEzdxf)(const QString&))
 {
@@ -414,7 +450,9 @@ void TestDrawingSamples::runEzdxf()
     std::vector<ProcessResult> runs(batches.size());
     forEachParallel(batches.size(), m_jobs, [&](std::size_t i) {
         runs[i] = runProcess(QStringLiteral("/usr/bin/python3"),
-                             QStringList{QStringLiteral(EZDXF_BATCH), QStringLiteral(EZDXF_INFO)} + batches[i]);
+                             QStringList{QStringLiteral(EZDXF_BATCH), QStringLiteral("--extents-kinds"),
+                                         QString::fromLatin1(kModelledKinds), QStringLiteral(EZDXF_INFO)}
+                                 + batches[i]);
     });
     for (const ProcessResult& run : runs) {
         QVERIFY2(succeeded(run), qPrintable(QStringLiteral("ezdxf_batch.py ") + describeRun(run)));
@@ -513,13 +551,7 @@ void TestDrawingSamples::samples()
                 const int want = theirs.value(kind).toInt();
                 if (got == want)
                     continue;
-                int explained = 0;
-                const auto gap = knownImportGaps().find(kind);
-                if (gap != knownImportGaps().end()) {
-                    for (const QString& raw : gap->second)
-                        explained += unwritten.value(raw).toInt();
-                }
-                if (got < want && want - got <= explained)
+                if (got < want && want - got <= explainedShortfall(kind, unwritten, theirs))
                     known << QStringLiteral("%1 %2/%3").arg(kind).arg(got).arg(want);
                 else
                     problems << QStringLiteral("%1: import %2, paired DXF %3").arg(kind).arg(got).arg(want);

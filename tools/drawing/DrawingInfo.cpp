@@ -3,6 +3,7 @@
 #include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDictionary.h"
+#include "OdDbDimension.h"
 #include "OdDbDxfReader.h"
 #include "OdDbEntity.h"
 #include "OdDbLayerTable.h"
@@ -129,6 +130,13 @@ void ExtentsCollector::addEntity(const OdDbEntity* entity, const OdGeMatrix3d& t
                          depth + 1);
             }
         }
+        return;
+    }
+    // A dimension is the picture in its block, texts left out as elsewhere.
+    if (OdDbDimensionPtr dimension = OdDbDimension::cast(entity); !dimension.isNull()) {
+        const OdGeMatrix3d placement = OdGeMatrix3d::translation(dimension->dimBlockPosition().asVector())
+                                       * OdGeMatrix3d::rotation(dimension->dimBlockRotation(), OdGeVector3d::kZAxis);
+        addBlock(dimension->dimBlockId(), transform * placement, false, depth + 1);
         return;
     }
     addTransformedExtents(entity, transform, identity, m_box);
