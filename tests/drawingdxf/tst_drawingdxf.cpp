@@ -2,6 +2,8 @@
 // the import process.
 
 #include "DrawingFixture.h"
+#include "OdDbAttribute.h"
+#include "OdDbBlockReference.h"
 #include "OdDbCircle.h"
 #include "OdDbDxfMemoryFiler.h"
 #include "OdDbDxfReader.h"
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <set>
 
 using namespace DrawingTest;
 
@@ -211,6 +214,7 @@ private slots:
     void cleanupTestCase();
     void roundTripKeepsFieldsAndHandles();
     void binaryFormReadsAsText();
+    void r12SequencesAndHandles();
     void malformedInputs_data();
     void malformedInputs();
     void codePages_data();
@@ -292,6 +296,70 @@ void TestDrawingDxf::binaryFormReadsAsText()
     const QByteArray text = writeBytes(original);
     OdDbDatabasePtr fromBinary = readBytes(toBinary(text), "binary.dxf");
     QCOMPARE(describe(fromBinary).split('\n'), describe(original).split('\n'));
+}
+
+void TestDrawingDxf::r12SequencesAndHandles()
+{
+    // No handles, no markers: polylines and inserts with the records that follow them.
+    const QByteArray data =
+        section("HEADER", "  9\n$ACADVER\n  1\nAC1009\n")
+        + section("TABLES", "  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\nPIPES\n 70\n0\n 62\n-5\n  6\n"
+                            "CONTINUOUS\n  0\nENDTAB\n")
+        + section("BLOCKS", "  0\nBLOCK\n  8\n0\n  2\nVALVE\n 70\n2\n 10\n1.0\n 20\n2.0\n 30\n0.0\n"
+                            "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n"
+                            "  0\nENDBLK\n  8\n0\n")
+        + section("ENTITIES", "  0\nPOLYLINE\n  8\nPIPES\n 66\n1\n 70\n1\n"
+                              "  0\nVERTEX\n  8\nPIPES\n 10\n0.0\n 20\n0.0\n"
+                              "  0\nVERTEX\n  8\nPIPES\n 10\n4.0\n 20\n0.0\n 42\n1.0\n"
+                              "  0\nVERTEX\n  8\nPIPES\n 10\n4.0\n 20\n3.0\n"
+                              "  0\nSEQEND\n  8\nPIPES\n"
+                              "  0\nINSERT\n  8\n0\n 66\n1\n  2\nVALVE\n 10\n5.0\n 20\n5.0\n 30\n0.0\n"
+                              "  0\nATTRIB\n  8\n0\n 10\n5.0\n 20\n6.0\n 30\n0.0\n 40\n0.5\n  1\nDN50\n"
+                              "  2\nSIZE\n 70\n0\n"
+                              "  0\nSEQEND\n  8\n0\n")
+        + "  0\nEOF\n";
+    OdDbDatabasePtr db = readBytes(data, "r12.dxf");
+    QCOMPARE(odDbOriginalFileVersion(db), OdString(OD_T("AC1009")));
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+    QCOMPARE(space->numEntities(), 2u);
+    OdDbObjectIteratorPtr it = space->newIterator();
+    OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(it->entity());
+    QVERIFY(!polyline.isNull());
+    QVERIFY(polyline->isClosed());
+    QCOMPARE(polyline->layer(), OdString(OD_T("PIPES")));
+    QStringList vertices;
+    std::set<OdUInt64> handles{polyline->getDbHandle().value()};
+    for (OdDbObjectIteratorPtr v = polyline->vertexIterator(); !v->done(); v->step()) {
+        OdDb2dVertexPtr vertex = v->entity();
+        vertices << point(vertex->position()) + " b" + number(vertex->bulge());
+        handles.insert(vertex->getDbHandle().value());
+    }
+    QCOMPARE(vertices, QStringList({"(0 0 0) b0", "(4 0 0) b1", "(4 3 0) b0"}));
+    it->step();
+    OdDbBlockReferencePtr insert = OdDbBlockReference::cast(it->entity());
+    QVERIFY(!insert.isNull());
+    OdDbSymbolTableRecordPtr block = insert->blockTableRecord().safeOpenObject();
+    QCOMPARE(block->getName(), OdString(OD_T("VALVE")));
+    OdDbObjectIteratorPtr attributes = insert->attributeIterator();
+    QVERIFY(!attributes->done());
+    OdDbAttributePtr attribute = OdDbAttribute::cast(attributes->entity());
+    QCOMPARE(attribute->tag(), OdString(OD_T("SIZE")));
+    QCOMPARE(attribute->textString(), OdString(OD_T("DN50")));
+    handles.insert(insert->getDbHandle().value());
+    handles.insert(attribute->getDbHandle().value());
+    // Every object got a handle of its own.
+    QVERIFY(!handles.count(0));
+    QCOMPARE(handles.size(), std::size_t(6));
+    OdDbLayerTableRecordPtr pipes = OdDbSymbolTablePtr(db->getLayerTableId().safeOpenObject())->getAt(OD_T("PIPES"), OdDb::kForRead);
+    QVERIFY(pipes->isOff());
+    QCOMPARE(pipes->colorIndex(), OdInt16(5));
+
+    // Written with its sequences and read back the same.
+    const QByteArray written = writeBytes(db);
+    QVERIFY(written.contains("  0\nATTRIB\n"));
+    QCOMPARE(written.count("  0\nSEQEND\n"), 2);
+    OdDbDatabasePtr again = readBytes(written);
+    QCOMPARE(describe(again).split('\n'), describe(db).split('\n'));
 }
 
 void TestDrawingDxf::malformedInputs_data()

@@ -7,6 +7,9 @@
 #include "DbStub.h"
 #include "DxfGroupSource.h"
 #include "DxfText.h"
+#include "entities/EntityDxfClasses.h"
+#include "OdDbAttribute.h"
+#include "OdDbBlockReference.h"
 #include "OdDb2dPolyline.h"
 #include "OdDb3dPolyline.h"
 #include "OdDbPolyFaceMesh.h"
@@ -22,6 +25,7 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <limits>
@@ -65,6 +69,11 @@ bool attachFollower(OdDbObject* owner, OdDbObject* follower, const OdDbHandle& h
         }
         if (OdDbFaceRecord* face = dynamic_cast<OdDbFaceRecord*>(follower)) {
             withHandle(handle, [&] { return faces->appendFaceRecord(face); });
+            return true;
+        }
+    } else if (OdDbBlockReference* insert = dynamic_cast<OdDbBlockReference*>(owner)) {
+        if (OdDbAttribute* attribute = dynamic_cast<OdDbAttribute*>(follower)) {
+            withHandle(handle, [&] { return insert->appendAttribute(attribute); });
             return true;
         }
     } else if (OdDbPolygonMesh* mesh = dynamic_cast<OdDbPolygonMesh*>(owner)) {
@@ -623,26 +632,13 @@ OdRxClass* DxfReader::classFor(const DxfRecord& record) const
                 return cls;
         }
     }
-    if (!record.markers.empty() && record.markers.back() != QLatin1String("AcDbEntity"))
-        return nullptr;
-    // Files without markers (R12) tell the kinds of polylines and vertices by flags.
-    QString wanted;
-    const OdInt64 flags = record.integer(70);
-    if (record.name == QLatin1String("POLYLINE"))
-        wanted = (flags & 64) ? QStringLiteral("OdDbPolyFaceMesh")
-                              : (flags & 16) ? QStringLiteral("OdDbPolygonMesh")
-                                             : (flags & 8) ? QStringLiteral("OdDb3dPolyline")
-                                                           : QStringLiteral("OdDb2dPolyline");
-    else if (record.name == QLatin1String("VERTEX"))
-        wanted = (flags & 128) ? ((flags & 64) ? QStringLiteral("OdDbPolyFaceMeshVertex") : QStringLiteral("OdDbFaceRecord"))
-                               : (flags & 64) ? QStringLiteral("OdDbPolygonMeshVertex")
-                                              : (flags & 32) ? QStringLiteral("OdDb3dPolylineVertex")
-                                                             : QStringLiteral("OdDb2dVertex");
-    for (OdRxClass* cls : candidates) {
-        if (cls->name().toQString() == wanted)
-            return cls;
-    }
-    return nullptr;
+    // Without a marker that decides (files of R12 have none), the entity's flags do.
+    EntityRecordFlags flags;
+    flags.flags = static_cast<int>(record.integer(70));
+    flags.columns = static_cast<int>(record.integer(70, 1));
+    flags.rows = static_cast<int>(record.integer(71, 1));
+    OdRxClass* byFlags = entityClassForRecord(OdString(record.name), flags);
+    return std::find(candidates.begin(), candidates.end(), byFlags) != candidates.end() ? byFlags : nullptr;
 }
 
 OdDbObjectPtr DxfReader::makeProxy(const DxfRecord& record, bool entity)
@@ -666,6 +662,9 @@ OdDbObjectPtr DxfReader::makeProxy(const DxfRecord& record, bool entity)
 OdDbObjectPtr DxfReader::makeObject(const DxfRecord& record, bool entity)
 {
     OdRxClass* cls = classFor(record);
+    // Records of proxies written by other programs stay as they are.
+    if (cls == OdDbProxyEntity::desc() || cls == OdDbProxyObject::desc())
+        cls = nullptr;
     OdDbObjectPtr object;
     if (cls && cls->isDerivedFrom(entity ? OdDbEntity::desc() : OdDbObject::desc())) {
         OdRxObjectPtr created = cls->create();

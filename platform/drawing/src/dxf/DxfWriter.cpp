@@ -6,6 +6,7 @@
 #include "DbStub.h"
 #include "DxfText.h"
 #include "OdDb2dPolyline.h"
+#include "OdDbBlockReference.h"
 #include "OdDb3dPolyline.h"
 #include "OdDbPolyFaceMesh.h"
 #include "OdDbPolygonMesh.h"
@@ -346,6 +347,11 @@ void DxfWriter::entityWithFollowers(const OdDbEntity* entity)
         followers = faces->vertexIterator();
     else if (const OdDbPolygonMesh* mesh = OdDbPolygonMesh::cast(entity).get())
         followers = mesh->vertexIterator();
+    else if (const OdDbBlockReference* insert = OdDbBlockReference::cast(entity).get()) {
+        followers = insert->attributeIterator();
+        if (followers->done())
+            return; // an insert without attributes has no sequence
+    }
     if (followers.isNull())
         return;
     for (; !followers->done(); followers->step()) {
