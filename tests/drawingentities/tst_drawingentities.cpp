@@ -760,6 +760,21 @@ void TestDrawingEntities::extents_data()
         e->setNormal(OdGeVector3d(0, 0, -1));
         return OdDbEntityPtr(e);
     }) << OdGeExtents3d(OdGePoint3d(0, 0, -2), OdGePoint3d(4, 3, 0));
+    QTest::newRow("polyline of two half circles") << EntityFactory([](OdDbDatabase*) {
+        OdDbPolylinePtr e = OdDbPolyline::createObject();
+        e->addVertexAt(0, OdGePoint2d(0, 0), 1.0);
+        e->addVertexAt(1, OdGePoint2d(2, 0), 1.0);
+        e->setClosed(true);
+        e->setElevation(1.0);
+        e->setNormal(OdGeVector3d(0, 0, -1));
+        return OdDbEntityPtr(e);
+    }) << OdGeExtents3d(OdGePoint3d(-2, -1, -1), OdGePoint3d(0, 1, -1));
+    QTest::newRow("open polyline, bulge at the end ignored") << EntityFactory([](OdDbDatabase*) {
+        OdDbPolylinePtr e = OdDbPolyline::createObject();
+        e->addVertexAt(0, OdGePoint2d(0, 0), -1.0);
+        e->addVertexAt(1, OdGePoint2d(2, 0), 1.0);
+        return OdDbEntityPtr(e);
+    }) << OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(2, 1, 0));
     QTest::newRow("image") << EntityFactory([](OdDbDatabase*) {
         OdDbRasterImagePtr e = OdDbRasterImage::createObject();
         e->setImageSize(OdGeVector2d(10, 5));

@@ -62,4 +62,29 @@ void addEllipseExtents(OdGeExtents3d& extents, const OdGePoint3d& center, const 
     addSweep(extents, center, majorAxis, minorAxis, startParam, endParam, isWhole(startParam, endParam));
 }
 
+void addBulgeExtents(OdGeExtents3d& extents, const OdGePoint2d& a, const OdGePoint2d& b, double bulge,
+                     double elevation, const OdGeVector3d& normal)
+{
+    extents.addPoint(ocsToWcs(OdGePoint3d(a.x, a.y, elevation), normal));
+    extents.addPoint(ocsToWcs(OdGePoint3d(b.x, b.y, elevation), normal));
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (bulge == 0.0 || !std::isfinite(bulge) || length == 0.0)
+        return;
+    // The included angle is 4 atan(bulge); the centre lies off the chord's middle,
+    // to the left for a counter-clockwise (positive) bulge.
+    const double angle = 4.0 * std::atan(bulge);
+    const double radius = length / (2.0 * std::sin(angle / 2.0));
+    const double offset = radius * std::cos(angle / 2.0);
+    const OdGePoint3d center(a.x + dx / 2.0 - dy / length * offset, a.y + dy / 2.0 + dx / length * offset, elevation);
+    const double start = std::atan2(a.y - center.y, a.x - center.x);
+    const double end = std::atan2(b.y - center.y, b.x - center.x);
+    const OdGePoint3d worldCenter = ocsToWcs(center, normal);
+    if (bulge > 0.0)
+        addArcExtents(extents, worldCenter, normal, std::fabs(radius), start, end);
+    else
+        addArcExtents(extents, worldCenter, normal, std::fabs(radius), end, start);
+}
+
 } // namespace DrawingRuntime

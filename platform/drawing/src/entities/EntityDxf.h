@@ -8,6 +8,7 @@
 #include "OdError.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
+#include "OdGePoint2d.h"
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
 
@@ -120,6 +121,11 @@ void addArcExtents(OdGeExtents3d& extents, const OdGePoint3d& center, const OdGe
 // The same for an elliptical arc given by its axes (parameters, not angles).
 void addEllipseExtents(OdGeExtents3d& extents, const OdGePoint3d& center, const OdGeVector3d& majorAxis,
                        const OdGeVector3d& minorAxis, double startParam, double endParam);
+
+// The extents of a polyline segment from a to b (plane coordinates at the
+// elevation) that bulges by the tangent of a quarter of its included angle.
+void addBulgeExtents(OdGeExtents3d& extents, const OdGePoint2d& a, const OdGePoint2d& b, double bulge,
+                     double elevation, const OdGeVector3d& normal);
 
 constexpr double kTwoPi = 6.283185307179586;
 

@@ -80,31 +80,6 @@ OdGeDoubleArray rdDoubles(OdDbDwgFiler* filer)
     return values;
 }
 
-void addBulgeExtents(OdGeExtents3d& box, const OdGePoint2d& a, const OdGePoint2d& b, double bulge)
-{
-    box.addPoint(to3d(a));
-    box.addPoint(to3d(b));
-    if (bulge == 0.0 || !isFinite(bulge))
-        return;
-    const OdGeVector2d chord = b - a;
-    const double length = chord.length();
-    if (length == 0.0)
-        return;
-    // The included angle is 4 atan(bulge); the centre lies off the chord's middle.
-    const double angle = 4.0 * std::atan(bulge);
-    const double radius = length / (2.0 * std::sin(angle / 2.0));
-    const OdGePoint2d middle(a.x + chord.x / 2.0, a.y + chord.y / 2.0);
-    const OdGeVector2d left(-chord.y / length, chord.x / length);
-    const double offset = radius * std::cos(angle / 2.0);
-    const OdGePoint2d center(middle.x + left.x * offset, middle.y + left.y * offset);
-    const double start = std::atan2(a.y - center.y, a.x - center.x);
-    const double end = std::atan2(b.y - center.y, b.x - center.x);
-    if (bulge > 0.0)
-        addArcExtents(box, to3d(center), OdGeVector3d::kZAxis, std::fabs(radius), start, end);
-    else
-        addArcExtents(box, to3d(center), OdGeVector3d::kZAxis, std::fabs(radius), end, start);
-}
-
 void addEdgeExtents(OdGeExtents3d& box, const OdDbHatch::Edge& edge)
 {
     switch (edge.type) {
@@ -462,7 +437,7 @@ OdResult OdDbHatch::getGeomExtents(OdGeExtents3d& extents) const
                 box.addPoint(to3d(loop.vertices[i]));
                 break;
             }
-            addBulgeExtents(box, loop.vertices[i], loop.vertices[last ? 0 : i + 1], bulge);
+            addBulgeExtents(box, loop.vertices[i], loop.vertices[last ? 0 : i + 1], bulge, 0.0, OdGeVector3d::kZAxis);
         }
         for (const Edge& edge : loop.edges)
             addEdgeExtents(box, edge);
