@@ -61,6 +61,8 @@ private slots:
     void refusesBadValues();
     void extents_data();
     void extents();
+    void splineThroughFitPoints_data();
+    void splineThroughFitPoints();
     void blockReferenceExtents();
     void selfReferencingBlockEnds();
     void ownedEntitiesFollowTheirOwner();
@@ -801,6 +803,35 @@ void TestDrawingEntities::extents()
     OdGeExtents3d copied;
     QCOMPARE(dwgRoundTrip(entity.get())->getGeomExtents(copied), eOk);
     QCOMPARE_POINT(copied.maxPoint(), expected.maxPoint());
+}
+
+void TestDrawingEntities::splineThroughFitPoints_data()
+{
+    QTest::addColumn<OdGeVector3d>("startTangent");
+    QTest::addColumn<OdGeVector3d>("endTangent");
+    QTest::addColumn<double>("reach");
+    QTest::addColumn<double>("tolerance");
+    // A curve through three points round a corner swings out beyond them (the
+    // reach as ezdxf's curve has it). Without tangents the ends are left unbent,
+    // which ezdxf's estimate of the end tangents meets only roughly.
+    QTest::newRow("no tangents") << OdGeVector3d() << OdGeVector3d() << 0.45798 << 0.1;
+    QTest::newRow("end tangents") << OdGeVector3d(1, 0, 0) << OdGeVector3d(0, 1, 0) << 0.29297 << 0.02;
+}
+
+void TestDrawingEntities::splineThroughFitPoints()
+{
+    QFETCH(OdGeVector3d, startTangent);
+    QFETCH(OdGeVector3d, endTangent);
+    QFETCH(double, reach);
+    QFETCH(double, tolerance);
+    OdDbSplinePtr spline = OdDbSpline::createObject();
+    spline->setFitData(OdGePoint3dArray{OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0), OdGePoint3d(4, 4, 0)}, 3, 0.0,
+                       startTangent, endTangent);
+    OdGeExtents3d extents;
+    QCOMPARE(spline->getGeomExtents(extents), eOk);
+    QVERIFY2(std::fabs(extents.maxPoint().x - 4.0 - reach) < tolerance,
+             qPrintable(QString::number(extents.maxPoint().x)));
+    QVERIFY2(std::fabs(extents.minPoint().y + reach) < tolerance, qPrintable(QString::number(extents.minPoint().y)));
 }
 
 void TestDrawingEntities::blockReferenceExtents()

@@ -73,6 +73,89 @@ bool validNurbsData(int degree, const OdGePoint3dArray& points, const OdGeDouble
     return true;
 }
 
+// The curve through fit points as drawing programs make it: a cubic through the
+// points, parameters by chord length, the end tangents when given (scaled to the
+// whole chord) and no bending at an end without one. Sampled into the extents.
+void addFitCurveExtents(OdGeExtents3d& extents, const OdGePoint3dArray& points, const OdGeVector3d& startTangent,
+                        const OdGeVector3d& endTangent)
+{
+    const std::size_t n = points.size();
+    for (const OdGePoint3d& point : points)
+        extents.addPoint(point);
+    if (n < 2)
+        return;
+    std::vector<double> u(n, 0.0);
+    for (std::size_t i = 1; i < n; ++i)
+        u[i] = u[i - 1] + points[static_cast<unsigned>(i)].distanceTo(points[static_cast<unsigned>(i - 1)]);
+    const double total = u[n - 1];
+    if (!(total > 0.0))
+        return;
+    for (double& value : u)
+        value /= total;
+    for (std::size_t i = 1; i < n; ++i) {
+        if (!(u[i] > u[i - 1]))
+            return; // repeated points: no curve of this kind
+    }
+    const bool clampStart = !startTangent.isZeroLength();
+    const bool clampEnd = !endTangent.isZeroLength();
+    const OdGeVector3d d0 = clampStart ? startTangent.normal() * total : OdGeVector3d();
+    const OdGeVector3d d1 = clampEnd ? endTangent.normal() * total : OdGeVector3d();
+    for (unsigned axis = 0; axis < 3; ++axis) {
+        // Second derivatives M from the tridiagonal system (a, b, c | r).
+        std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 0.0), r(n, 0.0), m(n, 0.0);
+        auto y = [&](std::size_t i) { return points[static_cast<unsigned>(i)][axis]; };
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const double h0 = u[i] - u[i - 1];
+            const double h1 = u[i + 1] - u[i];
+            a[i] = h0;
+            b[i] = 2.0 * (h0 + h1);
+            c[i] = h1;
+            r[i] = 6.0 * ((y(i + 1) - y(i)) / h1 - (y(i) - y(i - 1)) / h0);
+        }
+        if (clampStart) {
+            const double h = u[1] - u[0];
+            b[0] = 2.0 * h;
+            c[0] = h;
+            r[0] = 6.0 * ((y(1) - y(0)) / h - d0[axis]);
+        }
+        if (clampEnd) {
+            const double h = u[n - 1] - u[n - 2];
+            a[n - 1] = h;
+            b[n - 1] = 2.0 * h;
+            r[n - 1] = 6.0 * (d1[axis] - (y(n - 1) - y(n - 2)) / h);
+        }
+        for (std::size_t i = 1; i < n; ++i) {
+            const double f = a[i] / b[i - 1];
+            b[i] -= f * c[i - 1];
+            r[i] -= f * r[i - 1];
+        }
+        m[n - 1] = r[n - 1] / b[n - 1];
+        for (std::size_t i = n - 1; i-- > 0;)
+            m[i] = (r[i] - c[i] * m[i + 1]) / b[i];
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const double h = u[i + 1] - u[i];
+            for (int k = 1; k < kSamplesPerSpan; ++k) {
+                const double t = u[i] + h * k / kSamplesPerSpan;
+                const double p = u[i + 1] - t;
+                const double q = t - u[i];
+                const double value = m[i] * p * p * p / (6.0 * h) + m[i + 1] * q * q * q / (6.0 * h)
+                                     + (y(i) / h - m[i] * h / 6.0) * p + (y(i + 1) / h - m[i + 1] * h / 6.0) * q;
+                // Only this coordinate is known here: widen the box along it.
+                OdGePoint3d probe = extents.minPoint();
+                if (value < probe[axis]) {
+                    probe[axis] = value;
+                    extents.addPoint(probe);
+                }
+                probe = extents.maxPoint();
+                if (value > probe[axis]) {
+                    probe[axis] = value;
+                    extents.addPoint(probe);
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool OdDbSpline::validNurbs() const { return validNurbsData(m_degree, m_controlPoints, m_knots, m_weights); }
@@ -279,8 +362,7 @@ OdResult OdDbSpline::getGeomExtents(OdGeExtents3d& extents) const
     }
     if (m_fitPoints.isEmpty())
         return eInvalidExtents;
-    for (const OdGePoint3d& point : m_fitPoints)
-        extents.addPoint(point);
+    addFitCurveExtents(extents, m_fitPoints, m_startTangent, m_endTangent);
     return eOk;
 }
 
