@@ -170,6 +170,8 @@ void TestDrawingInfo::extents_data()
     QTest::newRow("array of a block") << 3 << QJsonValue(box(-7, 0, 0, 14));
     // A block placing itself ends at the depth limit with the block's own line.
     QTest::newRow("block that places itself") << 4 << QJsonValue(box(0, 0, 1, 0));
+    // The outline is measured, not the extrusion of a thickness.
+    QTest::newRow("thickness left out") << 5 << QJsonValue(box(-1, -1, 1, 1));
 }
 
 void TestDrawingInfo::extents()
@@ -222,6 +224,13 @@ void TestDrawingInfo::extents()
         OdDbBlockReferencePtr outer = OdDbBlockReference::createObject();
         outer->setBlockTableRecord(block);
         append(model, outer);
+        break;
+    }
+    case 5: {
+        OdDbCirclePtr circle = OdDbCircle::createObject();
+        circle->setRadius(1.0);
+        circle->setThickness(5.0);
+        append(model, circle);
         break;
     }
     default:

@@ -1,14 +1,22 @@
 #include "DrawingInfo.h"
 
+#include "OdDb2dPolyline.h"
+#include "OdDbArc.h"
 #include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
+#include "OdDbCircle.h"
 #include "OdDbDictionary.h"
 #include "OdDbDimension.h"
 #include "OdDbDxfReader.h"
 #include "OdDbEntity.h"
 #include "OdDbLayerTable.h"
 #include "OdDbLayout.h"
+#include "OdDbLine.h"
+#include "OdDbPoint.h"
+#include "OdDbPolyline.h"
 #include "OdDbProxy.h"
+#include "OdDbSolid.h"
+#include "OdDbTrace.h"
 #include "OdError.h"
 
 #include <QJsonArray>
@@ -49,24 +57,65 @@ QJsonArray pointArray(const OdGePoint3d& p)
     return QJsonArray{p.x, p.y, p.z};
 }
 
-// The box of the entity's extents after the transform: the transformed copy
+// The outline without its extrusion: a thickness lifts an entity out of its
+// plane, and the outlines the reference tools measure leave it out.
+template <class Kind>
+bool thick(const OdDbEntity* entity)
+{
+    OdSmartPtr<Kind> typed = Kind::cast(entity);
+    return !typed.isNull() && typed->thickness() != 0.0;
+}
+
+template <class Kind>
+void dropThickness(OdDbEntity* entity)
+{
+    if (OdSmartPtr<Kind> typed = Kind::cast(entity); !typed.isNull())
+        typed->setThickness(0.0);
+}
+
+bool hasThickness(const OdDbEntity* entity)
+{
+    return thick<OdDbLine>(entity) || thick<OdDbCircle>(entity) || thick<OdDbArc>(entity)
+           || thick<OdDbPolyline>(entity) || thick<OdDb2dPolyline>(entity) || thick<OdDbPoint>(entity)
+           || thick<OdDbSolid>(entity) || thick<OdDbTrace>(entity);
+}
+
+OdDbEntityPtr outline(const OdDbEntity* entity)
+{
+    OdDbEntityPtr copy = OdDbEntity::cast(entity->clone());
+    if (copy.isNull() || !hasThickness(copy))
+        return copy;
+    dropThickness<OdDbLine>(copy);
+    dropThickness<OdDbCircle>(copy);
+    dropThickness<OdDbArc>(copy);
+    dropThickness<OdDbPolyline>(copy);
+    dropThickness<OdDb2dPolyline>(copy);
+    dropThickness<OdDbPoint>(copy);
+    dropThickness<OdDbSolid>(copy);
+    dropThickness<OdDbTrace>(copy);
+    return copy;
+}
+
+// The box of the entity's outline after the transform: the transformed copy
 // where the entity can be transformed, else the transformed corners of its box.
 void addTransformedExtents(const OdDbEntity* entity, const OdGeMatrix3d& transform, bool identity,
                            OdGeExtents3d& box)
 {
     OdGeExtents3d extents;
-    if (identity) {
+    if (identity && !hasThickness(entity)) {
         if (entity->getGeomExtents(extents) == eOk && extents.isValidExtents())
             box.addExt(extents);
         return;
     }
-    OdDbEntityPtr copy = OdDbEntity::cast(entity->clone());
-    if (!copy.isNull() && copy->transformBy(transform) == eOk) {
+    OdDbEntityPtr copy = outline(entity);
+    if (copy.isNull())
+        return;
+    if (identity || copy->transformBy(transform) == eOk) {
         if (copy->getGeomExtents(extents) == eOk && extents.isValidExtents())
             box.addExt(extents);
         return;
     }
-    if (entity->getGeomExtents(extents) != eOk || !extents.isValidExtents())
+    if (copy->getGeomExtents(extents) != eOk || !extents.isValidExtents())
         return;
     const OdGePoint3d& lo = extents.minPoint();
     const OdGePoint3d& hi = extents.maxPoint();

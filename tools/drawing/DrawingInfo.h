@@ -4,7 +4,8 @@
 // counts per type and per layout, the block and layer names and the extents of
 // model space. Texts (also inside blocks and dimensions) and the unbounded
 // construction lines are left out of the extents, so that the figure depends on
-// geometry alone and not on font metrics.
+// geometry alone and not on font metrics; the extents are those of the outlines,
+// without the extrusion of a thickness.
 
 #include "OdDbDatabase.h"
 #include "OdDbEntity.h"
