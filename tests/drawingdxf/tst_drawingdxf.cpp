@@ -383,6 +383,8 @@ void TestDrawingDxf::malformedInputs_data()
         << (kHeader2018 + section("THUMBNAILIMAGE", " 90\n1\n310\n0001\n")) << "larger than its size";
     QTest::newRow("unknown section without end") << (kHeader2018 + "  0\nSECTION\n  2\nACDSDATA\n  0\nEOF\n")
                                                  << "section without ENDSEC";
+    QTest::newRow("header ends after a point") << QByteArray("  0\nSECTION\n  2\nHEADER\n  9\n$EXTMIN\n 10\n1.0\n")
+                                               << "section without ENDSEC";
     QTest::newRow("group outside a section") << QByteArray(" 10\n1.0\n") << "outside a section";
     QTest::newRow("extended data out of place")
         << (kHeader2018 + entities + "  0\nLINE\n1001\nAPP\n 10\n1.0\n") << "inside extended data";

@@ -26,6 +26,8 @@ public:
     // The next call of next() gives the last group again.
     void unget() { m_pushedBack = true; }
     qint64 position() const { return m_pos; }
+    // Where the last group read starts (the start of the data before any).
+    qint64 lastWhere() const { return m_last.where; }
     qint64 size() const { return m_data.size(); }
     // Throws OdError naming the file and the place.
     [[noreturn]] void fail(const QString& what, qint64 where) const;

@@ -430,7 +430,7 @@ OdDbDatabasePtr DxfReader::read()
             skipSection(nameGroup.where);
     }
     if (!sawEof && m_source.size() > 0 && m_version.isEmpty() && !m_defaultsMade)
-        fail(QStringLiteral("no drawing in the file"), 0);
+        fail(QStringLiteral("no drawing in the file"), m_source.lastWhere());
     ensureDefaults();
     finish();
     impl().m_undoDisabled = false;
@@ -459,14 +459,18 @@ void DxfReader::readHeader()
         if (OdResBuf::valueTypeOf(group.code) == OdResBuf::kPoint3d) {
             OdGePoint3d point = item->getPoint3d();
             DxfRawGroup more;
-            if (nextGroup(more) && more.code == group.code + 10) {
-                point.y = toItem(more)->getDouble();
-                if (nextGroup(more) && more.code == group.code + 20)
-                    point.z = toItem(more)->getDouble();
-                else
+            if (nextGroup(more)) {
+                if (more.code == group.code + 10) {
+                    point.y = toItem(more)->getDouble();
+                    if (nextGroup(more)) {
+                        if (more.code == group.code + 20)
+                            point.z = toItem(more)->getDouble();
+                        else
+                            m_source.unget();
+                    }
+                } else {
                     m_source.unget();
-            } else {
-                m_source.unget();
+                }
             }
             item->setPoint3d(point);
         }
@@ -498,7 +502,7 @@ void DxfReader::readClasses()
     DxfRawGroup group;
     while (true) {
         if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), 0);
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
         if (group.code == 0 && group.value.trimmed() == "ENDSEC")
             return;
         if (group.code != 0)
@@ -825,7 +829,7 @@ void DxfReader::readTables()
     OdDbObjectId table;
     while (true) {
         if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), 0);
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
         if (group.code != 0)
             fail(QStringLiteral("group outside a record"), group.where);
         const QByteArray word = group.value.trimmed();
@@ -894,7 +898,7 @@ void DxfReader::readBlocks()
     OdDbObjectId block;
     while (true) {
         if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), 0);
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
         if (group.code != 0)
             fail(QStringLiteral("group outside a record"), group.where);
         const QByteArray word = group.value.trimmed();
@@ -926,7 +930,7 @@ void DxfReader::readEntities()
     DxfRawGroup group;
     while (true) {
         if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), 0);
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
         if (group.code != 0)
             fail(QStringLiteral("group outside a record"), group.where);
         if (group.value.trimmed() == "ENDSEC")
@@ -947,7 +951,7 @@ void DxfReader::readObjects()
     DxfRawGroup group;
     while (true) {
         if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), 0);
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
         if (group.code != 0)
             fail(QStringLiteral("group outside a record"), group.where);
         const QByteArray word = group.value.trimmed();
@@ -1049,7 +1053,7 @@ void DxfReader::readThumbnail()
     qint64 declared = -1;
     while (true) {
         if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), 0);
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
         if (group.code == 0) {
             if (group.value.trimmed() == "ENDSEC")
                 break;
