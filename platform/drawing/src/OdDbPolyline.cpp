@@ -199,10 +199,6 @@ OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
         DrawingRuntime::addBulgeExtents(extents, vertex.point, last && !m_closed ? vertex.point : next,
                                         last && !m_closed ? 0.0 : vertex.bulge, m_elevation, m_normal);
     }
-    if (m_thickness != 0.0) {
-        const OdGeExtents3d base = extents;
-        extents.addExt(OdGeExtents3d(base.minPoint() + m_normal * m_thickness, base.maxPoint() + m_normal * m_thickness));
-    }
     return eOk;
 }
 
