@@ -23,6 +23,7 @@
 #include "OdDbTables.h"
 #include "OdError.h"
 
+#include <QHash>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -255,6 +256,8 @@ private:
     std::vector<PendingLayout> m_layoutLinks;
     std::vector<OdDbObjectId> m_proxies;
     OdUInt8Array m_preview;
+    mutable std::unique_ptr<QHash<QString, std::vector<OdRxClass*>>> m_classesByName;
+    mutable std::vector<OdSmartPtr<OdRxClass>> m_registeredClasses;
     // Stubs of the file's records (default objects the file has are among them).
     std::unordered_set<OdDbStub*> m_fromFile;
 };
@@ -613,11 +616,20 @@ OdDbObjectId DxfReader::idOf(const OdDbHandle& handle)
 
 OdRxClass* DxfReader::classFor(const DxfRecord& record) const
 {
-    std::vector<OdRxClass*> candidates;
-    for (const auto& cls : ClassRegistry::instance().classes()) {
-        if (cls->dxfName().toQString() == record.name && cls->constructor())
-            candidates.push_back(cls.get());
+    if (!m_classesByName) {
+        // The classes by DXF name, once per read: the registry does not change while
+        // a drawing loads, and a file has many records of few names.
+        m_classesByName = std::make_unique<QHash<QString, std::vector<OdRxClass*>>>();
+        m_registeredClasses = ClassRegistry::instance().classes();
+        for (const auto& cls : m_registeredClasses) {
+            if (!cls->dxfName().isEmpty() && cls->constructor())
+                (*m_classesByName)[cls->dxfName().toQString()].push_back(cls.get());
+        }
     }
+    const auto found = m_classesByName->constFind(record.name);
+    if (found == m_classesByName->constEnd())
+        return nullptr;
+    const std::vector<OdRxClass*>& candidates = *found;
     if (candidates.size() == 1)
         return candidates.front();
     if (candidates.empty())
