@@ -54,6 +54,8 @@ private slots:
 
     void filingKeepsEveryField_data();
     void filingKeepsEveryField();
+    void transformMovesExtents_data() { filingKeepsEveryField_data(); }
+    void transformMovesExtents();
     void dxfGroups_data();
     void dxfGroups();
     void readsFilesWithoutMarkers();
@@ -575,6 +577,39 @@ void TestDrawingEntities::filingKeepsEveryField()
     QCOMPARE(dxfCopy->lineWeight(), OdDb::kLnWt035);
 }
 
+
+void TestDrawingEntities::transformMovesExtents()
+{
+    QFETCH(EntityFactory, factory);
+    OdDbDatabasePtr db = newDatabase();
+    OdDbEntityPtr entity = factory(db);
+    OdGeExtents3d before;
+    if (entity->getGeomExtents(before) != eOk)
+        QSKIP("no extents: unbounded, or an empty block");
+    if (entity->isKindOf(OdDbDimension::desc()))
+        QSKIP("dimensions are drawn again after a move");
+    // A quarter turn, doubled and moved: boxes stay boxes under it.
+    const OdGeMatrix3d transform = OdGeMatrix3d::translation(OdGeVector3d(5, -3, 2))
+                                   * OdGeMatrix3d::rotation(kPi / 2.0, OdGeVector3d::kZAxis)
+                                   * OdGeMatrix3d::scaling(2.0);
+    const OdResult result = entity->transformBy(transform);
+    if (result == eNotApplicable && entity->isKindOf(OdDbViewport::desc()))
+        QSKIP("viewports do not turn on the paper");
+    QCOMPARE(result, eOk);
+    OdGeExtents3d after;
+    QCOMPARE(entity->getGeomExtents(after), eOk);
+    OdGeExtents3d expected;
+    expected.addPoint(transform * before.minPoint());
+    expected.addPoint(transform * before.maxPoint());
+    QVERIFY2(samePoint(after.minPoint(), expected.minPoint(), 1e-6) && samePoint(after.maxPoint(), expected.maxPoint(), 1e-6),
+             qPrintable(QString("(%1 %2 %3)-(%4 %5 %6)")
+                            .arg(after.minPoint().x)
+                            .arg(after.minPoint().y)
+                            .arg(after.minPoint().z)
+                            .arg(after.maxPoint().x)
+                            .arg(after.maxPoint().y)
+                            .arg(after.maxPoint().z)));
+}
 
 void TestDrawingEntities::dxfGroups_data()
 {
