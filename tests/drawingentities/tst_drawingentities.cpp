@@ -586,8 +586,6 @@ void TestDrawingEntities::transformMovesExtents()
     OdGeExtents3d before;
     if (entity->getGeomExtents(before) != eOk)
         QSKIP("no extents: unbounded, or an empty block");
-    if (entity->isKindOf(OdDbDimension::desc()))
-        QSKIP("dimensions are drawn again after a move");
     // A quarter turn, doubled and moved: boxes stay boxes under it.
     const OdGeMatrix3d transform = OdGeMatrix3d::translation(OdGeVector3d(5, -3, 2))
                                    * OdGeMatrix3d::rotation(kPi / 2.0, OdGeVector3d::kZAxis)

@@ -6,6 +6,8 @@
 
 #include "OdDbEntity.h"
 
+#include <vector>
+
 class OdDbDimension : public OdDbEntity {
     DRX_DECLARE_MEMBERS(OdDbDimension);
 
@@ -74,6 +76,8 @@ protected:
     // The kind's own part; its groups are read by dxfInKindGroup.
     virtual void dxfOutKindFields(OdDbDxfFiler* filer) const = 0;
     virtual bool dxfInKindGroup(OdDbDxfFiler* filer, int groupCode);
+    // The group codes of the points the kind uses (10 and 13 to 17), for extents.
+    virtual std::vector<int> pointCodes() const = 0;
     // Points of the kinds (their meaning is each kind's): 10 and 13 to 17.
     OdGePoint3d point(int slot) const;
     void setPoint(int slot, const OdGePoint3d& point);
@@ -138,6 +142,7 @@ public:
 
 protected:
     OdInt16 dimensionType() const override { return 1; }
+    std::vector<int> pointCodes() const override { return {10, 13, 14}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
@@ -167,6 +172,7 @@ public:
 
 protected:
     OdInt16 dimensionType() const override { return 0; }
+    std::vector<int> pointCodes() const override { return {10, 13, 14}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
@@ -186,6 +192,7 @@ public:
 
 protected:
     OdInt16 dimensionType() const override { return 4; }
+    std::vector<int> pointCodes() const override { return {10, 15}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
@@ -205,6 +212,7 @@ public:
 
 protected:
     OdInt16 dimensionType() const override { return 3; }
+    std::vector<int> pointCodes() const override { return {10, 15}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
@@ -228,6 +236,7 @@ public:
 
 protected:
     OdInt16 dimensionType() const override { return 2; }
+    std::vector<int> pointCodes() const override { return {10, 13, 14, 15}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
@@ -249,6 +258,7 @@ public:
 
 protected:
     OdInt16 dimensionType() const override { return 5; }
+    std::vector<int> pointCodes() const override { return {10, 13, 14, 15}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
@@ -271,6 +281,7 @@ public:
 
 protected:
     OdInt16 dimensionType() const override { return 6; }
+    std::vector<int> pointCodes() const override { return {13, 14}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
 };
 
@@ -304,6 +315,7 @@ public:
 
 protected:
     OdInt16 dimensionType() const override { return 5; }
+    std::vector<int> pointCodes() const override { return {10, 13, 14}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
     bool dxfInKindGroup(OdDbDxfFiler* filer, int groupCode) override;
 };

@@ -215,11 +215,8 @@ OdResult OdDbDimension::transformBy(const OdGeMatrix3d& transform)
 
 void OdDbDimension::collectPoints(OdGeExtents3d& extents) const
 {
-    const int used[] = {0, 1, 2, 3, 5};
-    for (int i : used) {
-        if (!m_points[i].isEqualTo(OdGePoint3d::kOrigin))
-            extents.addPoint(m_points[i]);
-    }
+    for (int code : pointCodes())
+        extents.addPoint(m_points[pointSlot(code)]);
     extents.addPoint(m_textPosition);
 }
 

@@ -98,12 +98,10 @@ void addEdgeExtents(OdGeExtents3d& box, const OdDbHatch::Edge& edge)
     case OdDbHatch::kEllArc: {
         const OdGeVector3d major(edge.end.x, edge.end.y, 0.0);
         const OdGeVector3d minor = OdGeVector3d::kZAxis.crossProduct(major) * edge.radius;
-        const OdGeVector3d x = major.normal();
         auto param = [&](double angle) {
             const double t = std::atan2(std::sin(angle), edge.radius * std::cos(angle));
             return t + kTwoPi * std::floor((angle - t + kTwoPi / 2.0) / kTwoPi);
         };
-        (void)x;
         const double s = edge.counterClockwise ? edge.startAngle : -edge.endAngle;
         const double e = edge.counterClockwise ? edge.endAngle : -edge.startAngle;
         const bool whole = std::fabs(edge.endAngle - edge.startAngle) >= kTwoPi - 1e-10;
