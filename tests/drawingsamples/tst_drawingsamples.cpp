@@ -9,6 +9,9 @@
 // - a file that cannot be read is refused with one line naming it, never a
 //   crash.
 // The external programs run in parallel first; the rows then check the results.
+// A DWG is opened by sketvon-drawinginfo through the runtime's import; a stand-in
+// for node (node-keeping-import.sh) keeps the DXF that import wrote, which is
+// what ezdxf reads and our writer rewrites, so each drawing is imported once.
 
 #include "TestMain.h"
 
@@ -21,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -61,10 +65,12 @@ void forEachParallel(std::size_t count, int jobs, const std::function<void(std::
         thread.join();
 }
 
-ProcessResult runProcess(const QString& program, const QStringList& arguments)
+ProcessResult runProcess(const QString& program, const QStringList& arguments,
+                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     ProcessResult result;
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     result.started = process.waitForStarted(30 * 1000);
     if (!result.started)
@@ -311,8 +317,11 @@ struct Sample {
     bool dwg = false;
     QString pairedDxf; // a DWG's DXF of the same drawing, when there is one
 
-    ProcessResult import; // DWG: the import process run directly
+    // DWG: what the import process the runtime started did, kept by the stand-in for node.
+    bool importRan = false;
+    int importStatus = -1;
     QString importPath;
+    QString importReason;
     QJsonObject importSummary;
     ProcessResult info; // sketvon-drawinginfo on the sample itself
     QJsonObject ourInfo;
@@ -345,6 +354,7 @@ private:
 
     QString m_sampleDir;
     QString m_node;
+    QString m_nodeStandIn;
     QString m_importer;
     QString m_importerMissing;
     std::unique_ptr<QTemporaryDir> m_work;
@@ -371,7 +381,14 @@ void TestDrawingSamples::initTestCase()
 
     m_work = std::make_unique<QTemporaryDir>();
     QVERIFY(m_work->isValid());
-    QFile::setPermissions(m_work->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    QFile::setPermissions(m_work->path(), ownerOnly);
+    // The runtime finds node on the PATH; the stand-in found first keeps what the import wrote.
+    m_nodeStandIn = m_work->filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(m_nodeStandIn));
+    QVERIFY(QFile::copy(QStringLiteral(NODE_STAND_IN), m_nodeStandIn + QStringLiteral("/node")));
+    QVERIFY(QFile::setPermissions(m_nodeStandIn + QStringLiteral("/node"), ownerOnly));
 
     QDirIterator it(m_sampleDir, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -413,21 +430,32 @@ void TestDrawingSamples::runSample(Sample& sample)
 {
     const QString stem = QString(sample.name).replace('/', "__");
     QString source = sample.path;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (sample.dwg) {
         if (!importerAvailable())
             return;
         sample.importPath = m_work->filePath(stem + ".import.dxf");
-        sample.import = runProcess(m_node, {QStringLiteral("--max-old-space-size=1024"), m_importer, sample.path,
-                                            sample.importPath});
-        if (succeeded(sample.import)) {
-            sample.importSummary = QJsonDocument::fromJson(sample.import.err.trimmed()).object();
-            source = sample.importPath;
-        }
+        environment.insert(QStringLiteral("PATH"), m_nodeStandIn + ':' + environment.value(QStringLiteral("PATH")));
+        environment.insert(QStringLiteral("SKETVON_REAL_NODE"), m_node);
+        environment.insert(QStringLiteral("SKETVON_KEEP_IMPORT"), sample.importPath);
     }
-    sample.info = runProcess(QStringLiteral(DRAWINGINFO_TOOL), {sample.path});
+    sample.info = runProcess(QStringLiteral(DRAWINGINFO_TOOL), {sample.path}, environment);
     if (succeeded(sample.info))
         sample.ourInfo = QJsonDocument::fromJson(sample.info.out).object();
-    if (succeeded(sample.info) && (!sample.dwg || succeeded(sample.import))) {
+    if (sample.dwg) {
+        QFile status(sample.importPath + ".status");
+        sample.importRan = status.open(QIODevice::ReadOnly);
+        sample.importStatus = sample.importRan ? status.readAll().trimmed().toInt() : -1;
+        QFile err(sample.importPath + ".err");
+        const QByteArray errText = err.open(QIODevice::ReadOnly) ? err.readAll().trimmed() : QByteArray();
+        if (sample.importStatus == 0 && QFileInfo::exists(sample.importPath)) {
+            sample.importSummary = QJsonDocument::fromJson(errText).object();
+            source = sample.importPath;
+        } else {
+            sample.importReason = QString::fromUtf8(errText);
+        }
+    }
+    if (succeeded(sample.info) && (!sample.dwg || sample.importStatus == 0)) {
         sample.writtenPath = m_work->filePath(stem + ".written.dxf");
         sample.write = runProcess(QStringLiteral(DRAWING_WRITER), {source, sample.writtenPath});
     }
@@ -439,7 +467,7 @@ void TestDrawingSamples::runEzdxf()
     for (const Sample& sample : m_samples) {
         if (!sample.dwg)
             files << sample.path;
-        if (succeeded(sample.import))
+        if (sample.importStatus == 0)
             files << sample.importPath;
         if (succeeded(sample.write))
             files << sample.writtenPath;
@@ -489,12 +517,16 @@ void TestDrawingSamples::samples()
     if (sample.dwg) {
         if (!importerAvailable())
             QSKIP(qPrintable(m_importerMissing));
-        if (!succeeded(sample.import)) {
-            // The importer refuses this drawing: the runtime must refuse it cleanly too.
+        if (sample.importStatus != 0) {
+            // The importer refuses this drawing: the runtime must refuse it cleanly too,
+            // and the importer must have ended by itself, not by a signal.
             const QString problem = cleanRefusalProblem(sample.info, sample.path);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
-            QVERIFY2(sample.import.started && sample.import.finished && !sample.import.crashed,
-                     qPrintable("the importer " + describeRun(sample.import)));
+            QVERIFY2(sample.importRan, "the runtime did not run the importer");
+            QVERIFY2(sample.importStatus < 128,
+                     qPrintable(QStringLiteral("the importer ended by signal %1: %2")
+                                    .arg(sample.importStatus - 128)
+                                    .arg(sample.importReason)));
             qInfo("refused: %s", qPrintable(QString::fromUtf8(sample.info.err).trimmed()));
             return;
         }
