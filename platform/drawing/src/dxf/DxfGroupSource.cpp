@@ -3,6 +3,7 @@
 #include "OdError.h"
 #include "OdResBuf.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace DrawingRuntime {
@@ -84,8 +85,15 @@ bool DxfGroupSource::nextAscii(DxfRawGroup& group)
         fail(QStringLiteral("empty group code"), m_line);
     }
     group.where = m_line;
-    bool ok = false;
-    const int code = codeLine.trimmed().toInt(&ok);
+    const char* begin = codeLine.constData();
+    const char* end = begin + codeLine.size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    int code = 0;
+    const auto parsed = std::from_chars(begin, end, code);
+    const bool ok = parsed.ec == std::errc() && parsed.ptr == end && begin < end;
     if (!ok || code < kLowestCode || code > kHighestCode
         || OdResBuf::valueTypeOf(code) == OdResBuf::kNone)
         fail(QStringLiteral("bad group code \"%1\"").arg(QString::fromLatin1(codeLine.left(20))), m_line);

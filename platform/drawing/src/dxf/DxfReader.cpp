@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -213,7 +215,7 @@ private:
     void moveStub(OdDbStub* stub, OdUInt64 handle);
     OdDbObjectId remember(const OdDbObjectId& id)
     {
-        m_fromFile.insert(static_cast<OdDbStub*>(id));
+        claim(static_cast<OdDbStub*>(id));
         return id;
     }
     OdDbObjectId idOf(const OdDbHandle& handle);
@@ -259,7 +261,16 @@ private:
     mutable std::unique_ptr<QHash<QString, std::vector<OdRxClass*>>> m_classesByName;
     mutable std::vector<OdSmartPtr<OdRxClass>> m_registeredClasses;
     // Stubs of the file's records (default objects the file has are among them).
-    std::unordered_set<OdDbStub*> m_fromFile;
+    // The default objects, and those of them a record of the file took over; every
+    // other object is the file's.
+    std::unordered_set<OdDbStub*> m_defaults;
+    std::unordered_set<OdDbStub*> m_claimed;
+    bool fromFile(OdDbStub* stub) const { return !m_defaults.count(stub) || m_claimed.count(stub); }
+    void claim(OdDbStub* stub)
+    {
+        if (m_defaults.count(stub))
+            m_claimed.insert(stub);
+    }
 };
 
 DxfRawGroup DxfReader::expectGroup(qint64 where)
@@ -270,40 +281,97 @@ DxfRawGroup DxfReader::expectGroup(qint64 where)
     return group;
 }
 
+namespace {
+
+// Numbers of a value without copies, whatever the locale: the text between its
+// blanks must be the number whole.
+struct NumberText {
+    const char* begin;
+    const char* end;
+    explicit NumberText(const QByteArray& value) : begin(value.constData()), end(value.constData() + value.size())
+    {
+        while (begin < end && (*begin == ' ' || *begin == '\t'))
+            ++begin;
+        while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
+            --end;
+        if (begin < end && *begin == '+')
+            ++begin;
+    }
+    bool toDouble(double& value) const
+    {
+        const auto result = std::from_chars(begin, end, value);
+        return result.ec == std::errc() && result.ptr == end && begin < end;
+    }
+    // Some writers put integers as reals; those are taken when they are whole.
+    bool toInteger(long long& value) const
+    {
+        const auto result = std::from_chars(begin, end, value);
+        if (result.ec == std::errc() && result.ptr == end && begin < end)
+            return true;
+        double real = 0.0;
+        if (!toDouble(real) || !(std::fabs(real) < 9.2e18) || real != std::floor(real))
+            return false;
+        value = static_cast<long long>(real);
+        return true;
+    }
+    bool toHandle(unsigned long long& value) const
+    {
+        if (begin == end) {
+            value = 0;
+            return true;
+        }
+        const auto result = std::from_chars(begin, end, value, 16);
+        return result.ec == std::errc() && result.ptr == end && end - begin <= 16;
+    }
+};
+
+} // namespace
+
 OdResBufPtr DxfReader::toItem(const DxfRawGroup& group)
 {
     const int code = group.code;
     OdResBufPtr item = OdResBuf::newRb(code);
-    const QByteArray trimmed = group.value.trimmed();
+    const NumberText number(group.value);
     bool ok = true;
+    double real = 0.0;
+    long long integer = 0;
     switch (OdResBuf::valueTypeOf(code)) {
     case OdResBuf::kString:
         item->setString(OdString(decodeDxfText(group.value, m_utf8 ? nullptr : m_codec)));
         break;
-    case OdResBuf::kDouble: item->setDouble(trimmed.toDouble(&ok)); break;
-    case OdResBuf::kPoint3d: item->setPoint3d(OdGePoint3d(trimmed.toDouble(&ok), 0.0, 0.0)); break;
-    case OdResBuf::kBool: item->setBool(trimmed.toInt(&ok) != 0); break;
+    case OdResBuf::kDouble:
+        ok = number.toDouble(real);
+        item->setDouble(real);
+        break;
+    case OdResBuf::kPoint3d:
+        ok = number.toDouble(real);
+        item->setPoint3d(OdGePoint3d(real, 0.0, 0.0));
+        break;
+    case OdResBuf::kBool:
+        ok = number.toInteger(integer);
+        item->setBool(integer != 0);
+        break;
     case OdResBuf::kInt8:
-    case OdResBuf::kInt16: {
-        const int value = trimmed.toInt(&ok);
-        ok = ok && value >= -32768 && value <= 65535;
-        item->setInt16(static_cast<OdInt16>(value));
+    case OdResBuf::kInt16:
+        ok = number.toInteger(integer) && integer >= -32768 && integer <= 65535;
+        item->setInt16(static_cast<OdInt16>(integer));
         break;
-    }
-    case OdResBuf::kInt32: {
-        const qlonglong value = trimmed.toLongLong(&ok);
-        ok = ok && value >= -2147483648LL && value <= 4294967295LL;
-        item->setInt32(static_cast<OdInt32>(value));
+    case OdResBuf::kInt32:
+        ok = number.toInteger(integer) && integer >= -2147483648LL && integer <= 4294967295LL;
+        item->setInt32(static_cast<OdInt32>(integer));
         break;
-    }
-    case OdResBuf::kInt64: item->setInt64(trimmed.toLongLong(&ok)); break;
+    case OdResBuf::kInt64:
+        ok = number.toInteger(integer);
+        item->setInt64(integer);
+        break;
     case OdResBuf::kHandle: {
-        const qulonglong value = trimmed.isEmpty() ? 0 : trimmed.toULongLong(&ok, 16);
-        ok = ok && trimmed.size() <= 16;
+        unsigned long long value = 0;
+        ok = number.toHandle(value);
         item->setHandle(OdDbHandle(value));
         break;
     }
     case OdResBuf::kBinary: {
+        const QByteArray trimmed = group.value.trimmed();
         ok = trimmed.size() % 2 == 0;
         for (char c : trimmed)
             ok = ok && std::isxdigit(static_cast<unsigned char>(c));
@@ -526,6 +594,8 @@ void DxfReader::ensureDefaults()
     if (m_handseed > d.m_handseed && m_handseed < (OdUInt64(1) << 60))
         d.m_handseed = m_handseed;
     m_db->initialize(m_measurement);
+    for (OdDbStub& stub : d.m_stubs)
+        m_defaults.insert(&stub);
     DatabaseHeader* header = d.header();
     header->originalVersion = OdString(m_version);
     for (const auto& value : m_headerValues) {
@@ -568,7 +638,7 @@ void DxfReader::makeRoomFor(const OdDbHandle& handle)
     // file's objects refer to theirs by handle, default objects are known by id.
     DatabaseImpl& d = impl();
     OdDbStub* existing = d.stubOf(handle.value());
-    if (!existing || !existing->object || m_fromFile.count(existing))
+    if (!existing || !existing->object || fromFile(existing))
         return;
     const OdUInt64 fresh = std::max(d.m_handseed, handle.value() + 1);
     moveStub(existing, fresh);
@@ -596,16 +666,16 @@ bool DxfReader::rehandle(const OdDbObjectId& id, const OdDbHandle& handle)
     if (!stub || handle.isNull())
         return true;
     if (stub->handle == handle.value()) {
-        m_fromFile.insert(stub);
+        claim(stub);
         return true;
     }
-    if (m_fromFile.count(stub))
+    if (fromFile(stub))
         return false; // taken by a record of the file already
     makeRoomFor(handle);
     if (d.stubOf(handle.value()))
         return false;
     moveStub(stub, handle.value());
-    m_fromFile.insert(stub);
+    claim(stub);
     return true;
 }
 
@@ -1090,7 +1160,7 @@ void DxfReader::readThumbnail()
 void DxfReader::eraseDefault(const OdDbObjectId& id)
 {
     OdDbStub* stub = static_cast<OdDbStub*>(id);
-    if (!stub || !stub->object || m_fromFile.count(stub) || stub->erased())
+    if (!stub || !stub->object || fromFile(stub) || stub->erased())
         return;
     std::vector<OdDbObjectId> contents;
     {
@@ -1145,21 +1215,32 @@ void DxfReader::finish()
         OdDbBlockTableRecordPtr block = link.block.safeOpenObject(OdDb::kForWrite);
         block->setLayoutId(OdDbObjectId(stub));
     }
-    // Owner chains must end; a file can make them loop.
+    // Owner chains must end; a file can make them loop. Chains are walked two steps
+    // against one (so a loop shows without a record of the way) up to an owner
+    // known to be sound; the owners walked are sound from then on.
     std::unordered_set<OdDbStub*> sound;
+    const auto ownerOf = [](OdDbStub* stub) -> OdDbStub* {
+        return stub && stub->object ? static_cast<OdDbStub*>(stub->object->ownerId()) : nullptr;
+    };
     for (OdDbStub& stub : impl().m_stubs) {
         if (!stub.object)
             continue;
-        std::vector<OdDbStub*> chain;
-        std::unordered_set<OdDbStub*> seen;
-        OdDbStub* at = &stub;
-        while (at && at->object && !sound.count(at)) {
-            if (!seen.insert(at).second)
-                fail(QStringLiteral("owner cycle at handle %1").arg(QString::number(at->handle, 16).toUpper()), 0);
-            chain.push_back(at);
-            at = static_cast<OdDbStub*>(at->object->ownerId());
+        OdDbStub* slow = &stub;
+        OdDbStub* fast = &stub;
+        while (true) {
+            fast = ownerOf(fast);
+            if (!fast || sound.count(fast))
+                break;
+            fast = ownerOf(fast);
+            if (!fast || sound.count(fast))
+                break;
+            slow = ownerOf(slow);
+            if (slow == fast)
+                fail(QStringLiteral("owner cycle at handle %1").arg(QString::number(slow->handle, 16).toUpper()),
+                     m_source.lastWhere());
         }
-        sound.insert(chain.begin(), chain.end());
+        for (OdDbStub* up = ownerOf(&stub); up && !sound.count(up); up = ownerOf(up))
+            sound.insert(up);
     }
     DatabaseHeader* header = impl().header();
     header->preview = m_preview;
