@@ -10,6 +10,8 @@
 #include "OdDbBlockReference.h"
 #include "OdDbCircle.h"
 #include "OdDbDimension.h"
+#include "OdDbDxfReader.h"
+#include "OdDbDxfWriter.h"
 #include "OdDbEllipse.h"
 #include "OdDbFace.h"
 #include "OdDbHatch.h"
@@ -54,6 +56,8 @@ private slots:
 
     void filingKeepsEveryField_data();
     void filingKeepsEveryField();
+    void fileRoundTripKeepsEveryEntity_data() { filingKeepsEveryField_data(); }
+    void fileRoundTripKeepsEveryEntity();
     void transformMovesExtents_data() { filingKeepsEveryField_data(); }
     void transformMovesExtents();
     void dxfGroups_data();
@@ -578,6 +582,27 @@ void TestDrawingEntities::filingKeepsEveryField()
 }
 
 
+void TestDrawingEntities::fileRoundTripKeepsEveryEntity()
+{
+    // Written to a file by the writer and read back by the reader: the entity
+    // comes back as its own class, with its handle and every field.
+    QFETCH(EntityFactory, factory);
+    OdDbDatabasePtr db = newDatabase();
+    OdDbEntityPtr entity = factory(db);
+    const OdDbObjectId id = appendToModelSpace(db, entity);
+    const QStringList written = dxfItems(entity, db);
+    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject();
+    odDbWriteDxf(db, stream.get());
+    OdStreamBufPtr file =
+        OdMemoryStreamBuf::createObject(static_cast<OdMemoryStreamBuf*>(stream.get())->data(), OD_T("entity.dxf"));
+    OdDbDatabasePtr read = odDbReadDxf(&services(), file.get());
+    OdDbEntityPtr back = read->getOdDbObjectId(id.getHandle()).safeOpenObject();
+    QEXPECT_FAIL("block array", "the reader takes an array's class from its marker, which it shares with plain "
+                                "references", Abort);
+    QCOMPARE(back->isA(), entity->isA());
+    QCOMPARE(dxfItems(back, read), written);
+}
+
 void TestDrawingEntities::transformMovesExtents()
 {
     QFETCH(EntityFactory, factory);
@@ -845,9 +870,8 @@ void TestDrawingEntities::splineThroughFitPoints_data()
     QTest::addColumn<double>("reach");
     QTest::addColumn<double>("tolerance");
     // A curve through three points round a corner swings out beyond them (the
-    // reach as ezdxf's curve has it). Without tangents the ends are left unbent,
-    // which ezdxf's estimate of the end tangents meets only roughly.
-    QTest::newRow("no tangents") << OdGeVector3d() << OdGeVector3d() << 0.45798 << 0.1;
+    // reach as ezdxf's curve has it; without tangents both estimate them).
+    QTest::newRow("no tangents") << OdGeVector3d() << OdGeVector3d() << 0.45798 << 0.02;
     QTest::newRow("end tangents") << OdGeVector3d(1, 0, 0) << OdGeVector3d(0, 1, 0) << 0.29297 << 0.02;
 }
 

@@ -11,8 +11,6 @@ DRX_DEFINE_DB_CLASS(OdDbHatch, OdDbEntity, OD_T("HATCH"))
 
 namespace {
 
-constexpr double kDegree = kTwoPi / 360.0;
-
 OdGePoint3d to3d(const OdGePoint2d& p, double z = 0.0) { return OdGePoint3d(p.x, p.y, z); }
 
 // The group-code reader of the hatch: its groups repeat, so it reads them in

@@ -74,8 +74,8 @@ bool validNurbsData(int degree, const OdGePoint3dArray& points, const OdGeDouble
 }
 
 // The curve through fit points as drawing programs make it: a cubic through the
-// points, parameters by chord length, the end tangents when given (scaled to the
-// whole chord) and no bending at an end without one. Sampled into the extents.
+// points, parameters by chord length, the end tangents (given or estimated)
+// scaled to the whole chord. Sampled into the extents.
 void addFitCurveExtents(OdGeExtents3d& extents, const OdGePoint3dArray& points, const OdGeVector3d& startTangent,
                         const OdGeVector3d& endTangent)
 {
@@ -96,10 +96,27 @@ void addFitCurveExtents(OdGeExtents3d& extents, const OdGePoint3dArray& points, 
         if (!(u[i] > u[i - 1]))
             return; // repeated points: no curve of this kind
     }
-    const bool clampStart = !startTangent.isZeroLength();
-    const bool clampEnd = !endTangent.isZeroLength();
-    const OdGeVector3d d0 = clampStart ? startTangent.normal() * total : OdGeVector3d();
-    const OdGeVector3d d1 = clampEnd ? endTangent.normal() * total : OdGeVector3d();
+    // Missing end tangents are estimated from the parabola through the three
+    // points at that end.
+    OdGeVector3d start = startTangent;
+    OdGeVector3d end = endTangent;
+    if (n >= 3 && start.isZeroLength()) {
+        const double h0 = u[1] - u[0];
+        const double h1 = u[2] - u[1];
+        start = asVector(points[0]) * (-(2.0 * h0 + h1) / (h0 * (h0 + h1))) + asVector(points[1]) * ((h0 + h1) / (h0 * h1))
+                - asVector(points[2]) * (h0 / (h1 * (h0 + h1)));
+    }
+    if (n >= 3 && end.isZeroLength()) {
+        const double h0 = u[n - 2] - u[n - 3];
+        const double h1 = u[n - 1] - u[n - 2];
+        end = asVector(points[static_cast<unsigned>(n - 3)]) * (h1 / (h0 * (h0 + h1)))
+              - asVector(points[static_cast<unsigned>(n - 2)]) * ((h0 + h1) / (h0 * h1))
+              + asVector(points[static_cast<unsigned>(n - 1)]) * ((h0 + 2.0 * h1) / (h1 * (h0 + h1)));
+    }
+    const bool clampStart = !start.isZeroLength();
+    const bool clampEnd = !end.isZeroLength();
+    const OdGeVector3d d0 = clampStart ? start.normal() * total : OdGeVector3d();
+    const OdGeVector3d d1 = clampEnd ? end.normal() * total : OdGeVector3d();
     for (unsigned axis = 0; axis < 3; ++axis) {
         // Second derivatives M from the tridiagonal system (a, b, c | r).
         std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 0.0), r(n, 0.0), m(n, 0.0);
