@@ -33,6 +33,9 @@ namespace {
 
 // Nested blocks deeper than this are a cycle or a hostile file, not a drawing.
 constexpr int kMaxBlockDepth = 32;
+// Blocks placing blocks many times over multiply: past this many placed
+// entities the rest of the nesting is left out rather than walked for hours.
+constexpr long kMaxPlacedEntities = 5000000;
 
 bool isText(const QString& type)
 {
@@ -133,6 +136,7 @@ public:
 
 private:
     OdGeExtents3d m_box;
+    long m_placed = 0;
 };
 
 void ExtentsCollector::addBlock(const OdDbObjectId& blockId, const OdGeMatrix3d& transform, bool identity,
@@ -144,6 +148,8 @@ void ExtentsCollector::addBlock(const OdDbObjectId& blockId, const OdGeMatrix3d&
     if (block.isNull())
         return;
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        if (depth > 0 && ++m_placed > kMaxPlacedEntities)
+            return;
         OdDbEntityPtr entity = it->entity();
         if (!entity.isNull())
             addEntity(entity, transform, identity, depth);
