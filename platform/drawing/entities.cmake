@@ -24,6 +24,7 @@ set(DRAWING_ENTITY_SOURCES
     include/OdDbRasterImage.h
     include/OdDbDimension.h
     src/entities/EntityDxfClasses.h
+    src/entities/NestedExtents.h
     src/entities/OwnedEntities.h
     src/entities/EntityDxf.h
     src/entities/EntityDxf.cpp

@@ -954,6 +954,27 @@ void TestDrawingEntities::selfReferencingBlockEnds()
     QCOMPARE(outer->getGeomExtents(extents), eOk);
     QCOMPARE_POINT(extents.minPoint(), OdGePoint3d(-1, -1, 0));
     QVERIFY(extents.maxPoint().x < 100.0);
+
+    // Blocks of ten references each, twelve deep: a million million circles, of
+    // which the extents visit a bounded share and end.
+    OdDbObjectId level = addBlock(db, OD_T("LEAF"));
+    OdDbCirclePtr leaf = OdDbCircle::createObject();
+    leaf->setRadius(1.0);
+    appendTo(level, leaf);
+    for (int depth = 0; depth < 12; ++depth) {
+        const OdDbObjectId next = addBlock(db, OdString(QString("LEVEL%1").arg(depth)));
+        for (int i = 0; i < 10; ++i) {
+            OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+            reference->setBlockTableRecord(level);
+            appendTo(next, reference);
+        }
+        level = next;
+    }
+    OdDbBlockReferencePtr top = OdDbBlockReference::createObject();
+    top->setBlockTableRecord(level);
+    appendToModelSpace(db, top);
+    QCOMPARE(top->getGeomExtents(extents), eOk);
+    QCOMPARE_POINT(extents.minPoint(), OdGePoint3d(-1, -1, 0));
 }
 
 void TestDrawingEntities::ownedEntitiesFollowTheirOwner()

@@ -88,3 +88,28 @@ void addBulgeExtents(OdGeExtents3d& extents, const OdGePoint2d& a, const OdGePoi
 }
 
 } // namespace DrawingRuntime
+
+#include "NestedExtents.h"
+
+namespace DrawingRuntime {
+
+namespace {
+
+thread_local int nestedDepth = 0;
+thread_local long nestedVisits = 0;
+
+} // namespace
+
+NestedExtents::NestedExtents()
+{
+    if (nestedDepth++ == 0)
+        nestedVisits = 0;
+}
+
+NestedExtents::~NestedExtents() { --nestedDepth; }
+
+bool NestedExtents::allowed() const { return nestedDepth <= kMaxDepth && nestedVisits < kMaxVisits; }
+
+bool NestedExtents::visit() { return ++nestedVisits < kMaxVisits; }
+
+} // namespace DrawingRuntime

@@ -4,6 +4,7 @@
 #include "EntityDxf.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDatabase.h"
+#include "NestedExtents.h"
 #include "OwnedEntities.h"
 
 using namespace DrawingRuntime;
@@ -12,11 +13,6 @@ DRX_DEFINE_DB_CLASS(OdDbBlockReference, OdDbEntity, OD_T("INSERT"))
 DRX_DEFINE_DB_CLASS(OdDbMInsertBlock, OdDbBlockReference, OD_T("INSERT"))
 
 namespace {
-
-// Nesting of references while extents are taken: deeper ones are left out, which
-// also ends a block that contains a reference to itself.
-thread_local int extentsDepth = 0;
-constexpr int kMaxExtentsDepth = 32;
 
 bool validScale(const OdGeVector3d& scale)
 {
@@ -189,22 +185,21 @@ OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& transform)
 OdResult OdDbBlockReference::placedExtents(OdGeExtents3d& extents, const OdGeMatrix3d& transform) const
 {
     const OdDbObjectId block = blockTableRecord();
-    if (block.isNull() || extentsDepth >= kMaxExtentsDepth)
+    NestedExtents nesting;
+    if (block.isNull() || !nesting.allowed())
         return eInvalidExtents;
     OdDbObjectPtr object = block.openObject();
     const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
     if (!record)
         return eInvalidExtents;
-    ++extentsDepth;
     OdGeExtents3d found;
-    for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step()) {
+    for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done() && nesting.visit(); it->step()) {
         OdDbObjectPtr entityObject = it->objectId().openObject();
         const OdDbEntity* entity = dynamic_cast<const OdDbEntity*>(entityObject.get());
         OdGeExtents3d part;
         if (entity && entity->getGeomExtents(part) == eOk && part.isValidExtents())
             found.addExt(transformedBox(part, transform));
     }
-    --extentsDepth;
     if (!found.isValidExtents())
         return eInvalidExtents;
     extents.addExt(found);

@@ -6,6 +6,7 @@
 #include "EntityDxf.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDatabase.h"
+#include "NestedExtents.h"
 #include "OdDbSymbolTable.h"
 
 using namespace DrawingRuntime;
@@ -24,9 +25,6 @@ namespace {
 
 enum TypeFlag : OdInt16 { kTypeMask = 15, kBlockUnique = 32, kOrdinateX = 64, kUserTextPosition = 128 };
 enum ArcFlag : OdInt16 { kPartial = 1, kLeader = 2 };
-
-thread_local int extentsDepth = 0;
-constexpr int kMaxExtentsDepth = 32;
 
 int pointSlot(int code)
 {
@@ -225,19 +223,18 @@ OdResult OdDbDimension::getGeomExtents(OdGeExtents3d& extents) const
     assertReadEnabled();
     extents = OdGeExtents3d();
     const OdDbObjectId block = dimBlockId();
-    if (!block.isNull() && extentsDepth < kMaxExtentsDepth) {
+    NestedExtents nesting;
+    if (!block.isNull() && nesting.allowed()) {
         OdDbObjectPtr object = block.openObject();
         if (const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get())) {
-            ++extentsDepth;
             const OdGeVector3d offset = ocsToWcs(m_blockPosition, m_normal) - OdGePoint3d::kOrigin;
-            for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step()) {
+            for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done() && nesting.visit(); it->step()) {
                 OdDbObjectPtr entityObject = it->objectId().openObject();
                 const OdDbEntity* entity = dynamic_cast<const OdDbEntity*>(entityObject.get());
                 OdGeExtents3d part;
                 if (entity && entity->getGeomExtents(part) == eOk && part.isValidExtents())
                     extents.addExt(OdGeExtents3d(part.minPoint() + offset, part.maxPoint() + offset));
             }
-            --extentsDepth;
             if (extents.isValidExtents())
                 return eOk;
         }
