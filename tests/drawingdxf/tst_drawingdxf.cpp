@@ -9,6 +9,7 @@
 #include "OdDbDxfReader.h"
 #include "OdDbDxfWriter.h"
 #include "OdDbProxy.h"
+#include "OdDbTables.h"
 #include "OdError.h"
 #include "OdResBuf.h"
 #include "OdRxSystemServices.h"
@@ -164,6 +165,18 @@ OdDbDatabasePtr sampleDatabase()
 {
     OdDbDatabasePtr db = newDatabase();
     addLayer(db, OD_T("Walls"), 3);
+    {
+        OdDbSymbolTablePtr linetypes = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinetypeTableRecordPtr dashed = OdDbLinetypeTableRecord::createObject();
+        dashed->setName(OD_T("DASHDOT2"));
+        dashed->setComments(OD_T("Dash dot"));
+        dashed->setPatternLength(1.25);
+        dashed->setNumDashes(3);
+        dashed->setDashLengthAt(0, 1.0);
+        dashed->setDashLengthAt(1, -0.25);
+        dashed->setDashLengthAt(2, 0.0);
+        linetypes->add(dashed);
+    }
     const OdDbObjectId lineId = addLine(db, OdGePoint3d(0.1, 2, 3), OdGePoint3d(1.0 / 3.0, -5e-7, 1e12));
     {
         OdDbEntityPtr line = lineId.safeOpenObject(OdDb::kForWrite);
@@ -281,6 +294,15 @@ void TestDrawingDxf::roundTripKeepsFieldsAndHandles()
             QCOMPARE(readXData->getString(), xdata->getString());
             QCOMPARE(readXData->next()->getString(), OdString(OD_T("kept")));
         }
+    }
+    {
+        OdDbSymbolTablePtr linetypes = read->getLinetypeTableId().safeOpenObject();
+        OdDbLinetypeTableRecordPtr dashed = linetypes->getAt(OD_T("DASHDOT2"), OdDb::kForRead);
+        QVERIFY(!dashed.isNull());
+        QCOMPARE(dashed->comments(), OdString(OD_T("Dash dot")));
+        QCOMPARE(dashed->patternLength(), 1.25);
+        QCOMPARE(dashed->numDashes(), 3);
+        QCOMPARE(dashed->dashLengthAt(1), -0.25);
     }
     // A second round changes nothing more.
     OdDbDatabasePtr again = readBytes(writeBytes(read));

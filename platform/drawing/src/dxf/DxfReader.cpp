@@ -893,6 +893,17 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
         }
     } else if (OdDbLinetypeTableRecord* linetype = OdDbLinetypeTableRecord::cast(record).get()) {
         linetype->setComments(OdString(dxf.string(3)));
+        // The dashes as the file has them (its count, group 73, is not trusted).
+        std::vector<double> dashes;
+        for (const auto& item : dxf.items) {
+            if (item.value->restype() == 49)
+                dashes.push_back(item.value->getDouble());
+        }
+        if (const OdResBuf* length = dxf.first(40))
+            linetype->setPatternLength(length->getDouble());
+        linetype->setNumDashes(static_cast<int>(dashes.size()));
+        for (std::size_t i = 0; i < dashes.size(); ++i)
+            linetype->setDashLengthAt(static_cast<int>(i), dashes[i]);
     } else if (OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
         style->setFileName(OdString(dxf.string(3)));
         if (const OdResBuf* size = dxf.first(40))

@@ -255,8 +255,12 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
             m_out.integer(70, 0);
             m_out.string(3, linetype->comments().toQString());
             m_out.integer(72, 65);
-            m_out.integer(73, 0);
-            m_out.real(40, 0.0);
+            m_out.integer(73, linetype->numDashes());
+            m_out.real(40, linetype->patternLength());
+            for (int i = 0; i < linetype->numDashes(); ++i) {
+                m_out.real(49, linetype->dashLengthAt(i));
+                m_out.integer(74, 0);
+            }
         } else if (const OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbTextStyleTableRecord"));
             m_out.string(2, record->getName().toQString());
