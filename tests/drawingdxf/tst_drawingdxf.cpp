@@ -122,7 +122,8 @@ QByteArray recordText(const QByteArray& file, const QByteArray& name)
 }
 
 // The same groups in the binary form of the format.
-QByteArray toBinary(const QByteArray& ascii)
+// (R12 files write group codes in one byte, 255 leading a two-byte code.)
+QByteArray toBinary(const QByteArray& ascii, bool oneByteCodes = false)
 {
     QByteArray out("AutoCAD Binary DXF\r\n\x1a", 21);
     out.append('\0');
@@ -130,8 +131,14 @@ QByteArray toBinary(const QByteArray& ascii)
     for (int i = 0; i + 1 < lines.size(); i += 2) {
         const int code = lines[i].trimmed().toInt();
         const QByteArray value = lines[i + 1];
-        out.append(static_cast<char>(code & 0xFF));
-        out.append(static_cast<char>((code >> 8) & 0xFF));
+        if (oneByteCodes && code >= 0 && code < 255) {
+            out.append(static_cast<char>(code));
+        } else {
+            if (oneByteCodes)
+                out.append(static_cast<char>(255));
+            out.append(static_cast<char>(code & 0xFF));
+            out.append(static_cast<char>((code >> 8) & 0xFF));
+        }
         const auto little = [&out](quint64 v, int bytes) {
             for (int b = 0; b < bytes; ++b)
                 out.append(static_cast<char>((v >> (8 * b)) & 0xFF));
@@ -318,6 +325,17 @@ void TestDrawingDxf::binaryFormReadsAsText()
     const QByteArray text = writeBytes(original);
     OdDbDatabasePtr fromBinary = readBytes(toBinary(text), "binary.dxf");
     QCOMPARE(describe(fromBinary).split('\n'), describe(original).split('\n'));
+    OdDbDatabasePtr fromOneByteCodes = readBytes(toBinary(text, true), "binary12.dxf");
+    QCOMPARE(describe(fromOneByteCodes).split('\n'), describe(original).split('\n'));
+    // Cut inside a value: a clean error with the byte offset.
+    const QByteArray binary = toBinary(text);
+    try {
+        readBytes(binary.left(binary.size() / 2 + 3), "cut.dxf");
+        QFAIL("a cut binary file was read");
+    } catch (const OdError& error) {
+        QVERIFY2(error.description().toQString().startsWith("cut.dxf: "), qPrintable(error.description().toQString()));
+        QVERIFY2(error.description().toQString().contains("(byte "), qPrintable(error.description().toQString()));
+    }
 }
 
 void TestDrawingDxf::r12SequencesAndHandles()
