@@ -7,7 +7,7 @@
 // - a DWG with a DXF of the same drawing beside it gives the DXF's counts, but
 //   for the kinds the import package cannot read (listed below);
 // - a file that cannot be read is refused with one line naming it, never a
-//   crash.
+//   crash; a DWG's import leaves nothing in the temporary folder.
 // The external programs run in parallel first; the rows then check the results.
 // A DWG is opened by sketvon-drawinginfo through the runtime's import; a stand-in
 // for node (node-keeping-import.sh) keeps the DXF that import wrote, which is
@@ -323,6 +323,7 @@ struct Sample {
     QString importPath;
     QString importReason;
     QJsonObject importSummary;
+    QStringList leftovers; // files the runtime's import left in its temporary folder
     ProcessResult info; // sketvon-drawinginfo on the sample itself
     QJsonObject ourInfo;
     ProcessResult write; // our writer on the sample, or on the import's DXF
@@ -435,6 +436,10 @@ void TestDrawingSamples::runSample(Sample& sample)
         if (!importerAvailable())
             return;
         sample.importPath = m_work->filePath(stem + ".import.dxf");
+        // A temporary folder of the drawing's own shows what the import leaves behind.
+        const QString temporary = m_work->filePath(stem + ".tmp");
+        QDir().mkpath(temporary);
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
         environment.insert(QStringLiteral("PATH"), m_nodeStandIn + ':' + environment.value(QStringLiteral("PATH")));
         environment.insert(QStringLiteral("SKETVON_REAL_NODE"), m_node);
         environment.insert(QStringLiteral("SKETVON_KEEP_IMPORT"), sample.importPath);
@@ -443,6 +448,8 @@ void TestDrawingSamples::runSample(Sample& sample)
     if (succeeded(sample.info))
         sample.ourInfo = QJsonDocument::fromJson(sample.info.out).object();
     if (sample.dwg) {
+        sample.leftovers = QDir(m_work->filePath(stem + ".tmp"))
+                               .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         QFile status(sample.importPath + ".status");
         sample.importRan = status.open(QIODevice::ReadOnly);
         sample.importStatus = sample.importRan ? status.readAll().trimmed().toInt() : -1;
@@ -517,6 +524,8 @@ void TestDrawingSamples::samples()
     if (sample.dwg) {
         if (!importerAvailable())
             QSKIP(qPrintable(m_importerMissing));
+        QVERIFY2(sample.leftovers.isEmpty(),
+                 qPrintable("the import left temporary files: " + sample.leftovers.join(", ")));
         if (sample.importStatus != 0) {
             // The importer refuses this drawing: the runtime must refuse it cleanly too,
             // and the importer must have ended by itself, not by a signal.
