@@ -41,6 +41,8 @@ public:
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
+    OdResult dxfInFields(OdDbDxfFiler* filer) override;
+    void dxfOutFields(OdDbDxfFiler* filer) const override;
 
 private:
     OdGePoint3d m_position;
@@ -92,6 +94,8 @@ public:
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
+    OdResult dxfInFields(OdDbDxfFiler* filer) override;
+    void dxfOutFields(OdDbDxfFiler* filer) const override;
 
 private:
     std::vector<OdDb2dVertexPtr> openVertices(OdDb::OpenMode mode) const;

@@ -66,9 +66,16 @@ public:
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
+    // The common part ("AcDbEntity"): layer, linetype, colour, lineweight, scale,
+    // visibility, transparency, material. Layer and linetype go by name.
+    OdResult dxfInFields(OdDbDxfFiler* filer) override;
+    void dxfOutFields(OdDbDxfFiler* filer) const override;
 
 protected:
     OdDbEntity() = default;
+    // Takes one item of the common part when its group belongs there (files
+    // without markers may put such groups after the entity's own).
+    bool dxfInEntityGroup(OdDbDxfFiler* filer, int groupCode);
 
 private:
     enum Flag : OdUInt8 { kInvisible = 1, kHighlighted = 2 };

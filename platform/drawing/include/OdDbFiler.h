@@ -190,34 +190,93 @@ private:
 
 using OdDbDwgMemoryFilerPtr = OdSmartPtr<OdDbDwgMemoryFiler>;
 
-// The group-code filer of the drawing-exchange format; its readers and writers
-// come with the exchange-format support.
+// The group-code filer of the drawing-exchange format over the groups of one
+// object (the record after its "0" group, extended data left out: the reader and
+// writer handle that). Points are the x/y/z triples of codes n, n+10, n+20.
+//
+// Reading: nextItem() steps to the next item and returns its group code (-1 at the
+// end of the object); the rd functions read the value of that current item and
+// throw OdError(eInvalidResBuf) when it is of another type. nextRb() steps and
+// hands the item as a value (null at the end). pushBackItem() steps back by one, so
+// the item comes again. atSubclassData(name) is true and steps past the marker when
+// the next item is the subclass marker (group 100) with that name.
 class OdDbDxfFiler : public OdDbFiler {
     DRX_DECLARE_MEMBERS(OdDbDxfFiler);
 
 public:
-    // Reading: the next item as a value (null at the end of the object).
+    // Reading.
     virtual bool atEOF() = 0;
-    virtual bool atEndOfObject() = 0;
+    virtual bool atEndOfObject() { return atEOF(); }
     virtual bool atSubclassData(const OdString& subclassName) = 0;
+    // True when the next item is extended data (group 1001) or the object ends.
+    virtual bool atExtendedData() = 0;
     virtual int nextItem() = 0;
     virtual OdResBufPtr nextRb() = 0;
     virtual void pushBackItem() = 0;
+    // The group code of the current item (-1 before the first and at the end).
+    virtual int currentGroupCode() const = 0;
     virtual OdString rdString() = 0;
     virtual bool rdBool() = 0;
+    virtual OdInt8 rdInt8() = 0;
     virtual OdInt16 rdInt16() = 0;
     virtual OdInt32 rdInt32() = 0;
+    virtual OdInt64 rdInt64() = 0;
     virtual double rdDouble() = 0;
+    // Angles are written in degrees and read back in radians.
+    virtual double rdAngle() = 0;
+    virtual OdGePoint2d rdPoint2d() = 0;
     virtual OdGePoint3d rdPoint3d() = 0;
+    virtual OdGeVector2d rdVector2d() = 0;
+    virtual OdGeVector3d rdVector3d() = 0;
+    virtual OdDbHandle rdHandle() = 0;
+    // The object of the current handle item; ids of objects read later are made ahead.
     virtual OdDbObjectId rdObjectId() = 0;
+    virtual OdUInt8Array rdBinaryChunk() = 0;
 
     // Writing.
     virtual void wrSubclassMarker(const OdString& subclassName) = 0;
     virtual void wrString(int groupCode, const OdString& value) = 0;
     virtual void wrBool(int groupCode, bool value) = 0;
+    virtual void wrInt8(int groupCode, OdInt8 value) = 0;
     virtual void wrInt16(int groupCode, OdInt16 value) = 0;
     virtual void wrInt32(int groupCode, OdInt32 value) = 0;
+    virtual void wrInt64(int groupCode, OdInt64 value) = 0;
+    // precision -1: the filer's default (16 significant digits, enough to read back
+    // the same double).
     virtual void wrDouble(int groupCode, double value, int precision = -1) = 0;
+    // The angle in radians, written in degrees.
+    virtual void wrAngle(int groupCode, double value, int precision = -1) = 0;
+    virtual void wrPoint2d(int groupCode, const OdGePoint2d& value, int precision = -1) = 0;
     virtual void wrPoint3d(int groupCode, const OdGePoint3d& value, int precision = -1) = 0;
+    virtual void wrVector2d(int groupCode, const OdGeVector2d& value, int precision = -1) = 0;
+    virtual void wrVector3d(int groupCode, const OdGeVector3d& value, int precision = -1) = 0;
+    virtual void wrHandle(int groupCode, const OdDbHandle& value) = 0;
+    // A null id is written as handle 0.
     virtual void wrObjectId(int groupCode, const OdDbObjectId& id) = 0;
+    virtual void wrBinaryChunk(int groupCode, const OdUInt8Array& value) = 0;
+    virtual void wrRb(const OdResBuf* item) = 0;
+
+    // Optional groups: written only when the value differs from the default.
+    void wrStringOpt(int groupCode, const OdString& value, const OdString& defaultValue = OdString())
+    {
+        if (value != defaultValue)
+            wrString(groupCode, value);
+    }
+    void wrInt16Opt(int groupCode, OdInt16 value, OdInt16 defaultValue = 0)
+    {
+        if (value != defaultValue)
+            wrInt16(groupCode, value);
+    }
+    void wrDoubleOpt(int groupCode, double value, double defaultValue = 0.0)
+    {
+        if (value != defaultValue)
+            wrDouble(groupCode, value);
+    }
+    void wrVector3dOpt(int groupCode, const OdGeVector3d& value, const OdGeVector3d& defaultValue)
+    {
+        if (value != defaultValue)
+            wrVector3d(groupCode, value);
+    }
 };
+
+using OdDbDxfFilerPtr = OdSmartPtr<OdDbDxfFiler>;

@@ -23,6 +23,8 @@ public:
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
+    OdResult dxfInFields(OdDbDxfFiler* filer) override;
+    void dxfOutFields(OdDbDxfFiler* filer) const override;
 
 private:
     OdGePoint3d m_position;

@@ -50,6 +50,8 @@ public:
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
+    OdResult dxfInFields(OdDbDxfFiler* filer) override;
+    void dxfOutFields(OdDbDxfFiler* filer) const override;
 
 private:
     struct Vertex {

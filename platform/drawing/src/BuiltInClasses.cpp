@@ -44,6 +44,7 @@ void registerBuiltInClasses()
             &OdDbSelectionSetIterator::desc, &OdHatchPatternManager::desc, &OdDbHostAppServices::desc};
         for (auto record : records)
             record();
+        registerEntityClasses();
     });
 }
 

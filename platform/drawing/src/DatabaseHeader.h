@@ -43,6 +43,10 @@ public:
     OdDbDate tdupdate;
     OdDbObjectId currentLayout;
     OdDbObjectId paperSpaceBlock;
+    // What the drawing was read from: its file version and preview picture (not
+    // filed: they describe the file, not the drawing).
+    OdString originalVersion;
+    OdUInt8Array preview;
 };
 
 } // namespace DrawingRuntime

@@ -3,6 +3,7 @@
 #include "DbProperty.h"
 #include "OdDbDatabase.h"
 #include "PlanarTransform.h"
+#include "entities/EntityDxf.h"
 
 DRX_DEFINE_ABSTRACT(OdDbVertex, OdDbEntity)
 DRX_DEFINE_DB_CLASS(OdDb2dVertex, OdDbVertex, OD_T("VERTEX"))
@@ -197,10 +198,16 @@ OdResult OdDb2dPolyline::getGeomExtents(OdGeExtents3d& extents) const
     const std::vector<OdDb2dVertexPtr> vertices = openVertices(OdDb::kForRead);
     if (vertices.empty())
         return eInvalidExtents;
-    const OdGePoint3d first = vertexPosition(vertices.front());
-    extents.set(first, first);
-    for (const OdDb2dVertexPtr& vertex : vertices)
-        extents.addPoint(vertexPosition(vertex));
+    extents = OdGeExtents3d();
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const bool last = i + 1 == vertices.size();
+        const OdGePoint3d a = vertices[i]->position();
+        const OdGePoint3d b = vertices[last ? 0 : i + 1]->position();
+        // Bulged segments reach beyond their ends.
+        const bool segment = !last || m_closed;
+        DrawingRuntime::addBulgeExtents(extents, OdGePoint2d(a.x, a.y), segment ? OdGePoint2d(b.x, b.y) : OdGePoint2d(a.x, a.y),
+                                        segment ? vertices[i]->bulge() : 0.0, m_elevation, m_normal);
+    }
     return eOk;
 }
 

@@ -331,15 +331,51 @@ OdResult OdDbObject::dwgInFields(OdDbDwgFiler* filer)
     return eOk;
 }
 
-OdResult OdDbObject::dxfInFields(OdDbDxfFiler*)
+OdResult OdDbObject::dxfInFields(OdDbDxfFiler* filer)
 {
     assertWriteEnabled();
+    // The object's own groups: handle, application groups (reactors, extension
+    // dictionary) and owner, up to the first subclass marker. The reader placed the
+    // object under its owner and handle already.
+    int code = 0;
+    while ((code = filer->nextItem()) != -1) {
+        if (code == 5 || code == 105)
+            continue;
+        if (code == 330) {
+            if (!isDBRO())
+                m_owner = filer->rdObjectId();
+            continue;
+        }
+        if (code == 102) {
+            const OdString group = filer->rdString();
+            const bool dictionary = group.iCompare(OD_T("{ACAD_XDICTIONARY")) == 0;
+            while ((code = filer->nextItem()) != -1) {
+                if (code == 102)
+                    break; // the closing "}"
+                if (dictionary && code == 360) {
+                    const OdDbObjectId id = filer->rdObjectId();
+                    if (!id.isNull())
+                        extras().extensionDictionary = id;
+                }
+            }
+            continue;
+        }
+        filer->pushBackItem();
+        break;
+    }
     return eOk;
 }
 
-void OdDbObject::dxfOutFields(OdDbDxfFiler*) const
+void OdDbObject::dxfOutFields(OdDbDxfFiler* filer) const
 {
     assertReadEnabled();
+    filer->wrHandle(5, getDbHandle());
+    if (m_extras && !m_extras->extensionDictionary.isNull()) {
+        filer->wrString(102, OD_T("{ACAD_XDICTIONARY"));
+        filer->wrObjectId(360, m_extras->extensionDictionary);
+        filer->wrString(102, OD_T("}"));
+    }
+    filer->wrObjectId(330, m_owner);
 }
 
 OdRxObjectPtr OdDbObject::clone() const

@@ -1,5 +1,7 @@
 #include "OdDbPolyline.h"
 
+#include "entities/EntityDxf.h"
+
 #include "DbProperty.h"
 #include "PlanarTransform.h"
 
@@ -188,12 +190,14 @@ OdResult OdDbPolyline::getGeomExtents(OdGeExtents3d& extents) const
     const unsigned int count = numVerts();
     if (count == 0)
         return eInvalidExtents;
-    OdGePoint3d point;
-    getPointAt(0, point);
-    extents.set(point, point);
-    for (unsigned int i = 1; i < count; ++i) {
-        getPointAt(i, point);
-        extents.addPoint(point);
+    extents = OdGeExtents3d();
+    for (unsigned int i = 0; i < count; ++i) {
+        const bool last = i + 1 == count;
+        const Vertex& vertex = m_vertices[i];
+        const OdGePoint2d& next = m_vertices[last ? 0 : i + 1].point;
+        // Bulged segments reach beyond their ends.
+        DrawingRuntime::addBulgeExtents(extents, vertex.point, last && !m_closed ? vertex.point : next,
+                                        last && !m_closed ? 0.0 : vertex.bulge, m_elevation, m_normal);
     }
     return eOk;
 }

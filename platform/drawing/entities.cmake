@@ -1,0 +1,49 @@
+# Entities beyond the core ones (lines, points, polylines): each in its own
+# source and header, with its DWG and DXF filing.
+set(DRAWING_ENTITY_SOURCES
+    include/OdDbCircle.h
+    include/OdDb3dPolyline.h
+    include/OdDbPolyFaceMesh.h
+    include/OdDbPolygonMesh.h
+    include/OdDbArc.h
+    include/OdDbEllipse.h
+    include/OdDbSolid.h
+    include/OdDbTrace.h
+    include/OdDbFace.h
+    include/OdDbRay.h
+    include/OdDbXline.h
+    include/OdDbText.h
+    include/OdDbAttributeDefinition.h
+    include/OdDbAttribute.h
+    include/OdDbMText.h
+    include/OdDbBlockReference.h
+    include/OdDbSpline.h
+    include/OdDbHatch.h
+    include/OdDbLeader.h
+    include/OdDbViewport.h
+    include/OdDbRasterImage.h
+    include/OdDbDimension.h
+    src/entities/EntityDxfClasses.h
+    src/entities/NestedExtents.h
+    src/entities/OwnedEntities.h
+    src/entities/EntityDxf.h
+    src/entities/EntityDxf.cpp
+    src/entities/EntityClasses.cpp
+    src/entities/OdDbEntityDxf.cpp
+    src/entities/OdDbCircle.cpp
+    src/entities/CoreEntitiesDxf.cpp
+    src/entities/OdDb3dPolyline.cpp
+    src/entities/OdDbMeshes.cpp
+    src/entities/OdDbArc.cpp
+    src/entities/OdDbEllipse.cpp
+    src/entities/OdDbSimpleEntities.cpp
+    src/entities/OdDbText.cpp
+    src/entities/OdDbMText.cpp
+    src/entities/OdDbBlockReference.cpp
+    src/entities/OdDbSpline.cpp
+    src/entities/OdDbHatch.cpp
+    src/entities/OdDbLeader.cpp
+    src/entities/OdDbViewport.cpp
+    src/entities/OdDbRasterImage.cpp
+    src/entities/OdDbDimension.cpp
+)

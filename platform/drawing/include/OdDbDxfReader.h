@@ -1,0 +1,40 @@
+#pragma once
+
+// Reading drawings of the drawing-exchange format (ASCII from R12 to 2018 and
+// binary) and opening DWG files through the separate import process. Both readers
+// register with the runtime when the library loads, so OdDbHostAppServices::readFile
+// reads either kind.
+
+#include "OdDbDatabase.h"
+#include "OdDbHostAppServices.h"
+#include "OdStreamBuf.h"
+
+// Reads a whole DXF stream into a new database. A file that is not sound ends in an
+// OdError naming the file and the line (or byte offset of a binary file).
+OdDbDatabasePtr odDbReadDxf(OdDbHostAppServices* services, OdStreamBuf* stream);
+
+// The version the drawing was read from ("AC1009", ..., "AC1032"); empty for a
+// drawing made in memory.
+OdString odDbOriginalFileVersion(OdDbDatabase* database);
+
+// The objects read as proxies: records of unknown classes and records whose class
+// refused them.
+OdDbObjectIdArray odDbLoadedProxies(OdDbDatabase* database);
+
+// The preview picture of the file's THUMBNAILIMAGE section (a device-independent
+// bitmap or a PNG as stored); empty when the file had none.
+OdUInt8Array odDbGetPreviewBitmap(OdDbDatabase* database);
+
+// How DWG files are imported: the Node program and its folder, and the limits of a run.
+struct OdDbDwgImportSettings {
+    OdString nodeProgram = OD_T("node"); // looked up in PATH when not a path
+    OdString importerDir;                // empty: "sketvon/dwgimport" beside the program
+    int timeLimitSeconds = 120;
+    int nodeMemoryLimitMb = 4096;
+};
+OdDbDwgImportSettings odDbDwgImportSettings();
+void odDbSetDwgImportSettings(const OdDbDwgImportSettings& settings);
+
+// Runs the importer on a DWG file and reads its output. Throws OdError naming the
+// file and the reason when the importer is missing, fails, crashes or runs out of time.
+OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fileName);

@@ -1,0 +1,180 @@
+#include "DxfGroupSource.h"
+
+#include "OdError.h"
+#include "OdResBuf.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace DrawingRuntime {
+
+namespace {
+const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
+constexpr int kSentinelLength = 22; // the text above and its terminating zero byte
+constexpr int kLowestCode = -5;
+constexpr int kHighestCode = 1071;
+} // namespace
+
+DxfGroupSource::DxfGroupSource(const QByteArray& data, const QString& fileName) : m_data(data), m_fileName(fileName)
+{
+    m_binary = isBinary(data);
+    if (m_binary) {
+        m_pos = kSentinelLength;
+        // Files of R12 use one byte per group code; the first group is code 0, so the
+        // second byte tells them apart.
+        m_twoByteCodes = m_data.size() > kSentinelLength + 1 && m_data[kSentinelLength + 1] == '\0';
+    } else if (m_data.startsWith("\xEF\xBB\xBF")) {
+        m_pos = 3;
+    }
+}
+
+bool DxfGroupSource::isBinary(const QByteArray& data)
+{
+    return data.size() >= kSentinelLength && std::memcmp(data.constData(), kBinarySentinel, kSentinelLength) == 0;
+}
+
+QString DxfGroupSource::place(qint64 where) const
+{
+    return m_binary ? QStringLiteral("byte %1").arg(where) : QStringLiteral("line %1").arg(where);
+}
+
+void DxfGroupSource::fail(const QString& what, qint64 where) const
+{
+    throw OdError(OdString(QStringLiteral("%1: %2 (%3)").arg(m_fileName, what, place(where))), eFileInternalError);
+}
+
+bool DxfGroupSource::next(DxfRawGroup& group)
+{
+    if (m_pushedBack) {
+        m_pushedBack = false;
+        group = m_last;
+        return true;
+    }
+    const bool got = m_binary ? nextBinary(group) : nextAscii(group);
+    if (got)
+        m_last = group;
+    return got;
+}
+
+bool DxfGroupSource::readLine(QByteArray& line)
+{
+    if (m_pos >= m_data.size())
+        return false;
+    const qint64 end = m_data.indexOf('\n', static_cast<int>(m_pos));
+    const qint64 stop = end < 0 ? m_data.size() : end;
+    qint64 length = stop - m_pos;
+    if (length > 0 && m_data[static_cast<int>(stop - 1)] == '\r')
+        --length;
+    line = m_data.mid(static_cast<int>(m_pos), static_cast<int>(length));
+    m_pos = end < 0 ? m_data.size() : end + 1;
+    ++m_line;
+    return true;
+}
+
+bool DxfGroupSource::nextAscii(DxfRawGroup& group)
+{
+    QByteArray codeLine;
+    // Blank lines at the very end are no group.
+    while (true) {
+        if (!readLine(codeLine))
+            return false;
+        if (!codeLine.trimmed().isEmpty())
+            break;
+        if (m_pos >= m_data.size())
+            return false;
+        fail(QStringLiteral("empty group code"), m_line);
+    }
+    group.where = m_line;
+    const char* begin = codeLine.constData();
+    const char* end = begin + codeLine.size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    int code = 0;
+    const auto parsed = std::from_chars(begin, end, code);
+    const bool ok = parsed.ec == std::errc() && parsed.ptr == end && begin < end;
+    if (!ok || code < kLowestCode || code > kHighestCode
+        || OdResBuf::valueTypeOf(code) == OdResBuf::kNone)
+        fail(QStringLiteral("bad group code \"%1\"").arg(QString::fromLatin1(codeLine.left(20))), m_line);
+    group.code = code;
+    if (!readLine(group.value))
+        fail(QStringLiteral("the file ends inside a group"), group.where);
+    return true;
+}
+
+void DxfGroupSource::need(qint64 bytes, qint64 where) const
+{
+    if (m_data.size() - m_pos < bytes)
+        fail(QStringLiteral("the file ends inside a group"), where);
+}
+
+bool DxfGroupSource::nextBinary(DxfRawGroup& group)
+{
+    if (m_pos >= m_data.size())
+        return false;
+    group.where = m_pos;
+    int code = 0;
+    const auto byteAt = [this](qint64 at) { return static_cast<unsigned char>(m_data[static_cast<int>(at)]); };
+    if (m_twoByteCodes) {
+        need(2, group.where);
+        code = static_cast<qint16>(byteAt(m_pos) | (byteAt(m_pos + 1) << 8));
+        m_pos += 2;
+    } else {
+        code = byteAt(m_pos++);
+        if (code == 255) {
+            need(2, group.where);
+            code = static_cast<qint16>(byteAt(m_pos) | (byteAt(m_pos + 1) << 8));
+            m_pos += 2;
+        }
+    }
+    if (code < kLowestCode || code > kHighestCode)
+        fail(QStringLiteral("bad group code %1").arg(code), group.where);
+    group.code = code;
+    const auto fixed = [&](int bytes) {
+        need(bytes, group.where);
+        const QByteArray raw = m_data.mid(static_cast<int>(m_pos), bytes);
+        m_pos += bytes;
+        return raw;
+    };
+    const auto little = [](const QByteArray& raw) {
+        quint64 value = 0;
+        for (int i = raw.size() - 1; i >= 0; --i)
+            value = (value << 8) | static_cast<unsigned char>(raw[i]);
+        return value;
+    };
+    switch (OdResBuf::valueTypeOf(code)) {
+    case OdResBuf::kString:
+    case OdResBuf::kHandle: {
+        const qint64 end = m_data.indexOf('\0', static_cast<int>(m_pos));
+        if (end < 0)
+            fail(QStringLiteral("the file ends inside a group"), group.where);
+        group.value = m_data.mid(static_cast<int>(m_pos), static_cast<int>(end - m_pos));
+        m_pos = end + 1;
+        break;
+    }
+    case OdResBuf::kDouble:
+    case OdResBuf::kPoint3d: {
+        const quint64 bits = little(fixed(8));
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof value);
+        group.value = QByteArray::number(value, 'g', 17);
+        break;
+    }
+    case OdResBuf::kBool: group.value = QByteArray::number(little(fixed(1))); break;
+    case OdResBuf::kInt8:
+    case OdResBuf::kInt16: group.value = QByteArray::number(static_cast<qint16>(little(fixed(2)))); break;
+    case OdResBuf::kInt32: group.value = QByteArray::number(static_cast<qint32>(little(fixed(4)))); break;
+    case OdResBuf::kInt64: group.value = QByteArray::number(static_cast<qint64>(little(fixed(8)))); break;
+    case OdResBuf::kBinary: {
+        need(1, group.where);
+        const int length = byteAt(m_pos++);
+        group.value = fixed(length).toHex().toUpper();
+        break;
+    }
+    case OdResBuf::kNone: fail(QStringLiteral("bad group code %1").arg(code), group.where);
+    }
+    return true;
+}
+
+} // namespace DrawingRuntime

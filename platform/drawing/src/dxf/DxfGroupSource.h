@@ -1,0 +1,52 @@
+#pragma once
+
+// The groups of a DXF file, one at a time, from its ASCII or binary form. Values
+// stay raw bytes here; the reader turns them into typed items, because the text
+// encoding is known only once the header has been read.
+
+#include <QByteArray>
+#include <QString>
+
+namespace DrawingRuntime {
+
+struct DxfRawGroup {
+    int code = 0;
+    QByteArray value;
+    qint64 where = 0; // line of the group code (ASCII) or byte offset (binary)
+};
+
+class DxfGroupSource {
+public:
+    DxfGroupSource(const QByteArray& data, const QString& fileName);
+
+    static bool isBinary(const QByteArray& data);
+    bool binary() const { return m_binary; }
+    // False at the end of the data; a group cut short throws.
+    bool next(DxfRawGroup& group);
+    // The next call of next() gives the last group again.
+    void unget() { m_pushedBack = true; }
+    qint64 position() const { return m_pos; }
+    // Where the last group read starts (the start of the data before any).
+    qint64 lastWhere() const { return m_last.where; }
+    qint64 size() const { return m_data.size(); }
+    // Throws OdError naming the file and the place.
+    [[noreturn]] void fail(const QString& what, qint64 where) const;
+    QString place(qint64 where) const;
+
+private:
+    bool nextAscii(DxfRawGroup& group);
+    bool nextBinary(DxfRawGroup& group);
+    bool readLine(QByteArray& line);
+    void need(qint64 bytes, qint64 where) const;
+
+    const QByteArray m_data;
+    QString m_fileName;
+    bool m_binary = false;
+    bool m_twoByteCodes = true;
+    qint64 m_pos = 0;
+    qint64 m_line = 0;
+    bool m_pushedBack = false;
+    DxfRawGroup m_last;
+};
+
+} // namespace DrawingRuntime

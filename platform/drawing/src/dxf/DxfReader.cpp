@@ -1,0 +1,1347 @@
+#include "OdDbDxfReader.h"
+
+#include "DatabaseHeader.h"
+#include "BuiltInClasses.h"
+#include "ClassRegistry.h"
+#include "DatabaseImpl.h"
+#include "DbStub.h"
+#include "DxfGroupSource.h"
+#include "DxfText.h"
+#include "entities/EntityDxfClasses.h"
+#include "OdDbAttribute.h"
+#include "OdDbBlockReference.h"
+#include "OdDb2dPolyline.h"
+#include "OdDb3dPolyline.h"
+#include "OdDbPolyFaceMesh.h"
+#include "OdDbPolygonMesh.h"
+#include "OdDbBlockTable.h"
+#include "OdDbDictionary.h"
+#include "OdDbDxfMemoryFiler.h"
+#include "OdDbLayerTable.h"
+#include "OdDbLayout.h"
+#include "OdDbProxy.h"
+#include "OdDbTables.h"
+#include "OdError.h"
+
+#include <QHash>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace DrawingRuntime {
+namespace {
+
+constexpr int kMaxPreviewBytes = 16 * 1024 * 1024;
+
+// Handles come as handle groups or, in group 5, as text.
+OdDbHandle handleOf(const OdResBuf& item)
+{
+    if (OdResBuf::valueTypeOf(item.restype()) == OdResBuf::kString)
+        return OdDbHandle(item.getString());
+    return item.getHandle();
+}
+
+// Joins a vertex, face record or attribute to the entity it follows; false when the
+// owner takes no such follower.
+bool attachFollower(OdDbObject* owner, OdDbObject* follower, const OdDbHandle& handle,
+                    const std::function<OdDbObjectId(const OdDbHandle&, const std::function<OdDbObjectId()>&)>& withHandle)
+{
+    if (OdDb2dPolyline* polyline = dynamic_cast<OdDb2dPolyline*>(owner)) {
+        if (OdDb2dVertex* vertex = dynamic_cast<OdDb2dVertex*>(follower)) {
+            withHandle(handle, [&] { return polyline->appendVertex(vertex); });
+            return true;
+        }
+    } else if (OdDb3dPolyline* polyline3d = dynamic_cast<OdDb3dPolyline*>(owner)) {
+        if (OdDb3dPolylineVertex* vertex = dynamic_cast<OdDb3dPolylineVertex*>(follower)) {
+            withHandle(handle, [&] { return polyline3d->appendVertex(vertex); });
+            return true;
+        }
+    } else if (OdDbPolyFaceMesh* faces = dynamic_cast<OdDbPolyFaceMesh*>(owner)) {
+        if (OdDbPolyFaceMeshVertex* vertex = dynamic_cast<OdDbPolyFaceMeshVertex*>(follower)) {
+            withHandle(handle, [&] { return faces->appendVertex(vertex); });
+            return true;
+        }
+        if (OdDbFaceRecord* face = dynamic_cast<OdDbFaceRecord*>(follower)) {
+            withHandle(handle, [&] { return faces->appendFaceRecord(face); });
+            return true;
+        }
+    } else if (OdDbBlockReference* insert = dynamic_cast<OdDbBlockReference*>(owner)) {
+        if (OdDbAttribute* attribute = dynamic_cast<OdDbAttribute*>(follower)) {
+            withHandle(handle, [&] { return insert->appendAttribute(attribute); });
+            return true;
+        }
+    } else if (OdDbPolygonMesh* mesh = dynamic_cast<OdDbPolygonMesh*>(owner)) {
+        if (OdDbPolygonMeshVertex* vertex = dynamic_cast<OdDbPolygonMeshVertex*>(follower)) {
+            withHandle(handle, [&] { return mesh->appendVertex(vertex); });
+            return true;
+        }
+    }
+    return false;
+}
+
+// One record: the items of its object (points joined, no extended data), its
+// extended data, and what the reader needs before the object exists.
+struct DxfRecord {
+    QString name;
+    qint64 where = 0;
+    std::vector<OdDbDxfMemoryFiler::Item> items;
+    OdResBufPtr xdata;
+    OdDbHandle handle;
+    OdDbHandle owner;
+    std::vector<QString> markers;
+
+    const OdResBuf* first(int code) const
+    {
+        for (const auto& item : items) {
+            if (item.value->restype() == code)
+                return item.value.get();
+        }
+        return nullptr;
+    }
+    QString string(int code) const
+    {
+        const OdResBuf* item = first(code);
+        return item ? item->getString().toQString() : QString();
+    }
+    OdInt64 integer(int code, OdInt64 fallback = 0) const
+    {
+        const OdResBuf* item = first(code);
+        if (!item)
+            return fallback;
+        switch (OdResBuf::valueTypeOf(code)) {
+        case OdResBuf::kBool: return item->getBool();
+        case OdResBuf::kInt16: return item->getInt16();
+        case OdResBuf::kInt32: return item->getInt32();
+        case OdResBuf::kInt64: return item->getInt64();
+        default: return fallback;
+        }
+    }
+    // The items after the subclass marker of that name (empty when it is missing).
+    std::vector<const OdResBuf*> part(const QString& marker) const
+    {
+        std::vector<const OdResBuf*> result;
+        bool in = false;
+        for (const auto& item : items) {
+            if (item.value->restype() == 100) {
+                in = item.value->getString().toQString().compare(marker, Qt::CaseInsensitive) == 0;
+                continue;
+            }
+            if (in)
+                result.push_back(item.value.get());
+        }
+        return result;
+    }
+};
+
+class ProgressScope {
+public:
+    ProgressScope(OdDbHostAppServices* services, qint64 size) : m_services(services), m_size(size)
+    {
+        if (m_services)
+            m_meter = m_services->newProgressMeter();
+        if (m_meter) {
+            m_meter->start(OD_T("Loading"));
+            m_meter->setLimit(100);
+        }
+    }
+    ~ProgressScope()
+    {
+        if (m_meter) {
+            m_meter->stop();
+            m_services->releaseProgressMeter(m_meter);
+        }
+    }
+    void at(qint64 position)
+    {
+        if (!m_meter || m_size <= 0)
+            return;
+        const int percent = static_cast<int>(position * 100 / m_size);
+        while (m_done < percent) {
+            m_meter->meterProgress();
+            ++m_done;
+        }
+    }
+
+private:
+    OdDbHostAppServices* m_services;
+    OdDbHostAppProgressMeter* m_meter = nullptr;
+    qint64 m_size;
+    int m_done = 0;
+};
+
+class DxfReader {
+public:
+    DxfReader(OdDbHostAppServices* services, const QByteArray& data, const QString& fileName)
+        : m_services(services), m_source(data, fileName), m_fileName(fileName), m_progress(services, data.size())
+    {
+    }
+
+    OdDbDatabasePtr read();
+
+private:
+    DatabaseImpl& impl() { return m_db->impl(); }
+    [[noreturn]] void fail(const QString& what, qint64 where) const { m_source.fail(what, where); }
+    bool nextGroup(DxfRawGroup& group) { return m_source.next(group); }
+    DxfRawGroup expectGroup(qint64 where);
+    OdResBufPtr toItem(const DxfRawGroup& group);
+    DxfRecord readRecord(const DxfRawGroup& start);
+    void skipSection(qint64 where);
+
+    void readHeader();
+    void readClasses();
+    void readTables();
+    void readBlocks();
+    void readEntities();
+    void readObjects();
+    void readThumbnail();
+    void ensureDefaults();
+    void finish();
+    void eraseDefault(const OdDbObjectId& id);
+
+    // Adds an object with the file's handle (a fresh one when it is taken).
+    template <class Add>
+    OdDbObjectId withHandle(const OdDbHandle& handle, Add add);
+    bool rehandle(const OdDbObjectId& id, const OdDbHandle& handle);
+    void makeRoomFor(const OdDbHandle& handle);
+    void moveStub(OdDbStub* stub, OdUInt64 handle);
+    OdDbObjectId remember(const OdDbObjectId& id)
+    {
+        claim(static_cast<OdDbStub*>(id));
+        return id;
+    }
+    OdDbObjectId idOf(const OdDbHandle& handle);
+
+    OdRxClass* classFor(const DxfRecord& record) const;
+    OdDbObjectPtr makeObject(const DxfRecord& record, bool entity);
+    OdDbObjectPtr makeProxy(const DxfRecord& record, bool entity);
+    void readEntityInto(const DxfRecord& record, const OdDbObjectId& blockId);
+    void readFollowers(const OdDbObjectPtr& owner);
+    void applyXData(OdDbObject* object, const DxfRecord& record);
+    OdDbObjectId tableFor(const QString& name);
+    void applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord& dxf);
+    OdDbObjectId blockNamed(const QString& name, bool create);
+    void noteProxy(const OdDbObjectId& id) { m_proxies.push_back(id); }
+
+    OdDbHostAppServices* m_services;
+    DxfGroupSource m_source;
+    QString m_fileName;
+    ProgressScope m_progress;
+    OdDbDatabasePtr m_db;
+    QString m_version;
+    QTextCodec* m_codec = QTextCodec::codecForName("windows-1252");
+    bool m_utf8 = false;
+    OdUInt64 m_handseed = 0;
+    OdDb::MeasurementValue m_measurement = OdDb::kEnglish;
+    std::vector<std::pair<int, OdResBufPtr>> m_headerValues;
+    bool m_defaultsMade = false;
+    OdDbObjectId m_rootDictionary;
+    struct PendingEntry {
+        OdDbObjectId dictionary;
+        QString name;
+        OdDbHandle handle;
+        qint64 where;
+    };
+    std::vector<PendingEntry> m_entries;
+    struct PendingLayout {
+        OdDbObjectId block;
+        OdDbHandle layout;
+    };
+    std::vector<PendingLayout> m_layoutLinks;
+    std::vector<OdDbObjectId> m_proxies;
+    OdUInt8Array m_preview;
+    mutable std::unique_ptr<QHash<QString, std::vector<OdRxClass*>>> m_classesByName;
+    mutable std::vector<OdSmartPtr<OdRxClass>> m_registeredClasses;
+    // Stubs of the file's records (default objects the file has are among them).
+    // The default objects, and those of them a record of the file took over; every
+    // other object is the file's.
+    std::unordered_set<OdDbStub*> m_defaults;
+    std::unordered_set<OdDbStub*> m_claimed;
+    bool fromFile(OdDbStub* stub) const { return !m_defaults.count(stub) || m_claimed.count(stub); }
+    void claim(OdDbStub* stub)
+    {
+        if (m_defaults.count(stub))
+            m_claimed.insert(stub);
+    }
+};
+
+DxfRawGroup DxfReader::expectGroup(qint64 where)
+{
+    DxfRawGroup group;
+    if (!nextGroup(group))
+        fail(QStringLiteral("the file ends early"), where);
+    return group;
+}
+
+namespace {
+
+// Numbers of a value without copies, whatever the locale: the text between its
+// blanks must be the number whole.
+struct NumberText {
+    const char* begin;
+    const char* end;
+    explicit NumberText(const QByteArray& value) : begin(value.constData()), end(value.constData() + value.size())
+    {
+        while (begin < end && (*begin == ' ' || *begin == '\t'))
+            ++begin;
+        while (end > begin && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r'))
+            --end;
+        if (begin < end && *begin == '+')
+            ++begin;
+    }
+    bool toDouble(double& value) const
+    {
+        const auto result = std::from_chars(begin, end, value);
+        return result.ec == std::errc() && result.ptr == end && begin < end;
+    }
+    // Some writers put integers as reals; those are taken when they are whole.
+    bool toInteger(long long& value) const
+    {
+        const auto result = std::from_chars(begin, end, value);
+        if (result.ec == std::errc() && result.ptr == end && begin < end)
+            return true;
+        double real = 0.0;
+        if (!toDouble(real) || !(std::fabs(real) < 9.2e18) || real != std::floor(real))
+            return false;
+        value = static_cast<long long>(real);
+        return true;
+    }
+    bool toHandle(unsigned long long& value) const
+    {
+        if (begin == end) {
+            value = 0;
+            return true;
+        }
+        const auto result = std::from_chars(begin, end, value, 16);
+        return result.ec == std::errc() && result.ptr == end && end - begin <= 16;
+    }
+};
+
+} // namespace
+
+OdResBufPtr DxfReader::toItem(const DxfRawGroup& group)
+{
+    const int code = group.code;
+    OdResBufPtr item = OdResBuf::newRb(code);
+    const NumberText number(group.value);
+    bool ok = true;
+    double real = 0.0;
+    long long integer = 0;
+    switch (OdResBuf::valueTypeOf(code)) {
+    case OdResBuf::kString:
+        item->setString(OdString(decodeDxfText(group.value, m_utf8 ? nullptr : m_codec)));
+        break;
+    case OdResBuf::kDouble:
+        ok = number.toDouble(real);
+        item->setDouble(real);
+        break;
+    case OdResBuf::kPoint3d:
+        ok = number.toDouble(real);
+        item->setPoint3d(OdGePoint3d(real, 0.0, 0.0));
+        break;
+    case OdResBuf::kBool:
+        ok = number.toInteger(integer);
+        item->setBool(integer != 0);
+        break;
+    case OdResBuf::kInt8:
+    case OdResBuf::kInt16:
+        ok = number.toInteger(integer) && integer >= -32768 && integer <= 65535;
+        item->setInt16(static_cast<OdInt16>(integer));
+        break;
+    case OdResBuf::kInt32:
+        ok = number.toInteger(integer) && integer >= -2147483648LL && integer <= 4294967295LL;
+        item->setInt32(static_cast<OdInt32>(integer));
+        break;
+    case OdResBuf::kInt64:
+        ok = number.toInteger(integer);
+        item->setInt64(integer);
+        break;
+    case OdResBuf::kHandle: {
+        unsigned long long value = 0;
+        ok = number.toHandle(value);
+        item->setHandle(OdDbHandle(value));
+        break;
+    }
+    case OdResBuf::kBinary: {
+        const QByteArray trimmed = group.value.trimmed();
+        ok = trimmed.size() % 2 == 0;
+        for (char c : trimmed)
+            ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+        const QByteArray bytes = QByteArray::fromHex(trimmed);
+        OdUInt8Array array;
+        array.resize(static_cast<OdUInt32>(bytes.size()));
+        for (int i = 0; i < bytes.size(); ++i)
+            array[static_cast<OdUInt32>(i)] = static_cast<OdUInt8>(bytes[i]);
+        item->setBinaryChunk(array);
+        break;
+    }
+    case OdResBuf::kNone: ok = false; break;
+    }
+    if (!ok)
+        fail(QStringLiteral("bad value of group %1").arg(code), group.where);
+    return item;
+}
+
+DxfRecord DxfReader::readRecord(const DxfRawGroup& start)
+{
+    DxfRecord record;
+    record.name = QString::fromLatin1(start.value.trimmed());
+    record.where = start.where;
+    std::vector<OdDbDxfMemoryFiler::Item> groups;
+    OdResBufPtr xdataTail;
+    DxfRawGroup group;
+    while (nextGroup(group)) {
+        if (group.code == 0) {
+            m_source.unget();
+            break;
+        }
+        OdResBufPtr item = toItem(group);
+        // Extended data starts with its application name; other groups of the 1000
+        // range before it are the record's own (as in an xrecord).
+        if (group.code == OdResBufTypes::kDxfRegAppName || !record.xdata.isNull()) {
+            if (group.code < 1000)
+                fail(QStringLiteral("group %1 inside extended data").arg(group.code), group.where);
+            // Extended data points keep their three groups as one point.
+            if (group.code >= 1020 && group.code <= 1033 && !xdataTail.isNull()
+                && xdataTail->restype() == group.code - 10 && OdResBuf::valueTypeOf(xdataTail->restype()) == OdResBuf::kPoint3d) {
+                OdGePoint3d point = xdataTail->getPoint3d();
+                point.y = item->getDouble();
+                xdataTail->setPoint3d(point);
+                continue;
+            }
+            if (group.code >= 1030 && group.code <= 1033 && !xdataTail.isNull()
+                && xdataTail->restype() == group.code - 20) {
+                OdGePoint3d point = xdataTail->getPoint3d();
+                point.z = item->getDouble();
+                xdataTail->setPoint3d(point);
+                continue;
+            }
+            if (record.xdata.isNull())
+                record.xdata = item;
+            else
+                xdataTail->setNext(item);
+            xdataTail = item;
+            continue;
+        }
+        if (group.code == 5 || (group.code == 105 && record.handle.isNull()))
+            record.handle = handleOf(*item);
+        else if (group.code == 330 && record.owner.isNull() && record.markers.empty())
+            record.owner = item->getHandle();
+        else if (group.code == 100)
+            record.markers.push_back(item->getString().toQString());
+        OdDbDxfMemoryFiler::Item entry;
+        entry.value = item;
+        entry.line = static_cast<int>(group.where);
+        groups.push_back(std::move(entry));
+    }
+    record.items = OdDbDxfMemoryFiler::joinPoints(std::move(groups));
+    m_progress.at(m_source.position());
+    return record;
+}
+
+void DxfReader::skipSection(qint64 where)
+{
+    DxfRawGroup group;
+    while (nextGroup(group)) {
+        if (group.code == 0 && group.value.trimmed() == "ENDSEC")
+            return;
+    }
+    fail(QStringLiteral("section without ENDSEC"), where);
+}
+
+OdDbDatabasePtr DxfReader::read()
+{
+    // Records find their classes in the registry, which must know the runtime's own.
+    registerBuiltInClasses();
+    m_db = m_services ? m_services->createDatabase(false) : OdDbDatabase::createObject();
+    impl().m_undoDisabled = true;
+    DxfRawGroup group;
+    bool sawEof = false;
+    while (nextGroup(group)) {
+        if (group.code == 999)
+            continue;
+        const QByteArray word = group.value.trimmed();
+        if (group.code != 0)
+            fail(QStringLiteral("group %1 outside a section").arg(group.code), group.where);
+        if (word == "EOF") {
+            sawEof = true;
+            break;
+        }
+        if (word != "SECTION")
+            fail(QStringLiteral("\"%1\" outside a section").arg(QString::fromLatin1(word.left(40))), group.where);
+        const DxfRawGroup nameGroup = expectGroup(group.where);
+        if (nameGroup.code != 2)
+            fail(QStringLiteral("section without name"), nameGroup.where);
+        const QByteArray name = nameGroup.value.trimmed();
+        if (name != "HEADER" && name != "CLASSES")
+            ensureDefaults();
+        if (name == "HEADER")
+            readHeader();
+        else if (name == "CLASSES")
+            readClasses();
+        else if (name == "TABLES")
+            readTables();
+        else if (name == "BLOCKS")
+            readBlocks();
+        else if (name == "ENTITIES")
+            readEntities();
+        else if (name == "OBJECTS")
+            readObjects();
+        else if (name == "THUMBNAILIMAGE")
+            readThumbnail();
+        else
+            skipSection(nameGroup.where);
+    }
+    if (!sawEof && m_source.size() > 0 && m_version.isEmpty() && !m_defaultsMade)
+        fail(QStringLiteral("no drawing in the file"), m_source.lastWhere());
+    ensureDefaults();
+    finish();
+    impl().m_undoDisabled = false;
+    return m_db;
+}
+
+void DxfReader::readHeader()
+{
+    DxfRawGroup group;
+    QString variable;
+    qint64 where = 0;
+    while (true) {
+        if (!nextGroup(group))
+            fail(QStringLiteral("section without ENDSEC"), where);
+        where = group.where;
+        if (group.code == 0) {
+            if (group.value.trimmed() == "ENDSEC")
+                return;
+            fail(QStringLiteral("unexpected record in the header"), group.where);
+        }
+        if (group.code == 9) {
+            variable = QString::fromLatin1(group.value.trimmed());
+            continue;
+        }
+        OdResBufPtr item = toItem(group);
+        if (OdResBuf::valueTypeOf(group.code) == OdResBuf::kPoint3d) {
+            OdGePoint3d point = item->getPoint3d();
+            DxfRawGroup more;
+            if (nextGroup(more)) {
+                if (more.code == group.code + 10) {
+                    point.y = toItem(more)->getDouble();
+                    if (nextGroup(more)) {
+                        if (more.code == group.code + 20)
+                            point.z = toItem(more)->getDouble();
+                        else
+                            m_source.unget();
+                    }
+                } else {
+                    m_source.unget();
+                }
+            }
+            item->setPoint3d(point);
+        }
+        if (variable == QLatin1String("$ACADVER") && group.code == 1) {
+            m_version = item->getString().toQString().trimmed();
+            m_utf8 = m_version.compare(QLatin1String("AC1021")) >= 0;
+        } else if (variable == QLatin1String("$DWGCODEPAGE") && group.code == 3) {
+            if (QTextCodec* codec = codecForDxfCodePage(item->getString().toQString()))
+                m_codec = codec;
+        } else if (variable == QLatin1String("$HANDSEED") && group.code == 5) {
+            m_handseed = handleOf(*item).value();
+        } else if (variable == QLatin1String("$MEASUREMENT") && group.code == 70) {
+            m_measurement = item->getInt16() == 1 ? OdDb::kMetric : OdDb::kEnglish;
+        } else if (variable == QLatin1String("$EXTMIN") && group.code == 10) {
+            m_headerValues.emplace_back(1, item);
+        } else if (variable == QLatin1String("$EXTMAX") && group.code == 10) {
+            m_headerValues.emplace_back(2, item);
+        } else if (variable == QLatin1String("$INSBASE") && group.code == 10) {
+            m_headerValues.emplace_back(3, item);
+        } else if (variable == QLatin1String("$LTSCALE") && group.code == 40) {
+            m_headerValues.emplace_back(4, item);
+        }
+    }
+}
+
+void DxfReader::readClasses()
+{
+    // The registered classes decide how records are read; the section only names them.
+    DxfRawGroup group;
+    while (true) {
+        if (!nextGroup(group))
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
+        if (group.code == 0 && group.value.trimmed() == "ENDSEC")
+            return;
+        if (group.code != 0)
+            fail(QStringLiteral("group outside a record"), group.where);
+        readRecord(group);
+    }
+}
+
+void DxfReader::ensureDefaults()
+{
+    if (m_defaultsMade)
+        return;
+    m_defaultsMade = true;
+    // The default objects take handles above every handle of the file, so the
+    // file's objects keep theirs; records of the file that match a default object
+    // take it over (with the file's handle).
+    DatabaseImpl& d = impl();
+    if (m_handseed > d.m_handseed && m_handseed < (OdUInt64(1) << 60))
+        d.m_handseed = m_handseed;
+    m_db->initialize(m_measurement);
+    for (OdDbStub& stub : d.m_stubs)
+        m_defaults.insert(&stub);
+    DatabaseHeader* header = d.header();
+    header->originalVersion = OdString(m_version);
+    for (const auto& value : m_headerValues) {
+        switch (value.first) {
+        case 1: header->extmin = value.second->getPoint3d(); break;
+        case 2: header->extmax = value.second->getPoint3d(); break;
+        case 3: header->insbase = value.second->getPoint3d(); break;
+        case 4: header->ltscale = value.second->getDouble(); break;
+        default: break;
+        }
+    }
+}
+
+template <class Add>
+OdDbObjectId DxfReader::withHandle(const OdDbHandle& handle, Add add)
+{
+    DatabaseImpl& d = impl();
+    if (handle.isNull())
+        return remember(add());
+    makeRoomFor(handle);
+    OdDbStub* existing = d.stubOf(handle.value());
+    if (existing && existing->object)
+        return remember(add()); // a handle used twice: the later object takes a fresh one
+    const OdUInt64 saved = d.m_handseed;
+    d.m_handseed = handle.value();
+    OdDbObjectId id;
+    try {
+        id = add();
+    } catch (...) {
+        d.m_handseed = std::max(saved, d.m_handseed);
+        throw;
+    }
+    d.m_handseed = std::max(saved, handle.value() + 1);
+    return remember(id);
+}
+
+void DxfReader::makeRoomFor(const OdDbHandle& handle)
+{
+    // A default object on a handle the file uses moves to a fresh handle: the
+    // file's objects refer to theirs by handle, default objects are known by id.
+    DatabaseImpl& d = impl();
+    OdDbStub* existing = d.stubOf(handle.value());
+    if (!existing || !existing->object || fromFile(existing))
+        return;
+    const OdUInt64 fresh = std::max(d.m_handseed, handle.value() + 1);
+    moveStub(existing, fresh);
+}
+
+void DxfReader::moveStub(OdDbStub* stub, OdUInt64 handle)
+{
+    DatabaseImpl& d = impl();
+    if (stub->handle < d.m_dense.size() && d.m_dense[stub->handle] == stub)
+        d.m_dense[stub->handle] = nullptr;
+    else
+        d.m_sparse.erase(stub->handle);
+    stub->handle = handle;
+    if (handle < d.m_dense.size())
+        d.m_dense[handle] = stub;
+    else
+        d.m_sparse.emplace(handle, stub);
+    d.m_handseed = std::max(d.m_handseed, handle + 1);
+}
+
+bool DxfReader::rehandle(const OdDbObjectId& id, const OdDbHandle& handle)
+{
+    DatabaseImpl& d = impl();
+    OdDbStub* stub = static_cast<OdDbStub*>(id);
+    if (!stub || handle.isNull())
+        return true;
+    if (stub->handle == handle.value()) {
+        claim(stub);
+        return true;
+    }
+    if (fromFile(stub))
+        return false; // taken by a record of the file already
+    makeRoomFor(handle);
+    if (d.stubOf(handle.value()))
+        return false;
+    moveStub(stub, handle.value());
+    claim(stub);
+    return true;
+}
+
+OdDbObjectId DxfReader::idOf(const OdDbHandle& handle)
+{
+    return m_db->getOdDbObjectId(handle, true);
+}
+
+OdRxClass* DxfReader::classFor(const DxfRecord& record) const
+{
+    if (!m_classesByName) {
+        // The classes by DXF name, once per read: the registry does not change while
+        // a drawing loads, and a file has many records of few names.
+        m_classesByName = std::make_unique<QHash<QString, std::vector<OdRxClass*>>>();
+        m_registeredClasses = ClassRegistry::instance().classes();
+        for (const auto& cls : m_registeredClasses) {
+            if (!cls->dxfName().isEmpty() && cls->constructor())
+                (*m_classesByName)[cls->dxfName().toQString()].push_back(cls.get());
+        }
+    }
+    const auto found = m_classesByName->constFind(record.name);
+    if (found == m_classesByName->constEnd())
+        return nullptr;
+    const std::vector<OdRxClass*>& candidates = *found;
+    if (candidates.size() == 1)
+        return candidates.front();
+    if (candidates.empty())
+        return nullptr;
+    // A name several classes share: the most derived marker naming one of them. The
+    // runtime's own classes are named "OdDb..." where their markers say "AcDb...".
+    const auto names = [](const OdRxClass* cls, const QString& marker) {
+        const QString name = cls->name().toQString();
+        return name == marker
+            || (name.startsWith(QLatin1String("OdDb")) && marker.startsWith(QLatin1String("AcDb"))
+                && name.midRef(4) == marker.midRef(4));
+    };
+    for (auto marker = record.markers.rbegin(); marker != record.markers.rend(); ++marker) {
+        for (OdRxClass* cls : candidates) {
+            if (names(cls, *marker))
+                return cls;
+        }
+    }
+    // Without a marker that decides (files of R12 have none), the entity's flags do.
+    EntityRecordFlags flags;
+    flags.flags = static_cast<int>(record.integer(70));
+    flags.columns = static_cast<int>(record.integer(70, 1));
+    flags.rows = static_cast<int>(record.integer(71, 1));
+    OdRxClass* byFlags = entityClassForRecord(OdString(record.name), flags);
+    return std::find(candidates.begin(), candidates.end(), byFlags) != candidates.end() ? byFlags : nullptr;
+}
+
+OdDbObjectPtr DxfReader::makeProxy(const DxfRecord& record, bool entity)
+{
+    OdDbProxyData data;
+    data.originalDxfName = OdString(record.name);
+    data.originalClassName = OdString(record.markers.empty() ? record.name : record.markers.back());
+    OdStaticRxObject<OdDbDxfMemoryFiler> items;
+    items.setItems(record.items);
+    data.dxfItems = items.itemChain();
+    if (entity) {
+        OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
+        proxy->setProxyData(data);
+        return OdDbObjectPtr(proxy);
+    }
+    OdDbProxyObjectPtr proxy = OdDbProxyObject::createObject();
+    proxy->setProxyData(data);
+    return OdDbObjectPtr(proxy);
+}
+
+OdDbObjectPtr DxfReader::makeObject(const DxfRecord& record, bool entity)
+{
+    OdRxClass* cls = classFor(record);
+    // Records of proxies written by other programs stay as they are.
+    if (cls == OdDbProxyEntity::desc() || cls == OdDbProxyObject::desc())
+        cls = nullptr;
+    OdDbObjectPtr object;
+    if (cls && cls->isDerivedFrom(entity ? OdDbEntity::desc() : OdDbObject::desc())) {
+        OdRxObjectPtr created = cls->create();
+        object = OdDbObject::cast(created.get());
+    }
+    if (object.isNull())
+        return makeProxy(record, entity);
+    OdStaticRxObject<OdDbDxfMemoryFiler> filer(m_db.get());
+    filer.setFileName(OdString(m_fileName));
+    filer.setItems(record.items);
+    OdResult result = eOk;
+    try {
+        result = object->dxfIn(&filer);
+    } catch (const OdError& error) {
+        result = error.code() == eOk ? eInvalidInput : error.code();
+    }
+    if (result != eOk)
+        return makeProxy(record, entity);
+    return object;
+}
+
+void DxfReader::applyXData(OdDbObject* object, const DxfRecord& record)
+{
+    if (!record.xdata.isNull())
+        object->setXData(record.xdata.get());
+}
+
+OdDbObjectId DxfReader::blockNamed(const QString& rawName, bool create)
+{
+    QString name = rawName;
+    if (name.compare(QLatin1String("$MODEL_SPACE"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("*Model_Space");
+    else if (name.compare(QLatin1String("$PAPER_SPACE"), Qt::CaseInsensitive) == 0)
+        name = QStringLiteral("*Paper_Space");
+    OdDbBlockTablePtr table = m_db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbObjectId id = table->getAt(OdString(name));
+    if (id.isNull() && create && !name.isEmpty()) {
+        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+        block->setName(OdString(name));
+        id = table->add(block);
+    }
+    return id;
+}
+
+void DxfReader::readEntityInto(const DxfRecord& record, const OdDbObjectId& blockIdIn)
+{
+    OdDbObjectId blockId = blockIdIn;
+    if (record.integer(67) == 1 && blockId == m_db->getModelSpaceId())
+        blockId = m_db->getPaperSpaceId();
+    OdDbObjectPtr object = makeObject(record, true);
+    OdDbEntityPtr entity = OdDbEntity::cast(object.get());
+    if (entity.isNull())
+        fail(QStringLiteral("\"%1\" is no entity").arg(record.name), record.where);
+    OdDbBlockTableRecordPtr block = blockId.safeOpenObject(OdDb::kForWrite);
+    const OdDbObjectId id = withHandle(record.handle, [&] { return block->appendOdDbEntity(entity); });
+    block = nullptr;
+    applyXData(entity.get(), record);
+    if (entity->isKindOf(OdDbProxyEntity::desc()))
+        noteProxy(id);
+    readFollowers(object);
+}
+
+// The records that belong to the one before: vertices of an old-style polyline and
+// attributes of an insert, up to their SEQEND.
+void DxfReader::readFollowers(const OdDbObjectPtr& owner)
+{
+    DxfRawGroup group;
+    if (!nextGroup(group))
+        return;
+    const QByteArray word = group.value.trimmed();
+    if (group.code != 0 || (word != "VERTEX" && word != "ATTRIB" && word != "SEQEND")) {
+        m_source.unget();
+        return;
+    }
+    while (true) {
+        const QByteArray name = group.value.trimmed();
+        DxfRecord record = readRecord(group);
+        if (name == "SEQEND")
+            return;
+        OdDbObjectPtr follower = makeObject(record, true);
+        if (attachFollower(owner.get(), follower.get(), record.handle,
+                           [this](const OdDbHandle& h, const std::function<OdDbObjectId()>& add) {
+                               return withHandle(h, add);
+                           })) {
+            applyXData(follower.get(), record);
+        } else {
+            if (m_services)
+                m_services->warning("dxf", OdString(QStringLiteral("%1: %2 dropped (%3)")
+                                                        .arg(m_fileName, record.name, m_source.place(record.where))));
+        }
+        if (!nextGroup(group))
+            fail(QStringLiteral("sequence without SEQEND"), record.where);
+        if (group.code != 0)
+            fail(QStringLiteral("group outside a record"), group.where);
+        const QByteArray next = group.value.trimmed();
+        if (next != "VERTEX" && next != "ATTRIB" && next != "SEQEND") {
+            // Some writers leave out SEQEND; the sequence ends with the next record.
+            m_source.unget();
+            return;
+        }
+    }
+}
+
+OdDbObjectId DxfReader::tableFor(const QString& name)
+{
+    const QString upper = name.toUpper();
+    if (upper == QLatin1String("LAYER")) return m_db->getLayerTableId();
+    if (upper == QLatin1String("LTYPE")) return m_db->getLinetypeTableId();
+    if (upper == QLatin1String("STYLE")) return m_db->getTextStyleTableId();
+    if (upper == QLatin1String("VPORT")) return m_db->getViewportTableId();
+    if (upper == QLatin1String("VIEW")) return m_db->getViewTableId();
+    if (upper == QLatin1String("UCS")) return m_db->getUCSTableId();
+    if (upper == QLatin1String("DIMSTYLE")) return m_db->getDimStyleTableId();
+    if (upper == QLatin1String("APPID")) return m_db->getRegAppTableId();
+    if (upper == QLatin1String("BLOCK_RECORD")) return m_db->getBlockTableId();
+    return OdDbObjectId();
+}
+
+void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord& dxf)
+{
+    if (OdDbLayerTableRecord* layer = OdDbLayerTableRecord::cast(record).get()) {
+        const OdInt64 color = dxf.integer(62, 7);
+        const OdInt64 index = color < 0 ? -color : color;
+        // A layer has a colour of its own; other values (0, 256 and beyond) mean white.
+        layer->setColorIndex(static_cast<OdInt16>(index >= 1 && index <= 255 ? index : 7));
+        layer->setIsOff(color < 0);
+        const OdInt64 flags = dxf.integer(70);
+        layer->setIsFrozen((flags & 1) != 0);
+        layer->setIsLocked((flags & 4) != 0);
+        if (dxf.first(290))
+            layer->setIsPlottable(dxf.integer(290) != 0);
+        if (dxf.first(370))
+            layer->setLineWeight(static_cast<OdDb::LineWeight>(dxf.integer(370)));
+        const QString linetype = dxf.string(6);
+        if (!linetype.isEmpty()) {
+            OdDbSymbolTablePtr linetypes = m_db->getLinetypeTableId().safeOpenObject();
+            const OdDbObjectId id = linetypes->getAt(OdString(linetype));
+            if (!id.isNull())
+                layer->setLinetypeObjectId(id);
+        }
+    } else if (OdDbLinetypeTableRecord* linetype = OdDbLinetypeTableRecord::cast(record).get()) {
+        linetype->setComments(OdString(dxf.string(3)));
+        // The dashes as the file has them (its count, group 73, is not trusted).
+        std::vector<double> dashes;
+        for (const auto& item : dxf.items) {
+            if (item.value->restype() == 49)
+                dashes.push_back(item.value->getDouble());
+        }
+        if (const OdResBuf* length = dxf.first(40))
+            linetype->setPatternLength(length->getDouble());
+        linetype->setNumDashes(static_cast<int>(dashes.size()));
+        for (std::size_t i = 0; i < dashes.size(); ++i)
+            linetype->setDashLengthAt(static_cast<int>(i), dashes[i]);
+    } else if (OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
+        style->setFileName(OdString(dxf.string(3)));
+        if (const OdResBuf* size = dxf.first(40))
+            style->setTextSize(size->getDouble());
+    } else if (OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
+        for (const OdResBuf* item : dxf.part(QStringLiteral("AcDbBlockTableRecord"))) {
+            if (item->restype() == 340 && !item->getHandle().isNull())
+                m_layoutLinks.push_back(PendingLayout{block->objectId(), item->getHandle()});
+        }
+    }
+}
+
+void DxfReader::readTables()
+{
+    DxfRawGroup group;
+    OdDbObjectId table;
+    while (true) {
+        if (!nextGroup(group))
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
+        if (group.code != 0)
+            fail(QStringLiteral("group outside a record"), group.where);
+        const QByteArray word = group.value.trimmed();
+        if (word == "ENDSEC")
+            return;
+        DxfRecord record = readRecord(group);
+        if (word == "TABLE") {
+            table = tableFor(record.string(2));
+            if (!table.isNull())
+                rehandle(table, record.handle);
+            continue;
+        }
+        if (word == "ENDTAB") {
+            table = OdDbObjectId();
+            continue;
+        }
+        if (table.isNull())
+            continue; // records of a table this runtime does not keep
+        QString name = record.string(2);
+        if (word == "BLOCK_RECORD")
+            name = blockNamed(name, false).isNull() ? name : name; // names as written
+        if (name.isEmpty())
+            continue;
+        try {
+            OdDbSymbolTablePtr owner = table.safeOpenObject(OdDb::kForWrite);
+            OdDbObjectId id = owner->getAt(OdString(name));
+            OdDbSymbolTableRecordPtr symbol;
+            if (!id.isNull()) {
+                rehandle(id, record.handle);
+                symbol = id.safeOpenObject(OdDb::kForWrite);
+                if (OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(symbol).get()) {
+                    // The default layout of a standard block takes the file's handle.
+                    for (const OdResBuf* item : record.part(QStringLiteral("AcDbBlockTableRecord"))) {
+                        if (item->restype() == 340)
+                            rehandle(block->getLayoutId(), item->getHandle());
+                    }
+                }
+            } else {
+                OdRxObjectPtr created = owner->recordClass()->create();
+                symbol = OdDbSymbolTableRecord::cast(created.get());
+                if (symbol.isNull())
+                    continue;
+                symbol->setName(OdString(name));
+                id = withHandle(record.handle, [&] { return owner->add(symbol); });
+            }
+            owner = nullptr;
+            try {
+                applyRecordFields(symbol.get(), record);
+                applyXData(symbol.get(), record);
+            } catch (const OdError& error) {
+                // The record stays with the values it took; the drawing reads on.
+                if (m_services)
+                    m_services->warning("dxf", OdString(QStringLiteral("%1: record \"%2\": %3 (%4)")
+                                                            .arg(m_fileName, name, error.description().toQString(),
+                                                                 m_source.place(record.where))));
+            }
+        } catch (const OdError& error) {
+            fail(QStringLiteral("record \"%1\": %2").arg(name, error.description().toQString()), record.where);
+        }
+    }
+}
+
+void DxfReader::readBlocks()
+{
+    DxfRawGroup group;
+    OdDbObjectId block;
+    while (true) {
+        if (!nextGroup(group))
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
+        if (group.code != 0)
+            fail(QStringLiteral("group outside a record"), group.where);
+        const QByteArray word = group.value.trimmed();
+        if (word == "ENDSEC")
+            return;
+        DxfRecord record = readRecord(group);
+        if (word == "BLOCK") {
+            const QString name = record.string(2);
+            if (name.isEmpty())
+                fail(QStringLiteral("block without name"), record.where);
+            block = blockNamed(name, true);
+            OdDbBlockTableRecordPtr blockRecord = block.safeOpenObject(OdDb::kForWrite);
+            if (const OdResBuf* base = record.first(10))
+                blockRecord->setOrigin(base->getPoint3d());
+            continue;
+        }
+        if (word == "ENDBLK") {
+            block = OdDbObjectId();
+            continue;
+        }
+        if (block.isNull())
+            fail(QStringLiteral("entity outside a block"), record.where);
+        readEntityInto(record, block);
+    }
+}
+
+void DxfReader::readEntities()
+{
+    DxfRawGroup group;
+    while (true) {
+        if (!nextGroup(group))
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
+        if (group.code != 0)
+            fail(QStringLiteral("group outside a record"), group.where);
+        if (group.value.trimmed() == "ENDSEC")
+            return;
+        DxfRecord record = readRecord(group);
+        OdDbObjectId block = m_db->getModelSpaceId();
+        if (!record.owner.isNull()) {
+            OdDbStub* stub = impl().stubOf(record.owner.value());
+            if (stub && stub->object && stub->object->isKindOf(OdDbBlockTableRecord::desc()))
+                block = OdDbObjectId(stub);
+        }
+        readEntityInto(record, block);
+    }
+}
+
+void DxfReader::readObjects()
+{
+    DxfRawGroup group;
+    while (true) {
+        if (!nextGroup(group))
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
+        if (group.code != 0)
+            fail(QStringLiteral("group outside a record"), group.where);
+        const QByteArray word = group.value.trimmed();
+        if (word == "ENDSEC")
+            return;
+        DxfRecord record = readRecord(group);
+        OdDbStub* existing = record.handle.isNull() ? nullptr : impl().stubOf(record.handle.value());
+        try {
+            if (word == "DICTIONARY") {
+                OdDbObjectId id;
+                if (m_rootDictionary.isNull()) {
+                    // The first dictionary is the root of the named objects.
+                    id = m_db->getNamedObjectsDictionaryId();
+                    rehandle(id, record.handle);
+                    m_rootDictionary = id;
+                } else if (existing && existing->object && existing->object->isKindOf(OdDbDictionary::desc())) {
+                    id = OdDbObjectId(existing);
+                } else {
+                    OdDbDictionaryPtr dictionary = OdDbDictionary::createObject();
+                    id = withHandle(record.handle, [&] {
+                        return m_db->addOdDbObject(dictionary, idOf(record.owner));
+                    });
+                }
+                QString name;
+                const std::size_t firstEntry = m_entries.size();
+                for (const OdResBuf* item : record.part(QStringLiteral("AcDbDictionary"))) {
+                    if (item->restype() == 3)
+                        name = item->getString().toQString();
+                    else if ((item->restype() == 350 || item->restype() == 360) && !name.isEmpty())
+                        m_entries.push_back(PendingEntry{id, name, item->getHandle(), record.where});
+                }
+                {
+                    // Entries that match a default object of the dictionary (the standard
+                    // dictionaries, layouts, materials) hand it the file's handle; the
+                    // file's record of it then reads into the default object.
+                    OdDbDictionaryPtr dictionary = id.safeOpenObject();
+                    for (std::size_t i = firstEntry; i < m_entries.size(); ++i) {
+                        const PendingEntry& entry = m_entries[i];
+                        if (dictionary->has(OdString(entry.name)))
+                            rehandle(dictionary->getAt(OdString(entry.name)), entry.handle);
+                    }
+                }
+                OdDbObjectPtr object = id.safeOpenObject(OdDb::kForWrite);
+                applyXData(object.get(), record);
+                continue;
+            }
+            if (word == "LAYOUT") {
+                OdDbLayoutPtr layout;
+                if (existing && existing->object && existing->object->isKindOf(OdDbLayout::desc())) {
+                    layout = OdDbObjectId(existing).safeOpenObject(OdDb::kForWrite);
+                } else {
+                    layout = OdDbLayout::createObject();
+                    withHandle(record.handle, [&] { return m_db->addOdDbObject(layout, idOf(record.owner)); });
+                }
+                for (const OdResBuf* item : record.part(QStringLiteral("AcDbLayout"))) {
+                    switch (item->restype()) {
+                    case 1: layout->setLayoutName(item->getString()); break;
+                    case 71: layout->setTabOrder(item->getInt16()); break;
+                    case 10: layout->setLIMMIN(OdGePoint2d(item->getPoint3d().x, item->getPoint3d().y)); break;
+                    case 11: layout->setLIMMAX(OdGePoint2d(item->getPoint3d().x, item->getPoint3d().y)); break;
+                    case 12: layout->setINSBASE(item->getPoint3d()); break;
+                    case 14: layout->setEXTMIN(item->getPoint3d()); break;
+                    case 15: layout->setEXTMAX(item->getPoint3d()); break;
+                    case 330: {
+                        const OdDbObjectId block = idOf(item->getHandle());
+                        layout->setBlockTableRecordId(block);
+                        break;
+                    }
+                    default: break;
+                    }
+                }
+                applyXData(layout.get(), record);
+                continue;
+            }
+            if (existing && existing->object)
+                continue; // a default object the file also has: the default stays
+            // The runtime's own object classes other than dictionaries and layouts keep
+            // no exchange-format fields (xrecords, materials, plot settings, ...):
+            // their records stay whole as proxies, so that they are written back as read.
+            OdRxClass* cls = classFor(record);
+            OdDbObjectPtr object = cls && cls->appName().isEmpty() ? makeProxy(record, false)
+                                                                   : makeObject(record, false);
+            const OdDbObjectId id = withHandle(record.handle, [&] {
+                return m_db->addOdDbObject(object, idOf(record.owner));
+            });
+            applyXData(object.get(), record);
+            if (object->isKindOf(OdDbProxyObject::desc()))
+                noteProxy(id);
+        } catch (const OdError& error) {
+            fail(QStringLiteral("record \"%1\": %2").arg(record.name, error.description().toQString()), record.where);
+        }
+    }
+}
+
+void DxfReader::readThumbnail()
+{
+    DxfRawGroup group;
+    QByteArray bytes;
+    qint64 declared = -1;
+    while (true) {
+        if (!nextGroup(group))
+            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
+        if (group.code == 0) {
+            if (group.value.trimmed() == "ENDSEC")
+                break;
+            fail(QStringLiteral("record inside the thumbnail"), group.where);
+        }
+        if (group.code == 90) {
+            declared = toItem(group)->getInt32();
+            if (declared < 0 || declared > kMaxPreviewBytes)
+                fail(QStringLiteral("bad thumbnail size %1").arg(declared), group.where);
+        } else if (group.code == 310) {
+            const OdUInt8Array chunk = toItem(group)->getBinaryChunk();
+            if (bytes.size() + static_cast<qint64>(chunk.size()) > (declared < 0 ? kMaxPreviewBytes : declared))
+                fail(QStringLiteral("thumbnail larger than its size"), group.where);
+            bytes.append(reinterpret_cast<const char*>(chunk.asArrayPtr()), static_cast<int>(chunk.size()));
+        }
+    }
+    m_preview.resize(static_cast<OdUInt32>(bytes.size()));
+    for (int i = 0; i < bytes.size(); ++i)
+        m_preview[static_cast<OdUInt32>(i)] = static_cast<OdUInt8>(bytes[i]);
+}
+
+void DxfReader::eraseDefault(const OdDbObjectId& id)
+{
+    OdDbStub* stub = static_cast<OdDbStub*>(id);
+    if (!stub || !stub->object || fromFile(stub) || stub->erased())
+        return;
+    std::vector<OdDbObjectId> contents;
+    {
+        OdDbObjectPtr object = id.safeOpenObject();
+        if (const OdDbDictionary* dictionary = OdDbDictionary::cast(object).get()) {
+            for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(); !it->done(); it->next())
+                contents.push_back(it->objectId());
+        }
+    }
+    OdDbObjectPtr object = id.safeOpenObject(OdDb::kForWrite);
+    object->erase();
+    object = nullptr;
+    for (const OdDbObjectId& inner : contents)
+        eraseDefault(inner);
+}
+
+void DxfReader::finish()
+{
+    // Dictionary entries, now that every object is read.
+    for (const PendingEntry& entry : m_entries) {
+        OdDbStub* stub = impl().stubOf(entry.handle.value());
+        if (!stub || !stub->object)
+            continue; // an entry whose object the file lacks
+        const OdDbObjectId target(stub);
+        // An entry may not hold the dictionary itself or one above it.
+        OdDbObjectId up = entry.dictionary;
+        for (int depth = 0; !up.isNull() && depth < 1024; ++depth) {
+            if (up == target)
+                fail(QStringLiteral("dictionary entry \"%1\" makes an owner cycle").arg(entry.name), entry.where);
+            OdDbStub* upStub = static_cast<OdDbStub*>(up);
+            if (!upStub->object)
+                break;
+            up = upStub->object->ownerId();
+        }
+        OdDbDictionaryPtr dictionary = entry.dictionary.safeOpenObject(OdDb::kForWrite);
+        OdDbObjectPtr object = target.safeOpenObject();
+        try {
+            // A default object the file's entry replaces is no part of the drawing.
+            const OdDbObjectId previous = dictionary->getAt(OdString(entry.name));
+            if (!previous.isNull() && previous != target)
+                eraseDefault(previous);
+            dictionary->setAt(OdString(entry.name), object);
+        } catch (const OdError& error) {
+            fail(QStringLiteral("dictionary entry \"%1\": %2").arg(entry.name, error.description().toQString()),
+                 entry.where);
+        }
+    }
+    for (const PendingLayout& link : m_layoutLinks) {
+        OdDbStub* stub = impl().stubOf(link.layout.value());
+        if (!stub || !stub->object || !stub->object->isKindOf(OdDbLayout::desc()))
+            continue;
+        OdDbBlockTableRecordPtr block = link.block.safeOpenObject(OdDb::kForWrite);
+        block->setLayoutId(OdDbObjectId(stub));
+    }
+    // Owner chains must end; a file can make them loop. Chains are walked two steps
+    // against one (so a loop shows without a record of the way) up to an owner
+    // known to be sound; the owners walked are sound from then on.
+    std::unordered_set<OdDbStub*> sound;
+    const auto ownerOf = [](OdDbStub* stub) -> OdDbStub* {
+        return stub && stub->object ? static_cast<OdDbStub*>(stub->object->ownerId()) : nullptr;
+    };
+    for (OdDbStub& stub : impl().m_stubs) {
+        if (!stub.object)
+            continue;
+        OdDbStub* slow = &stub;
+        OdDbStub* fast = &stub;
+        while (true) {
+            fast = ownerOf(fast);
+            if (!fast || sound.count(fast))
+                break;
+            fast = ownerOf(fast);
+            if (!fast || sound.count(fast))
+                break;
+            slow = ownerOf(slow);
+            if (slow == fast)
+                fail(QStringLiteral("owner cycle at handle %1").arg(QString::number(slow->handle, 16).toUpper()),
+                     m_source.lastWhere());
+        }
+        for (OdDbStub* up = ownerOf(&stub); up && !sound.count(up); up = ownerOf(up))
+            sound.insert(up);
+    }
+    DatabaseHeader* header = impl().header();
+    header->preview = m_preview;
+    impl().m_changes.clear();
+}
+
+class DxfDatabaseReader : public OdDbDatabaseReader {
+public:
+    bool canRead(OdStreamBuf* stream) override
+    {
+        QByteArray head;
+        const OdUInt64 length = std::min<OdUInt64>(stream->length(), 4096);
+        head.resize(static_cast<int>(length));
+        if (length > 0)
+            stream->getBytes(head.data(), static_cast<OdUInt32>(length));
+        if (DxfGroupSource::isBinary(head))
+            return true;
+        // Text starting (after comments) with a group 0 SECTION.
+        const QList<QByteArray> lines = head.split('\n');
+        for (int i = 0; i + 1 < lines.size(); i += 2) {
+            const QByteArray code = lines[i].trimmed();
+            if (code == "999")
+                continue;
+            return code == "0" && lines[i + 1].trimmed() == "SECTION";
+        }
+        return false;
+    }
+    OdDbDatabasePtr read(OdDbHostAppServices* services, OdStreamBuf* stream, bool, bool, const OdString&) override
+    {
+        return odDbReadDxf(services, stream);
+    }
+};
+
+struct DxfReaderRegistration {
+    DxfReaderRegistration()
+    {
+        static OdStaticRxObject<DxfDatabaseReader> reader;
+        odAddDatabaseReader(&reader);
+    }
+};
+const DxfReaderRegistration g_dxfReaderRegistration;
+
+} // namespace
+} // namespace DrawingRuntime
+
+using namespace DrawingRuntime;
+
+OdDbDatabasePtr odDbReadDxf(OdDbHostAppServices* services, OdStreamBuf* stream)
+{
+    if (!stream)
+        throw OdError(eNullObjectPointer);
+    const OdString name = stream->fileName();
+    const OdUInt64 length = stream->length();
+    if (length > OdUInt64(std::numeric_limits<int>::max() - 1))
+        throw OdError(OdString(name.toQString() + QStringLiteral(": the file is too large")), eOutOfMemory);
+    QByteArray data;
+    data.resize(static_cast<int>(length));
+    stream->rewind();
+    if (length > 0)
+        stream->getBytes(data.data(), static_cast<OdUInt32>(length));
+    DxfReader reader(services, data, name.isEmpty() ? QStringLiteral("(stream)") : name.toQString());
+    OdDbDatabasePtr database = reader.read();
+    if (!name.isEmpty())
+        database->setFilename(name);
+    return database;
+}
+
+OdString odDbOriginalFileVersion(OdDbDatabase* database)
+{
+    if (!database || database->impl().m_header.isNull())
+        return OdString();
+    return database->impl().header()->originalVersion;
+}
+
+OdUInt8Array odDbGetPreviewBitmap(OdDbDatabase* database)
+{
+    if (!database || database->impl().m_header.isNull())
+        return OdUInt8Array();
+    return database->impl().header()->preview;
+}
+
+OdDbObjectIdArray odDbLoadedProxies(OdDbDatabase* database)
+{
+    OdDbObjectIdArray ids;
+    if (!database)
+        return ids;
+    for (OdDbStub& stub : database->impl().m_stubs) {
+        if (stub.object && !stub.erased()
+            && (stub.object->isKindOf(OdDbProxyObject::desc()) || stub.object->isKindOf(OdDbProxyEntity::desc())))
+            ids.push_back(OdDbObjectId(&stub));
+    }
+    return ids;
+}

@@ -1,0 +1,379 @@
+#include "OdDbBlockReference.h"
+
+#include "DbProperty.h"
+#include "EntityDxf.h"
+#include "OdDbBlockTable.h"
+#include "OdDbDatabase.h"
+#include "NestedExtents.h"
+#include "OwnedEntities.h"
+
+using namespace DrawingRuntime;
+
+DRX_DEFINE_DB_CLASS(OdDbBlockReference, OdDbEntity, OD_T("INSERT"))
+DRX_DEFINE_DB_CLASS(OdDbMInsertBlock, OdDbBlockReference, OD_T("INSERT"))
+
+namespace {
+
+bool validScale(const OdGeVector3d& scale)
+{
+    return isFinite(asPoint(scale)) && scale.x != 0.0 && scale.y != 0.0 && scale.z != 0.0;
+}
+
+OdGeExtents3d transformedBox(const OdGeExtents3d& box, const OdGeMatrix3d& transform)
+{
+    OdGeExtents3d result;
+    const OdGePoint3d& a = box.minPoint();
+    const OdGePoint3d& b = box.maxPoint();
+    for (int i = 0; i < 8; ++i)
+        result.addPoint(transform * OdGePoint3d(i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z));
+    return result;
+}
+
+OdDbObjectId blockByName(OdDbDatabase* db, const OdString& name)
+{
+    if (!db || name.isEmpty())
+        return OdDbObjectId();
+    OdDbObjectPtr object = db->getBlockTableId().openObject();
+    const OdDbSymbolTable* table = dynamic_cast<const OdDbSymbolTable*>(object.get());
+    return table ? table->getAt(name) : OdDbObjectId();
+}
+
+OdString blockName(const OdDbObjectId& id)
+{
+    OdDbObjectPtr object = id.openObject();
+    const OdDbSymbolTableRecord* record = dynamic_cast<const OdDbSymbolTableRecord*>(object.get());
+    return record ? record->getName() : OdString();
+}
+
+} // namespace
+
+struct OdDbBlockReference::Owned : OwnedEntities {
+    Owned() : OwnedEntities(false) {}
+};
+
+OdDbBlockReference::OdDbBlockReference() : m_attributes(new Owned) {}
+OdDbBlockReference::~OdDbBlockReference() = default;
+
+OdDbObjectId OdDbBlockReference::blockTableRecord() const
+{
+    assertReadEnabled();
+    if (m_block.isNull() && !m_blockName.isEmpty())
+        m_block = blockByName(database(), m_blockName);
+    return m_block;
+}
+
+void OdDbBlockReference::setBlockTableRecord(const OdDbObjectId& blockId)
+{
+    assertWriteEnabled();
+    m_block = blockId;
+    m_blockName.empty();
+}
+
+DB_PROPERTY(OdDbBlockReference, OdGePoint3d, position, setPosition, const OdGePoint3d&, m_position)
+DB_PROPERTY(OdDbBlockReference, double, rotation, setRotation, double, m_rotation)
+
+OdGeVector3d OdDbBlockReference::scaleFactors() const
+{
+    assertReadEnabled();
+    return m_scale;
+}
+
+void OdDbBlockReference::setScaleFactors(const OdGeVector3d& scale)
+{
+    if (!validScale(scale))
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    m_scale = scale;
+}
+
+OdGeVector3d OdDbBlockReference::normal() const
+{
+    assertReadEnabled();
+    return m_normal;
+}
+
+void OdDbBlockReference::setNormal(const OdGeVector3d& normal)
+{
+    const OdGeVector3d checked = checkedNormal(normal);
+    assertWriteEnabled();
+    m_normal = checked;
+}
+
+OdGeMatrix3d OdDbBlockReference::blockTransform() const
+{
+    assertReadEnabled();
+    OdGePoint3d origin;
+    const OdDbObjectId block = blockTableRecord();
+    if (!block.isNull()) {
+        OdDbObjectPtr object = block.openObject();
+        if (const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get()))
+            origin = record->origin();
+    }
+    const OdGeVector3d x = ocsDirection(m_rotation, m_normal);
+    const OdGeVector3d y = m_normal.crossProduct(x);
+    OdGeMatrix3d placement;
+    placement.setCoordSystem(m_position, x * m_scale.x, y * m_scale.y, m_normal * m_scale.z);
+    return placement * OdGeMatrix3d::translation(OdGePoint3d::kOrigin - origin);
+}
+
+void OdDbBlockReference::setBlockTransform(const OdGeMatrix3d& transform)
+{
+    OdGePoint3d origin;
+    const OdDbObjectId block = blockTableRecord();
+    if (!block.isNull()) {
+        OdDbObjectPtr object = block.openObject();
+        if (const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get()))
+            origin = record->origin();
+    }
+    const OdGeVector3d c0 = transform.getCsXAxis();
+    const OdGeVector3d c1 = transform.getCsYAxis();
+    const OdGeVector3d c2 = transform.getCsZAxis();
+    const OdGeVector3d cross = c0.crossProduct(c1);
+    if (cross.isZeroLength() || c2.isZeroLength() || !c0.isPerpendicularTo(c1))
+        throw OdError(eInvalidInput);
+    const OdGeVector3d normal = cross.normal();
+    const double sz = c2.dotProduct(normal);
+    if (sz == 0.0)
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    m_normal = normal;
+    m_scale.set(c0.length(), c1.length(), sz);
+    m_rotation = ocsAngle(c0, normal);
+    m_position = transform * origin;
+}
+
+OdDbObjectId OdDbBlockReference::appendAttribute(OdDbAttribute* attribute)
+{
+    assertWriteEnabled();
+    return m_attributes->append(this, attribute);
+}
+
+OdDbObjectIteratorPtr OdDbBlockReference::attributeIterator() const
+{
+    assertReadEnabled();
+    return m_attributes->iterator(isDBRO());
+}
+
+void OdDbBlockReference::subAddedToDatabase() { m_attributes->addPending(this); }
+
+OdResult OdDbBlockReference::subErase(bool erasing)
+{
+    m_attributes->erase(erasing);
+    return eOk;
+}
+
+void OdDbBlockReference::copyFrom(const OdRxObject* source)
+{
+    OdDbEntity::copyFrom(source);
+    const OdDbBlockReference* other = static_cast<const OdDbBlockReference*>(source);
+    m_attributes->copyFrom(this, *other->m_attributes, other->isDBRO());
+}
+
+OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& transform)
+{
+    assertWriteEnabled();
+    try {
+        setBlockTransform(transform * blockTransform());
+    } catch (const OdError&) {
+        return eNotApplicable;
+    }
+    for (const auto& attribute : m_attributes->open<OdDbAttribute>(isDBRO(), OdDb::kForWrite))
+        attribute->transformBy(transform);
+    return eOk;
+}
+
+OdResult OdDbBlockReference::placedExtents(OdGeExtents3d& extents, const OdGeMatrix3d& transform) const
+{
+    const OdDbObjectId block = blockTableRecord();
+    NestedExtents nesting;
+    if (block.isNull() || !nesting.allowed())
+        return eInvalidExtents;
+    OdDbObjectPtr object = block.openObject();
+    const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
+    if (!record)
+        return eInvalidExtents;
+    OdGeExtents3d found;
+    for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done() && nesting.visit(); it->step()) {
+        OdDbObjectPtr entityObject = it->objectId().openObject();
+        const OdDbEntity* entity = dynamic_cast<const OdDbEntity*>(entityObject.get());
+        OdGeExtents3d part;
+        if (entity && entity->getGeomExtents(part) == eOk && part.isValidExtents())
+            found.addExt(transformedBox(part, transform));
+    }
+    if (!found.isValidExtents())
+        return eInvalidExtents;
+    extents.addExt(found);
+    return eOk;
+}
+
+OdResult OdDbBlockReference::getGeomExtents(OdGeExtents3d& extents) const
+{
+    assertReadEnabled();
+    extents = OdGeExtents3d();
+    return placedExtents(extents, blockTransform());
+}
+
+void OdDbBlockReference::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbEntity::dwgOutFields(filer);
+    filer->wrHardPointerId(m_block);
+    filer->wrString(m_blockName);
+    filer->wrPoint3d(m_position);
+    filer->wrVector3d(m_scale);
+    filer->wrVector3d(m_normal);
+    filer->wrDouble(m_rotation);
+    m_attributes->dwgOut(filer);
+}
+
+OdResult OdDbBlockReference::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult base = OdDbEntity::dwgInFields(filer);
+    if (base != eOk)
+        return base;
+    m_block = filer->rdHardPointerId();
+    m_blockName = filer->rdString();
+    m_position = filer->rdPoint3d();
+    m_scale = filer->rdVector3d();
+    m_normal = filer->rdVector3d();
+    m_rotation = filer->rdDouble();
+    m_attributes->dwgIn(filer);
+    return eOk;
+}
+
+void OdDbBlockReference::dxfOutFields(OdDbDxfFiler* filer) const
+{
+    OdDbEntity::dxfOutFields(filer);
+    filer->wrSubclassMarker(OD_T("AcDbBlockReference"));
+    if (!m_attributes->empty())
+        filer->wrInt16(66, 1);
+    const OdDbObjectId block = blockTableRecord();
+    filer->wrString(2, block.isNull() ? m_blockName : blockName(block));
+    filer->wrPoint3d(10, wcsToOcs(m_position, m_normal));
+    filer->wrDoubleOpt(41, m_scale.x, 1.0);
+    filer->wrDoubleOpt(42, m_scale.y, 1.0);
+    filer->wrDoubleOpt(43, m_scale.z, 1.0);
+    if (m_rotation != 0.0)
+        filer->wrAngle(50, m_rotation);
+    dxfOutArray(filer);
+    filer->wrVector3dOpt(210, m_normal, OdGeVector3d::kZAxis);
+}
+
+OdResult OdDbBlockReference::dxfInFields(OdDbDxfFiler* filer)
+{
+    const OdResult base = OdDbEntity::dxfInFields(filer);
+    if (base != eOk)
+        return base;
+    OdGePoint3d position;
+    OdGeVector3d normal = OdGeVector3d::kZAxis;
+    readRest(filer, [&](int code) {
+        switch (code) {
+        case 2: {
+            const OdString name = filer->rdString();
+            m_block = blockByName(filer->database(), name);
+            m_blockName = m_block.isNull() ? name : OdString();
+            break;
+        }
+        case 10: position = filer->rdPoint3d(); break;
+        case 41: m_scale.x = filer->rdDouble(); break;
+        case 42: m_scale.y = filer->rdDouble(); break;
+        case 43: m_scale.z = filer->rdDouble(); break;
+        case 50: m_rotation = filer->rdAngle(); break;
+        case 210: normal = fileNormal(filer->rdPoint3d()); break;
+        default: dxfInArrayGroup(filer, code); break;
+        }
+    });
+    if (!isFinite(position) || !validScale(m_scale) || !isFinite(m_rotation))
+        return eInvalidInput;
+    m_normal = normal;
+    m_position = ocsToWcs(position, normal);
+    return eOk;
+}
+
+OdUInt16 OdDbMInsertBlock::columns() const
+{
+    assertReadEnabled();
+    return m_columns;
+}
+
+void OdDbMInsertBlock::setColumns(OdUInt16 columns)
+{
+    if (columns == 0)
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    m_columns = columns;
+}
+
+OdUInt16 OdDbMInsertBlock::rows() const
+{
+    assertReadEnabled();
+    return m_rows;
+}
+
+void OdDbMInsertBlock::setRows(OdUInt16 rows)
+{
+    if (rows == 0)
+        throw OdError(eInvalidInput);
+    assertWriteEnabled();
+    m_rows = rows;
+}
+
+DB_PROPERTY(OdDbMInsertBlock, double, columnSpacing, setColumnSpacing, double, m_columnSpacing)
+DB_PROPERTY(OdDbMInsertBlock, double, rowSpacing, setRowSpacing, double, m_rowSpacing)
+
+OdResult OdDbMInsertBlock::getGeomExtents(OdGeExtents3d& extents) const
+{
+    assertReadEnabled();
+    extents = OdGeExtents3d();
+    OdGeExtents3d one;
+    if (placedExtents(one, blockTransform()) != eOk)
+        return eInvalidExtents;
+    // The copies are moved along the rotated rows and columns in the plane.
+    const OdGeVector3d x = ocsDirection(rotation(), normal());
+    const OdGeVector3d y = normal().crossProduct(x);
+    const OdGeVector3d lastColumn = x * (m_columnSpacing * (m_columns - 1));
+    const OdGeVector3d lastRow = y * (m_rowSpacing * (m_rows - 1));
+    for (const OdGeVector3d& offset : {OdGeVector3d(), lastColumn, lastRow, lastColumn + lastRow})
+        extents.addExt(OdGeExtents3d(one.minPoint() + offset, one.maxPoint() + offset));
+    extents.addExt(one);
+    return eOk;
+}
+
+void OdDbMInsertBlock::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbBlockReference::dwgOutFields(filer);
+    filer->wrInt16(static_cast<OdInt16>(m_columns));
+    filer->wrInt16(static_cast<OdInt16>(m_rows));
+    filer->wrDouble(m_columnSpacing);
+    filer->wrDouble(m_rowSpacing);
+}
+
+OdResult OdDbMInsertBlock::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult base = OdDbBlockReference::dwgInFields(filer);
+    if (base != eOk)
+        return base;
+    m_columns = static_cast<OdUInt16>(filer->rdInt16());
+    m_rows = static_cast<OdUInt16>(filer->rdInt16());
+    m_columnSpacing = filer->rdDouble();
+    m_rowSpacing = filer->rdDouble();
+    return m_columns == 0 || m_rows == 0 ? eInvalidInput : eOk;
+}
+
+void OdDbMInsertBlock::dxfOutArray(OdDbDxfFiler* filer) const
+{
+    filer->wrInt16(70, static_cast<OdInt16>(m_columns));
+    filer->wrInt16(71, static_cast<OdInt16>(m_rows));
+    filer->wrDoubleOpt(44, m_columnSpacing);
+    filer->wrDoubleOpt(45, m_rowSpacing);
+}
+
+bool OdDbMInsertBlock::dxfInArrayGroup(OdDbDxfFiler* filer, int code)
+{
+    switch (code) {
+    case 70: m_columns = static_cast<OdUInt16>(std::max<OdInt16>(1, filer->rdInt16())); return true;
+    case 71: m_rows = static_cast<OdUInt16>(std::max<OdInt16>(1, filer->rdInt16())); return true;
+    case 44: m_columnSpacing = filer->rdDouble(); return true;
+    case 45: m_rowSpacing = filer->rdDouble(); return true;
+    default: return false;
+    }
+}

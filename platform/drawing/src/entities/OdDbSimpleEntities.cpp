@@ -1,0 +1,518 @@
+// Entities of a few fixed points: solids, traces, 3D faces, rays and construction lines.
+
+#include "DbProperty.h"
+#include "EntityDxf.h"
+#include "OdDbFace.h"
+#include "OdDbRay.h"
+#include "OdDbSolid.h"
+#include "OdDbTrace.h"
+#include "OdDbXline.h"
+
+using namespace DrawingRuntime;
+
+DRX_DEFINE_DB_CLASS(OdDbSolid, OdDbEntity, OD_T("SOLID"))
+DRX_DEFINE_DB_CLASS(OdDbTrace, OdDbEntity, OD_T("TRACE"))
+DRX_DEFINE_DB_CLASS(OdDbFace, OdDbEntity, OD_T("3DFACE"))
+DRX_DEFINE_DB_CLASS(OdDbRay, OdDbCurve, OD_T("RAY"))
+DRX_DEFINE_DB_CLASS(OdDbXline, OdDbCurve, OD_T("XLINE"))
+
+namespace {
+
+void checkIndex(OdUInt16 index)
+{
+    if (index > 3)
+        throw OdError(eInvalidIndex);
+}
+
+} // namespace
+
+void OdDbSolid::getPointAt(OdUInt16 index, OdGePoint3d& point) const
+{
+    checkIndex(index);
+    assertReadEnabled();
+    point = m_points[index];
+}
+
+void OdDbSolid::setPointAt(OdUInt16 index, const OdGePoint3d& point)
+{
+    checkIndex(index);
+    assertWriteEnabled();
+    m_points[index] = point;
+}
+
+DB_PROPERTY(OdDbSolid, double, thickness, setThickness, double, m_thickness)
+
+OdGeVector3d OdDbSolid::normal() const
+{
+    assertReadEnabled();
+    return m_normal;
+}
+
+void OdDbSolid::setNormal(const OdGeVector3d& normal)
+{
+    const OdGeVector3d checked = checkedNormal(normal);
+    assertWriteEnabled();
+    m_normal = checked;
+}
+
+OdResult OdDbSolid::transformBy(const OdGeMatrix3d& transform)
+{
+    assertWriteEnabled();
+    const OdGeVector3d normal = transform * m_normal;
+    if (normal.isZeroLength())
+        return eNotApplicable;
+    for (OdGePoint3d& point : m_points)
+        point.transformBy(transform);
+    m_thickness *= normal.length();
+    m_normal = normal.normal();
+    return eOk;
+}
+
+OdResult OdDbSolid::getGeomExtents(OdGeExtents3d& extents) const
+{
+    assertReadEnabled();
+    extents = OdGeExtents3d();
+    for (const OdGePoint3d& point : m_points) {
+        extents.addPoint(point);
+        if (m_thickness != 0.0)
+            extents.addPoint(point + m_normal * m_thickness);
+    }
+    return eOk;
+}
+
+void OdDbSolid::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbEntity::dwgOutFields(filer);
+    for (const OdGePoint3d& point : m_points)
+        filer->wrPoint3d(point);
+    filer->wrVector3d(m_normal);
+    filer->wrDouble(m_thickness);
+}
+
+OdResult OdDbSolid::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult base = OdDbEntity::dwgInFields(filer);
+    if (base != eOk)
+        return base;
+    for (OdGePoint3d& point : m_points)
+        point = filer->rdPoint3d();
+    m_normal = filer->rdVector3d();
+    m_thickness = filer->rdDouble();
+    return eOk;
+}
+
+void OdDbSolid::dxfOutFields(OdDbDxfFiler* filer) const
+{
+    OdDbEntity::dxfOutFields(filer);
+    filer->wrSubclassMarker(OD_T("AcDbTrace"));
+    for (int i = 0; i < 4; ++i)
+        filer->wrPoint3d(10 + i, wcsToOcs(m_points[i], m_normal));
+    filer->wrDoubleOpt(39, m_thickness);
+    filer->wrVector3dOpt(210, m_normal, OdGeVector3d::kZAxis);
+}
+
+OdResult OdDbSolid::dxfInFields(OdDbDxfFiler* filer)
+{
+    const OdResult base = OdDbEntity::dxfInFields(filer);
+    if (base != eOk)
+        return base;
+    OdGePoint3d points[4];
+    bool fourth = false;
+    OdGeVector3d normal = OdGeVector3d::kZAxis;
+    readRest(filer, [&](int code) {
+        if (code >= 10 && code <= 13) {
+            points[code - 10] = filer->rdPoint3d();
+            fourth = fourth || code == 13;
+        } else if (code == 39) {
+            m_thickness = filer->rdDouble();
+        } else if (code == 210) {
+            normal = fileNormal(filer->rdPoint3d());
+        }
+    });
+    // A triangle may leave out its fourth corner: it is the third.
+    if (!fourth)
+        points[3] = points[2];
+    for (int i = 0; i < 4; ++i) {
+        if (!isFinite(points[i]))
+            return eInvalidInput;
+        m_points[i] = ocsToWcs(points[i], normal);
+    }
+    m_normal = normal;
+    return eOk;
+}
+
+void OdDbTrace::getPointAt(OdUInt16 index, OdGePoint3d& point) const
+{
+    checkIndex(index);
+    assertReadEnabled();
+    point = m_points[index];
+}
+
+void OdDbTrace::setPointAt(OdUInt16 index, const OdGePoint3d& point)
+{
+    checkIndex(index);
+    assertWriteEnabled();
+    m_points[index] = point;
+}
+
+DB_PROPERTY(OdDbTrace, double, thickness, setThickness, double, m_thickness)
+
+OdGeVector3d OdDbTrace::normal() const
+{
+    assertReadEnabled();
+    return m_normal;
+}
+
+void OdDbTrace::setNormal(const OdGeVector3d& normal)
+{
+    const OdGeVector3d checked = checkedNormal(normal);
+    assertWriteEnabled();
+    m_normal = checked;
+}
+
+OdResult OdDbTrace::transformBy(const OdGeMatrix3d& transform)
+{
+    assertWriteEnabled();
+    const OdGeVector3d normal = transform * m_normal;
+    if (normal.isZeroLength())
+        return eNotApplicable;
+    for (OdGePoint3d& point : m_points)
+        point.transformBy(transform);
+    m_thickness *= normal.length();
+    m_normal = normal.normal();
+    return eOk;
+}
+
+OdResult OdDbTrace::getGeomExtents(OdGeExtents3d& extents) const
+{
+    assertReadEnabled();
+    extents = OdGeExtents3d();
+    for (const OdGePoint3d& point : m_points) {
+        extents.addPoint(point);
+        if (m_thickness != 0.0)
+            extents.addPoint(point + m_normal * m_thickness);
+    }
+    return eOk;
+}
+
+void OdDbTrace::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbEntity::dwgOutFields(filer);
+    for (const OdGePoint3d& point : m_points)
+        filer->wrPoint3d(point);
+    filer->wrVector3d(m_normal);
+    filer->wrDouble(m_thickness);
+}
+
+OdResult OdDbTrace::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult base = OdDbEntity::dwgInFields(filer);
+    if (base != eOk)
+        return base;
+    for (OdGePoint3d& point : m_points)
+        point = filer->rdPoint3d();
+    m_normal = filer->rdVector3d();
+    m_thickness = filer->rdDouble();
+    return eOk;
+}
+
+void OdDbTrace::dxfOutFields(OdDbDxfFiler* filer) const
+{
+    OdDbEntity::dxfOutFields(filer);
+    filer->wrSubclassMarker(OD_T("AcDbTrace"));
+    for (int i = 0; i < 4; ++i)
+        filer->wrPoint3d(10 + i, wcsToOcs(m_points[i], m_normal));
+    filer->wrDoubleOpt(39, m_thickness);
+    filer->wrVector3dOpt(210, m_normal, OdGeVector3d::kZAxis);
+}
+
+OdResult OdDbTrace::dxfInFields(OdDbDxfFiler* filer)
+{
+    const OdResult base = OdDbEntity::dxfInFields(filer);
+    if (base != eOk)
+        return base;
+    OdGePoint3d points[4];
+    bool fourth = false;
+    OdGeVector3d normal = OdGeVector3d::kZAxis;
+    readRest(filer, [&](int code) {
+        if (code >= 10 && code <= 13) {
+            points[code - 10] = filer->rdPoint3d();
+            fourth = fourth || code == 13;
+        } else if (code == 39) {
+            m_thickness = filer->rdDouble();
+        } else if (code == 210) {
+            normal = fileNormal(filer->rdPoint3d());
+        }
+    });
+    // A triangle may leave out its fourth corner: it is the third.
+    if (!fourth)
+        points[3] = points[2];
+    for (int i = 0; i < 4; ++i) {
+        if (!isFinite(points[i]))
+            return eInvalidInput;
+        m_points[i] = ocsToWcs(points[i], normal);
+    }
+    m_normal = normal;
+    return eOk;
+}
+
+void OdDbFace::getVertexAt(OdUInt16 index, OdGePoint3d& point) const
+{
+    checkIndex(index);
+    assertReadEnabled();
+    point = m_points[index];
+}
+
+void OdDbFace::setVertexAt(OdUInt16 index, const OdGePoint3d& point)
+{
+    checkIndex(index);
+    assertWriteEnabled();
+    m_points[index] = point;
+}
+
+bool OdDbFace::isEdgeVisibleAt(OdUInt16 index) const
+{
+    checkIndex(index);
+    assertReadEnabled();
+    return (m_invisibleEdges & (1 << index)) == 0;
+}
+
+void OdDbFace::makeEdgeVisibleAt(OdUInt16 index)
+{
+    checkIndex(index);
+    assertWriteEnabled();
+    m_invisibleEdges = static_cast<OdInt16>(m_invisibleEdges & ~(1 << index));
+}
+
+void OdDbFace::makeEdgeInvisibleAt(OdUInt16 index)
+{
+    checkIndex(index);
+    assertWriteEnabled();
+    m_invisibleEdges = static_cast<OdInt16>(m_invisibleEdges | (1 << index));
+}
+
+OdResult OdDbFace::transformBy(const OdGeMatrix3d& transform)
+{
+    assertWriteEnabled();
+    for (OdGePoint3d& point : m_points)
+        point.transformBy(transform);
+    return eOk;
+}
+
+OdResult OdDbFace::getGeomExtents(OdGeExtents3d& extents) const
+{
+    assertReadEnabled();
+    extents = OdGeExtents3d();
+    for (const OdGePoint3d& point : m_points)
+        extents.addPoint(point);
+    return eOk;
+}
+
+void OdDbFace::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbEntity::dwgOutFields(filer);
+    for (const OdGePoint3d& point : m_points)
+        filer->wrPoint3d(point);
+    filer->wrInt16(m_invisibleEdges);
+}
+
+OdResult OdDbFace::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult base = OdDbEntity::dwgInFields(filer);
+    if (base != eOk)
+        return base;
+    for (OdGePoint3d& point : m_points)
+        point = filer->rdPoint3d();
+    m_invisibleEdges = filer->rdInt16();
+    return eOk;
+}
+
+void OdDbFace::dxfOutFields(OdDbDxfFiler* filer) const
+{
+    OdDbEntity::dxfOutFields(filer);
+    filer->wrSubclassMarker(OD_T("AcDbFace"));
+    for (int i = 0; i < 4; ++i)
+        filer->wrPoint3d(10 + i, m_points[i]);
+    filer->wrInt16Opt(70, m_invisibleEdges);
+}
+
+OdResult OdDbFace::dxfInFields(OdDbDxfFiler* filer)
+{
+    const OdResult base = OdDbEntity::dxfInFields(filer);
+    if (base != eOk)
+        return base;
+    bool fourth = false;
+    readRest(filer, [&](int code) {
+        if (code >= 10 && code <= 13) {
+            m_points[code - 10] = filer->rdPoint3d();
+            fourth = fourth || code == 13;
+        } else if (code == 70) {
+            m_invisibleEdges = static_cast<OdInt16>(filer->rdInt16() & 15);
+        }
+    });
+    if (!fourth)
+        m_points[3] = m_points[2];
+    for (const OdGePoint3d& point : m_points) {
+        if (!isFinite(point))
+            return eInvalidInput;
+    }
+    return eOk;
+}
+
+DB_PROPERTY(OdDbRay, OdGePoint3d, basePoint, setBasePoint, const OdGePoint3d&, m_base)
+
+OdGeVector3d OdDbRay::unitDir() const
+{
+    assertReadEnabled();
+    return m_direction;
+}
+
+void OdDbRay::setUnitDir(const OdGeVector3d& direction)
+{
+    const OdGeVector3d checked = checkedNormal(direction);
+    assertWriteEnabled();
+    m_direction = checked;
+}
+
+OdResult OdDbRay::getStartPoint(OdGePoint3d& point) const
+{
+    point = basePoint();
+    return eOk;
+}
+
+OdResult OdDbRay::getEndPoint(OdGePoint3d&) const { return eNotApplicable; }
+
+OdResult OdDbRay::transformBy(const OdGeMatrix3d& transform)
+{
+    assertWriteEnabled();
+    const OdGeVector3d direction = transform * m_direction;
+    if (direction.isZeroLength())
+        return eNotApplicable;
+    m_base.transformBy(transform);
+    m_direction = direction.normal();
+    return eOk;
+}
+
+OdResult OdDbRay::getGeomExtents(OdGeExtents3d&) const { return eInvalidExtents; }
+
+void OdDbRay::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbEntity::dwgOutFields(filer);
+    filer->wrPoint3d(m_base);
+    filer->wrVector3d(m_direction);
+}
+
+OdResult OdDbRay::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult base = OdDbEntity::dwgInFields(filer);
+    if (base != eOk)
+        return base;
+    m_base = filer->rdPoint3d();
+    m_direction = filer->rdVector3d();
+    return eOk;
+}
+
+void OdDbRay::dxfOutFields(OdDbDxfFiler* filer) const
+{
+    OdDbEntity::dxfOutFields(filer);
+    filer->wrSubclassMarker(OD_T("AcDbRay"));
+    filer->wrPoint3d(10, m_base);
+    filer->wrVector3d(11, m_direction);
+}
+
+OdResult OdDbRay::dxfInFields(OdDbDxfFiler* filer)
+{
+    const OdResult base = OdDbEntity::dxfInFields(filer);
+    if (base != eOk)
+        return base;
+    OdGeVector3d direction = m_direction;
+    readRest(filer, [&](int code) {
+        if (code == 10)
+            m_base = filer->rdPoint3d();
+        else if (code == 11)
+            direction = asVector(filer->rdPoint3d());
+    });
+    if (!isFinite(m_base) || !isFinite(asPoint(direction)) || direction.isZeroLength())
+        return eInvalidInput;
+    m_direction = direction.normal();
+    return eOk;
+}
+
+DB_PROPERTY(OdDbXline, OdGePoint3d, basePoint, setBasePoint, const OdGePoint3d&, m_base)
+
+OdGeVector3d OdDbXline::unitDir() const
+{
+    assertReadEnabled();
+    return m_direction;
+}
+
+void OdDbXline::setUnitDir(const OdGeVector3d& direction)
+{
+    const OdGeVector3d checked = checkedNormal(direction);
+    assertWriteEnabled();
+    m_direction = checked;
+}
+
+OdResult OdDbXline::getStartPoint(OdGePoint3d& point) const
+{
+    point = basePoint();
+    return eOk;
+}
+
+OdResult OdDbXline::getEndPoint(OdGePoint3d&) const { return eNotApplicable; }
+
+OdResult OdDbXline::transformBy(const OdGeMatrix3d& transform)
+{
+    assertWriteEnabled();
+    const OdGeVector3d direction = transform * m_direction;
+    if (direction.isZeroLength())
+        return eNotApplicable;
+    m_base.transformBy(transform);
+    m_direction = direction.normal();
+    return eOk;
+}
+
+OdResult OdDbXline::getGeomExtents(OdGeExtents3d&) const { return eInvalidExtents; }
+
+void OdDbXline::dwgOutFields(OdDbDwgFiler* filer) const
+{
+    OdDbEntity::dwgOutFields(filer);
+    filer->wrPoint3d(m_base);
+    filer->wrVector3d(m_direction);
+}
+
+OdResult OdDbXline::dwgInFields(OdDbDwgFiler* filer)
+{
+    const OdResult base = OdDbEntity::dwgInFields(filer);
+    if (base != eOk)
+        return base;
+    m_base = filer->rdPoint3d();
+    m_direction = filer->rdVector3d();
+    return eOk;
+}
+
+void OdDbXline::dxfOutFields(OdDbDxfFiler* filer) const
+{
+    OdDbEntity::dxfOutFields(filer);
+    filer->wrSubclassMarker(OD_T("AcDbXline"));
+    filer->wrPoint3d(10, m_base);
+    filer->wrVector3d(11, m_direction);
+}
+
+OdResult OdDbXline::dxfInFields(OdDbDxfFiler* filer)
+{
+    const OdResult base = OdDbEntity::dxfInFields(filer);
+    if (base != eOk)
+        return base;
+    OdGeVector3d direction = m_direction;
+    readRest(filer, [&](int code) {
+        if (code == 10)
+            m_base = filer->rdPoint3d();
+        else if (code == 11)
+            direction = asVector(filer->rdPoint3d());
+    });
+    if (!isFinite(m_base) || !isFinite(asPoint(direction)) || direction.isZeroLength())
+        return eInvalidInput;
+    m_direction = direction.normal();
+    return eOk;
+}

@@ -1,0 +1,693 @@
+// The DXF reader and writer, the DXF filer over real files, and DWG import through
+// the import process.
+
+#include "DrawingFixture.h"
+#include "OdDbAttribute.h"
+#include "OdDbBlockReference.h"
+#include "OdDbCircle.h"
+#include "OdDbDxfMemoryFiler.h"
+#include "OdDbDxfReader.h"
+#include "OdDbDxfWriter.h"
+#include "OdDbProxy.h"
+#include "OdDbTables.h"
+#include "OdError.h"
+#include "OdResBuf.h"
+#include "OdRxSystemServices.h"
+
+#include "../support/TestMain.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <set>
+
+using namespace DrawingTest;
+
+// Two classes of an application that share one DXF name, told apart by their
+// subclass marker, and one that refuses every record.
+class TstCustomA : public OdDbObject {
+    DRX_DECLARE_MEMBERS(TstCustomA);
+
+public:
+    OdString name;
+    OdResult dxfInFields(OdDbDxfFiler* filer) override
+    {
+        const OdResult result = OdDbObject::dxfInFields(filer);
+        if (result != eOk)
+            return result;
+        if (!filer->atSubclassData(isA()->name()))
+            return eMissingSubclassMarker;
+        for (int code = filer->nextItem(); code != -1; code = filer->nextItem()) {
+            if (code == 1)
+                name = filer->rdString();
+        }
+        return eOk;
+    }
+    void dxfOutFields(OdDbDxfFiler* filer) const override
+    {
+        OdDbObject::dxfOutFields(filer);
+        filer->wrSubclassMarker(isA()->name());
+        filer->wrString(1, name);
+    }
+};
+class TstCustomB : public TstCustomA {
+    DRX_DECLARE_MEMBERS(TstCustomB);
+};
+class TstRefusing : public OdDbObject {
+    DRX_DECLARE_MEMBERS(TstRefusing);
+
+public:
+    OdResult dxfInFields(OdDbDxfFiler*) override { return eMakeMeProxy; }
+};
+
+OdRxObjectPtr TstCustomA::pseudoConstructor() { return OdRxObjectPtr(new TstCustomA, kOdRxObjAttach); }
+DRX_DEFINE_MEMBERS_EX(TstCustomA, OdDbObject, &TstCustomA::pseudoConstructor, 0, 0, 0, OD_T("EXCUSTOBJECT"),
+                      OD_T("TstApp"))
+OdRxObjectPtr TstCustomB::pseudoConstructor() { return OdRxObjectPtr(new TstCustomB, kOdRxObjAttach); }
+DRX_DEFINE_MEMBERS_EX(TstCustomB, OdDbObject, &TstCustomB::pseudoConstructor, 0, 0, 0, OD_T("EXCUSTOBJECT"),
+                      OD_T("TstApp"))
+OdRxObjectPtr TstRefusing::pseudoConstructor() { return OdRxObjectPtr(new TstRefusing, kOdRxObjAttach); }
+DRX_DEFINE_MEMBERS_EX(TstRefusing, OdDbObject, &TstRefusing::pseudoConstructor, 0, 0, 0, OD_T("TSTREFUSE"),
+                      OD_T("TstApp"))
+
+namespace {
+
+const QByteArray kHeader2018 = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1032\n  9\n$HANDSEED\n  5\n400\n"
+                               "  0\nENDSEC\n";
+
+QByteArray section(const char* name, const QByteArray& body)
+{
+    return QByteArray("  0\nSECTION\n  2\n") + name + "\n" + body + "  0\nENDSEC\n";
+}
+
+OdDbDatabasePtr readBytes(const QByteArray& data, const char* name = "test.dxf")
+{
+    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(data, OdString(name));
+    return odDbReadDxf(&services(), stream.get());
+}
+
+QByteArray writeBytes(OdDbDatabase* db)
+{
+    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject();
+    odDbWriteDxf(db, stream.get());
+    return static_cast<OdMemoryStreamBuf*>(stream.get())->data();
+}
+
+QStringList layerNames(OdDbDatabase* db)
+{
+    QStringList names;
+    OdDbSymbolTablePtr layers = db->getLayerTableId().safeOpenObject();
+    for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
+        names << it->getRecord()->getName().toQString();
+    return names;
+}
+
+OdDbObjectPtr objectOf(OdDbDatabase* db, OdUInt64 handle)
+{
+    return db->getOdDbObjectId(OdDbHandle(handle)).openObject();
+}
+
+// The groups of one record of a written file: from its "0" line to the next.
+QByteArray recordText(const QByteArray& file, const QByteArray& name)
+{
+    const int start = file.indexOf("  0\n" + name + "\n");
+    if (start < 0)
+        return QByteArray();
+    const int end = file.indexOf("\n  0\n", start + 4);
+    return file.mid(start, end - start + 1);
+}
+
+// The same groups in the binary form of the format.
+// (R12 files write group codes in one byte, 255 leading a two-byte code.)
+QByteArray toBinary(const QByteArray& ascii, bool oneByteCodes = false)
+{
+    QByteArray out("AutoCAD Binary DXF\r\n\x1a", 21);
+    out.append('\0');
+    const QList<QByteArray> lines = ascii.split('\n');
+    for (int i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = lines[i].trimmed().toInt();
+        const QByteArray value = lines[i + 1];
+        if (oneByteCodes && code >= 0 && code < 255) {
+            out.append(static_cast<char>(code));
+        } else {
+            if (oneByteCodes)
+                out.append(static_cast<char>(255));
+            out.append(static_cast<char>(code & 0xFF));
+            out.append(static_cast<char>((code >> 8) & 0xFF));
+        }
+        const auto little = [&out](quint64 v, int bytes) {
+            for (int b = 0; b < bytes; ++b)
+                out.append(static_cast<char>((v >> (8 * b)) & 0xFF));
+        };
+        switch (OdResBuf::valueTypeOf(code)) {
+        case OdResBuf::kDouble:
+        case OdResBuf::kPoint3d: {
+            const double d = value.toDouble();
+            quint64 bits = 0;
+            std::memcpy(&bits, &d, sizeof d);
+            little(bits, 8);
+            break;
+        }
+        case OdResBuf::kBool: little(static_cast<quint64>(value.toInt()), 1); break;
+        case OdResBuf::kInt16: little(static_cast<quint64>(value.toInt()), 2); break;
+        case OdResBuf::kInt32: little(static_cast<quint64>(value.toLongLong()), 4); break;
+        case OdResBuf::kInt64: little(static_cast<quint64>(value.toLongLong()), 8); break;
+        case OdResBuf::kBinary: {
+            const QByteArray bytes = QByteArray::fromHex(value);
+            out.append(static_cast<char>(bytes.size()));
+            out.append(bytes);
+            break;
+        }
+        default: out.append(value).append('\0'); break;
+        }
+    }
+    return out;
+}
+
+OdDbDatabasePtr sampleDatabase()
+{
+    OdDbDatabasePtr db = newDatabase();
+    addLayer(db, OD_T("Walls"), 3);
+    {
+        OdDbSymbolTablePtr linetypes = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+        OdDbLinetypeTableRecordPtr dashed = OdDbLinetypeTableRecord::createObject();
+        dashed->setName(OD_T("DASHDOT2"));
+        dashed->setComments(OD_T("Dash dot"));
+        dashed->setPatternLength(1.25);
+        dashed->setNumDashes(3);
+        dashed->setDashLengthAt(0, 1.0);
+        dashed->setDashLengthAt(1, -0.25);
+        dashed->setDashLengthAt(2, 0.0);
+        linetypes->add(dashed);
+    }
+    const OdDbObjectId lineId = addLine(db, OdGePoint3d(0.1, 2, 3), OdGePoint3d(1.0 / 3.0, -5e-7, 1e12));
+    {
+        OdDbEntityPtr line = lineId.safeOpenObject(OdDb::kForWrite);
+        line->setLayer(OD_T("Walls"));
+        OdResBufPtr xdata = OdResBuf::newRb(OdResBufTypes::kDxfRegAppName, OdString(OD_T("TSTAPP")));
+        xdata->setNext(OdResBuf::newRb(OdResBufTypes::kDxfXdAsciiString, OdString(OD_T("kept"))));
+        line->setXData(xdata);
+    }
+    OdDbCirclePtr circle = OdDbCircle::createObject();
+    circle->setCenter(OdGePoint3d(4, 5, 0));
+    circle->setRadius(2.5);
+    appendToModelSpace(db, circle);
+    OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
+    appendToModelSpace(db, polyline);
+    for (int i = 0; i < 3; ++i) {
+        OdDb2dVertexPtr vertex = OdDb2dVertex::createObject();
+        vertex->setPosition(OdGePoint3d(i, i * i, 0));
+        vertex->setBulge(i == 1 ? 0.5 : 0.0);
+        polyline->appendVertex(vertex);
+    }
+    return db;
+}
+
+class CountingMeter : public OdDbHostAppProgressMeter {
+public:
+    void start(const OdString&) override { ++starts; }
+    void stop() override { ++stops; }
+    void meterProgress() override { ++steps; }
+    void setLimit(int) override {}
+    int starts = 0;
+    int stops = 0;
+    int steps = 0;
+};
+
+class MeterServices : public OdDbHostAppServices {
+public:
+    OdDbHostAppProgressMeter* newProgressMeter() override { return &meter; }
+    CountingMeter meter;
+};
+
+} // namespace
+
+class TestDrawingDxf : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void roundTripKeepsFieldsAndHandles();
+    void binaryFormReadsAsText();
+    void r12SequencesAndHandles();
+    void malformedInputs_data();
+    void malformedInputs();
+    void codePages_data();
+    void codePages();
+    void sharedNameResolvedByMarker();
+    void refusedAndUnknownRecordsWrittenBackUnchanged();
+    void previewBitmap();
+    void progressMeter();
+    void dwgImportFailures_data();
+    void dwgImportFailures();
+    void dwgImportPrivateFolderRemoved();
+    void dwgImportReadsOutput();
+
+private:
+    QString writeImporter(const QByteArray& body);
+    QTemporaryDir m_dir;
+    QString m_fakeDwg;
+    OdStaticRxObject<OdPlainSystemServices> m_system;
+};
+
+void TestDrawingDxf::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    odInitialize(&m_system);
+    TstCustomA::desc();
+    TstCustomB::desc();
+    TstRefusing::desc();
+    m_fakeDwg = m_dir.filePath("fake.dwg");
+    QFile file(m_fakeDwg);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("AC1032") + QByteArray(64, '\0'));
+}
+
+void TestDrawingDxf::cleanupTestCase()
+{
+    odUninitialize();
+}
+
+void TestDrawingDxf::roundTripKeepsFieldsAndHandles()
+{
+    OdDbDatabasePtr original = sampleDatabase();
+    const QByteArray first = writeBytes(original);
+    OdDbDatabasePtr read = readBytes(first);
+    QCOMPARE(describe(read).split('\n'), describe(original).split('\n'));
+    QCOMPARE(odDbOriginalFileVersion(read), OdString(OD_T("AC1032")));
+
+    // The circle and the extended data, found by their original handles.
+    OdDbBlockTableRecordPtr space = original->getModelSpaceId().safeOpenObject();
+    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr before = it->entity();
+        OdDbEntityPtr after = objectOf(read, before->getDbHandle());
+        QVERIFY2(!after.isNull(), qPrintable(before->getDbHandle().ascii().toQString()));
+        QCOMPARE(after->isA(), before->isA());
+        QCOMPARE(after->layer(), before->layer());
+        if (OdDbCirclePtr circle = OdDbCircle::cast(before)) {
+            OdDbCirclePtr readCircle = OdDbCircle::cast(after);
+            QCOMPARE(point(readCircle->center()), point(circle->center()));
+            QCOMPARE(readCircle->radius(), circle->radius());
+        }
+        const OdResBufPtr xdata = before->xData();
+        if (!xdata.isNull()) {
+            const OdResBufPtr readXData = after->xData();
+            QVERIFY(!readXData.isNull());
+            QCOMPARE(readXData->getString(), xdata->getString());
+            QCOMPARE(readXData->next()->getString(), OdString(OD_T("kept")));
+        }
+    }
+    {
+        OdDbSymbolTablePtr linetypes = read->getLinetypeTableId().safeOpenObject();
+        OdDbLinetypeTableRecordPtr dashed = linetypes->getAt(OD_T("DASHDOT2"), OdDb::kForRead);
+        QVERIFY(!dashed.isNull());
+        QCOMPARE(dashed->comments(), OdString(OD_T("Dash dot")));
+        QCOMPARE(dashed->patternLength(), 1.25);
+        QCOMPARE(dashed->numDashes(), 3);
+        QCOMPARE(dashed->dashLengthAt(1), -0.25);
+    }
+    // A second round changes nothing more.
+    OdDbDatabasePtr again = readBytes(writeBytes(read));
+    QCOMPARE(describe(again).split('\n'), describe(original).split('\n'));
+    QCOMPARE(layerNames(again), layerNames(original));
+    // Default objects the file has are read into, not added again.
+    QCOMPARE(readBytes(writeBytes(again))->numberOfObjects(), again->numberOfObjects());
+}
+
+void TestDrawingDxf::binaryFormReadsAsText()
+{
+    OdDbDatabasePtr original = sampleDatabase();
+    const QByteArray text = writeBytes(original);
+    OdDbDatabasePtr fromBinary = readBytes(toBinary(text), "binary.dxf");
+    QCOMPARE(describe(fromBinary).split('\n'), describe(original).split('\n'));
+    OdDbDatabasePtr fromOneByteCodes = readBytes(toBinary(text, true), "binary12.dxf");
+    QCOMPARE(describe(fromOneByteCodes).split('\n'), describe(original).split('\n'));
+    // Cut inside a value: a clean error with the byte offset.
+    const QByteArray binary = toBinary(text);
+    try {
+        readBytes(binary.left(binary.size() / 2 + 3), "cut.dxf");
+        QFAIL("a cut binary file was read");
+    } catch (const OdError& error) {
+        QVERIFY2(error.description().toQString().startsWith("cut.dxf: "), qPrintable(error.description().toQString()));
+        QVERIFY2(error.description().toQString().contains("(byte "), qPrintable(error.description().toQString()));
+    }
+}
+
+void TestDrawingDxf::r12SequencesAndHandles()
+{
+    // No handles, no markers: polylines and inserts with the records that follow them.
+    const QByteArray data =
+        section("HEADER", "  9\n$ACADVER\n  1\nAC1009\n")
+        + section("TABLES", "  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  2\nPIPES\n 70\n0\n 62\n-5\n  6\n"
+                            "CONTINUOUS\n  0\nENDTAB\n")
+        + section("BLOCKS", "  0\nBLOCK\n  8\n0\n  2\nVALVE\n 70\n2\n 10\n1.0\n 20\n2.0\n 30\n0.0\n"
+                            "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n"
+                            "  0\nENDBLK\n  8\n0\n")
+        + section("ENTITIES", "  0\nPOLYLINE\n  8\nPIPES\n 66\n1\n 70\n1\n"
+                              "  0\nVERTEX\n  8\nPIPES\n 10\n0.0\n 20\n0.0\n"
+                              "  0\nVERTEX\n  8\nPIPES\n 10\n4.0\n 20\n0.0\n 42\n1.0\n"
+                              "  0\nVERTEX\n  8\nPIPES\n 10\n4.0\n 20\n3.0\n"
+                              "  0\nSEQEND\n  8\nPIPES\n"
+                              "  0\nINSERT\n  8\n0\n 66\n1\n  2\nVALVE\n 10\n5.0\n 20\n5.0\n 30\n0.0\n"
+                              "  0\nATTRIB\n  8\n0\n 10\n5.0\n 20\n6.0\n 30\n0.0\n 40\n0.5\n  1\nDN50\n"
+                              "  2\nSIZE\n 70\n0\n"
+                              "  0\nSEQEND\n  8\n0\n")
+        + "  0\nEOF\n";
+    OdDbDatabasePtr db = readBytes(data, "r12.dxf");
+    QCOMPARE(odDbOriginalFileVersion(db), OdString(OD_T("AC1009")));
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+    QCOMPARE(space->numEntities(), 2u);
+    OdDbObjectIteratorPtr it = space->newIterator();
+    OdDb2dPolylinePtr polyline = OdDb2dPolyline::cast(it->entity());
+    QVERIFY(!polyline.isNull());
+    QVERIFY(polyline->isClosed());
+    QCOMPARE(polyline->layer(), OdString(OD_T("PIPES")));
+    QStringList vertices;
+    std::set<OdUInt64> handles{polyline->getDbHandle().value()};
+    for (OdDbObjectIteratorPtr v = polyline->vertexIterator(); !v->done(); v->step()) {
+        OdDb2dVertexPtr vertex = v->entity();
+        vertices << point(vertex->position()) + " b" + number(vertex->bulge());
+        handles.insert(vertex->getDbHandle().value());
+    }
+    QCOMPARE(vertices, QStringList({"(0 0 0) b0", "(4 0 0) b1", "(4 3 0) b0"}));
+    it->step();
+    OdDbBlockReferencePtr insert = OdDbBlockReference::cast(it->entity());
+    QVERIFY(!insert.isNull());
+    OdDbSymbolTableRecordPtr block = insert->blockTableRecord().safeOpenObject();
+    QCOMPARE(block->getName(), OdString(OD_T("VALVE")));
+    OdDbObjectIteratorPtr attributes = insert->attributeIterator();
+    QVERIFY(!attributes->done());
+    OdDbAttributePtr attribute = OdDbAttribute::cast(attributes->entity());
+    QCOMPARE(attribute->tag(), OdString(OD_T("SIZE")));
+    QCOMPARE(attribute->textString(), OdString(OD_T("DN50")));
+    handles.insert(insert->getDbHandle().value());
+    handles.insert(attribute->getDbHandle().value());
+    // Every object got a handle of its own.
+    QVERIFY(!handles.count(0));
+    QCOMPARE(handles.size(), std::size_t(6));
+    OdDbLayerTableRecordPtr pipes = OdDbSymbolTablePtr(db->getLayerTableId().safeOpenObject())->getAt(OD_T("PIPES"), OdDb::kForRead);
+    QVERIFY(pipes->isOff());
+    QCOMPARE(pipes->colorIndex(), OdInt16(5));
+
+    // Written with its sequences and read back the same.
+    const QByteArray written = writeBytes(db);
+    QVERIFY(written.contains("  0\nATTRIB\n"));
+    QCOMPARE(written.count("  0\nSEQEND\n"), 2);
+    OdDbDatabasePtr again = readBytes(written);
+    QCOMPARE(describe(again).split('\n'), describe(db).split('\n'));
+}
+
+void TestDrawingDxf::malformedInputs_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("reason");
+    const QByteArray entities = "  0\nSECTION\n  2\nENTITIES\n";
+    QTest::newRow("cut mid-group") << (kHeader2018 + entities + "  0\nLINE\n  5\n") << "ends inside a group (line 21)";
+    QTest::newRow("odd line count") << (kHeader2018 + entities + "  0\nENDSEC\n  0") << "ends inside a group";
+    QTest::newRow("bad group code") << (kHeader2018 + entities + "abc\nLINE\n") << "bad group code";
+    QTest::newRow("unknown group code") << (kHeader2018 + entities + "250\nx\n") << "bad group code";
+    QTest::newRow("bad number") << (kHeader2018 + entities + "  0\nLINE\n 10\n1.0.0\n") << "bad value of group 10";
+    QTest::newRow("bad handle") << (kHeader2018 + entities + "  0\nLINE\n330\nXYZ\n") << "bad value of group 330";
+    QTest::newRow("integer out of range") << (kHeader2018 + entities + "  0\nLINE\n 70\n99999999\n")
+                                          << "bad value of group 70";
+    QTest::newRow("negative count") << (kHeader2018 + section("THUMBNAILIMAGE", " 90\n-5\n"))
+                                    << "bad thumbnail size -5";
+    QTest::newRow("huge count") << (kHeader2018 + section("THUMBNAILIMAGE", " 90\n2000000000\n310\n00\n"))
+                                << "bad thumbnail size";
+    QTest::newRow("data beyond its count")
+        << (kHeader2018 + section("THUMBNAILIMAGE", " 90\n1\n310\n0001\n")) << "larger than its size";
+    QTest::newRow("unknown section without end") << (kHeader2018 + "  0\nSECTION\n  2\nACDSDATA\n  0\nEOF\n")
+                                                 << "section without ENDSEC";
+    QTest::newRow("header ends after a point") << QByteArray("  0\nSECTION\n  2\nHEADER\n  9\n$EXTMIN\n 10\n1.0\n")
+                                               << "section without ENDSEC";
+    QTest::newRow("group outside a section") << QByteArray(" 10\n1.0\n") << "outside a section";
+    QTest::newRow("extended data out of place")
+        << (kHeader2018 + entities + "  0\nLINE\n1001\nAPP\n 10\n1.0\n") << "inside extended data";
+    QTest::newRow("entity outside a block")
+        << (kHeader2018 + section("BLOCKS", "  0\nLINE\n  8\n0\n")) << "entity outside a block";
+    QTest::newRow("owner cycle")
+        << (kHeader2018
+            + section("OBJECTS", "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nLOOP\n350\nD\n"
+                                 "  0\nDICTIONARY\n  5\nD\n330\nC\n100\nAcDbDictionary\n  3\nBACK\n350\nC\n"))
+        << "owner cycle";
+}
+
+void TestDrawingDxf::malformedInputs()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, reason);
+    try {
+        readBytes(data, "bad.dxf");
+        QFAIL("a malformed file was read");
+    } catch (const OdError& error) {
+        const QString text = error.description().toQString();
+        QVERIFY2(text.startsWith(QLatin1String("bad.dxf: ")), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("(line ")), qPrintable(text));
+    }
+}
+
+void TestDrawingDxf::codePages_data()
+{
+    // Expected names as ezdxf gives them (its recover mode for the \U+ escapes, which
+    // its plain reader leaves as they stand); ezdxf keeps \M+ escapes, which are the
+    // code-page bytes of the character: D6D0 is 中 in GBK.
+    QTest::addColumn<QByteArray>("version");
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QByteArray>("rawName");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ANSI_936 text") << QByteArray("AC1015") << QByteArray("ANSI_936")
+                                   << QByteArray("\xD6\xD0\xCE\xC4\xCD\xBC\xB2\xE3")
+                                   << QString::fromUtf8("中文图层");
+    QTest::newRow("\\M+ escape") << QByteArray("AC1015") << QByteArray("ANSI_936") << QByteArray("A\\M+5D6D0B")
+                                 << QString::fromUtf8("A中B");
+    QTest::newRow("\\U+ escapes") << QByteArray("AC1015") << QByteArray("ANSI_1252")
+                                  << QByteArray("\\U+4E2D\\U+6587") << QString::fromUtf8("中文");
+    QTest::newRow("ANSI_1252 text") << QByteArray("AC1015") << QByteArray("ANSI_1252") << QByteArray("caf\xE9")
+                                    << QString::fromUtf8("café");
+    QTest::newRow("2018 UTF-8") << QByteArray("AC1032") << QByteArray("ANSI_1252")
+                                << QString::fromUtf8("中文 äöü €").toUtf8() << QString::fromUtf8("中文 äöü €");
+}
+
+void TestDrawingDxf::codePages()
+{
+    QFETCH(QByteArray, version);
+    QFETCH(QByteArray, codePage);
+    QFETCH(QByteArray, rawName);
+    QFETCH(QString, name);
+    const QByteArray data = section("HEADER", "  9\n$ACADVER\n  1\n" + version + "\n  9\n$DWGCODEPAGE\n  3\n" + codePage + "\n")
+                            + section("TABLES", "  0\nTABLE\n  2\nLAYER\n  5\n2\n 70\n1\n  0\nLAYER\n  5\n10\n"
+                                                "100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n  2\n"
+                                                + rawName + "\n 70\n0\n 62\n7\n  6\nContinuous\n  0\nENDTAB\n")
+                            + "  0\nEOF\n";
+    OdDbDatabasePtr db = readBytes(data);
+    QVERIFY2(layerNames(db).contains(name), qPrintable(layerNames(db).join(',')));
+    OdDbSymbolTableRecordPtr layer = objectOf(db, 0x10);
+    QCOMPARE(layer->getName().toQString(), name);
+    // Written as UTF-8 and read back the same.
+    OdDbDatabasePtr again = readBytes(writeBytes(db));
+    QVERIFY(layerNames(again).contains(name));
+}
+
+void TestDrawingDxf::sharedNameResolvedByMarker()
+{
+    const QByteArray objects =
+        "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n"
+        "  0\nEXCUSTOBJECT\n  5\n20\n330\nC\n100\nTstCustomB\n  1\nsecond\n"
+        "  0\nEXCUSTOBJECT\n  5\n21\n330\nC\n100\nTstCustomA\n  1\nfirst\n"
+        "  0\nEXCUSTOBJECT\n  5\n22\n330\nC\n100\nTstNotRegistered\n  1\nthird\n";
+    OdDbDatabasePtr db = readBytes(kHeader2018 + section("OBJECTS", objects) + "  0\nEOF\n");
+    OdDbObjectPtr b = objectOf(db, 0x20);
+    OdDbObjectPtr a = objectOf(db, 0x21);
+    OdDbObjectPtr unknown = objectOf(db, 0x22);
+    QCOMPARE(b->isA(), TstCustomB::desc());
+    QCOMPARE(a->isA(), TstCustomA::desc());
+    QCOMPARE(static_cast<TstCustomA*>(b.get())->name, OdString(OD_T("second")));
+    QCOMPARE(static_cast<TstCustomA*>(a.get())->name, OdString(OD_T("first")));
+    QCOMPARE(unknown->isA(), OdDbProxyObject::desc());
+    QCOMPARE(OdDbProxyObject::cast(unknown)->originalDxfName(), OdString(OD_T("EXCUSTOBJECT")));
+
+    // The writer lists the application's classes and writes both back by marker.
+    const QByteArray written = writeBytes(db);
+    QVERIFY(written.contains("  0\nCLASS\n  1\nEXCUSTOBJECT\n  2\nTstCustomA\n  3\nTstApp\n"));
+    OdDbDatabasePtr again = readBytes(written);
+    QCOMPARE(objectOf(again, 0x20)->isA(), TstCustomB::desc());
+    QCOMPARE(objectOf(again, 0x21)->isA(), TstCustomA::desc());
+}
+
+void TestDrawingDxf::refusedAndUnknownRecordsWrittenBackUnchanged()
+{
+    const QByteArray refused = "  0\nTSTREFUSE\n  5\n30\n330\nC\n100\nTstRefusing\n  1\nkeep me\n 40\n1.5\n"
+                               " 10\n1.0\n 20\n2.0\n 30\n3.0\n1001\nTSTAPP\n1000\nx\n";
+    const QByteArray unknownEntity = "  0\nMYSHAPE\n  5\n31\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nMyShape\n"
+                                     " 90\n7\n";
+    const QByteArray data = kHeader2018 + section("ENTITIES", unknownEntity)
+                            + section("OBJECTS", "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n" + refused)
+                            + "  0\nEOF\n";
+    OdDbDatabasePtr db = readBytes(data);
+    const OdDbObjectIdArray proxies = odDbLoadedProxies(db);
+    QCOMPARE(proxies.size(), 2u);
+    QCOMPARE(objectOf(db, 0x30)->isA(), OdDbProxyObject::desc());
+    QCOMPARE(objectOf(db, 0x31)->isA(), OdDbProxyEntity::desc());
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject();
+    QCOMPARE(space->numEntities(), 1u);
+
+    const QByteArray written = writeBytes(db);
+    QCOMPARE(recordText(written, "TSTREFUSE"), refused);
+    QCOMPARE(recordText(written, "MYSHAPE"), unknownEntity);
+    OdDbDatabasePtr again = readBytes(written);
+    QCOMPARE(odDbLoadedProxies(again).size(), 2u);
+    QCOMPARE(recordText(writeBytes(again), "TSTREFUSE"), refused);
+}
+
+void TestDrawingDxf::previewBitmap()
+{
+    const QByteArray data =
+        kHeader2018 + section("THUMBNAILIMAGE", " 90\n6\n310\n424D01020304\n") + "  0\nEOF\n";
+    OdDbDatabasePtr db = readBytes(data);
+    const OdUInt8Array preview = odDbGetPreviewBitmap(db);
+    QCOMPARE(preview.size(), 6u);
+    QCOMPARE(preview[0], OdUInt8('B'));
+    QCOMPARE(preview[5], OdUInt8(4));
+    OdDbDatabasePtr again = readBytes(writeBytes(db));
+    QCOMPARE(odDbGetPreviewBitmap(again).size(), 6u);
+    QVERIFY(odDbGetPreviewBitmap(newDatabase()).isEmpty());
+}
+
+void TestDrawingDxf::progressMeter()
+{
+    OdDbDatabasePtr original = sampleDatabase();
+    for (int i = 0; i < 200; ++i)
+        addLine(original, OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0));
+    OdStaticRxObject<MeterServices> services;
+    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(writeBytes(original), OD_T("meter.dxf"));
+    odDbReadDxf(&services, stream.get());
+    QCOMPARE(services.meter.starts, 1);
+    QCOMPARE(services.meter.stops, 1);
+    QVERIFY(services.meter.steps >= 90 && services.meter.steps <= 100);
+}
+
+QString TestDrawingDxf::writeImporter(const QByteArray& body)
+{
+    static int count = 0;
+    const QString dir = m_dir.filePath(QString("importer%1").arg(++count));
+    QDir().mkpath(dir);
+    QFile script(dir + "/dwgimport.mjs");
+    if (!script.open(QIODevice::WriteOnly))
+        return QString();
+    script.write("import fs from 'node:fs';\nimport path from 'node:path';\n" + body);
+    return dir;
+}
+
+void TestDrawingDxf::dwgImportFailures_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<int>("timeLimit");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("failure") << QByteArray("process.stderr.write('no drawing in this file\\n'); process.exit(4);\n")
+                             << 120 << "no drawing in this file";
+    QTest::newRow("crash") << QByteArray("process.kill(process.pid, 'SIGSEGV');\n") << 120 << "crashed";
+    QTest::newRow("time-out") << QByteArray("setTimeout(() => {}, 60000);\n") << 1 << "longer than 1 s";
+    QTest::newRow("no output") << QByteArray("process.exit(0);\n") << 120 << "wrote no drawing";
+    QTest::newRow("output not a drawing")
+        << QByteArray("fs.writeFileSync(process.argv[3], '  0\\nSECTION\\n  2\\nENTITIES\\n  0\\nLINE\\n');\n") << 120
+        << "section without ENDSEC";
+}
+
+void TestDrawingDxf::dwgImportFailures()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(int, timeLimit);
+    QFETCH(QString, reason);
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir = OdString(writeImporter(script));
+    settings.timeLimitSeconds = timeLimit;
+    odDbSetDwgImportSettings(settings);
+    try {
+        services().readFile(OdString(m_fakeDwg));
+        odDbSetDwgImportSettings(saved);
+        QFAIL("a failed import gave a drawing");
+    } catch (const OdError& error) {
+        odDbSetDwgImportSettings(saved);
+        const QString text = error.description().toQString();
+        QVERIFY2(text.startsWith(m_fakeDwg + ": "), qPrintable(text));
+        QVERIFY2(text.contains(reason), qPrintable(text));
+    }
+}
+
+void TestDrawingDxf::dwgImportPrivateFolderRemoved()
+{
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.nodeProgram = OD_T("/nonexistent/node");
+    odDbSetDwgImportSettings(settings);
+    try {
+        odDbImportDwg(&services(), OdString(m_fakeDwg));
+        QFAIL("imported without Node");
+    } catch (const OdError& error) {
+        QVERIFY2(error.description().toQString().contains("Node.js (\"/nonexistent/node\") was not found"),
+                 qPrintable(error.description().toQString()));
+    }
+    odDbSetDwgImportSettings(saved);
+
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    const QString record = m_dir.filePath("record.json");
+    settings = saved;
+    settings.importerDir = OdString(writeImporter(
+        "const dir = path.dirname(process.argv[3]);\n"
+        "fs.writeFileSync(process.argv[3], 'partial');\n"
+        "fs.writeFileSync('" + record.toUtf8() + "', JSON.stringify({dir, mode: fs.statSync(dir).mode & 0o777,"
+        " memory: process.execArgv.join(' ')}));\n"
+        "process.exit(5);\n"));
+    settings.nodeMemoryLimitMb = 1234;
+    odDbSetDwgImportSettings(settings);
+    QVERIFY_EXCEPTION_THROWN(odDbImportDwg(&services(), OdString(m_fakeDwg)), OdError);
+    odDbSetDwgImportSettings(saved);
+    QFile file(record);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject seen = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(seen.value("mode").toInt(), 0700);
+    QCOMPARE(seen.value("memory").toString(), QString("--max-old-space-size=1234"));
+    QVERIFY(!seen.value("dir").toString().isEmpty());
+    QVERIFY(!QFileInfo::exists(seen.value("dir").toString()));
+}
+
+void TestDrawingDxf::dwgImportReadsOutput()
+{
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    const QString dxf = m_dir.filePath("imported.dxf");
+    {
+        QFile file(dxf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(writeBytes(sampleDatabase()));
+    }
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir =
+        OdString(writeImporter("fs.copyFileSync('" + dxf.toUtf8() + "', process.argv[3]);\n"
+                               "process.stderr.write('{\"entities\":{}}\\n');\n"));
+    odDbSetDwgImportSettings(settings);
+    OdDbDatabasePtr db;
+    try {
+        db = services().readFile(OdString(m_fakeDwg));
+    } catch (const OdError& error) {
+        odDbSetDwgImportSettings(saved);
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    odDbSetDwgImportSettings(saved);
+    QCOMPARE(db->getFilename().toQString(), m_fakeDwg);
+    QCOMPARE(describe(db).split('\n'), describe(sampleDatabase()).split('\n'));
+}
+
+TRV_TEST_MAIN(TestDrawingDxf)
+#include "tst_drawingdxf.moc"
