@@ -597,8 +597,6 @@ void TestDrawingEntities::fileRoundTripKeepsEveryEntity()
         OdMemoryStreamBuf::createObject(static_cast<OdMemoryStreamBuf*>(stream.get())->data(), OD_T("entity.dxf"));
     OdDbDatabasePtr read = odDbReadDxf(&services(), file.get());
     OdDbEntityPtr back = read->getOdDbObjectId(id.getHandle()).safeOpenObject();
-    QEXPECT_FAIL("block array", "the reader takes an array's class from its marker, which it shares with plain "
-                                "references", Abort);
     QCOMPARE(back->isA(), entity->isA());
     QCOMPARE(dxfItems(back, read), written);
 }

@@ -712,19 +712,23 @@ OdRxClass* DxfReader::classFor(const DxfRecord& record) const
             || (name.startsWith(QLatin1String("OdDb")) && marker.startsWith(QLatin1String("AcDb"))
                 && name.midRef(4) == marker.midRef(4));
     };
-    for (auto marker = record.markers.rbegin(); marker != record.markers.rend(); ++marker) {
-        for (OdRxClass* cls : candidates) {
-            if (names(cls, *marker))
-                return cls;
-        }
-    }
-    // Without a marker that decides (files of R12 have none), the entity's flags do.
+    // The entity's flags decide where the markers do not (files of R12 have none), and
+    // where they name a class derived from the marker's: an array of block references
+    // carries the plain reference's marker and differs only by its rows and columns.
     EntityRecordFlags flags;
     flags.flags = static_cast<int>(record.integer(70));
     flags.columns = static_cast<int>(record.integer(70, 1));
     flags.rows = static_cast<int>(record.integer(71, 1));
     OdRxClass* byFlags = entityClassForRecord(OdString(record.name), flags);
-    return std::find(candidates.begin(), candidates.end(), byFlags) != candidates.end() ? byFlags : nullptr;
+    if (std::find(candidates.begin(), candidates.end(), byFlags) == candidates.end())
+        byFlags = nullptr;
+    for (auto marker = record.markers.rbegin(); marker != record.markers.rend(); ++marker) {
+        for (OdRxClass* cls : candidates) {
+            if (names(cls, *marker))
+                return byFlags && byFlags != cls && byFlags->isDerivedFrom(cls) ? byFlags : cls;
+        }
+    }
+    return byFlags;
 }
 
 OdDbObjectPtr DxfReader::makeProxy(const DxfRecord& record, bool entity)
