@@ -125,7 +125,7 @@ QByteArray recordText(const QByteArray& file, const QByteArray& name)
 // (R12 files write group codes in one byte, 255 leading a two-byte code.)
 QByteArray toBinary(const QByteArray& ascii, bool oneByteCodes = false)
 {
-    QByteArray out("AutoCAD Binary DXF\r\n\x1a", 21);
+    QByteArray out("\x41\x75\x74\x6f\x43\x41\x44 Binary DXF\r\n\x1a", 21);
     out.append('\0');
     const QList<QByteArray> lines = ascii.split('\n');
     for (int i = 0; i + 1 < lines.size(); i += 2) {

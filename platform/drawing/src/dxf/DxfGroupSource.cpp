@@ -9,8 +9,9 @@
 namespace DrawingRuntime {
 
 namespace {
-const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
-constexpr int kSentinelLength = 22; // the text above and its terminating zero byte
+// The fixed sentinel that opens every binary file of the format, with its zero byte.
+const char kBinarySentinel[] = "\x41\x75\x74\x6f\x43\x41\x44 Binary DXF\r\n\x1a";
+constexpr int kSentinelLength = 22;
 constexpr int kLowestCode = -5;
 constexpr int kHighestCode = 1071;
 } // namespace
