@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -233,6 +234,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void roundTripKeepsFieldsAndHandles();
+    void tableRecordsKeepEveryGroup_data();
+    void tableRecordsKeepEveryGroup();
     void binaryFormReadsAsText();
     void r12SequencesAndHandles();
     void malformedInputs_data();
@@ -317,6 +320,87 @@ void TestDrawingDxf::roundTripKeepsFieldsAndHandles()
     QCOMPARE(layerNames(again), layerNames(original));
     // Default objects the file has are read into, not added again.
     QCOMPARE(readBytes(writeBytes(again))->numberOfObjects(), again->numberOfObjects());
+}
+
+// The groups of a record as a sorted list of (code, value) lines.
+QList<QByteArray> groupPairs(const QByteArray& record)
+{
+    const QList<QByteArray> lines = record.split('\n');
+    QList<QByteArray> pairs;
+    for (int i = 0; i + 1 < lines.size(); i += 2)
+        pairs << lines[i].trimmed() + "=" + lines[i + 1];
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+void TestDrawingDxf::tableRecordsKeepEveryGroup_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QByteArray>("record");
+    const QByteArray common = "100\nAcDbSymbolTableRecord\n";
+    QTest::newRow("viewport") << QByteArray("VPORT")
+                              << "  0\nVPORT\n  5\n94\n330\n8\n" + common
+                                     + "100\nAcDbViewportTableRecord\n  2\n*Active\n 70\n0\n 10\n0.0\n 20\n0.0\n"
+                                       " 11\n1.0\n 21\n1.0\n 12\n21.5\n 22\n9.25\n 13\n0.5\n 23\n0.5\n 14\n0.5\n"
+                                       " 24\n0.5\n 15\n2.0\n 25\n2.0\n 16\n1.0\n 26\n-1.0\n 36\n1.0\n 17\n3.0\n"
+                                       " 27\n4.0\n 37\n5.0\n 40\n18.5\n 41\n2.0\n 42\n35.0\n 43\n1.5\n 44\n-2.0\n"
+                                       " 50\n0.25\n 51\n0.125\n 71\n16\n 72\n1000\n 73\n1\n 74\n3\n 75\n0\n 76\n1\n"
+                                       " 77\n0\n 78\n0\n281\n0\n 65\n1\n110\n0.0\n120\n0.0\n130\n0.0\n111\n1.0\n"
+                                       "121\n0.0\n131\n0.0\n112\n0.0\n122\n1.0\n132\n0.0\n 79\n0\n146\n0.0\n";
+    QTest::newRow("view") << QByteArray("VIEW")
+                          << "  0\nVIEW\n  5\n95\n330\n6\n" + common
+                                 + "100\nAcDbViewTableRecord\n  2\nFront\n 70\n0\n 40\n12.5\n 10\n3.0\n 20\n4.0\n"
+                                   " 41\n20.0\n 11\n0.0\n 21\n-1.0\n 31\n0.0\n 12\n1.0\n 22\n2.0\n 32\n3.0\n"
+                                   " 42\n50.0\n 43\n0.0\n 44\n0.0\n 50\n0.5\n 71\n0\n281\n0\n 72\n0\n";
+    QTest::newRow("ucs") << QByteArray("UCS")
+                         << "  0\nUCS\n  5\n96\n330\n7\n" + common
+                                + "100\nAcDbUCSTableRecord\n  2\nTilted\n 70\n0\n 10\n1.0\n 20\n2.0\n 30\n3.0\n"
+                                  " 11\n0.0\n 21\n1.0\n 31\n0.0\n 12\n-1.0\n 22\n0.0\n 32\n0.0\n 79\n0\n146\n2.5\n";
+    QTest::newRow("dimension style")
+        << QByteArray("DIMSTYLE")
+        << "  0\nDIMSTYLE\n105\n97\n330\nA\n" + common
+               + "100\nAcDbDimStyleTableRecord\n  2\nStandard\n 70\n0\n 40\n48.0\n 41\n0.125\n 42\n0.0625\n 44\n0.25\n"
+                 " 73\n0\n 74\n0\n 77\n1\n140\n0.1875\n141\n0.09\n147\n0.0625\n271\n4\n340\n11\n";
+}
+
+void TestDrawingDxf::tableRecordsKeepEveryGroup()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QByteArray, record);
+    const QByteArray tables =
+        "  0\nTABLE\n  2\n" + kind + "\n  5\n"
+        + (kind == "VPORT" ? "8" : kind == "VIEW" ? "6" : kind == "UCS" ? "7" : "A")
+        + "\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n" + record + "  0\nENDTAB\n";
+    OdDbDatabasePtr db = readBytes(kHeader2018 + section("TABLES", tables) + "  0\nEOF\n");
+    const QByteArray written = writeBytes(db);
+    QCOMPARE(groupPairs(recordText(written, kind)), groupPairs(record));
+    QCOMPARE(groupPairs(recordText(writeBytes(readBytes(written)), kind)), groupPairs(record));
+
+    if (kind == "VPORT") {
+        OdDbViewportTablePtr table = db->getViewportTableId().safeOpenObject();
+        OdDbViewportTableRecordPtr viewport = table->getAt(OD_T("*Active"), OdDb::kForRead);
+        QVERIFY(!viewport.isNull());
+        QCOMPARE(viewport->centerPoint().x, 21.5);
+        QCOMPARE(viewport->centerPoint().y, 9.25);
+        QCOMPARE(viewport->height(), 18.5);
+        QCOMPARE(viewport->width(), 37.0);
+        QCOMPARE(viewport->viewDirection().y, -1.0);
+        QCOMPARE(point(viewport->target()), point(OdGePoint3d(3, 4, 5)));
+        QCOMPARE(viewport->lensLength(), 35.0);
+        QCOMPARE(viewport->viewTwist(), 0.125);
+    } else if (kind == "UCS") {
+        OdDbSymbolTablePtr table = db->getUCSTableId().safeOpenObject();
+        OdDbUCSTableRecordPtr ucs = table->getAt(OD_T("Tilted"), OdDb::kForRead);
+        QVERIFY(!ucs.isNull());
+        QCOMPARE(point(ucs->origin()), point(OdGePoint3d(1, 2, 3)));
+        QCOMPARE(ucs->yAxis().x, -1.0);
+    } else if (kind == "DIMSTYLE") {
+        OdDbSymbolTablePtr table = db->getDimStyleTableId().safeOpenObject();
+        OdDbDimStyleTableRecordPtr style = table->getAt(OD_T("Standard"), OdDb::kForRead);
+        QVERIFY(!style.isNull());
+        QCOMPARE(style->dimscale(), 48.0);
+        QCOMPARE(style->dimtxt(), 0.1875);
+    }
 }
 
 void TestDrawingDxf::binaryFormReadsAsText()

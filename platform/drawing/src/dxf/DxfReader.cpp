@@ -228,6 +228,7 @@ private:
     void applyXData(OdDbObject* object, const DxfRecord& record);
     OdDbObjectId tableFor(const QString& name);
     void applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord& dxf);
+    void applyViewAndStyleFields(OdDbSymbolTableRecord* record, const DxfRecord& dxf);
     OdDbObjectId blockNamed(const QString& name, bool create);
     void noteProxy(const OdDbObjectId& id) { m_proxies.push_back(id); }
 
@@ -917,7 +918,120 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
             if (item->restype() == 340 && !item->getHandle().isNull())
                 m_layoutLinks.push_back(PendingLayout{block->objectId(), item->getHandle()});
         }
+    } else {
+        applyViewAndStyleFields(record, dxf);
     }
+}
+
+namespace {
+
+// The groups of a table record's own part: those after its subclass marker, or for
+// a file without markers every group but the common ones.
+std::vector<OdResBufPtr> recordPart(const DxfRecord& dxf, const QString& marker)
+{
+    std::vector<OdResBufPtr> result;
+    const bool marked = std::find_if(dxf.markers.begin(), dxf.markers.end(), [&](const QString& m) {
+        return m.compare(marker, Qt::CaseInsensitive) == 0;
+    }) != dxf.markers.end();
+    bool in = !marked;
+    for (const auto& item : dxf.items) {
+        const int code = item.value->restype();
+        if (code == 100) {
+            in = item.value->getString().toQString().compare(marker, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!in || code == 2)
+            continue;
+        if (!marked && (code == 5 || code == 105 || code == 330 || code == 360 || code == 102))
+            continue;
+        result.push_back(item.value);
+    }
+    return result;
+}
+
+OdResBufPtr chainOf(const std::vector<OdResBufPtr>& items)
+{
+    OdResBufPtr head;
+    OdResBufPtr tail;
+    for (const OdResBufPtr& item : items) {
+        item->setNext(nullptr);
+        if (tail.isNull())
+            head = item;
+        else
+            tail->setNext(item.get());
+        tail = item;
+    }
+    return head;
+}
+
+OdGePoint2d point2dOf(const OdResBuf* item)
+{
+    const OdGePoint3d point = item->getPoint3d();
+    return OdGePoint2d(point.x, point.y);
+}
+
+OdGeVector3d vectorOf(const OdResBuf* item)
+{
+    const OdGePoint3d point = item->getPoint3d();
+    return OdGeVector3d(point.x, point.y, point.z);
+}
+
+} // namespace
+
+void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const DxfRecord& dxf)
+{
+    std::vector<OdResBufPtr> kept;
+    if (OdDbAbstractViewTableRecord* view = OdDbAbstractViewTableRecord::cast(record).get()) {
+        OdDbViewportTableRecord* viewport = OdDbViewportTableRecord::cast(record).get();
+        const bool isViewport = viewport != nullptr;
+        double aspect = -1.0;
+        double width = -1.0;
+        for (const OdResBufPtr& item : recordPart(dxf, isViewport ? QStringLiteral("AcDbViewportTableRecord")
+                                                                  : QStringLiteral("AcDbViewTableRecord"))) {
+            const int code = item->restype();
+            if (isViewport && code == 10) viewport->setLowerLeftCorner(point2dOf(item.get()));
+            else if (isViewport && code == 11) viewport->setUpperRightCorner(point2dOf(item.get()));
+            else if (isViewport && code == 12) view->setCenterPoint(point2dOf(item.get()));
+            else if (isViewport && code == 16) view->setViewDirection(vectorOf(item.get()));
+            else if (isViewport && code == 17) view->setTarget(item->getPoint3d());
+            else if (isViewport && code == 41) aspect = item->getDouble();
+            else if (isViewport && code == 51) view->setViewTwist(item->getDouble());
+            else if (isViewport && code == 72) viewport->setCircleSides(static_cast<OdUInt16>(item->getInt16()));
+            else if (!isViewport && code == 10) view->setCenterPoint(point2dOf(item.get()));
+            else if (!isViewport && code == 11) view->setViewDirection(vectorOf(item.get()));
+            else if (!isViewport && code == 12) view->setTarget(item->getPoint3d());
+            else if (!isViewport && code == 41) width = item->getDouble();
+            else if (!isViewport && code == 50) view->setViewTwist(item->getDouble());
+            else if (code == 40) view->setHeight(item->getDouble());
+            else if (code == 42) view->setLensLength(item->getDouble());
+            else kept.push_back(item);
+        }
+        if (aspect >= 0.0)
+            view->setWidth(view->height() * aspect);
+        if (width >= 0.0)
+            view->setWidth(width);
+    } else if (OdDbUCSTableRecord* ucs = OdDbUCSTableRecord::cast(record).get()) {
+        for (const OdResBufPtr& item : recordPart(dxf, QStringLiteral("AcDbUCSTableRecord"))) {
+            const int code = item->restype();
+            if (code == 10) ucs->setOrigin(item->getPoint3d());
+            else if (code == 11) ucs->setXAxis(vectorOf(item.get()));
+            else if (code == 12) ucs->setYAxis(vectorOf(item.get()));
+            else kept.push_back(item);
+        }
+    } else if (OdDbDimStyleTableRecord* style = OdDbDimStyleTableRecord::cast(record).get()) {
+        for (const OdResBufPtr& item : recordPart(dxf, QStringLiteral("AcDbDimStyleTableRecord"))) {
+            const int code = item->restype();
+            if (code == 40) style->setDimscale(item->getDouble());
+            else if (code == 140) style->setDimtxt(item->getDouble());
+            else if (code == 41) style->setDimasz(item->getDouble());
+            else kept.push_back(item); // the other settings and references stay as read
+        }
+    } else if (OdDbRegAppTableRecord::cast(record).get()) {
+        kept = recordPart(dxf, QStringLiteral("AcDbRegAppTableRecord"));
+    } else {
+        return;
+    }
+    record->setKeptDxfGroups(chainOf(kept));
 }
 
 void DxfReader::readTables()

@@ -115,6 +115,7 @@ private:
     void objects();
     void thumbnail();
     void object(const OdDbObject* object);
+    void viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport);
     void entityWithFollowers(const OdDbEntity* entity);
     OdDbHandle freshHandle() { return OdDbHandle(m_nextHandle++); }
 
@@ -290,11 +291,56 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
                 marker = QStringLiteral("AcDbDimStyleTableRecord");
             m_out.string(100, marker);
             m_out.string(2, record->getName().toQString());
-            m_out.integer(70, 0);
+            viewAndStyleFields(record.get(), typeName == QLatin1String("VPORT"));
         }
         m_out.chain(record->xData().get());
     }
     m_out.string(0, QStringLiteral("ENDTAB"));
+}
+
+void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport)
+{
+    const OdResBufPtr kept = record->keptDxfGroups();
+    bool hasFlags = false;
+    for (const OdResBuf* item = kept.get(); item; item = item->next().get())
+        hasFlags = hasFlags || item->restype() == 70;
+    if (!hasFlags)
+        m_out.integer(70, 0);
+    const auto flat = [](const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); };
+    const auto point = [](const OdGeVector3d& v) { return OdGePoint3d(v.x, v.y, v.z); };
+    if (const OdDbViewportTableRecord* vp = OdDbViewportTableRecord::cast(record).get()) {
+        m_out.point(10, flat(vp->lowerLeftCorner()), 2);
+        m_out.point(11, flat(vp->upperRightCorner()), 2);
+        m_out.point(12, flat(vp->centerPoint()), 2);
+        m_out.point(16, point(vp->viewDirection()));
+        m_out.point(17, vp->target());
+        m_out.real(40, vp->height());
+        m_out.real(41, vp->height() != 0.0 ? vp->width() / vp->height() : 1.0);
+        m_out.real(42, vp->lensLength());
+        m_out.real(51, vp->viewTwist());
+        m_out.integer(72, vp->circleSides());
+    } else if (const OdDbAbstractViewTableRecord* view = OdDbAbstractViewTableRecord::cast(record).get()) {
+        m_out.real(40, view->height());
+        m_out.point(10, flat(view->centerPoint()), 2);
+        m_out.real(41, view->width());
+        m_out.point(11, point(view->viewDirection()));
+        m_out.point(12, view->target());
+        m_out.real(42, view->lensLength());
+        m_out.real(50, view->viewTwist());
+    } else if (const OdDbUCSTableRecord* ucs = OdDbUCSTableRecord::cast(record).get()) {
+        m_out.point(10, ucs->origin());
+        m_out.point(11, point(ucs->xAxis()));
+        m_out.point(12, point(ucs->yAxis()));
+    } else if (const OdDbDimStyleTableRecord* style = OdDbDimStyleTableRecord::cast(record).get()) {
+        m_out.real(40, style->dimscale());
+        m_out.real(41, style->dimasz());
+        m_out.real(140, style->dimtxt());
+    }
+    for (const OdResBuf* item = kept.get(); item; item = item->next().get()) {
+        // The snap base, snap spacing and grid spacing of a viewport are plane points.
+        const bool plane = viewport && item->restype() >= 13 && item->restype() <= 15;
+        m_out.item(*item, plane ? 2 : 3);
+    }
 }
 
 void DxfWriter::object(const OdDbObject* object)
