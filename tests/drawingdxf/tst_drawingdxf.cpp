@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -236,6 +237,7 @@ private slots:
     void roundTripKeepsFieldsAndHandles();
     void tableRecordsKeepEveryGroup_data();
     void tableRecordsKeepEveryGroup();
+    void headerVariablesKept();
     void binaryFormReadsAsText();
     void r12SequencesAndHandles();
     void malformedInputs_data();
@@ -400,6 +402,61 @@ void TestDrawingDxf::tableRecordsKeepEveryGroup()
         QVERIFY(!style.isNull());
         QCOMPARE(style->dimscale(), 48.0);
         QCOMPARE(style->dimtxt(), 0.1875);
+    }
+}
+
+// The header variables of a file, each with its groups.
+QMap<QByteArray, QByteArray> headerVariables(const QByteArray& file)
+{
+    const int start = file.indexOf("HEADER\n");
+    const int end = file.indexOf("  0\nENDSEC\n", start);
+    const QList<QByteArray> lines = file.mid(start + 7, end - start - 7).split('\n');
+    QMap<QByteArray, QByteArray> variables;
+    QByteArray name;
+    for (int i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i].trimmed() == "9")
+            name = lines[i + 1];
+        else
+            variables[name] += lines[i].trimmed() + "=" + lines[i + 1] + ";";
+    }
+    return variables;
+}
+
+void TestDrawingDxf::headerVariablesKept()
+{
+    const QByteArray header = "  9\n$ACADVER\n  1\nAC1032\n  9\n$DWGCODEPAGE\n  3\nANSI_936\n"
+                              "  9\n$ACADMAINTVER\n 70\n105\n  9\n$INSBASE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                              "  9\n$EXTMIN\n 10\n-1.5\n 20\n-2.0\n 30\n0.0\n  9\n$EXTMAX\n 10\n100.0\n 20\n50.0\n 30\n3.0\n"
+                              "  9\n$LIMMIN\n 10\n-10.0\n 20\n-20.0\n  9\n$LIMMAX\n 10\n420.0\n 20\n297.0\n"
+                              "  9\n$LIMCHECK\n 70\n1\n  9\n$TILEMODE\n 70\n0\n  9\n$CLAYER\n  8\nWalls\n"
+                              "  9\n$TEXTSIZE\n 40\n2.5\n  9\n$TEXTSTYLE\n  7\nStandard\n  9\n$ANGBASE\n 50\n0.5\n"
+                              "  9\n$PDMODE\n 70\n35\n  9\n$PDSIZE\n 40\n-5.0\n  9\n$LWDISPLAY\n290\n1\n"
+                              "  9\n$TDCREATE\n 40\n2459580.5\n  9\n$TDUPDATE\n 40\n2459581.25\n"
+                              "  9\n$SNAPUNIT\n 10\n0.5\n 20\n0.25\n  9\n$UCSORG\n 10\n1.0\n 20\n2.0\n 30\n3.0\n"
+                              "  9\n$PROJECTNAME\n  1\nTower\n  9\n$HANDSEED\n  5\n400\n";
+    const QByteArray layers = "  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  5\n50\n100\nAcDbSymbolTableRecord\n"
+                              "100\nAcDbLayerTableRecord\n  2\nWalls\n 70\n0\n 62\n3\n  6\nContinuous\n  0\nENDTAB\n";
+    OdDbDatabasePtr db = readBytes(section("HEADER", header) + section("TABLES", layers) + "  0\nEOF\n");
+    QVERIFY(!db->getTILEMODE());
+    OdDbSymbolTableRecordPtr layer = db->getCLAYER().safeOpenObject();
+    QCOMPARE(layer->getName(), OdString(OD_T("Walls")));
+    QVERIFY(db->getLIMCHECK());
+    QCOMPARE(db->getANGBASE(), 0.5);
+    QCOMPARE(db->getPDMODE(), OdInt16(35));
+    QVERIFY(db->getLWDISPLAY());
+    QCOMPARE(db->getDWGCODEPAGE(), 936);
+    QCOMPARE(db->getTDCREATE().hour(), 12); // the fraction is the time since midnight
+    QCOMPARE(db->getTDCREATE().toQDateTime().date(), QDate::fromJulianDay(2459580));
+
+    const QMap<QByteArray, QByteArray> expected = headerVariables(section("HEADER", header));
+    QByteArray written = writeBytes(db);
+    for (int round = 0; round < 2; ++round) {
+        const QMap<QByteArray, QByteArray> variables = headerVariables(written);
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (it.key() != "$HANDSEED")
+                QCOMPARE(variables.value(it.key()), it.value());
+        }
+        written = writeBytes(readBytes(written));
     }
 }
 

@@ -204,6 +204,7 @@ private:
     void readObjects();
     void readThumbnail();
     void ensureDefaults();
+    void resolveHeaderNames();
     void finish();
     void eraseDefault(const OdDbObjectId& id);
 
@@ -243,6 +244,7 @@ private:
     OdUInt64 m_handseed = 0;
     OdDb::MeasurementValue m_measurement = OdDb::kEnglish;
     std::vector<std::pair<int, OdResBufPtr>> m_headerValues;
+    std::vector<DatabaseHeader::OtherVariable> m_otherVariables;
     bool m_defaultsMade = false;
     OdDbObjectId m_rootDictionary;
     struct PendingEntry {
@@ -509,6 +511,84 @@ OdDbDatabasePtr DxfReader::read()
     return m_db;
 }
 
+namespace {
+
+enum HeaderField {
+    kNoField,
+    kExtMin,
+    kExtMax,
+    kInsBase,
+    kLtScale,
+    kTileMode,
+    kCLayer,
+    kLimMin,
+    kLimMax,
+    kLimCheck,
+    kAngBase,
+    kTextSize,
+    kTextStyle,
+    kPdMode,
+    kPdSize,
+    kLwDisplay,
+    kCodePage,
+    kTdCreate,
+    kTdUpdate,
+};
+
+// The header field a variable's group goes to, kNoField when none holds it.
+int headerField(const QString& variable, int code)
+{
+    struct Entry {
+        const char* name;
+        int code;
+        HeaderField field;
+    };
+    static const Entry entries[] = {
+        {"$EXTMIN", 10, kExtMin},       {"$EXTMAX", 10, kExtMax},       {"$INSBASE", 10, kInsBase},
+        {"$LTSCALE", 40, kLtScale},     {"$TILEMODE", 70, kTileMode},   {"$CLAYER", 8, kCLayer},
+        {"$LIMMIN", 10, kLimMin},       {"$LIMMAX", 10, kLimMax},       {"$LIMCHECK", 70, kLimCheck},
+        {"$ANGBASE", 50, kAngBase},     {"$TEXTSIZE", 40, kTextSize},   {"$TEXTSTYLE", 7, kTextStyle},
+        {"$PDMODE", 70, kPdMode},       {"$PDSIZE", 40, kPdSize},       {"$LWDISPLAY", 290, kLwDisplay},
+        {"$DWGCODEPAGE", 3, kCodePage}, {"$TDCREATE", 40, kTdCreate},   {"$TDUPDATE", 40, kTdUpdate},
+    };
+    for (const Entry& entry : entries) {
+        if (entry.code == code && variable == QLatin1String(entry.name))
+            return entry.field;
+    }
+    return kNoField;
+}
+
+// The variables a written file gets from the header's fields (or, for the version
+// and the handle seed, from the writer itself).
+bool writtenFromFields(const QString& variable)
+{
+    static const char* const names[] = {"$ACADVER",  "$HANDSEED", "$MEASUREMENT", "$EXTMIN",   "$EXTMAX",
+                                        "$INSBASE",  "$LTSCALE",  "$TILEMODE",    "$CLAYER",   "$LIMMIN",
+                                        "$LIMMAX",   "$LIMCHECK", "$ANGBASE",     "$TEXTSIZE", "$TEXTSTYLE",
+                                        "$PDMODE",   "$PDSIZE",   "$LWDISPLAY",   "$DWGCODEPAGE",
+                                        "$TDCREATE", "$TDUPDATE"};
+    for (const char* name : names) {
+        if (variable == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+// A date from its Julian day number with the time of day as the fraction; an
+// invalid date for a value outside any plausible range.
+OdDbDate dateOfJulian(double value)
+{
+    OdDbDate date;
+    if (!std::isfinite(value) || value < 1.0 || value > 1.0e7)
+        return date;
+    const double day = std::floor(value);
+    const OdInt32 msecs = std::min<OdInt32>(static_cast<OdInt32>(std::lround((value - day) * 86400000.0)), 86399999);
+    date.setJulianDate(static_cast<OdInt32>(day), msecs);
+    return date;
+}
+
+} // namespace
+
 void DxfReader::readHeader()
 {
     DxfRawGroup group;
@@ -528,16 +608,19 @@ void DxfReader::readHeader()
             continue;
         }
         OdResBufPtr item = toItem(group);
+        bool planar = false;
         if (OdResBuf::valueTypeOf(group.code) == OdResBuf::kPoint3d) {
             OdGePoint3d point = item->getPoint3d();
+            planar = true;
             DxfRawGroup more;
             if (nextGroup(more)) {
                 if (more.code == group.code + 10) {
                     point.y = toItem(more)->getDouble();
                     if (nextGroup(more)) {
-                        if (more.code == group.code + 20)
+                        if (more.code == group.code + 20) {
                             point.z = toItem(more)->getDouble();
-                        else
+                            planar = false;
+                        } else
                             m_source.unget();
                     }
                 } else {
@@ -552,18 +635,22 @@ void DxfReader::readHeader()
         } else if (variable == QLatin1String("$DWGCODEPAGE") && group.code == 3) {
             if (QTextCodec* codec = codecForDxfCodePage(item->getString().toQString()))
                 m_codec = codec;
+            m_headerValues.emplace_back(kCodePage, item);
         } else if (variable == QLatin1String("$HANDSEED") && group.code == 5) {
             m_handseed = handleOf(*item).value();
         } else if (variable == QLatin1String("$MEASUREMENT") && group.code == 70) {
             m_measurement = item->getInt16() == 1 ? OdDb::kMetric : OdDb::kEnglish;
-        } else if (variable == QLatin1String("$EXTMIN") && group.code == 10) {
-            m_headerValues.emplace_back(1, item);
-        } else if (variable == QLatin1String("$EXTMAX") && group.code == 10) {
-            m_headerValues.emplace_back(2, item);
-        } else if (variable == QLatin1String("$INSBASE") && group.code == 10) {
-            m_headerValues.emplace_back(3, item);
-        } else if (variable == QLatin1String("$LTSCALE") && group.code == 40) {
-            m_headerValues.emplace_back(4, item);
+        } else if (const int field = headerField(variable, group.code)) {
+            m_headerValues.emplace_back(field, item);
+        } else if (!writtenFromFields(variable)) {
+            // A variable no field holds goes back into a written file as read.
+            if (m_otherVariables.empty() || m_otherVariables.back().name != OdString(variable))
+                m_otherVariables.push_back(DatabaseHeader::OtherVariable{OdString(variable), item, planar});
+            else {
+                m_otherVariables.back().values->last()->setNext(item.get());
+                if (OdResBuf::valueTypeOf(item->restype()) == OdResBuf::kPoint3d)
+                    m_otherVariables.back().planar = planar;
+            }
         }
     }
 }
@@ -600,13 +687,50 @@ void DxfReader::ensureDefaults()
     DatabaseHeader* header = d.header();
     header->originalVersion = OdString(m_version);
     for (const auto& value : m_headerValues) {
+        const OdResBuf* rb = value.second.get();
         switch (value.first) {
-        case 1: header->extmin = value.second->getPoint3d(); break;
-        case 2: header->extmax = value.second->getPoint3d(); break;
-        case 3: header->insbase = value.second->getPoint3d(); break;
-        case 4: header->ltscale = value.second->getDouble(); break;
-        default: break;
+        case kExtMin: header->extmin = rb->getPoint3d(); break;
+        case kExtMax: header->extmax = rb->getPoint3d(); break;
+        case kInsBase: header->insbase = rb->getPoint3d(); break;
+        case kLtScale: header->ltscale = rb->getDouble(); break;
+        case kTileMode: header->tileMode = rb->getInt16() != 0; break;
+        case kLimMin: header->limmin = OdGePoint2d(rb->getPoint3d().x, rb->getPoint3d().y); break;
+        case kLimMax: header->limmax = OdGePoint2d(rb->getPoint3d().x, rb->getPoint3d().y); break;
+        case kLimCheck: header->limcheck = rb->getInt16() != 0; break;
+        case kAngBase: header->angbase = rb->getDouble(); break;
+        case kTextSize: header->textsize = rb->getDouble(); break;
+        case kPdMode: header->pdmode = rb->getInt16(); break;
+        case kPdSize: header->pdsize = rb->getDouble(); break;
+        case kLwDisplay: header->lwdisplay = rb->getBool(); break;
+        case kCodePage: {
+            const QString page = rb->getString().toQString().trimmed().toUpper();
+            bool ok = false;
+            const int number = page.startsWith(QLatin1String("ANSI_")) ? page.mid(5).toInt(&ok) : 0;
+            if (ok && number > 0)
+                header->codePage = number;
+            break;
         }
+        case kTdCreate: header->tdcreate = dateOfJulian(rb->getDouble()); break;
+        case kTdUpdate: header->tdupdate = dateOfJulian(rb->getDouble()); break;
+        default: break; // the layer and style names wait for the tables
+        }
+    }
+    header->otherVariables = m_otherVariables;
+}
+
+void DxfReader::resolveHeaderNames()
+{
+    // The current layer and text style, named in the header, once the tables are read.
+    DatabaseHeader* header = impl().header();
+    for (const auto& value : m_headerValues) {
+        if (value.first != kCLayer && value.first != kTextStyle)
+            continue;
+        const OdDbObjectId tableId = value.first == kCLayer ? m_db->getLayerTableId() : m_db->getTextStyleTableId();
+        OdDbSymbolTablePtr table = tableId.safeOpenObject();
+        const OdDbObjectId id = table->getAt(value.second->getString());
+        if (id.isNull())
+            continue; // a name the file has no record of leaves the default
+        (value.first == kCLayer ? header->clayer : header->textstyle) = id;
     }
 }
 
@@ -1308,6 +1432,7 @@ void DxfReader::eraseDefault(const OdDbObjectId& id)
 
 void DxfReader::finish()
 {
+    resolveHeaderNames();
     // Dictionary entries, now that every object is read.
     for (const PendingEntry& entry : m_entries) {
         OdDbStub* stub = impl().stubOf(entry.handle.value());

@@ -152,23 +152,73 @@ QByteArray DxfWriter::write()
 void DxfWriter::header()
 {
     DatabaseHeader* h = m_impl.header();
+    const auto variable = [this](const char* name) { m_out.string(9, QString::fromLatin1(name)); };
+    const auto flat = [](const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); };
+    const auto julian = [](const OdDbDate& date) {
+        return date.julianDay() + date.msecsPastMidnight() / 86400000.0;
+    };
+    const auto nameOf = [](const OdDbObjectId& id) {
+        OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObject());
+        return record.isNull() ? QString() : record->getName().toQString();
+    };
     m_out.string(0, QStringLiteral("SECTION"));
     m_out.string(2, QStringLiteral("HEADER"));
-    m_out.string(9, QStringLiteral("$ACADVER"));
+    variable("$ACADVER");
     m_out.string(1, QStringLiteral("AC1032"));
-    m_out.string(9, QStringLiteral("$DWGCODEPAGE"));
-    m_out.string(3, QStringLiteral("ANSI_1252"));
-    m_out.string(9, QStringLiteral("$INSBASE"));
+    variable("$DWGCODEPAGE");
+    m_out.string(3, QStringLiteral("ANSI_%1").arg(h->codePage > 0 ? h->codePage : 1252));
+    variable("$INSBASE");
     m_out.point(10, h->insbase);
-    m_out.string(9, QStringLiteral("$EXTMIN"));
+    variable("$EXTMIN");
     m_out.point(10, h->extmin);
-    m_out.string(9, QStringLiteral("$EXTMAX"));
+    variable("$EXTMAX");
     m_out.point(10, h->extmax);
-    m_out.string(9, QStringLiteral("$LTSCALE"));
+    variable("$LIMMIN");
+    m_out.point(10, flat(h->limmin), 2);
+    variable("$LIMMAX");
+    m_out.point(10, flat(h->limmax), 2);
+    variable("$LIMCHECK");
+    m_out.integer(70, h->limcheck ? 1 : 0);
+    variable("$TEXTSIZE");
+    m_out.real(40, h->textsize);
+    variable("$LTSCALE");
     m_out.real(40, h->ltscale);
-    m_out.string(9, QStringLiteral("$MEASUREMENT"));
+    variable("$TILEMODE");
+    m_out.integer(70, h->tileMode ? 1 : 0);
+    const QString layer = nameOf(h->clayer);
+    if (!layer.isEmpty()) {
+        variable("$CLAYER");
+        m_out.string(8, layer);
+    }
+    const QString style = nameOf(h->textstyle);
+    if (!style.isEmpty()) {
+        variable("$TEXTSTYLE");
+        m_out.string(7, style);
+    }
+    variable("$ANGBASE");
+    m_out.real(50, h->angbase);
+    variable("$PDMODE");
+    m_out.integer(70, h->pdmode);
+    variable("$PDSIZE");
+    m_out.real(40, h->pdsize);
+    variable("$LWDISPLAY");
+    m_out.integer(290, h->lwdisplay ? 1 : 0);
+    if (h->tdcreate.isValid()) {
+        variable("$TDCREATE");
+        m_out.real(40, julian(h->tdcreate));
+    }
+    if (h->tdupdate.isValid()) {
+        variable("$TDUPDATE");
+        m_out.real(40, julian(h->tdupdate));
+    }
+    variable("$MEASUREMENT");
     m_out.integer(70, h->measurement == OdDb::kMetric ? 1 : 0);
-    m_out.string(9, QStringLiteral("$HANDSEED"));
+    for (const DatabaseHeader::OtherVariable& other : h->otherVariables) {
+        m_out.string(9, other.name.toQString());
+        for (const OdResBuf* item = other.values.get(); item; item = item->next().get())
+            m_out.item(*item, other.planar ? 2 : 3);
+    }
+    variable("$HANDSEED");
     m_out.handle(5, OdDbHandle(m_nextHandle));
     m_out.string(0, QStringLiteral("ENDSEC"));
 }
