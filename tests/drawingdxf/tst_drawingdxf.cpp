@@ -238,6 +238,7 @@ private slots:
     void tableRecordsKeepEveryGroup_data();
     void tableRecordsKeepEveryGroup();
     void headerVariablesKept();
+    void blockAndSequenceEndsKeepHandles();
     void binaryFormReadsAsText();
     void r12SequencesAndHandles();
     void malformedInputs_data();
@@ -456,6 +457,32 @@ void TestDrawingDxf::headerVariablesKept()
             if (it.key() != "$HANDSEED")
                 QCOMPARE(variables.value(it.key()), it.value());
         }
+        written = writeBytes(readBytes(written));
+    }
+}
+
+void TestDrawingDxf::blockAndSequenceEndsKeepHandles()
+{
+    const QByteArray blocks = "  0\nBLOCK\n  5\n70\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockBegin\n  2\nDoor\n"
+                              " 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\nDoor\n  1\n\n"
+                              "  0\nLINE\n  5\n73\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                              " 11\n1.0\n 21\n0.0\n 31\n0.0\n"
+                              "  0\nENDBLK\n  5\n71\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n";
+    const QByteArray entities = "  0\nPOLYLINE\n  5\n80\n100\nAcDbEntity\n  8\n0\n100\nAcDb2dPolyline\n 66\n1\n"
+                                " 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                                "  0\nVERTEX\n  5\n81\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n"
+                                " 10\n1.0\n 20\n2.0\n 30\n0.0\n"
+                                "  0\nVERTEX\n  5\n82\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n"
+                                " 10\n3.0\n 20\n4.0\n 30\n0.0\n"
+                                "  0\nSEQEND\n  5\n83\n100\nAcDbEntity\n  8\n0\n";
+    QByteArray written =
+        writeBytes(readBytes(kHeader2018 + section("BLOCKS", blocks) + section("ENTITIES", entities) + "  0\nEOF\n"));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY2(written.contains("  0\nBLOCK\n  5\n70\n"), written.constData());
+        QVERIFY(written.contains("  0\nENDBLK\n  5\n71\n"));
+        QVERIFY(written.contains("  0\nSEQEND\n  5\n83\n"));
+        QCOMPARE(written.count("\n  5\n70\n"), 1);
+        QCOMPARE(written.count("\n  5\n83\n"), 1);
         written = writeBytes(readBytes(written));
     }
 }

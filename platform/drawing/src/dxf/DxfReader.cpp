@@ -957,8 +957,11 @@ void DxfReader::readFollowers(const OdDbObjectPtr& owner)
     while (true) {
         const QByteArray name = group.value.trimmed();
         DxfRecord record = readRecord(group);
-        if (name == "SEQEND")
+        if (name == "SEQEND") {
+            if (!record.handle.isNull() && !owner->objectId().isNull())
+                impl().m_sequenceEndHandles[static_cast<OdDbStub*>(owner->objectId())] = record.handle.value();
             return;
+        }
         OdDbObjectPtr follower = makeObject(record, true);
         if (attachFollower(owner.get(), follower.get(), record.handle,
                            [this](const OdDbHandle& h, const std::function<OdDbObjectId()>& add) {
@@ -1248,9 +1251,13 @@ void DxfReader::readBlocks()
             OdDbBlockTableRecordPtr blockRecord = block.safeOpenObject(OdDb::kForWrite);
             if (const OdResBuf* base = record.first(10))
                 blockRecord->setOrigin(base->getPoint3d());
+            if (!record.handle.isNull())
+                impl().m_blockBeginHandles[static_cast<OdDbStub*>(block)] = record.handle.value();
             continue;
         }
         if (word == "ENDBLK") {
+            if (!record.handle.isNull() && !block.isNull())
+                impl().m_blockEndHandles[static_cast<OdDbStub*>(block)] = record.handle.value();
             block = OdDbObjectId();
             continue;
         }
@@ -1433,6 +1440,14 @@ void DxfReader::eraseDefault(const OdDbObjectId& id)
 void DxfReader::finish()
 {
     resolveHeaderNames();
+    // Objects made later take no handle a block or sequence record of the file has.
+    DatabaseImpl& d = impl();
+    for (const auto* handles : {&d.m_blockBeginHandles, &d.m_blockEndHandles, &d.m_sequenceEndHandles}) {
+        for (const auto& entry : *handles) {
+            if (entry.second < (OdUInt64(1) << 60))
+                d.m_handseed = std::max(d.m_handseed, entry.second + 1);
+        }
+    }
     // Dictionary entries, now that every object is read.
     for (const PendingEntry& entry : m_entries) {
         OdDbStub* stub = impl().stubOf(entry.handle.value());

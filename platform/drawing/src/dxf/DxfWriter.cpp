@@ -22,6 +22,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
@@ -118,17 +119,34 @@ private:
     void viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport);
     void entityWithFollowers(const OdDbEntity* entity);
     OdDbHandle freshHandle() { return OdDbHandle(m_nextHandle++); }
+    // The handle a read file gave such a record, unless an object or another record
+    // has it by now; else a fresh one.
+    OdDbHandle keptHandle(const std::unordered_map<const OdDbStub*, OdUInt64>& handles, const OdDbObjectId& id);
 
     OdDbDatabase* m_db;
     DatabaseImpl& m_impl;
     DxfTextOut m_out;
     OdUInt64 m_nextHandle = 0;
     std::unordered_set<const OdDbStub*> m_written;
+    std::unordered_set<OdUInt64> m_keptHandlesUsed;
 };
+
+OdDbHandle DxfWriter::keptHandle(const std::unordered_map<const OdDbStub*, OdUInt64>& handles, const OdDbObjectId& id)
+{
+    const auto found = handles.find(static_cast<const OdDbStub*>(id));
+    if (found != handles.end() && found->second != 0 && !m_impl.stubOf(found->second)
+        && m_keptHandlesUsed.insert(found->second).second)
+        return OdDbHandle(found->second);
+    return freshHandle();
+}
 
 QByteArray DxfWriter::write()
 {
     m_nextHandle = m_db->handseed().value();
+    for (const auto* handles : {&m_impl.m_blockBeginHandles, &m_impl.m_blockEndHandles, &m_impl.m_sequenceEndHandles}) {
+        for (const auto& entry : *handles)
+            m_nextHandle = std::max(m_nextHandle, entry.second + 1);
+    }
     // Handles of the block begin and end records come after every object's.
     QByteArray body;
     {
@@ -459,7 +477,7 @@ void DxfWriter::entityWithFollowers(const OdDbEntity* entity)
         object(follower.get());
     }
     m_out.string(0, QStringLiteral("SEQEND"));
-    m_out.handle(5, freshHandle());
+    m_out.handle(5, keptHandle(m_impl.m_sequenceEndHandles, entity->objectId()));
     m_out.handle(330, entity->getDbHandle());
     m_out.string(100, QStringLiteral("AcDbEntity"));
     m_out.string(8, entity->layer().toQString());
@@ -475,7 +493,7 @@ void DxfWriter::blocks()
         const bool space = it->getRecordId() == m_db->getModelSpaceId() || it->getRecordId() == m_db->getPaperSpaceId();
         const bool paper = block->isLayout() && it->getRecordId() != m_db->getModelSpaceId();
         m_out.string(0, QStringLiteral("BLOCK"));
-        m_out.handle(5, freshHandle());
+        m_out.handle(5, keptHandle(m_impl.m_blockBeginHandles, it->getRecordId()));
         m_out.handle(330, block->getDbHandle());
         m_out.string(100, QStringLiteral("AcDbEntity"));
         if (paper)
@@ -494,7 +512,7 @@ void DxfWriter::blocks()
             }
         }
         m_out.string(0, QStringLiteral("ENDBLK"));
-        m_out.handle(5, freshHandle());
+        m_out.handle(5, keptHandle(m_impl.m_blockEndHandles, it->getRecordId()));
         m_out.handle(330, block->getDbHandle());
         m_out.string(100, QStringLiteral("AcDbEntity"));
         if (paper)
