@@ -759,6 +759,10 @@ void TestDrawingDxf::dwgImportFailures_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("failure") << QByteArray("process.stderr.write('no drawing in this file\\n'); process.exit(4);\n")
                              << 120 << "no drawing in this file";
+    QTest::newRow("reason naming the file")
+        << QByteArray("process.stderr.write(process.argv[2] + ': DWG files older than R13 are not supported\\n');\n"
+                      "process.exit(3);\n")
+        << 120 << "DWG files older than R13 are not supported";
     QTest::newRow("crash") << QByteArray("process.kill(process.pid, 'SIGSEGV');\n") << 120 << "crashed";
     QTest::newRow("time-out") << QByteArray("setTimeout(() => {}, 60000);\n") << 1 << "longer than 1 s";
     QTest::newRow("no output") << QByteArray("process.exit(0);\n") << 120 << "wrote no drawing";
@@ -788,6 +792,7 @@ void TestDrawingDxf::dwgImportFailures()
         const QString text = error.description().toQString();
         QVERIFY2(text.startsWith(m_fakeDwg + ": "), qPrintable(text));
         QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY2(text.count(QStringLiteral("fake.dwg")) == 1, qPrintable(text));
     }
 }
 
