@@ -370,8 +370,11 @@ void TestDrawingDxf::tableRecordsKeepEveryGroup()
 {
     QFETCH(QByteArray, kind);
     QFETCH(QByteArray, record);
+    // The dimension style refers to the standard text style by its handle.
+    const QByteArray styles = "  0\nTABLE\n  2\nSTYLE\n  5\n3\n 70\n1\n  0\nSTYLE\n  5\n11\n100\nAcDbSymbolTableRecord\n"
+                              "100\nAcDbTextStyleTableRecord\n  2\nStandard\n 70\n0\n 40\n0.0\n  3\ntxt\n  0\nENDTAB\n";
     const QByteArray tables =
-        "  0\nTABLE\n  2\n" + kind + "\n  5\n"
+        styles + "  0\nTABLE\n  2\n" + kind + "\n  5\n"
         + (kind == "VPORT" ? "8" : kind == "VIEW" ? "6" : kind == "UCS" ? "7" : "A")
         + "\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n" + record + "  0\nENDTAB\n";
     OdDbDatabasePtr db = readBytes(kHeader2018 + section("TABLES", tables) + "  0\nEOF\n");
@@ -403,6 +406,7 @@ void TestDrawingDxf::tableRecordsKeepEveryGroup()
         QVERIFY(!style.isNull());
         QCOMPARE(style->dimscale(), 48.0);
         QCOMPARE(style->dimtxt(), 0.1875);
+        QCOMPARE(style->dimtxsty(), db->getTextStyleStandardId());
     }
 }
 

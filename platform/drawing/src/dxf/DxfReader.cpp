@@ -1151,7 +1151,23 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
             if (code == 40) style->setDimscale(item->getDouble());
             else if (code == 140) style->setDimtxt(item->getDouble());
             else if (code == 41) style->setDimasz(item->getDouble());
-            else kept.push_back(item); // the other settings and references stay as read
+            else {
+                // The other settings and the references stay as read; the references
+                // also set the style's fields when the file has their records.
+                kept.push_back(item);
+                OdDbStub* target = nullptr;
+                if (code == 340 || code == 345 || code == 346 || code == 347) {
+                    const OdDbHandle handle = item->getHandle();
+                    target = handle.isNull() ? nullptr : impl().stubOf(handle.value());
+                }
+                if (target && target->object) {
+                    const OdDbObjectId id(target);
+                    if (code == 340) style->setDimtxsty(id);
+                    else if (code == 345) style->setDimltype(id);
+                    else if (code == 346) style->setDimltex1(id);
+                    else style->setDimltex2(id);
+                }
+            }
         }
     } else if (OdDbRegAppTableRecord::cast(record).get()) {
         kept = recordPart(dxf, QStringLiteral("AcDbRegAppTableRecord"));
