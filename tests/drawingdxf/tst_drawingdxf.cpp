@@ -359,6 +359,10 @@ void TestDrawingDxf::tableRecordsKeepEveryGroup_data()
                          << "  0\nUCS\n  5\n96\n330\n7\n" + common
                                 + "100\nAcDbUCSTableRecord\n  2\nTilted\n 70\n0\n 10\n1.0\n 20\n2.0\n 30\n3.0\n"
                                   " 11\n0.0\n 21\n1.0\n 31\n0.0\n 12\n-1.0\n 22\n0.0\n 32\n0.0\n 79\n0\n146\n2.5\n";
+    QTest::newRow("text style") << QByteArray("STYLE")
+                                << "  0\nSTYLE\n  5\n11\n330\n3\n" + common
+                                       + "100\nAcDbTextStyleTableRecord\n  2\nStandard\n 70\n4\n 40\n0.0\n 41\n0.8\n"
+                                         " 50\n0.25\n 71\n0\n 42\n2.5\n  3\nromans.shx\n  4\nbigfont.shx\n";
     QTest::newRow("dimension style")
         << QByteArray("DIMSTYLE")
         << "  0\nDIMSTYLE\n105\n97\n330\nA\n" + common
@@ -374,8 +378,8 @@ void TestDrawingDxf::tableRecordsKeepEveryGroup()
     const QByteArray styles = "  0\nTABLE\n  2\nSTYLE\n  5\n3\n 70\n1\n  0\nSTYLE\n  5\n11\n100\nAcDbSymbolTableRecord\n"
                               "100\nAcDbTextStyleTableRecord\n  2\nStandard\n 70\n0\n 40\n0.0\n  3\ntxt\n  0\nENDTAB\n";
     const QByteArray tables =
-        styles + "  0\nTABLE\n  2\n" + kind + "\n  5\n"
-        + (kind == "VPORT" ? "8" : kind == "VIEW" ? "6" : kind == "UCS" ? "7" : "A")
+        (kind == "STYLE" ? QByteArray() : styles) + "  0\nTABLE\n  2\n" + kind + "\n  5\n"
+        + (kind == "VPORT" ? "8" : kind == "VIEW" ? "6" : kind == "UCS" ? "7" : kind == "STYLE" ? "3" : "A")
         + "\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n" + record + "  0\nENDTAB\n";
     OdDbDatabasePtr db = readBytes(kHeader2018 + section("TABLES", tables) + "  0\nEOF\n");
     const QByteArray written = writeBytes(db);

@@ -1038,8 +1038,16 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
             linetype->setDashLengthAt(static_cast<int>(i), dashes[i]);
     } else if (OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
         style->setFileName(OdString(dxf.string(3)));
+        style->setBigFontFileName(OdString(dxf.string(4)));
         if (const OdResBuf* size = dxf.first(40))
             style->setTextSize(size->getDouble());
+        if (const OdResBuf* width = dxf.first(41))
+            style->setXScale(width->getDouble());
+        if (const OdResBuf* oblique = dxf.first(50))
+            style->setObliquingAngle(oblique->getDouble());
+        const OdInt64 flags = dxf.integer(70);
+        style->setIsShapeFile((flags & 1) != 0);
+        style->setIsVertical((flags & 4) != 0);
     } else if (OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
         for (const OdResBuf* item : dxf.part(QStringLiteral("AcDbBlockTableRecord"))) {
             if (item->restype() == 340 && !item->getHandle().isNull())

@@ -333,14 +333,14 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
         } else if (const OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbTextStyleTableRecord"));
             m_out.string(2, record->getName().toQString());
-            m_out.integer(70, 0);
+            m_out.integer(70, (style->isShapeFile() ? 1 : 0) | (style->isVertical() ? 4 : 0));
             m_out.real(40, style->textSize());
-            m_out.real(41, 1.0);
-            m_out.real(50, 0.0);
+            m_out.real(41, style->xScale());
+            m_out.real(50, style->obliquingAngle());
             m_out.integer(71, 0);
             m_out.real(42, 2.5);
             m_out.string(3, style->fileName().toQString());
-            m_out.string(4, QString());
+            m_out.string(4, style->bigFontFileName().toQString());
         } else if (const OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbBlockTableRecord"));
             m_out.string(2, record->getName().toQString());
