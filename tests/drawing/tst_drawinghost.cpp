@@ -220,6 +220,7 @@ void TestDrawingHost::readFileHandsTheStreamToARegisteredReader()
     } catch (const OdError_FileException& error) {
         QCOMPARE(error.code(), eNotApplicable);
         QCOMPARE(error.fileName(), OdString(drawing));
+        QCOMPARE(error.description().toQString(), drawing + ": the file is neither a DXF nor a DWG file");
     }
 
     OdSmartPtr<TestReader> reader = OdRxObjectImpl<TestReader>::createObject();

@@ -19,9 +19,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -233,6 +235,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void roundTripKeepsFieldsAndHandles();
+    void tableRecordsKeepEveryGroup_data();
+    void tableRecordsKeepEveryGroup();
+    void headerVariablesKept();
+    void blockAndSequenceEndsKeepHandles();
     void binaryFormReadsAsText();
     void r12SequencesAndHandles();
     void malformedInputs_data();
@@ -317,6 +323,176 @@ void TestDrawingDxf::roundTripKeepsFieldsAndHandles()
     QCOMPARE(layerNames(again), layerNames(original));
     // Default objects the file has are read into, not added again.
     QCOMPARE(readBytes(writeBytes(again))->numberOfObjects(), again->numberOfObjects());
+}
+
+// The groups of a record as a sorted list of (code, value) lines.
+QList<QByteArray> groupPairs(const QByteArray& record)
+{
+    const QList<QByteArray> lines = record.split('\n');
+    QList<QByteArray> pairs;
+    for (int i = 0; i + 1 < lines.size(); i += 2)
+        pairs << lines[i].trimmed() + "=" + lines[i + 1];
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+void TestDrawingDxf::tableRecordsKeepEveryGroup_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QByteArray>("record");
+    const QByteArray common = "100\nAcDbSymbolTableRecord\n";
+    QTest::newRow("viewport") << QByteArray("VPORT")
+                              << "  0\nVPORT\n  5\n94\n330\n8\n" + common
+                                     + "100\nAcDbViewportTableRecord\n  2\n*Active\n 70\n0\n 10\n0.0\n 20\n0.0\n"
+                                       " 11\n1.0\n 21\n1.0\n 12\n21.5\n 22\n9.25\n 13\n0.5\n 23\n0.5\n 14\n0.5\n"
+                                       " 24\n0.5\n 15\n2.0\n 25\n2.0\n 16\n1.0\n 26\n-1.0\n 36\n1.0\n 17\n3.0\n"
+                                       " 27\n4.0\n 37\n5.0\n 40\n18.5\n 41\n2.0\n 42\n35.0\n 43\n1.5\n 44\n-2.0\n"
+                                       " 50\n0.25\n 51\n0.125\n 71\n16\n 72\n1000\n 73\n1\n 74\n3\n 75\n0\n 76\n1\n"
+                                       " 77\n0\n 78\n0\n281\n0\n 65\n1\n110\n0.0\n120\n0.0\n130\n0.0\n111\n1.0\n"
+                                       "121\n0.0\n131\n0.0\n112\n0.0\n122\n1.0\n132\n0.0\n 79\n0\n146\n0.0\n";
+    QTest::newRow("view") << QByteArray("VIEW")
+                          << "  0\nVIEW\n  5\n95\n330\n6\n" + common
+                                 + "100\nAcDbViewTableRecord\n  2\nFront\n 70\n0\n 40\n12.5\n 10\n3.0\n 20\n4.0\n"
+                                   " 41\n20.0\n 11\n0.0\n 21\n-1.0\n 31\n0.0\n 12\n1.0\n 22\n2.0\n 32\n3.0\n"
+                                   " 42\n50.0\n 43\n0.0\n 44\n0.0\n 50\n0.5\n 71\n0\n281\n0\n 72\n0\n";
+    QTest::newRow("ucs") << QByteArray("UCS")
+                         << "  0\nUCS\n  5\n96\n330\n7\n" + common
+                                + "100\nAcDbUCSTableRecord\n  2\nTilted\n 70\n0\n 10\n1.0\n 20\n2.0\n 30\n3.0\n"
+                                  " 11\n0.0\n 21\n1.0\n 31\n0.0\n 12\n-1.0\n 22\n0.0\n 32\n0.0\n 79\n0\n146\n2.5\n";
+    QTest::newRow("text style") << QByteArray("STYLE")
+                                << "  0\nSTYLE\n  5\n11\n330\n3\n" + common
+                                       + "100\nAcDbTextStyleTableRecord\n  2\nStandard\n 70\n4\n 40\n0.0\n 41\n0.8\n"
+                                         " 50\n0.25\n 71\n0\n 42\n2.5\n  3\nromans.shx\n  4\nbigfont.shx\n";
+    QTest::newRow("dimension style")
+        << QByteArray("DIMSTYLE")
+        << "  0\nDIMSTYLE\n105\n97\n330\nA\n" + common
+               + "100\nAcDbDimStyleTableRecord\n  2\nStandard\n 70\n0\n 40\n48.0\n 41\n0.125\n 42\n0.0625\n 44\n0.25\n"
+                 " 73\n0\n 74\n0\n 77\n1\n140\n0.1875\n141\n0.09\n147\n0.0625\n271\n4\n340\n11\n";
+}
+
+void TestDrawingDxf::tableRecordsKeepEveryGroup()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QByteArray, record);
+    // The dimension style refers to the standard text style by its handle.
+    const QByteArray styles = "  0\nTABLE\n  2\nSTYLE\n  5\n3\n 70\n1\n  0\nSTYLE\n  5\n11\n100\nAcDbSymbolTableRecord\n"
+                              "100\nAcDbTextStyleTableRecord\n  2\nStandard\n 70\n0\n 40\n0.0\n  3\ntxt\n  0\nENDTAB\n";
+    const QByteArray tables =
+        (kind == "STYLE" ? QByteArray() : styles) + "  0\nTABLE\n  2\n" + kind + "\n  5\n"
+        + (kind == "VPORT" ? "8" : kind == "VIEW" ? "6" : kind == "UCS" ? "7" : kind == "STYLE" ? "3" : "A")
+        + "\n330\n0\n100\nAcDbSymbolTable\n 70\n1\n" + record + "  0\nENDTAB\n";
+    OdDbDatabasePtr db = readBytes(kHeader2018 + section("TABLES", tables) + "  0\nEOF\n");
+    const QByteArray written = writeBytes(db);
+    QCOMPARE(groupPairs(recordText(written, kind)), groupPairs(record));
+    QCOMPARE(groupPairs(recordText(writeBytes(readBytes(written)), kind)), groupPairs(record));
+
+    if (kind == "VPORT") {
+        OdDbViewportTablePtr table = db->getViewportTableId().safeOpenObject();
+        OdDbViewportTableRecordPtr viewport = table->getAt(OD_T("*Active"), OdDb::kForRead);
+        QVERIFY(!viewport.isNull());
+        QCOMPARE(viewport->centerPoint().x, 21.5);
+        QCOMPARE(viewport->centerPoint().y, 9.25);
+        QCOMPARE(viewport->height(), 18.5);
+        QCOMPARE(viewport->width(), 37.0);
+        QCOMPARE(viewport->viewDirection().y, -1.0);
+        QCOMPARE(point(viewport->target()), point(OdGePoint3d(3, 4, 5)));
+        QCOMPARE(viewport->lensLength(), 35.0);
+        QCOMPARE(viewport->viewTwist(), 0.125);
+    } else if (kind == "UCS") {
+        OdDbSymbolTablePtr table = db->getUCSTableId().safeOpenObject();
+        OdDbUCSTableRecordPtr ucs = table->getAt(OD_T("Tilted"), OdDb::kForRead);
+        QVERIFY(!ucs.isNull());
+        QCOMPARE(point(ucs->origin()), point(OdGePoint3d(1, 2, 3)));
+        QCOMPARE(ucs->yAxis().x, -1.0);
+    } else if (kind == "DIMSTYLE") {
+        OdDbSymbolTablePtr table = db->getDimStyleTableId().safeOpenObject();
+        OdDbDimStyleTableRecordPtr style = table->getAt(OD_T("Standard"), OdDb::kForRead);
+        QVERIFY(!style.isNull());
+        QCOMPARE(style->dimscale(), 48.0);
+        QCOMPARE(style->dimtxt(), 0.1875);
+        QCOMPARE(style->dimtxsty(), db->getTextStyleStandardId());
+    }
+}
+
+// The header variables of a file, each with its groups.
+QMap<QByteArray, QByteArray> headerVariables(const QByteArray& file)
+{
+    const int start = file.indexOf("HEADER\n");
+    const int end = file.indexOf("  0\nENDSEC\n", start);
+    const QList<QByteArray> lines = file.mid(start + 7, end - start - 7).split('\n');
+    QMap<QByteArray, QByteArray> variables;
+    QByteArray name;
+    for (int i = 0; i + 1 < lines.size(); i += 2) {
+        if (lines[i].trimmed() == "9")
+            name = lines[i + 1];
+        else
+            variables[name] += lines[i].trimmed() + "=" + lines[i + 1] + ";";
+    }
+    return variables;
+}
+
+void TestDrawingDxf::headerVariablesKept()
+{
+    const QByteArray header = "  9\n$ACADVER\n  1\nAC1032\n  9\n$DWGCODEPAGE\n  3\nANSI_936\n"
+                              "  9\n$ACADMAINTVER\n 70\n105\n  9\n$INSBASE\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                              "  9\n$EXTMIN\n 10\n-1.5\n 20\n-2.0\n 30\n0.0\n  9\n$EXTMAX\n 10\n100.0\n 20\n50.0\n 30\n3.0\n"
+                              "  9\n$LIMMIN\n 10\n-10.0\n 20\n-20.0\n  9\n$LIMMAX\n 10\n420.0\n 20\n297.0\n"
+                              "  9\n$LIMCHECK\n 70\n1\n  9\n$TILEMODE\n 70\n0\n  9\n$CLAYER\n  8\nWalls\n"
+                              "  9\n$TEXTSIZE\n 40\n2.5\n  9\n$TEXTSTYLE\n  7\nStandard\n  9\n$ANGBASE\n 50\n0.5\n"
+                              "  9\n$PDMODE\n 70\n35\n  9\n$PDSIZE\n 40\n-5.0\n  9\n$LWDISPLAY\n290\n1\n"
+                              "  9\n$TDCREATE\n 40\n2459580.5\n  9\n$TDUPDATE\n 40\n2459581.25\n"
+                              "  9\n$SNAPUNIT\n 10\n0.5\n 20\n0.25\n  9\n$UCSORG\n 10\n1.0\n 20\n2.0\n 30\n3.0\n"
+                              "  9\n$PROJECTNAME\n  1\nTower\n  9\n$HANDSEED\n  5\n400\n";
+    const QByteArray layers = "  0\nTABLE\n  2\nLAYER\n 70\n1\n  0\nLAYER\n  5\n50\n100\nAcDbSymbolTableRecord\n"
+                              "100\nAcDbLayerTableRecord\n  2\nWalls\n 70\n0\n 62\n3\n  6\nContinuous\n  0\nENDTAB\n";
+    OdDbDatabasePtr db = readBytes(section("HEADER", header) + section("TABLES", layers) + "  0\nEOF\n");
+    QVERIFY(!db->getTILEMODE());
+    OdDbSymbolTableRecordPtr layer = db->getCLAYER().safeOpenObject();
+    QCOMPARE(layer->getName(), OdString(OD_T("Walls")));
+    QVERIFY(db->getLIMCHECK());
+    QCOMPARE(db->getANGBASE(), 0.5);
+    QCOMPARE(db->getPDMODE(), OdInt16(35));
+    QVERIFY(db->getLWDISPLAY());
+    QCOMPARE(db->getDWGCODEPAGE(), 936);
+    QCOMPARE(db->getTDCREATE().hour(), 12); // the fraction is the time since midnight
+    QCOMPARE(db->getTDCREATE().toQDateTime().date(), QDate::fromJulianDay(2459580));
+
+    const QMap<QByteArray, QByteArray> expected = headerVariables(section("HEADER", header));
+    QByteArray written = writeBytes(db);
+    for (int round = 0; round < 2; ++round) {
+        const QMap<QByteArray, QByteArray> variables = headerVariables(written);
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (it.key() != "$HANDSEED")
+                QCOMPARE(variables.value(it.key()), it.value());
+        }
+        written = writeBytes(readBytes(written));
+    }
+}
+
+void TestDrawingDxf::blockAndSequenceEndsKeepHandles()
+{
+    const QByteArray blocks = "  0\nBLOCK\n  5\n70\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockBegin\n  2\nDoor\n"
+                              " 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\nDoor\n  1\n\n"
+                              "  0\nLINE\n  5\n73\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                              " 11\n1.0\n 21\n0.0\n 31\n0.0\n"
+                              "  0\nENDBLK\n  5\n71\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n";
+    const QByteArray entities = "  0\nPOLYLINE\n  5\n80\n100\nAcDbEntity\n  8\n0\n100\nAcDb2dPolyline\n 66\n1\n"
+                                " 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                                "  0\nVERTEX\n  5\n81\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n"
+                                " 10\n1.0\n 20\n2.0\n 30\n0.0\n"
+                                "  0\nVERTEX\n  5\n82\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\nAcDb2dVertex\n"
+                                " 10\n3.0\n 20\n4.0\n 30\n0.0\n"
+                                "  0\nSEQEND\n  5\n83\n100\nAcDbEntity\n  8\n0\n";
+    QByteArray written =
+        writeBytes(readBytes(kHeader2018 + section("BLOCKS", blocks) + section("ENTITIES", entities) + "  0\nEOF\n"));
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY2(written.contains("  0\nBLOCK\n  5\n70\n"), written.constData());
+        QVERIFY(written.contains("  0\nENDBLK\n  5\n71\n"));
+        QVERIFY(written.contains("  0\nSEQEND\n  5\n83\n"));
+        QCOMPARE(written.count("\n  5\n70\n"), 1);
+        QCOMPARE(written.count("\n  5\n83\n"), 1);
+        written = writeBytes(readBytes(written));
+    }
 }
 
 void TestDrawingDxf::binaryFormReadsAsText()
@@ -591,6 +767,10 @@ void TestDrawingDxf::dwgImportFailures_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("failure") << QByteArray("process.stderr.write('no drawing in this file\\n'); process.exit(4);\n")
                              << 120 << "no drawing in this file";
+    QTest::newRow("reason naming the file")
+        << QByteArray("process.stderr.write(process.argv[2] + ': DWG files older than R13 are not supported\\n');\n"
+                      "process.exit(3);\n")
+        << 120 << "DWG files older than R13 are not supported";
     QTest::newRow("crash") << QByteArray("process.kill(process.pid, 'SIGSEGV');\n") << 120 << "crashed";
     QTest::newRow("time-out") << QByteArray("setTimeout(() => {}, 60000);\n") << 1 << "longer than 1 s";
     QTest::newRow("no output") << QByteArray("process.exit(0);\n") << 120 << "wrote no drawing";
@@ -620,6 +800,7 @@ void TestDrawingDxf::dwgImportFailures()
         const QString text = error.description().toQString();
         QVERIFY2(text.startsWith(m_fakeDwg + ": "), qPrintable(text));
         QVERIFY2(text.contains(reason), qPrintable(text));
+        QVERIFY2(text.count(QStringLiteral("fake.dwg")) == 1, qPrintable(text));
     }
 }
 

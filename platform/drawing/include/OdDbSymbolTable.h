@@ -16,6 +16,10 @@ public:
     // name another record of its table has.
     void setName(const OdString& name);
     bool isDependent() const;
+    // The groups of the record's exchange-format part that no field of the record
+    // holds, kept as read so that the record is written back whole.
+    OdResBufPtr keptDxfGroups() const;
+    void setKeptDxfGroups(const OdResBufPtr& chain);
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
@@ -26,6 +30,7 @@ protected:
 private:
     friend class OdDbSymbolTable;
     OdString m_name;
+    OdResBufPtr m_keptDxfGroups;
 };
 
 using OdDbSymbolTableRecordPtr = OdSmartPtr<OdDbSymbolTableRecord>;

@@ -45,6 +45,7 @@ private:
 class OdError_FileException : public OdError {
 public:
     OdError_FileException(OdResult code, const OdString& fileName);
+    OdError_FileException(OdResult code, const OdString& fileName, const OdString& description);
     const OdString& fileName() const { return m_fileName; }
 
 private:

@@ -58,6 +58,12 @@ void DatabaseHeader::dwgOutFields(OdDbDwgFiler* filer) const
     writeDate(filer, tdupdate);
     filer->wrSoftPointerId(currentLayout);
     filer->wrSoftPointerId(paperSpaceBlock);
+    filer->wrCount(static_cast<OdUInt32>(otherVariables.size()));
+    for (const OtherVariable& variable : otherVariables) {
+        filer->wrString(variable.name);
+        filer->wrBool(variable.planar);
+        filer->wrResBuf(variable.values.get());
+    }
 }
 
 OdResult DatabaseHeader::dwgInFields(OdDbDwgFiler* filer)
@@ -92,6 +98,14 @@ OdResult DatabaseHeader::dwgInFields(OdDbDwgFiler* filer)
     tdupdate = readDate(filer);
     currentLayout = filer->rdSoftPointerId();
     paperSpaceBlock = filer->rdSoftPointerId();
+    const OdUInt32 count = filer->rdCount(8);
+    std::vector<OtherVariable> variables(count);
+    for (OtherVariable& variable : variables) {
+        variable.name = filer->rdString();
+        variable.planar = filer->rdBool();
+        variable.values = filer->rdResBuf();
+    }
+    otherVariables = std::move(variables);
     return eOk;
 }
 

@@ -4,6 +4,9 @@
 // and transactions cover them like any other change.
 
 #include "OdDbDatabase.h"
+#include "OdResBuf.h"
+
+#include <vector>
 
 namespace DrawingRuntime {
 
@@ -43,6 +46,14 @@ public:
     OdDbDate tdupdate;
     OdDbObjectId currentLayout;
     OdDbObjectId paperSpaceBlock;
+    // Header variables of a read file that no field holds, kept whole so that a
+    // written file has them again.
+    struct OtherVariable {
+        OdString name;
+        OdResBufPtr values;
+        bool planar = false; // its points have no z value
+    };
+    std::vector<OtherVariable> otherVariables;
     // What the drawing was read from: its file version and preview picture (not
     // filed: they describe the file, not the drawing).
     OdString originalVersion;

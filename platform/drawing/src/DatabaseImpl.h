@@ -59,6 +59,9 @@ public:
     std::vector<OdDbStub*> m_dense;
     std::unordered_map<OdUInt64, OdDbStub*> m_sparse;
     OdUInt64 m_handseed = 1;
+    // The handles a read file gave the records that open and close a block and end a
+    // sequence (no objects of their own), by block or by the entity they follow.
+    std::unordered_map<const OdDbStub*, OdUInt64> m_blockBeginHandles, m_blockEndHandles, m_sequenceEndHandles;
 
     std::vector<ChangeRecord> m_changes;
     bool m_restoring = false;

@@ -100,7 +100,10 @@ OdDbDatabasePtr OdDbHostAppServices::readFile(OdStreamBuf* stream, bool allowCPC
         if (known)
             return reader->read(this, stream, allowCPConversion, partialLoad, password);
     }
-    throw OdError_FileException(eNotApplicable, stream->fileName());
+    const OdString name = stream->fileName();
+    throw OdError_FileException(
+        eNotApplicable, name,
+        OdString(QStringLiteral("%1: the file is neither a DXF nor a DWG file").arg(name.toQString())));
 }
 
 OdDbDatabasePtr OdDbHostAppServices::createDatabase(bool createDefaultObjects, OdDb::MeasurementValue measurement)

@@ -37,6 +37,19 @@ void OdDbSymbolTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
 {
     OdDbObject::dwgOutFields(filer);
     filer->wrString(m_name);
+    filer->wrResBuf(m_keptDxfGroups.get());
+}
+
+OdResBufPtr OdDbSymbolTableRecord::keptDxfGroups() const
+{
+    assertReadEnabled();
+    return m_keptDxfGroups;
+}
+
+void OdDbSymbolTableRecord::setKeptDxfGroups(const OdResBufPtr& chain)
+{
+    assertWriteEnabled();
+    m_keptDxfGroups = chain;
 }
 
 OdResult OdDbSymbolTableRecord::dwgInFields(OdDbDwgFiler* filer)
@@ -45,6 +58,7 @@ OdResult OdDbSymbolTableRecord::dwgInFields(OdDbDwgFiler* filer)
     if (base != eOk)
         return base;
     m_name = filer->rdString();
+    m_keptDxfGroups = filer->rdResBuf();
     return eOk;
 }
 

@@ -95,6 +95,11 @@ OdError_FileException::OdError_FileException(OdResult code, const OdString& file
 {
 }
 
+OdError_FileException::OdError_FileException(OdResult code, const OdString& fileName, const OdString& description)
+    : OdError(description, code), m_fileName(fileName)
+{
+}
+
 void odThrowInvalidIndex()
 {
     throw OdError_InvalidIndex();

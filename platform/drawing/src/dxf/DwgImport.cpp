@@ -160,7 +160,11 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
         process.waitForFinished(5000);
         importFailed(fileName, QStringLiteral("the import took longer than %1 s").arg(settings.timeLimitSeconds));
     }
-    const QString reason = reasonOf(process.readAllStandardError());
+    QString reason = reasonOf(process.readAllStandardError());
+    // The importer names the file it was given; the message names it already.
+    const QString namedInput = QFileInfo(fileName).absoluteFilePath() + QStringLiteral(": ");
+    if (reason.startsWith(namedInput))
+        reason = reason.mid(namedInput.size());
     if (process.exitStatus() == QProcess::CrashExit)
         importFailed(fileName, QStringLiteral("the import program crashed%1").arg(reason.isEmpty() ? QString() : ": " + reason));
     if (process.exitCode() != 0)

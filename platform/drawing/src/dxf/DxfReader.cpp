@@ -204,6 +204,7 @@ private:
     void readObjects();
     void readThumbnail();
     void ensureDefaults();
+    void resolveHeaderNames();
     void finish();
     void eraseDefault(const OdDbObjectId& id);
 
@@ -228,6 +229,7 @@ private:
     void applyXData(OdDbObject* object, const DxfRecord& record);
     OdDbObjectId tableFor(const QString& name);
     void applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord& dxf);
+    void applyViewAndStyleFields(OdDbSymbolTableRecord* record, const DxfRecord& dxf);
     OdDbObjectId blockNamed(const QString& name, bool create);
     void noteProxy(const OdDbObjectId& id) { m_proxies.push_back(id); }
 
@@ -242,6 +244,7 @@ private:
     OdUInt64 m_handseed = 0;
     OdDb::MeasurementValue m_measurement = OdDb::kEnglish;
     std::vector<std::pair<int, OdResBufPtr>> m_headerValues;
+    std::vector<DatabaseHeader::OtherVariable> m_otherVariables;
     bool m_defaultsMade = false;
     OdDbObjectId m_rootDictionary;
     struct PendingEntry {
@@ -508,6 +511,84 @@ OdDbDatabasePtr DxfReader::read()
     return m_db;
 }
 
+namespace {
+
+enum HeaderField {
+    kNoField,
+    kExtMin,
+    kExtMax,
+    kInsBase,
+    kLtScale,
+    kTileMode,
+    kCLayer,
+    kLimMin,
+    kLimMax,
+    kLimCheck,
+    kAngBase,
+    kTextSize,
+    kTextStyle,
+    kPdMode,
+    kPdSize,
+    kLwDisplay,
+    kCodePage,
+    kTdCreate,
+    kTdUpdate,
+};
+
+// The header field a variable's group goes to, kNoField when none holds it.
+int headerField(const QString& variable, int code)
+{
+    struct Entry {
+        const char* name;
+        int code;
+        HeaderField field;
+    };
+    static const Entry entries[] = {
+        {"$EXTMIN", 10, kExtMin},       {"$EXTMAX", 10, kExtMax},       {"$INSBASE", 10, kInsBase},
+        {"$LTSCALE", 40, kLtScale},     {"$TILEMODE", 70, kTileMode},   {"$CLAYER", 8, kCLayer},
+        {"$LIMMIN", 10, kLimMin},       {"$LIMMAX", 10, kLimMax},       {"$LIMCHECK", 70, kLimCheck},
+        {"$ANGBASE", 50, kAngBase},     {"$TEXTSIZE", 40, kTextSize},   {"$TEXTSTYLE", 7, kTextStyle},
+        {"$PDMODE", 70, kPdMode},       {"$PDSIZE", 40, kPdSize},       {"$LWDISPLAY", 290, kLwDisplay},
+        {"$DWGCODEPAGE", 3, kCodePage}, {"$TDCREATE", 40, kTdCreate},   {"$TDUPDATE", 40, kTdUpdate},
+    };
+    for (const Entry& entry : entries) {
+        if (entry.code == code && variable == QLatin1String(entry.name))
+            return entry.field;
+    }
+    return kNoField;
+}
+
+// The variables a written file gets from the header's fields (or, for the version
+// and the handle seed, from the writer itself).
+bool writtenFromFields(const QString& variable)
+{
+    static const char* const names[] = {"$ACADVER",  "$HANDSEED", "$MEASUREMENT", "$EXTMIN",   "$EXTMAX",
+                                        "$INSBASE",  "$LTSCALE",  "$TILEMODE",    "$CLAYER",   "$LIMMIN",
+                                        "$LIMMAX",   "$LIMCHECK", "$ANGBASE",     "$TEXTSIZE", "$TEXTSTYLE",
+                                        "$PDMODE",   "$PDSIZE",   "$LWDISPLAY",   "$DWGCODEPAGE",
+                                        "$TDCREATE", "$TDUPDATE"};
+    for (const char* name : names) {
+        if (variable == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+// A date from its Julian day number with the time of day as the fraction; an
+// invalid date for a value outside any plausible range.
+OdDbDate dateOfJulian(double value)
+{
+    OdDbDate date;
+    if (!std::isfinite(value) || value < 1.0 || value > 1.0e7)
+        return date;
+    const double day = std::floor(value);
+    const OdInt32 msecs = std::min<OdInt32>(static_cast<OdInt32>(std::lround((value - day) * 86400000.0)), 86399999);
+    date.setJulianDate(static_cast<OdInt32>(day), msecs);
+    return date;
+}
+
+} // namespace
+
 void DxfReader::readHeader()
 {
     DxfRawGroup group;
@@ -527,16 +608,19 @@ void DxfReader::readHeader()
             continue;
         }
         OdResBufPtr item = toItem(group);
+        bool planar = false;
         if (OdResBuf::valueTypeOf(group.code) == OdResBuf::kPoint3d) {
             OdGePoint3d point = item->getPoint3d();
+            planar = true;
             DxfRawGroup more;
             if (nextGroup(more)) {
                 if (more.code == group.code + 10) {
                     point.y = toItem(more)->getDouble();
                     if (nextGroup(more)) {
-                        if (more.code == group.code + 20)
+                        if (more.code == group.code + 20) {
                             point.z = toItem(more)->getDouble();
-                        else
+                            planar = false;
+                        } else
                             m_source.unget();
                     }
                 } else {
@@ -551,18 +635,22 @@ void DxfReader::readHeader()
         } else if (variable == QLatin1String("$DWGCODEPAGE") && group.code == 3) {
             if (QTextCodec* codec = codecForDxfCodePage(item->getString().toQString()))
                 m_codec = codec;
+            m_headerValues.emplace_back(kCodePage, item);
         } else if (variable == QLatin1String("$HANDSEED") && group.code == 5) {
             m_handseed = handleOf(*item).value();
         } else if (variable == QLatin1String("$MEASUREMENT") && group.code == 70) {
             m_measurement = item->getInt16() == 1 ? OdDb::kMetric : OdDb::kEnglish;
-        } else if (variable == QLatin1String("$EXTMIN") && group.code == 10) {
-            m_headerValues.emplace_back(1, item);
-        } else if (variable == QLatin1String("$EXTMAX") && group.code == 10) {
-            m_headerValues.emplace_back(2, item);
-        } else if (variable == QLatin1String("$INSBASE") && group.code == 10) {
-            m_headerValues.emplace_back(3, item);
-        } else if (variable == QLatin1String("$LTSCALE") && group.code == 40) {
-            m_headerValues.emplace_back(4, item);
+        } else if (const int field = headerField(variable, group.code)) {
+            m_headerValues.emplace_back(field, item);
+        } else if (!writtenFromFields(variable)) {
+            // A variable no field holds goes back into a written file as read.
+            if (m_otherVariables.empty() || m_otherVariables.back().name != OdString(variable))
+                m_otherVariables.push_back(DatabaseHeader::OtherVariable{OdString(variable), item, planar});
+            else {
+                m_otherVariables.back().values->last()->setNext(item.get());
+                if (OdResBuf::valueTypeOf(item->restype()) == OdResBuf::kPoint3d)
+                    m_otherVariables.back().planar = planar;
+            }
         }
     }
 }
@@ -599,13 +687,50 @@ void DxfReader::ensureDefaults()
     DatabaseHeader* header = d.header();
     header->originalVersion = OdString(m_version);
     for (const auto& value : m_headerValues) {
+        const OdResBuf* rb = value.second.get();
         switch (value.first) {
-        case 1: header->extmin = value.second->getPoint3d(); break;
-        case 2: header->extmax = value.second->getPoint3d(); break;
-        case 3: header->insbase = value.second->getPoint3d(); break;
-        case 4: header->ltscale = value.second->getDouble(); break;
-        default: break;
+        case kExtMin: header->extmin = rb->getPoint3d(); break;
+        case kExtMax: header->extmax = rb->getPoint3d(); break;
+        case kInsBase: header->insbase = rb->getPoint3d(); break;
+        case kLtScale: header->ltscale = rb->getDouble(); break;
+        case kTileMode: header->tileMode = rb->getInt16() != 0; break;
+        case kLimMin: header->limmin = OdGePoint2d(rb->getPoint3d().x, rb->getPoint3d().y); break;
+        case kLimMax: header->limmax = OdGePoint2d(rb->getPoint3d().x, rb->getPoint3d().y); break;
+        case kLimCheck: header->limcheck = rb->getInt16() != 0; break;
+        case kAngBase: header->angbase = rb->getDouble(); break;
+        case kTextSize: header->textsize = rb->getDouble(); break;
+        case kPdMode: header->pdmode = rb->getInt16(); break;
+        case kPdSize: header->pdsize = rb->getDouble(); break;
+        case kLwDisplay: header->lwdisplay = rb->getBool(); break;
+        case kCodePage: {
+            const QString page = rb->getString().toQString().trimmed().toUpper();
+            bool ok = false;
+            const int number = page.startsWith(QLatin1String("ANSI_")) ? page.mid(5).toInt(&ok) : 0;
+            if (ok && number > 0)
+                header->codePage = number;
+            break;
         }
+        case kTdCreate: header->tdcreate = dateOfJulian(rb->getDouble()); break;
+        case kTdUpdate: header->tdupdate = dateOfJulian(rb->getDouble()); break;
+        default: break; // the layer and style names wait for the tables
+        }
+    }
+    header->otherVariables = m_otherVariables;
+}
+
+void DxfReader::resolveHeaderNames()
+{
+    // The current layer and text style, named in the header, once the tables are read.
+    DatabaseHeader* header = impl().header();
+    for (const auto& value : m_headerValues) {
+        if (value.first != kCLayer && value.first != kTextStyle)
+            continue;
+        const OdDbObjectId tableId = value.first == kCLayer ? m_db->getLayerTableId() : m_db->getTextStyleTableId();
+        OdDbSymbolTablePtr table = tableId.safeOpenObject();
+        const OdDbObjectId id = table->getAt(value.second->getString());
+        if (id.isNull())
+            continue; // a name the file has no record of leaves the default
+        (value.first == kCLayer ? header->clayer : header->textstyle) = id;
     }
 }
 
@@ -832,8 +957,11 @@ void DxfReader::readFollowers(const OdDbObjectPtr& owner)
     while (true) {
         const QByteArray name = group.value.trimmed();
         DxfRecord record = readRecord(group);
-        if (name == "SEQEND")
+        if (name == "SEQEND") {
+            if (!record.handle.isNull() && !owner->objectId().isNull())
+                impl().m_sequenceEndHandles[static_cast<OdDbStub*>(owner->objectId())] = record.handle.value();
             return;
+        }
         OdDbObjectPtr follower = makeObject(record, true);
         if (attachFollower(owner.get(), follower.get(), record.handle,
                            [this](const OdDbHandle& h, const std::function<OdDbObjectId()>& add) {
@@ -910,14 +1038,151 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
             linetype->setDashLengthAt(static_cast<int>(i), dashes[i]);
     } else if (OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
         style->setFileName(OdString(dxf.string(3)));
+        style->setBigFontFileName(OdString(dxf.string(4)));
         if (const OdResBuf* size = dxf.first(40))
             style->setTextSize(size->getDouble());
+        if (const OdResBuf* width = dxf.first(41))
+            style->setXScale(width->getDouble());
+        if (const OdResBuf* oblique = dxf.first(50))
+            style->setObliquingAngle(oblique->getDouble());
+        const OdInt64 flags = dxf.integer(70);
+        style->setIsShapeFile((flags & 1) != 0);
+        style->setIsVertical((flags & 4) != 0);
     } else if (OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
         for (const OdResBuf* item : dxf.part(QStringLiteral("AcDbBlockTableRecord"))) {
             if (item->restype() == 340 && !item->getHandle().isNull())
                 m_layoutLinks.push_back(PendingLayout{block->objectId(), item->getHandle()});
         }
+    } else {
+        applyViewAndStyleFields(record, dxf);
     }
+}
+
+namespace {
+
+// The groups of a table record's own part: those after its subclass marker, or for
+// a file without markers every group but the common ones.
+std::vector<OdResBufPtr> recordPart(const DxfRecord& dxf, const QString& marker)
+{
+    std::vector<OdResBufPtr> result;
+    const bool marked = std::find_if(dxf.markers.begin(), dxf.markers.end(), [&](const QString& m) {
+        return m.compare(marker, Qt::CaseInsensitive) == 0;
+    }) != dxf.markers.end();
+    bool in = !marked;
+    for (const auto& item : dxf.items) {
+        const int code = item.value->restype();
+        if (code == 100) {
+            in = item.value->getString().toQString().compare(marker, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!in || code == 2)
+            continue;
+        if (!marked && (code == 5 || code == 105 || code == 330 || code == 360 || code == 102))
+            continue;
+        result.push_back(item.value);
+    }
+    return result;
+}
+
+OdResBufPtr chainOf(const std::vector<OdResBufPtr>& items)
+{
+    OdResBufPtr head;
+    OdResBufPtr tail;
+    for (const OdResBufPtr& item : items) {
+        item->setNext(nullptr);
+        if (tail.isNull())
+            head = item;
+        else
+            tail->setNext(item.get());
+        tail = item;
+    }
+    return head;
+}
+
+OdGePoint2d point2dOf(const OdResBuf* item)
+{
+    const OdGePoint3d point = item->getPoint3d();
+    return OdGePoint2d(point.x, point.y);
+}
+
+OdGeVector3d vectorOf(const OdResBuf* item)
+{
+    const OdGePoint3d point = item->getPoint3d();
+    return OdGeVector3d(point.x, point.y, point.z);
+}
+
+} // namespace
+
+void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const DxfRecord& dxf)
+{
+    std::vector<OdResBufPtr> kept;
+    if (OdDbAbstractViewTableRecord* view = OdDbAbstractViewTableRecord::cast(record).get()) {
+        OdDbViewportTableRecord* viewport = OdDbViewportTableRecord::cast(record).get();
+        const bool isViewport = viewport != nullptr;
+        double aspect = -1.0;
+        double width = -1.0;
+        for (const OdResBufPtr& item : recordPart(dxf, isViewport ? QStringLiteral("AcDbViewportTableRecord")
+                                                                  : QStringLiteral("AcDbViewTableRecord"))) {
+            const int code = item->restype();
+            if (isViewport && code == 10) viewport->setLowerLeftCorner(point2dOf(item.get()));
+            else if (isViewport && code == 11) viewport->setUpperRightCorner(point2dOf(item.get()));
+            else if (isViewport && code == 12) view->setCenterPoint(point2dOf(item.get()));
+            else if (isViewport && code == 16) view->setViewDirection(vectorOf(item.get()));
+            else if (isViewport && code == 17) view->setTarget(item->getPoint3d());
+            else if (isViewport && code == 41) aspect = item->getDouble();
+            else if (isViewport && code == 51) view->setViewTwist(item->getDouble());
+            else if (isViewport && code == 72) viewport->setCircleSides(static_cast<OdUInt16>(item->getInt16()));
+            else if (!isViewport && code == 10) view->setCenterPoint(point2dOf(item.get()));
+            else if (!isViewport && code == 11) view->setViewDirection(vectorOf(item.get()));
+            else if (!isViewport && code == 12) view->setTarget(item->getPoint3d());
+            else if (!isViewport && code == 41) width = item->getDouble();
+            else if (!isViewport && code == 50) view->setViewTwist(item->getDouble());
+            else if (code == 40) view->setHeight(item->getDouble());
+            else if (code == 42) view->setLensLength(item->getDouble());
+            else kept.push_back(item);
+        }
+        if (aspect >= 0.0)
+            view->setWidth(view->height() * aspect);
+        if (width >= 0.0)
+            view->setWidth(width);
+    } else if (OdDbUCSTableRecord* ucs = OdDbUCSTableRecord::cast(record).get()) {
+        for (const OdResBufPtr& item : recordPart(dxf, QStringLiteral("AcDbUCSTableRecord"))) {
+            const int code = item->restype();
+            if (code == 10) ucs->setOrigin(item->getPoint3d());
+            else if (code == 11) ucs->setXAxis(vectorOf(item.get()));
+            else if (code == 12) ucs->setYAxis(vectorOf(item.get()));
+            else kept.push_back(item);
+        }
+    } else if (OdDbDimStyleTableRecord* style = OdDbDimStyleTableRecord::cast(record).get()) {
+        for (const OdResBufPtr& item : recordPart(dxf, QStringLiteral("AcDbDimStyleTableRecord"))) {
+            const int code = item->restype();
+            if (code == 40) style->setDimscale(item->getDouble());
+            else if (code == 140) style->setDimtxt(item->getDouble());
+            else if (code == 41) style->setDimasz(item->getDouble());
+            else {
+                // The other settings and the references stay as read; the references
+                // also set the style's fields when the file has their records.
+                kept.push_back(item);
+                OdDbStub* target = nullptr;
+                if (code == 340 || code == 345 || code == 346 || code == 347) {
+                    const OdDbHandle handle = item->getHandle();
+                    target = handle.isNull() ? nullptr : impl().stubOf(handle.value());
+                }
+                if (target && target->object) {
+                    const OdDbObjectId id(target);
+                    if (code == 340) style->setDimtxsty(id);
+                    else if (code == 345) style->setDimltype(id);
+                    else if (code == 346) style->setDimltex1(id);
+                    else style->setDimltex2(id);
+                }
+            }
+        }
+    } else if (OdDbRegAppTableRecord::cast(record).get()) {
+        kept = recordPart(dxf, QStringLiteral("AcDbRegAppTableRecord"));
+    } else {
+        return;
+    }
+    record->setKeptDxfGroups(chainOf(kept));
 }
 
 void DxfReader::readTables()
@@ -1010,9 +1275,13 @@ void DxfReader::readBlocks()
             OdDbBlockTableRecordPtr blockRecord = block.safeOpenObject(OdDb::kForWrite);
             if (const OdResBuf* base = record.first(10))
                 blockRecord->setOrigin(base->getPoint3d());
+            if (!record.handle.isNull())
+                impl().m_blockBeginHandles[static_cast<OdDbStub*>(block)] = record.handle.value();
             continue;
         }
         if (word == "ENDBLK") {
+            if (!record.handle.isNull() && !block.isNull())
+                impl().m_blockEndHandles[static_cast<OdDbStub*>(block)] = record.handle.value();
             block = OdDbObjectId();
             continue;
         }
@@ -1194,6 +1463,15 @@ void DxfReader::eraseDefault(const OdDbObjectId& id)
 
 void DxfReader::finish()
 {
+    resolveHeaderNames();
+    // Objects made later take no handle a block or sequence record of the file has.
+    DatabaseImpl& d = impl();
+    for (const auto* handles : {&d.m_blockBeginHandles, &d.m_blockEndHandles, &d.m_sequenceEndHandles}) {
+        for (const auto& entry : *handles) {
+            if (entry.second < (OdUInt64(1) << 60))
+                d.m_handseed = std::max(d.m_handseed, entry.second + 1);
+        }
+    }
     // Dictionary entries, now that every object is read.
     for (const PendingEntry& entry : m_entries) {
         OdDbStub* stub = impl().stubOf(entry.handle.value());

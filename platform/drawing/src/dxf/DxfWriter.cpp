@@ -22,6 +22,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
@@ -115,19 +116,37 @@ private:
     void objects();
     void thumbnail();
     void object(const OdDbObject* object);
+    void viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport);
     void entityWithFollowers(const OdDbEntity* entity);
     OdDbHandle freshHandle() { return OdDbHandle(m_nextHandle++); }
+    // The handle a read file gave such a record, unless an object or another record
+    // has it by now; else a fresh one.
+    OdDbHandle keptHandle(const std::unordered_map<const OdDbStub*, OdUInt64>& handles, const OdDbObjectId& id);
 
     OdDbDatabase* m_db;
     DatabaseImpl& m_impl;
     DxfTextOut m_out;
     OdUInt64 m_nextHandle = 0;
     std::unordered_set<const OdDbStub*> m_written;
+    std::unordered_set<OdUInt64> m_keptHandlesUsed;
 };
+
+OdDbHandle DxfWriter::keptHandle(const std::unordered_map<const OdDbStub*, OdUInt64>& handles, const OdDbObjectId& id)
+{
+    const auto found = handles.find(static_cast<const OdDbStub*>(id));
+    if (found != handles.end() && found->second != 0 && !m_impl.stubOf(found->second)
+        && m_keptHandlesUsed.insert(found->second).second)
+        return OdDbHandle(found->second);
+    return freshHandle();
+}
 
 QByteArray DxfWriter::write()
 {
     m_nextHandle = m_db->handseed().value();
+    for (const auto* handles : {&m_impl.m_blockBeginHandles, &m_impl.m_blockEndHandles, &m_impl.m_sequenceEndHandles}) {
+        for (const auto& entry : *handles)
+            m_nextHandle = std::max(m_nextHandle, entry.second + 1);
+    }
     // Handles of the block begin and end records come after every object's.
     QByteArray body;
     {
@@ -151,23 +170,73 @@ QByteArray DxfWriter::write()
 void DxfWriter::header()
 {
     DatabaseHeader* h = m_impl.header();
+    const auto variable = [this](const char* name) { m_out.string(9, QString::fromLatin1(name)); };
+    const auto flat = [](const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); };
+    const auto julian = [](const OdDbDate& date) {
+        return date.julianDay() + date.msecsPastMidnight() / 86400000.0;
+    };
+    const auto nameOf = [](const OdDbObjectId& id) {
+        OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObject());
+        return record.isNull() ? QString() : record->getName().toQString();
+    };
     m_out.string(0, QStringLiteral("SECTION"));
     m_out.string(2, QStringLiteral("HEADER"));
-    m_out.string(9, QStringLiteral("$ACADVER"));
+    variable("$ACADVER");
     m_out.string(1, QStringLiteral("AC1032"));
-    m_out.string(9, QStringLiteral("$DWGCODEPAGE"));
-    m_out.string(3, QStringLiteral("ANSI_1252"));
-    m_out.string(9, QStringLiteral("$INSBASE"));
+    variable("$DWGCODEPAGE");
+    m_out.string(3, QStringLiteral("ANSI_%1").arg(h->codePage > 0 ? h->codePage : 1252));
+    variable("$INSBASE");
     m_out.point(10, h->insbase);
-    m_out.string(9, QStringLiteral("$EXTMIN"));
+    variable("$EXTMIN");
     m_out.point(10, h->extmin);
-    m_out.string(9, QStringLiteral("$EXTMAX"));
+    variable("$EXTMAX");
     m_out.point(10, h->extmax);
-    m_out.string(9, QStringLiteral("$LTSCALE"));
+    variable("$LIMMIN");
+    m_out.point(10, flat(h->limmin), 2);
+    variable("$LIMMAX");
+    m_out.point(10, flat(h->limmax), 2);
+    variable("$LIMCHECK");
+    m_out.integer(70, h->limcheck ? 1 : 0);
+    variable("$TEXTSIZE");
+    m_out.real(40, h->textsize);
+    variable("$LTSCALE");
     m_out.real(40, h->ltscale);
-    m_out.string(9, QStringLiteral("$MEASUREMENT"));
+    variable("$TILEMODE");
+    m_out.integer(70, h->tileMode ? 1 : 0);
+    const QString layer = nameOf(h->clayer);
+    if (!layer.isEmpty()) {
+        variable("$CLAYER");
+        m_out.string(8, layer);
+    }
+    const QString style = nameOf(h->textstyle);
+    if (!style.isEmpty()) {
+        variable("$TEXTSTYLE");
+        m_out.string(7, style);
+    }
+    variable("$ANGBASE");
+    m_out.real(50, h->angbase);
+    variable("$PDMODE");
+    m_out.integer(70, h->pdmode);
+    variable("$PDSIZE");
+    m_out.real(40, h->pdsize);
+    variable("$LWDISPLAY");
+    m_out.integer(290, h->lwdisplay ? 1 : 0);
+    if (h->tdcreate.isValid()) {
+        variable("$TDCREATE");
+        m_out.real(40, julian(h->tdcreate));
+    }
+    if (h->tdupdate.isValid()) {
+        variable("$TDUPDATE");
+        m_out.real(40, julian(h->tdupdate));
+    }
+    variable("$MEASUREMENT");
     m_out.integer(70, h->measurement == OdDb::kMetric ? 1 : 0);
-    m_out.string(9, QStringLiteral("$HANDSEED"));
+    for (const DatabaseHeader::OtherVariable& other : h->otherVariables) {
+        m_out.string(9, other.name.toQString());
+        for (const OdResBuf* item = other.values.get(); item; item = item->next().get())
+            m_out.item(*item, other.planar ? 2 : 3);
+    }
+    variable("$HANDSEED");
     m_out.handle(5, OdDbHandle(m_nextHandle));
     m_out.string(0, QStringLiteral("ENDSEC"));
 }
@@ -264,14 +333,14 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
         } else if (const OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbTextStyleTableRecord"));
             m_out.string(2, record->getName().toQString());
-            m_out.integer(70, 0);
+            m_out.integer(70, (style->isShapeFile() ? 1 : 0) | (style->isVertical() ? 4 : 0));
             m_out.real(40, style->textSize());
-            m_out.real(41, 1.0);
-            m_out.real(50, 0.0);
+            m_out.real(41, style->xScale());
+            m_out.real(50, style->obliquingAngle());
             m_out.integer(71, 0);
             m_out.real(42, 2.5);
             m_out.string(3, style->fileName().toQString());
-            m_out.string(4, QString());
+            m_out.string(4, style->bigFontFileName().toQString());
         } else if (const OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbBlockTableRecord"));
             m_out.string(2, record->getName().toQString());
@@ -290,11 +359,56 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
                 marker = QStringLiteral("AcDbDimStyleTableRecord");
             m_out.string(100, marker);
             m_out.string(2, record->getName().toQString());
-            m_out.integer(70, 0);
+            viewAndStyleFields(record.get(), typeName == QLatin1String("VPORT"));
         }
         m_out.chain(record->xData().get());
     }
     m_out.string(0, QStringLiteral("ENDTAB"));
+}
+
+void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport)
+{
+    const OdResBufPtr kept = record->keptDxfGroups();
+    bool hasFlags = false;
+    for (const OdResBuf* item = kept.get(); item; item = item->next().get())
+        hasFlags = hasFlags || item->restype() == 70;
+    if (!hasFlags)
+        m_out.integer(70, 0);
+    const auto flat = [](const OdGePoint2d& p) { return OdGePoint3d(p.x, p.y, 0.0); };
+    const auto point = [](const OdGeVector3d& v) { return OdGePoint3d(v.x, v.y, v.z); };
+    if (const OdDbViewportTableRecord* vp = OdDbViewportTableRecord::cast(record).get()) {
+        m_out.point(10, flat(vp->lowerLeftCorner()), 2);
+        m_out.point(11, flat(vp->upperRightCorner()), 2);
+        m_out.point(12, flat(vp->centerPoint()), 2);
+        m_out.point(16, point(vp->viewDirection()));
+        m_out.point(17, vp->target());
+        m_out.real(40, vp->height());
+        m_out.real(41, vp->height() != 0.0 ? vp->width() / vp->height() : 1.0);
+        m_out.real(42, vp->lensLength());
+        m_out.real(51, vp->viewTwist());
+        m_out.integer(72, vp->circleSides());
+    } else if (const OdDbAbstractViewTableRecord* view = OdDbAbstractViewTableRecord::cast(record).get()) {
+        m_out.real(40, view->height());
+        m_out.point(10, flat(view->centerPoint()), 2);
+        m_out.real(41, view->width());
+        m_out.point(11, point(view->viewDirection()));
+        m_out.point(12, view->target());
+        m_out.real(42, view->lensLength());
+        m_out.real(50, view->viewTwist());
+    } else if (const OdDbUCSTableRecord* ucs = OdDbUCSTableRecord::cast(record).get()) {
+        m_out.point(10, ucs->origin());
+        m_out.point(11, point(ucs->xAxis()));
+        m_out.point(12, point(ucs->yAxis()));
+    } else if (const OdDbDimStyleTableRecord* style = OdDbDimStyleTableRecord::cast(record).get()) {
+        m_out.real(40, style->dimscale());
+        m_out.real(41, style->dimasz());
+        m_out.real(140, style->dimtxt());
+    }
+    for (const OdResBuf* item = kept.get(); item; item = item->next().get()) {
+        // The snap base, snap spacing and grid spacing of a viewport are plane points.
+        const bool plane = viewport && item->restype() >= 13 && item->restype() <= 15;
+        m_out.item(*item, plane ? 2 : 3);
+    }
 }
 
 void DxfWriter::object(const OdDbObject* object)
@@ -363,7 +477,7 @@ void DxfWriter::entityWithFollowers(const OdDbEntity* entity)
         object(follower.get());
     }
     m_out.string(0, QStringLiteral("SEQEND"));
-    m_out.handle(5, freshHandle());
+    m_out.handle(5, keptHandle(m_impl.m_sequenceEndHandles, entity->objectId()));
     m_out.handle(330, entity->getDbHandle());
     m_out.string(100, QStringLiteral("AcDbEntity"));
     m_out.string(8, entity->layer().toQString());
@@ -379,7 +493,7 @@ void DxfWriter::blocks()
         const bool space = it->getRecordId() == m_db->getModelSpaceId() || it->getRecordId() == m_db->getPaperSpaceId();
         const bool paper = block->isLayout() && it->getRecordId() != m_db->getModelSpaceId();
         m_out.string(0, QStringLiteral("BLOCK"));
-        m_out.handle(5, freshHandle());
+        m_out.handle(5, keptHandle(m_impl.m_blockBeginHandles, it->getRecordId()));
         m_out.handle(330, block->getDbHandle());
         m_out.string(100, QStringLiteral("AcDbEntity"));
         if (paper)
@@ -398,7 +512,7 @@ void DxfWriter::blocks()
             }
         }
         m_out.string(0, QStringLiteral("ENDBLK"));
-        m_out.handle(5, freshHandle());
+        m_out.handle(5, keptHandle(m_impl.m_blockEndHandles, it->getRecordId()));
         m_out.handle(330, block->getDbHandle());
         m_out.string(100, QStringLiteral("AcDbEntity"));
         if (paper)
