@@ -7,6 +7,7 @@ set(DRAWING_ENTITY_SOURCES
     include/OdDbPolygonMesh.h
     include/OdDbArc.h
     include/OdDbEllipse.h
+    include/OdDbQuadrilateral.h
     include/OdDbSolid.h
     include/OdDbTrace.h
     include/OdDbFace.h

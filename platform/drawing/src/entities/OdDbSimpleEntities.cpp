@@ -1,4 +1,5 @@
-// Entities of a few fixed points: solids, traces, 3D faces, rays and construction lines.
+// Entities of a few fixed points: solids and traces (one quadrilateral), 3D faces, rays
+// and construction lines.
 
 #include "DbProperty.h"
 #include "EntityDxf.h"
@@ -26,36 +27,36 @@ void checkIndex(OdUInt16 index)
 
 } // namespace
 
-void OdDbSolid::getPointAt(OdUInt16 index, OdGePoint3d& point) const
+void OdDbQuadrilateral::getPointAt(OdUInt16 index, OdGePoint3d& point) const
 {
     checkIndex(index);
     assertReadEnabled();
     point = m_points[index];
 }
 
-void OdDbSolid::setPointAt(OdUInt16 index, const OdGePoint3d& point)
+void OdDbQuadrilateral::setPointAt(OdUInt16 index, const OdGePoint3d& point)
 {
     checkIndex(index);
     assertWriteEnabled();
     m_points[index] = point;
 }
 
-DB_PROPERTY(OdDbSolid, double, thickness, setThickness, double, m_thickness)
+DB_PROPERTY(OdDbQuadrilateral, double, thickness, setThickness, double, m_thickness)
 
-OdGeVector3d OdDbSolid::normal() const
+OdGeVector3d OdDbQuadrilateral::normal() const
 {
     assertReadEnabled();
     return m_normal;
 }
 
-void OdDbSolid::setNormal(const OdGeVector3d& normal)
+void OdDbQuadrilateral::setNormal(const OdGeVector3d& normal)
 {
     const OdGeVector3d checked = checkedNormal(normal);
     assertWriteEnabled();
     m_normal = checked;
 }
 
-OdResult OdDbSolid::transformBy(const OdGeMatrix3d& transform)
+OdResult OdDbQuadrilateral::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
     const OdGeVector3d normal = transform * m_normal;
@@ -68,7 +69,7 @@ OdResult OdDbSolid::transformBy(const OdGeMatrix3d& transform)
     return eOk;
 }
 
-OdResult OdDbSolid::getGeomExtents(OdGeExtents3d& extents) const
+OdResult OdDbQuadrilateral::getGeomExtents(OdGeExtents3d& extents) const
 {
     assertReadEnabled();
     extents = OdGeExtents3d();
@@ -80,7 +81,7 @@ OdResult OdDbSolid::getGeomExtents(OdGeExtents3d& extents) const
     return eOk;
 }
 
-void OdDbSolid::dwgOutFields(OdDbDwgFiler* filer) const
+void OdDbQuadrilateral::dwgOutFields(OdDbDwgFiler* filer) const
 {
     OdDbEntity::dwgOutFields(filer);
     for (const OdGePoint3d& point : m_points)
@@ -89,7 +90,7 @@ void OdDbSolid::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrDouble(m_thickness);
 }
 
-OdResult OdDbSolid::dwgInFields(OdDbDwgFiler* filer)
+OdResult OdDbQuadrilateral::dwgInFields(OdDbDwgFiler* filer)
 {
     const OdResult base = OdDbEntity::dwgInFields(filer);
     if (base != eOk)
@@ -101,7 +102,7 @@ OdResult OdDbSolid::dwgInFields(OdDbDwgFiler* filer)
     return eOk;
 }
 
-void OdDbSolid::dxfOutFields(OdDbDxfFiler* filer) const
+void OdDbQuadrilateral::dxfOutFields(OdDbDxfFiler* filer) const
 {
     OdDbEntity::dxfOutFields(filer);
     filer->wrSubclassMarker(OD_T("AcDbTrace"));
@@ -111,122 +112,7 @@ void OdDbSolid::dxfOutFields(OdDbDxfFiler* filer) const
     filer->wrVector3dOpt(210, m_normal, OdGeVector3d::kZAxis);
 }
 
-OdResult OdDbSolid::dxfInFields(OdDbDxfFiler* filer)
-{
-    const OdResult base = OdDbEntity::dxfInFields(filer);
-    if (base != eOk)
-        return base;
-    OdGePoint3d points[4];
-    bool fourth = false;
-    OdGeVector3d normal = OdGeVector3d::kZAxis;
-    readRest(filer, [&](int code) {
-        if (code >= 10 && code <= 13) {
-            points[code - 10] = filer->rdPoint3d();
-            fourth = fourth || code == 13;
-        } else if (code == 39) {
-            m_thickness = filer->rdDouble();
-        } else if (code == 210) {
-            normal = fileNormal(filer->rdPoint3d());
-        }
-    });
-    // A triangle may leave out its fourth corner: it is the third.
-    if (!fourth)
-        points[3] = points[2];
-    for (int i = 0; i < 4; ++i) {
-        if (!isFinite(points[i]))
-            return eInvalidInput;
-        m_points[i] = ocsToWcs(points[i], normal);
-    }
-    m_normal = normal;
-    return eOk;
-}
-
-void OdDbTrace::getPointAt(OdUInt16 index, OdGePoint3d& point) const
-{
-    checkIndex(index);
-    assertReadEnabled();
-    point = m_points[index];
-}
-
-void OdDbTrace::setPointAt(OdUInt16 index, const OdGePoint3d& point)
-{
-    checkIndex(index);
-    assertWriteEnabled();
-    m_points[index] = point;
-}
-
-DB_PROPERTY(OdDbTrace, double, thickness, setThickness, double, m_thickness)
-
-OdGeVector3d OdDbTrace::normal() const
-{
-    assertReadEnabled();
-    return m_normal;
-}
-
-void OdDbTrace::setNormal(const OdGeVector3d& normal)
-{
-    const OdGeVector3d checked = checkedNormal(normal);
-    assertWriteEnabled();
-    m_normal = checked;
-}
-
-OdResult OdDbTrace::transformBy(const OdGeMatrix3d& transform)
-{
-    assertWriteEnabled();
-    const OdGeVector3d normal = transform * m_normal;
-    if (normal.isZeroLength())
-        return eNotApplicable;
-    for (OdGePoint3d& point : m_points)
-        point.transformBy(transform);
-    m_thickness *= normal.length();
-    m_normal = normal.normal();
-    return eOk;
-}
-
-OdResult OdDbTrace::getGeomExtents(OdGeExtents3d& extents) const
-{
-    assertReadEnabled();
-    extents = OdGeExtents3d();
-    for (const OdGePoint3d& point : m_points) {
-        extents.addPoint(point);
-        if (m_thickness != 0.0)
-            extents.addPoint(point + m_normal * m_thickness);
-    }
-    return eOk;
-}
-
-void OdDbTrace::dwgOutFields(OdDbDwgFiler* filer) const
-{
-    OdDbEntity::dwgOutFields(filer);
-    for (const OdGePoint3d& point : m_points)
-        filer->wrPoint3d(point);
-    filer->wrVector3d(m_normal);
-    filer->wrDouble(m_thickness);
-}
-
-OdResult OdDbTrace::dwgInFields(OdDbDwgFiler* filer)
-{
-    const OdResult base = OdDbEntity::dwgInFields(filer);
-    if (base != eOk)
-        return base;
-    for (OdGePoint3d& point : m_points)
-        point = filer->rdPoint3d();
-    m_normal = filer->rdVector3d();
-    m_thickness = filer->rdDouble();
-    return eOk;
-}
-
-void OdDbTrace::dxfOutFields(OdDbDxfFiler* filer) const
-{
-    OdDbEntity::dxfOutFields(filer);
-    filer->wrSubclassMarker(OD_T("AcDbTrace"));
-    for (int i = 0; i < 4; ++i)
-        filer->wrPoint3d(10 + i, wcsToOcs(m_points[i], m_normal));
-    filer->wrDoubleOpt(39, m_thickness);
-    filer->wrVector3dOpt(210, m_normal, OdGeVector3d::kZAxis);
-}
-
-OdResult OdDbTrace::dxfInFields(OdDbDxfFiler* filer)
+OdResult OdDbQuadrilateral::dxfInFields(OdDbDxfFiler* filer)
 {
     const OdResult base = OdDbEntity::dxfInFields(filer);
     if (base != eOk)
