@@ -194,6 +194,7 @@ private:
     DxfRawGroup expectGroup(qint64 where);
     OdResBufPtr toItem(const DxfRawGroup& group);
     DxfRecord readRecord(const DxfRawGroup& start);
+    bool nextSectionRecord(DxfRecord& record, QByteArray& word);
     void skipSection(qint64 where);
 
     void readHeader();
@@ -1185,19 +1186,27 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
     record->setKeptDxfGroups(chainOf(kept));
 }
 
-void DxfReader::readTables()
+// The next record of a section with its type word; false at the section's end.
+bool DxfReader::nextSectionRecord(DxfRecord& record, QByteArray& word)
 {
     DxfRawGroup group;
+    if (!nextGroup(group))
+        fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
+    if (group.code != 0)
+        fail(QStringLiteral("group outside a record"), group.where);
+    word = group.value.trimmed();
+    if (word == "ENDSEC")
+        return false;
+    record = readRecord(group);
+    return true;
+}
+
+void DxfReader::readTables()
+{
     OdDbObjectId table;
-    while (true) {
-        if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
-        if (group.code != 0)
-            fail(QStringLiteral("group outside a record"), group.where);
-        const QByteArray word = group.value.trimmed();
-        if (word == "ENDSEC")
-            return;
-        DxfRecord record = readRecord(group);
+    QByteArray word;
+    DxfRecord record;
+    while (nextSectionRecord(record, word)) {
         if (word == "TABLE") {
             table = tableFor(record.string(2));
             if (!table.isNull())
@@ -1210,9 +1219,7 @@ void DxfReader::readTables()
         }
         if (table.isNull())
             continue; // records of a table this runtime does not keep
-        QString name = record.string(2);
-        if (word == "BLOCK_RECORD")
-            name = blockNamed(name, false).isNull() ? name : name; // names as written
+        const QString name = record.string(2);
         if (name.isEmpty())
             continue;
         try {
@@ -1256,17 +1263,10 @@ void DxfReader::readTables()
 
 void DxfReader::readBlocks()
 {
-    DxfRawGroup group;
     OdDbObjectId block;
-    while (true) {
-        if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
-        if (group.code != 0)
-            fail(QStringLiteral("group outside a record"), group.where);
-        const QByteArray word = group.value.trimmed();
-        if (word == "ENDSEC")
-            return;
-        DxfRecord record = readRecord(group);
+    QByteArray word;
+    DxfRecord record;
+    while (nextSectionRecord(record, word)) {
         if (word == "BLOCK") {
             const QString name = record.string(2);
             if (name.isEmpty())
@@ -1293,15 +1293,9 @@ void DxfReader::readBlocks()
 
 void DxfReader::readEntities()
 {
-    DxfRawGroup group;
-    while (true) {
-        if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
-        if (group.code != 0)
-            fail(QStringLiteral("group outside a record"), group.where);
-        if (group.value.trimmed() == "ENDSEC")
-            return;
-        DxfRecord record = readRecord(group);
+    QByteArray word;
+    DxfRecord record;
+    while (nextSectionRecord(record, word)) {
         OdDbObjectId block = m_db->getModelSpaceId();
         if (!record.owner.isNull()) {
             OdDbStub* stub = impl().stubOf(record.owner.value());
@@ -1314,16 +1308,9 @@ void DxfReader::readEntities()
 
 void DxfReader::readObjects()
 {
-    DxfRawGroup group;
-    while (true) {
-        if (!nextGroup(group))
-            fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
-        if (group.code != 0)
-            fail(QStringLiteral("group outside a record"), group.where);
-        const QByteArray word = group.value.trimmed();
-        if (word == "ENDSEC")
-            return;
-        DxfRecord record = readRecord(group);
+    QByteArray word;
+    DxfRecord record;
+    while (nextSectionRecord(record, word)) {
         OdDbStub* existing = record.handle.isNull() ? nullptr : impl().stubOf(record.handle.value());
         try {
             if (word == "DICTIONARY") {

@@ -137,21 +137,14 @@ OdResult OdDb3dPolyline::getEndPoint(OdGePoint3d& point) const
 OdResult OdDb3dPolyline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
-    for (const auto& vertex : m_vertices->open<OdDb3dPolylineVertex>(isDBRO(), OdDb::kForWrite))
-        vertex->transformBy(transform);
+    m_vertices->transformVertices<OdDb3dPolylineVertex>(isDBRO(), transform);
     return eOk;
 }
 
 OdResult OdDb3dPolyline::getGeomExtents(OdGeExtents3d& extents) const
 {
     assertReadEnabled();
-    const auto vertices = m_vertices->open<OdDb3dPolylineVertex>(isDBRO(), OdDb::kForRead);
-    if (vertices.empty())
-        return eInvalidExtents;
-    extents = OdGeExtents3d();
-    for (const auto& vertex : vertices)
-        extents.addPoint(vertex->position());
-    return eOk;
+    return m_vertices->vertexExtents<OdDb3dPolylineVertex>(isDBRO(), extents);
 }
 
 OdResult OdDb3dPolyline::subErase(bool erasing)

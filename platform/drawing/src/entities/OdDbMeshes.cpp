@@ -196,21 +196,14 @@ OdInt16 OdDbPolyFaceMesh::numFaces() const
 OdResult OdDbPolyFaceMesh::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
-    for (const auto& vertex : m_entities->open<OdDbPolyFaceMeshVertex>(isDBRO(), OdDb::kForWrite))
-        vertex->transformBy(transform);
+    m_entities->transformVertices<OdDbPolyFaceMeshVertex>(isDBRO(), transform);
     return eOk;
 }
 
 OdResult OdDbPolyFaceMesh::getGeomExtents(OdGeExtents3d& extents) const
 {
     assertReadEnabled();
-    const auto vertices = m_entities->open<OdDbPolyFaceMeshVertex>(isDBRO(), OdDb::kForRead);
-    if (vertices.empty())
-        return eInvalidExtents;
-    extents = OdGeExtents3d();
-    for (const auto& vertex : vertices)
-        extents.addPoint(vertex->position());
-    return eOk;
+    return m_entities->vertexExtents<OdDbPolyFaceMeshVertex>(isDBRO(), extents);
 }
 
 OdResult OdDbPolyFaceMesh::subErase(bool erasing)
@@ -359,21 +352,14 @@ void OdDbPolygonMesh::makeNOpen()
 OdResult OdDbPolygonMesh::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
-    for (const auto& vertex : m_vertices->open<OdDbPolygonMeshVertex>(isDBRO(), OdDb::kForWrite))
-        vertex->transformBy(transform);
+    m_vertices->transformVertices<OdDbPolygonMeshVertex>(isDBRO(), transform);
     return eOk;
 }
 
 OdResult OdDbPolygonMesh::getGeomExtents(OdGeExtents3d& extents) const
 {
     assertReadEnabled();
-    const auto vertices = m_vertices->open<OdDbPolygonMeshVertex>(isDBRO(), OdDb::kForRead);
-    if (vertices.empty())
-        return eInvalidExtents;
-    extents = OdGeExtents3d();
-    for (const auto& vertex : vertices)
-        extents.addPoint(vertex->position());
-    return eOk;
+    return m_vertices->vertexExtents<OdDbPolygonMeshVertex>(isDBRO(), extents);
 }
 
 OdResult OdDbPolygonMesh::subErase(bool erasing)

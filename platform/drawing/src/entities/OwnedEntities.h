@@ -89,6 +89,27 @@ public:
             std::count_if(m_ids.begin(), m_ids.end(), [](const OdDbObjectId& id) { return !id.isErased(); }));
     }
 
+    // Moves every vertex of kind V (an entity with transformBy and position) with its owner.
+    template <class V>
+    void transformVertices(bool resident, const OdGeMatrix3d& transform) const
+    {
+        for (const auto& vertex : open<V>(resident, OdDb::kForWrite))
+            vertex->transformBy(transform);
+    }
+
+    // The box around the positions of the vertices of kind V; eInvalidExtents without any.
+    template <class V>
+    OdResult vertexExtents(bool resident, OdGeExtents3d& extents) const
+    {
+        const auto vertices = open<V>(resident, OdDb::kForRead);
+        if (vertices.empty())
+            return eInvalidExtents;
+        extents = OdGeExtents3d();
+        for (const auto& vertex : vertices)
+            extents.addPoint(vertex->position());
+        return eOk;
+    }
+
     void erase(bool erasing) const
     {
         for (const OdDbObjectId& id : m_ids) {
