@@ -12,6 +12,7 @@
 #include "LocalServiceForClient.h"
 #include "MWorkspace.h"
 #include "TestMain.h"
+#include "StudioSignIn.h"
 #include "WaitUntil.h"
 #include "WidgetTestTools.h"
 #include "Widgets/ZButtons.h"
@@ -222,10 +223,7 @@ private slots:
         ACloudWorld::setDataLocation(mDir.filePath("store"));
         TRVController::BSyncWorkerManger::setDefaultTimeLimit(120000);
         mWorld = std::make_unique<ACloudWorld>();
-        QSignalSpy done(mWorld.get(), SIGNAL(loginDone(int)));
-        mWorld->login(QString::fromLatin1(ls::Sample::user1), QString::fromLatin1(ls::Sample::user1Password));
-        QVERIFY(TrvTest::waitUntil([&] { return !done.isEmpty(); }, 60000));
-        QCOMPARE(done.first().first().toInt(), 0);
+        QCOMPARE(TrvTest::signIn(*mWorld, ls::Sample::user1, ls::Sample::user1Password), 0);
         mTeam = cloud()->getWorkspaceById(QString::fromStdString(mService->workspaceId("Team Space")));
         QVERIFY(mTeam);
         cloud()->setActiveWorkspace(mTeam);

@@ -15,6 +15,7 @@
 #include "ServiceConfig.h"
 #include "TestMain.h"
 #include "Util/FileUtil.h"
+#include "StudioSignIn.h"
 #include "WaitUntil.h"
 
 #include <QAbstractButton>
@@ -188,10 +189,7 @@ private slots:
 
         m_world = std::make_unique<ACloudWorld>();
         m_parent = std::make_unique<QWidget>();
-        QSignalSpy done(m_world.get(), SIGNAL(loginDone(int)));
-        m_world->login(QString::fromLatin1(ls::Sample::user1), QString::fromLatin1(ls::Sample::user1Password));
-        QVERIFY(TrvTest::waitUntil([&] { return !done.isEmpty(); }, 60000));
-        QCOMPARE(done.first().first().toInt(), 0);
+        QCOMPARE(TrvTest::signIn(*m_world, ls::Sample::user1, ls::Sample::user1Password), 0);
 
         TRVModel::MWorkspace* team = manager()->getWorkspaceById(QString::fromStdString(m_service->workspaceId("Team Space")));
         QVERIFY(team);

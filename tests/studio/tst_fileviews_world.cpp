@@ -9,6 +9,7 @@
 #include "LocalServiceForClient.h"
 #include "MWorkspace.h"
 #include "TestMain.h"
+#include "StudioSignIn.h"
 #include "WaitUntil.h"
 #include "WidgetTestTools.h"
 #include "Widgets/ZFileDetailView.h"
@@ -170,10 +171,7 @@ private:
         mWindow.reset();
         mWorld.reset();
         mWorld = std::make_unique<ACloudWorld>();
-        QSignalSpy done(mWorld.get(), SIGNAL(loginDone(int)));
-        mWorld->login(QString::fromLatin1(user), QString::fromLatin1(password));
-        QVERIFY(TrvTest::waitUntil([&] { return !done.isEmpty(); }, 60000));
-        QCOMPARE(done.first().first().toInt(), 0);
+        QCOMPARE(TrvTest::signIn(*mWorld, user, password), 0);
         mTeam = cloud()->getWorkspaceById(QString::fromStdString(mService->workspaceId("Team Space")));
         QVERIFY(mTeam);
         cloud()->setActiveWorkspace(mTeam);

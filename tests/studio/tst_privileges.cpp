@@ -7,6 +7,7 @@
 #include "BSyncWorker.h"
 #include "LocalServiceForClient.h"
 #include "TestMain.h"
+#include "StudioSignIn.h"
 #include "WaitUntil.h"
 
 #include <QSignalSpy>
@@ -114,11 +115,9 @@ private slots:
 
         ACloudWorld world;
         TRVController::BZCloudManager& manager = *world.getZCloudManager();
-        QSignalSpy done(&world, SIGNAL(loginDone(int)));
-        world.login(QString::fromLatin1(corvela::localservice::Sample::user2),
-                    QString::fromLatin1(corvela::localservice::Sample::user2Password));
-        QVERIFY(TrvTest::waitUntil([&] { return !done.isEmpty(); }, 60000));
-        QCOMPARE(done.first().first().toInt(), 0);
+        QCOMPARE(TrvTest::signIn(world, corvela::localservice::Sample::user2,
+                                 corvela::localservice::Sample::user2Password),
+                 0);
 
         TRVModel::MWorkspace* team = manager.getWorkspaceById(QString::fromStdString(service->workspaceId("Team Space")));
         QVERIFY(team);

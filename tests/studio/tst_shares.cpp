@@ -14,6 +14,7 @@
 #include "Share/AShareSettingDialog.h"
 #include "Share/ZShareDetailView.h"
 #include "TestMain.h"
+#include "StudioSignIn.h"
 #include "WaitUntil.h"
 #include "Widgets/ZButtons.h"
 #include "Widgets/ZDatePicker.h"
@@ -260,10 +261,7 @@ private slots:
         Platform::setDesktopPlatform(&mDesktop);
 
         mWorld = std::make_unique<ACloudWorld>();
-        QSignalSpy done(mWorld.get(), SIGNAL(loginDone(int)));
-        mWorld->login(QString::fromLatin1(ls::Sample::user1), QString::fromLatin1(ls::Sample::user1Password));
-        QVERIFY(TrvTest::waitUntil([&] { return !done.isEmpty(); }, 60000));
-        QCOMPARE(done.first().first().toInt(), 0);
+        QCOMPARE(TrvTest::signIn(*mWorld, ls::Sample::user1, ls::Sample::user1Password), 0);
         mTeam = cloud()->getWorkspaceById(QString::fromStdString(mService->workspaceId("Team Space")));
         QVERIFY(mTeam);
         cloud()->setActiveWorkspace(mTeam);
