@@ -13,6 +13,7 @@
 #include "Widgets/ZFavoriteViews.h"
 #include "Widgets/ZFileDetailView.h"
 #include "Widgets/ZFileListView.h"
+#include "Widgets/ZFileViewBar.h"
 #include "Widgets/ZMenu.h"
 #include "Widgets/ZSysButtons.h"
 #include "Workspace/ZWorkspaceContainer.h"
@@ -64,6 +65,7 @@ const std::vector<StudioFactory>& studioFactories()
          [] { return std::unique_ptr<QWidget>(new Studio::AFavoriteExplorer(nullptr, nullptr)); }},
         {QStringLiteral("ZFavoriteDetailView"), plain<Studio::ZFavoriteDetailView>()},
         {QStringLiteral("ZFavoriteListView"), plain<Studio::ZFavoriteListView>()},
+        {QStringLiteral("ZFileViewBar"), plain<Studio::ZFileViewBar>()},
     };
     return table;
 }
