@@ -304,6 +304,22 @@ private slots:
         QCOMPARE(clicked.first().at(1).value<MWeakFile>(), folderOf(drawings));
     }
 
+    // The explorer may delete its widgets, the view among them, before the manager.
+    void viewDeletedBeforeTheManager()
+    {
+        mTree->reloadWorkspace();
+        QStandardItem* documents = childNamed(top(), QStringLiteral("Documents"));
+        const MFileShared documentsFolder = folderOf(documents).toStrongRef();
+        mView.reset();
+        QVERIFY(!mTree->getView());
+        addLocalFolder(documentsFolder, QStringLiteral("Archive"));
+        emit mSignedIn.cloud()->queryChildrenFinished(1, team()->getId(), documentsFolder.toWeakRef());
+        mTree->selectFolder(team(), documentsFolder.toWeakRef());
+        mTree->reloadWorkspace();
+        QCOMPARE(rowTexts(top()).size(), 3);
+        mTree.reset();
+    }
+
     void rebuildWithoutWorkspaceOrRoot()
     {
         mTree->reloadWorkspace();

@@ -45,8 +45,8 @@ ADirectoryTreeManager::ADirectoryTreeManager(ACloudWorld* world, QWidget* topWin
     mView->setSelectionMode(QAbstractItemView::SingleSelection);
     mView->setSelectionBehavior(QAbstractItemView::SelectRows);
 
-    connect(mView, SIGNAL(clicked(const QModelIndex&)), this, SLOT(slotItemClicked(const QModelIndex&)));
-    connect(mView, kExpandedSignal, this, kExpandedSlot);
+    connect(mView.data(), SIGNAL(clicked(const QModelIndex&)), this, SLOT(slotItemClicked(const QModelIndex&)));
+    connect(mView.data(), kExpandedSignal, this, kExpandedSlot);
     connect(mWorld->getZCloudManager(),
             SIGNAL(queryChildrenFinished(int, const QString&, Brevik::Pav::TRVModel::MWeakFile)), this,
             SLOT(slotQueryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
@@ -54,9 +54,14 @@ ADirectoryTreeManager::ADirectoryTreeManager(ACloudWorld* world, QWidget* topWin
 
 ADirectoryTreeManager::~ADirectoryTreeManager()
 {
-    // The view may outlive the manager; it must not keep a model that is about to go.
+    // A view that outlives the manager must not keep the model that goes with it.
     if (mView && mView->model() == mModel.get())
         mView->setModel(nullptr);
+}
+
+ZDirectoryTreeView* ADirectoryTreeManager::getView() const
+{
+    return mView.data();
 }
 
 QStandardItem* ADirectoryTreeManager::findFolderItem(QStandardItem* start, const MWeakFile& folder,
@@ -80,7 +85,7 @@ QStandardItem* ADirectoryTreeManager::findFolderItem(QStandardItem* start, const
 
 bool ADirectoryTreeManager::isLoaded(QStandardItem* item) const
 {
-    return item->rowCount() > 0 || mView->isExpanded(item->index());
+    return item->rowCount() > 0 || (mView && mView->isExpanded(item->index()));
 }
 
 QStandardItem* ADirectoryTreeManager::createFolderItem(const QSharedPointer<MFile>& folder, bool plainIcon) const
@@ -108,9 +113,11 @@ void ADirectoryTreeManager::fillItem(QStandardItem* item, const MWeakFile& folde
 
 void ADirectoryTreeManager::expandQuietly(const QModelIndex& index)
 {
-    disconnect(mView, kExpandedSignal, this, kExpandedSlot);
+    if (!mView)
+        return;
+    disconnect(mView.data(), kExpandedSignal, this, kExpandedSlot);
     mView->expand(index);
-    connect(mView, kExpandedSignal, this, kExpandedSlot);
+    connect(mView.data(), kExpandedSignal, this, kExpandedSlot);
 }
 
 void ADirectoryTreeManager::reloadWorkspace()
@@ -135,7 +142,7 @@ void ADirectoryTreeManager::reloadWorkspace()
 
 void ADirectoryTreeManager::selectFolder(MWorkspace* workspace, const MWeakFile& folder)
 {
-    if (!workspace || !folder.toStrongRef())
+    if (!workspace || !folder.toStrongRef() || !mView)
         return;
     if (mModel->rowCount() == 0)
         return;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QModelIndex>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -44,7 +45,7 @@ public:
     void removeFolders(TRVModel::MWorkspace* workspace, const QList<TRVModel::MWeakFile>& folders);
 
     ADirectoryTreeModel* getModel() const { return mModel.get(); }
-    ZDirectoryTreeView* getView() const { return mView; }
+    ZDirectoryTreeView* getView() const;
 
 signals:
     void documentClicked(Brevik::Pav::TRVModel::MWorkspace* workspace, Brevik::Pav::TRVModel::MWeakFile file);
@@ -64,7 +65,8 @@ private:
     ACloudWorld* mWorld = nullptr;
     QWidget* mTopWindow = nullptr;
     std::unique_ptr<ADirectoryTreeModel> mModel;
-    ZDirectoryTreeView* mView = nullptr;
+    // Guarded: the explorer may delete its view before it deletes this manager.
+    QPointer<ZDirectoryTreeView> mView;
     QIcon mFolderIcon;
     QIcon mAppFolderIcon;
 };
