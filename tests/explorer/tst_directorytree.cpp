@@ -5,6 +5,7 @@
 #include "FileList/ADirectoryTreeManager.h"
 #include "FileList/ADirectoryTreeModel.h"
 #include "TestMain.h"
+#include "WidgetTestTools.h"
 #include "Widgets/ZDirectoryTreeView.h"
 
 #include <QItemSelectionModel>
@@ -102,6 +103,7 @@ private slots:
         qRegisterMetaType<MWorkspace*>();
         std::string error;
         QVERIFY2(mSignedIn.start(&error), error.c_str());
+        WidgetTest::applyStudioStyleSheet();
     }
 
     void init()
@@ -135,6 +137,9 @@ private slots:
         QCOMPARE(top()->toolTip(), QStringLiteral("全部文件"));
         QCOMPARE(folderOf(top()), team()->getRootFolder().toWeakRef());
         QVERIFY(mView->isExpanded(top()->index()));
+        // The sheet's rows: 30 pixels high, 12-pixel text.
+        QCOMPARE(mView->visualRect(top()->index()).height(), 30);
+        QCOMPARE(mView->font().pixelSize(), 12);
         QCOMPARE(rowTexts(top()),
                  (QStringList{QStringLiteral("Documents"), QStringLiteral("Drawings"), QStringLiteral("应用数据")}));
         // Every node offers an arrow before anything is known of it.
