@@ -278,6 +278,9 @@ private slots:
         QApplication::sendEvent(shown.bar, &leave);
         QCOMPARE(shown.bar->hoveredCrumb(), -1);
         QVERIFY(!blueIn(rects.at(0)));
+        // Back in between the crumbs: the plain arrow.
+        WidgetTest::mouseMove(shown.bar, QPoint(rects.at(0).right() + 5, centreOf(rects.at(0)).y()));
+        QVERIFY(!shown.bar->testAttribute(Qt::WA_SetCursor));
     }
 
     // A path the bar can no longer show is forgotten whole, so a later click cannot report

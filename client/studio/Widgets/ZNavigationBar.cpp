@@ -141,6 +141,8 @@ void ZNavigationBar::mouseMoveEvent(QMouseEvent* event)
 void ZNavigationBar::leaveEvent(QEvent* event)
 {
     mHoveredCrumb = -1;
+    // Otherwise the hand would stay when the pointer comes back between the crumbs.
+    unsetCursor();
     update();
     QWidget::leaveEvent(event);
 }
