@@ -187,6 +187,18 @@ public:
         return count;
     }
 
+    // Listings of a folder's children asked for (a root is named by its workspace id).
+    int listings(const QString& folderId) const
+    {
+        const std::string path = "/document/api/id/file/" + folderId.toStdString();
+        int count = 0;
+        for (const ls::RecordedRequest& request : service->requests()) {
+            if (request.method == "GET" && request.path == path && request.queryValue("child") == "true")
+                ++count;
+        }
+        return count;
+    }
+
     QString path(const QString& name) const { return mDir.filePath(name); }
 
     std::unique_ptr<ls::LocalService> service;
