@@ -2,8 +2,10 @@
 
 #include "TRVStudio.h"
 
+#include "ACloudWorld.h"
 #include "Dialogs/AProgressDialog.h"
 #include "Dialogs/AWarningDialog.h"
+#include "Explorer/AFileExplorer.h"
 #include "Favorite/AFavoriteExplorer.h"
 #include "Share/AShareExplorer.h"
 #include "Share/AShareSettingDialog.h"
@@ -19,6 +21,8 @@
 #include "Workspace/ZWorkspaceContainer.h"
 #include "Workspace/ZWorkspaceListView.h"
 
+#include <QTemporaryDir>
+
 namespace Studio = Brevik::Pav::TRVStudio;
 
 namespace StudioTest {
@@ -29,6 +33,21 @@ template <typename T>
 WidgetMaker plain()
 {
     return [] { return std::unique_ptr<QWidget>(new T()); };
+}
+
+// The all-files page needs a signed-out world; the page owns it, and its store goes to a
+// folder of this run.
+std::unique_ptr<QWidget> makeFileExplorer()
+{
+    static QTemporaryDir store;
+    Studio::ACloudWorld::setDataLocation(store.path());
+    const bool styled = Studio::ACloudWorld::isDefaultStyleEnabled();
+    Studio::ACloudWorld::setDefaultStyleEnabled(false);
+    auto* world = new Studio::ACloudWorld;
+    Studio::ACloudWorld::setDefaultStyleEnabled(styled);
+    auto page = std::make_unique<Studio::AFileExplorer>(world, nullptr, nullptr);
+    world->setParent(page.get());
+    return page;
 }
 
 } // namespace
@@ -66,6 +85,7 @@ const std::vector<StudioFactory>& studioFactories()
         {QStringLiteral("ZFavoriteDetailView"), plain<Studio::ZFavoriteDetailView>()},
         {QStringLiteral("ZFavoriteListView"), plain<Studio::ZFavoriteListView>()},
         {QStringLiteral("ZFileViewBar"), plain<Studio::ZFileViewBar>()},
+        {QStringLiteral("AFileExplorer"), [] { return makeFileExplorer(); }},
     };
     return table;
 }
