@@ -847,15 +847,17 @@ void AFileManager::pasteRecord(const AFileListMimeData& record)
 {
     const MFileShared target = getActiveFolder().toStrongRef();
     const MFileShared source = record.getParentFolder().toStrongRef();
-    if (!target || !source || source == target || record.getFiles().isEmpty())
+    // Files gone since the copy (deleted, or replaced by a new listing) take no part.
+    const QList<MWeakFile> files = liveFiles(record.getFiles());
+    if (!target || !source || source == target || files.isEmpty())
         return;
     if (!record.isMove()) {
-        cloudManager()->copyFiles(record.getWorkspaceId(), source, target, record.getFiles(), false);
+        cloudManager()->copyFiles(record.getWorkspaceId(), source, target, files, false);
         return;
     }
     QList<MWeakFile> kept;
     QString lastConflict;
-    for (const MWeakFile& file : record.getFiles()) {
+    for (const MWeakFile& file : files) {
         const MFileShared strong = file.toStrongRef();
         if (!strong)
             continue;
