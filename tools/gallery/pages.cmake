@@ -10,4 +10,5 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesShares.cpp
     PagesFavorites.cpp
     PagesExplorerBar.cpp
+    PagesExplorer.cpp
 )
