@@ -12,13 +12,9 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
-#include <QDragEnterEvent>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QSplitter>
@@ -195,12 +191,6 @@ void AFileExplorer::init()
 
     slotSetDirectoryViewVisible(true);
 
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(mFileListView),
-                                    static_cast<QAbstractItemView*>(mFileDetailView)}) {
-        view->viewport()->setAcceptDrops(true);
-        view->viewport()->installEventFilter(this);
-    }
-
     connect(mDropWidget, SIGNAL(filesDropped(const QMimeData*)), this, SLOT(slotFilesDropped(const QMimeData*)));
     connect(mCreateFolderButton, SIGNAL(clicked()), this, SLOT(slotCreateFolder()));
     connect(mUploadButton, SIGNAL(clicked()), this, SLOT(slotUploadFile()));
@@ -300,23 +290,6 @@ void AFileExplorer::showEvent(QShowEvent* event)
         emit fileNumberChanged(model ? model->rowCount() : 0);
     }
     QWidget::showEvent(event);
-}
-
-bool AFileExplorer::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const QMimeData* data = drop->mimeData();
-        // The views' own drags carry no URLs and keep their handling.
-        if (data && data->hasUrls()) {
-            drop->acceptProposedAction();
-            if (type == QEvent::Drop)
-                slotFilesDropped(data);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace TRVStudio

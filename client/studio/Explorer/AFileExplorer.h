@@ -75,9 +75,6 @@ private slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Files dragged onto a view's viewport go where files dropped on the pane go: the icon
-    // view would otherwise take them as a move of its own items.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupForm();
