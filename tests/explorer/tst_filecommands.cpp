@@ -761,6 +761,104 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("同步文件")));
         QCOMPARE(f.desktop->shown(), confirm ? QStringList{path} : QStringList());
     }
+
+    // Code after a nested event loop goes on only while the manager, the world's cloud
+    // manager and the files it holds are still there.
+    void nestedLoops_data()
+    {
+        QTest::addColumn<QString>("loop");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("delete confirmation, manager destroyed") << "delete" << "manager destroyed";
+        QTest::newRow("delete confirmation, folder listed again") << "delete" << "listed again";
+        QTest::newRow("context menu, manager destroyed") << "menu" << "manager destroyed";
+        QTest::newRow("open progress, manager destroyed") << "progress" << "manager destroyed";
+        QTest::newRow("move conflict notice, manager destroyed") << "move conflict" << "manager destroyed";
+        // Last: it ends the session of the tests before it.
+        QTest::newRow("delete confirmation, logout") << "delete" << "logout";
+    }
+
+    void nestedLoops()
+    {
+        QFETCH(QString, loop);
+        QFETCH(QString, meanwhile);
+        f.listView->hide();
+        const MFileShared folder = freshFolder({"n1.txt", "n2.txt"});
+        QVERIFY(folder);
+        AFileManager* manager = f.manager.get();
+        bool destroyed = false;
+        // Whatever fails below, the next test finds a manager and both views.
+        struct Restore {
+            ListFixture& fixture;
+            ~Restore()
+            {
+                if (!fixture.manager)
+                    fixture.remakeManager();
+                fixture.listView->show();
+            }
+        } restore{f};
+        auto duringLoop = [&] {
+            if (meanwhile == "manager destroyed") {
+                f.manager.reset();
+                destroyed = true;
+            } else if (meanwhile == "listed again") {
+                QVERIFY(f.session.list(f.team(), folder));
+            } else if (meanwhile == "logout") {
+                f.session.world->logout();
+            }
+        };
+        f.session.service->clearRequests();
+
+        if (loop == "delete") {
+            f.select({"n1.txt"});
+            ModalWatch watch([&](QWidget* dialog) {
+                duringLoop();
+                buttonWithText(dialog, QStringLiteral("确定"))->click();
+            });
+            manager->slotRequestDeleteSelection();
+            QCOMPARE(watch.seen(), 1);
+            QCoreApplication::processEvents();
+            QCOMPARE(f.session.requests("DELETE", ""), 0);
+        } else if (loop == "menu") {
+            f.select({"n1.txt"});
+            PopupWatch watch([&](QMenu*) { duringLoop(); });
+            manager->slotRequestContextMenu();
+            QCOMPARE(watch.seen(), 1);
+        } else if (loop == "progress") {
+            ls::Fault hold;
+            hold.delayMs = 1000;
+            f.session.service->addFault("GET", servicePathOf(folder->getChild("n1.txt")), hold);
+            ModalWatch watch([&](QWidget* dialog) {
+                QVERIFY(qobject_cast<AProgressDialog*>(dialog));
+                duringLoop();
+                dialog->close();
+            });
+            const QString fileId = folder->getChild("n1.txt")->getId();
+            QSignalSpy progress(f.cloud()->getFileOpenManager(), SIGNAL(downloadFileProgressUpdated(QString, bool, int)));
+            manager->slotItemDoubleClicked(f.rowOf("n1.txt"));
+            QVERIFY(TrvTest::waitUntil([&] { return watch.seen() == 1; }, kWaitMs));
+            QVERIFY(TrvTest::waitUntil([&] { return !QApplication::activeModalWidget(); }, kWaitMs));
+            // Nobody was left to withdraw the open: the download runs to its end.
+            QVERIFY(TrvTest::waitUntil(
+                [&] {
+                    for (const QList<QVariant>& report : progress) {
+                        if (report.at(0).toString() == fileId && report.at(2).toInt() == 100)
+                            return true;
+                    }
+                    return false;
+                },
+                kWaitMs));
+        } else if (loop == "move conflict") {
+            f.select({"n1.txt"});
+            manager->copySelectionToClipboard(true);
+            const MFileShared target = freshFolder({"n1.txt"});
+            QVERIFY(target);
+            ModalWatch watch([&](QWidget*) { duringLoop(); });
+            manager->slotRequestPasteClipboard();
+            QCOMPARE(watch.seen(), 1);
+            QCOMPARE(requestsWith("POST", "move"), 0);
+        }
+        QCOMPARE(destroyed, meanwhile == "manager destroyed");
+    }
 };
 
 TRV_TEST_MAIN(FileCommands)

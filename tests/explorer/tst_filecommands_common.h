@@ -207,6 +207,13 @@ public:
         return QTest::qWaitForWindowExposed(window.get());
     }
 
+    // A new manager on the same views, as a new explorer would make.
+    void remakeManager()
+    {
+        manager.reset();
+        manager = std::make_unique<AFileManager>(session.world.get(), window.get(), listView, detailView);
+    }
+
     void stop()
     {
         manager.reset();
