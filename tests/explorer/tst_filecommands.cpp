@@ -10,6 +10,7 @@
 #include "Dialogs/AWarningDialog.h"
 #include "FileList/AModifiedFileNotices.h"
 #include "Share/AShareSettingDialog.h"
+#include "AFilePropertySettingHelperBase.h"
 #include "TestMain.h"
 #include "Widgets/ZDialog.h"
 
@@ -393,7 +394,8 @@ private slots:
         f.detailView->hide();
         f.listView->show();
         QVERIFY(f.manager->getCurrentView() == f.listView);
-        f.listView->edit(index);
+        f.select({from});
+        contextMenu(false, QStringLiteral("重命名"));
         QLineEdit* editor = openEditor(f.listView);
         QVERIFY(editor);
         QCOMPARE(editor->text(), from);
@@ -760,6 +762,55 @@ private slots:
         QVERIFY2(texts.contains(text), qPrintable(texts.join(" | ")));
         QVERIFY(texts.contains(QStringLiteral("同步文件")));
         QCOMPARE(f.desktop->shown(), confirm ? QStringList{path} : QStringList());
+    }
+
+    // With a property setter in the world, it decides about deleting, given the names
+    // from the top folder down to the file.
+    void deleteDecidedByPropertySetter()
+    {
+        class Setter : public Brevik::Pav::TRVStudio::AFilePropertySettingHelperBase
+        {
+        public:
+            QStringList* asked;
+            explicit Setter(QStringList* record) : asked(record) {}
+            bool attributesForUploadedFiles(const Brevik::Pav::TRVStudio::AFileRecord&, const QStringList&,
+                                            const QStringList&, QMap<QString, QMap<QString, QString>>&) override
+            {
+                return false;
+            }
+            bool editFileAttribute(const Brevik::Pav::TRVStudio::AFileRecord&, const QMap<QString, QString>&,
+                                   const QString&, QMap<QString, QString>&) override
+            {
+                return false;
+            }
+            bool isAttributeColumnShown(const Brevik::Pav::TRVStudio::AFileRecord&, const QString&) override
+            {
+                return true;
+            }
+            void arrangeAttributeColumns(QStringList&) override {}
+            bool canDeleteFile(const Brevik::Pav::TRVStudio::AFileRecord& file, const QMap<QString, QString>&,
+                               const QStringList& pathNames) override
+            {
+                *asked = pathNames;
+                return file.name != QLatin1String("a.txt");
+            }
+        };
+
+        QVERIFY(f.enter(mMenuFolder));
+        QStringList asked;
+        f.session.world->setFilePropertySettingHelper(new Setter(&asked));
+        f.select({"a.txt"});
+        const QList<MenuEntry> refused = contextMenu(false);
+        f.select({"b.txt"});
+        const QList<MenuEntry> allowed = contextMenu(false);
+        f.session.world->setFilePropertySettingHelper(nullptr);
+        QCOMPARE(refused.size(), 6);
+        QVERIFY(!refused.last().enabled);
+        QCOMPARE(allowed.size(), 6);
+        QVERIFY(allowed.last().enabled);
+        QCOMPARE(asked.size(), 3);
+        QCOMPARE(asked.mid(1), (QStringList{"menus", "b.txt"}));
+        QVERIFY(!f.manager->canDelete(MWeakFile()));
     }
 
     // Code after a nested event loop goes on only while the manager, the world's cloud
