@@ -7,8 +7,10 @@
 #include "Dialogs/AWarningDialog.h"
 #include "Explorer/AFileExplorer.h"
 #include "Favorite/AFavoriteExplorer.h"
+#include "Panel/ADocumentPanel.h"
 #include "Share/AShareExplorer.h"
 #include "Share/AShareSettingDialog.h"
+#include "Share/ZShareDetailView.h"
 #include "Transfer/AFileTransferStatusBar.h"
 #include "Widgets/ZButtons.h"
 #include "Widgets/ZDirectoryTreeView.h"
@@ -50,6 +52,20 @@ std::unique_ptr<QWidget> makeFileExplorer()
     return page;
 }
 
+// The document panel on a signed-out world of its own, like the all-files page.
+std::unique_ptr<QWidget> makeDocumentPanel()
+{
+    static QTemporaryDir store;
+    Studio::ACloudWorld::setDataLocation(store.path());
+    const bool styled = Studio::ACloudWorld::isDefaultStyleEnabled();
+    Studio::ACloudWorld::setDefaultStyleEnabled(false);
+    auto* world = new Studio::ACloudWorld;
+    Studio::ACloudWorld::setDefaultStyleEnabled(styled);
+    auto panel = std::make_unique<Studio::ADocumentPanel>(world, nullptr, nullptr);
+    world->setParent(panel.get());
+    return panel;
+}
+
 } // namespace
 
 const std::vector<StudioFactory>& studioFactories()
@@ -86,6 +102,8 @@ const std::vector<StudioFactory>& studioFactories()
         {QStringLiteral("ZFavoriteListView"), plain<Studio::ZFavoriteListView>()},
         {QStringLiteral("ZFileViewBar"), plain<Studio::ZFileViewBar>()},
         {QStringLiteral("AFileExplorer"), [] { return makeFileExplorer(); }},
+        {QStringLiteral("ADocumentPanel"), [] { return makeDocumentPanel(); }},
+        {QStringLiteral("ZShareDetailView"), plain<Studio::ZShareDetailView>()},
     };
     return table;
 }

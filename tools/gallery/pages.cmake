@@ -11,4 +11,5 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesFavorites.cpp
     PagesExplorerBar.cpp
     PagesExplorer.cpp
+    PagesDocumentPanel.cpp
 )
