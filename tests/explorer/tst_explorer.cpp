@@ -335,6 +335,33 @@ private slots:
         QCOMPARE(mSignedIn.listings(team->getId()), 1);
     }
 
+    void navigationByIdOrPath()
+    {
+        // The favourites' "show in folder": a folder named by path, a file in it selected;
+        // then a folder named by id through the manager's three-value slot.
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        const QString summaryId = mSignedIn.service->idOfPath("Team Space", "/Documents/Reports/summary.pdf").c_str();
+        mExplorer->slotNavigateDocument(team->getId(), QStringLiteral("Documents/Reports"), true, summaryId);
+        QVERIFY(TrvTest::waitUntil([&] {
+            const MFileShared active = cloud()->getActiveFolder().toStrongRef();
+            return active && active->getFileName() == QLatin1String("Reports") && listed(active);
+        }));
+        QCOMPARE(crumbs()->crumbs(), (QStringList{QString::fromUtf8("全部文件"), "Documents", "Reports"}));
+        const QList<MWeakFile> selected = mExplorer->getSelectedFiles();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().toStrongRef()->getId(), summaryId);
+
+        const QString drawingsId = mSignedIn.service->idOfPath("Team Space", "/Drawings").c_str();
+        QVERIFY(QMetaObject::invokeMethod(manager(), "slotRequestNavigateDocument", Q_ARG(QString, team->getId()),
+                                          Q_ARG(QString, drawingsId), Q_ARG(bool, false)));
+        QVERIFY(TrvTest::waitUntil([&] {
+            const MFileShared active = cloud()->getActiveFolder().toStrongRef();
+            return active && active->getId() == drawingsId && listed(active);
+        }));
+        QCOMPARE(crumbs()->crumbs(), (QStringList{QString::fromUtf8("全部文件"), "Drawings"}));
+        QVERIFY(enter({}));
+    }
+
     void folderChangesOfTheListReachTheTree()
     {
         MWorkspace* team = cloud()->getActiveWorkspace();
