@@ -166,7 +166,6 @@ void AFileExplorer::init()
     mFileContentSplitter->addWidget(mDirectoryView);
 
     mDropWidget = new ZFileDropWidget(nullptr);
-    mDropWidget->setObjectName(QStringLiteral("fileDropWidget"));
     mDropWidget->setMinimumWidth(600);
     auto* paneLayout = new QVBoxLayout(mDropWidget);
     paneLayout->setSpacing(6);
