@@ -455,8 +455,11 @@ private slots:
         QSignalSpy counts(mPanel.data(), SIGNAL(fileNumberChanged(int)));
         QSignalSpy warnings(mPanel.data(), SIGNAL(warningTriggered(const QString&, int)));
 
-        // "全部" refilled and failing behind the shares.
+        // "全部" refilled and failing behind the shares, once the shares' own count is in.
+        QSignalSpy sharesAnswered(cloud(), SIGNAL(queryShareLinksFinished(bool, QString)));
         QTest::mouseClick(shareTab(), Qt::LeftButton);
+        QVERIFY(TrvTest::waitUntil([&] { return !sharesAnswered.isEmpty(); }));
+        QCoreApplication::processEvents();
         counts.clear();
         mPanel->getFileExplorer()->getFileViewBar()->refreshButton()->click();
         QVERIFY(TrvTest::waitUntil([&] { return !counts.isEmpty(); }));
