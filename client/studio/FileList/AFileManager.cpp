@@ -835,6 +835,8 @@ void AFileManager::copySelectionToClipboard(bool move)
 void AFileManager::slotRequestPasteClipboard()
 {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return;
     const auto* record = qobject_cast<const AFileListMimeData*>(data);
     if (!record) {
         emit requestUploadFiles(data);
