@@ -155,7 +155,11 @@ void BFileTransferManager::uploadFolder(const QString& localPath, const QString&
 {
     const QDir dir(localPath);
     const QString folderRemotePath = generateTargetPath(dir.dirName(), remoteParentPath, remoteName);
-    const QFileInfoList entries = dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot);
+    // Links inside the folder are not followed: one that points at an ancestor would repeat
+    // the tree until the kernel's link limit, and one that points elsewhere would upload
+    // what the user did not drop. Only regular files and folders come along.
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QFileInfo& entry : entries)
         uploadPath(entry.absoluteFilePath(), workspaceId, folderRemotePath, QString(), created);
 }

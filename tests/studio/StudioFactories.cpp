@@ -2,21 +2,28 @@
 
 #include "TRVStudio.h"
 
+#include "ACloudWorld.h"
 #include "Dialogs/AProgressDialog.h"
 #include "Dialogs/AWarningDialog.h"
+#include "Explorer/AFileExplorer.h"
 #include "Favorite/AFavoriteExplorer.h"
+#include "Panel/ADocumentPanel.h"
 #include "Share/AShareExplorer.h"
 #include "Share/AShareSettingDialog.h"
+#include "Share/ZShareDetailView.h"
 #include "Transfer/AFileTransferStatusBar.h"
 #include "Widgets/ZButtons.h"
 #include "Widgets/ZDirectoryTreeView.h"
 #include "Widgets/ZFavoriteViews.h"
 #include "Widgets/ZFileDetailView.h"
 #include "Widgets/ZFileListView.h"
+#include "Widgets/ZFileViewBar.h"
 #include "Widgets/ZMenu.h"
 #include "Widgets/ZSysButtons.h"
 #include "Workspace/ZWorkspaceContainer.h"
 #include "Workspace/ZWorkspaceListView.h"
+
+#include <QTemporaryDir>
 
 namespace Studio = Brevik::Pav::TRVStudio;
 
@@ -28,6 +35,35 @@ template <typename T>
 WidgetMaker plain()
 {
     return [] { return std::unique_ptr<QWidget>(new T()); };
+}
+
+// The all-files page needs a signed-out world; the page owns it, and its store goes to a
+// folder of this run.
+std::unique_ptr<QWidget> makeFileExplorer()
+{
+    static QTemporaryDir store;
+    Studio::ACloudWorld::setDataLocation(store.path());
+    const bool styled = Studio::ACloudWorld::isDefaultStyleEnabled();
+    Studio::ACloudWorld::setDefaultStyleEnabled(false);
+    auto* world = new Studio::ACloudWorld;
+    Studio::ACloudWorld::setDefaultStyleEnabled(styled);
+    auto page = std::make_unique<Studio::AFileExplorer>(world, nullptr, nullptr);
+    world->setParent(page.get());
+    return page;
+}
+
+// The document panel on a signed-out world of its own, like the all-files page.
+std::unique_ptr<QWidget> makeDocumentPanel()
+{
+    static QTemporaryDir store;
+    Studio::ACloudWorld::setDataLocation(store.path());
+    const bool styled = Studio::ACloudWorld::isDefaultStyleEnabled();
+    Studio::ACloudWorld::setDefaultStyleEnabled(false);
+    auto* world = new Studio::ACloudWorld;
+    Studio::ACloudWorld::setDefaultStyleEnabled(styled);
+    auto panel = std::make_unique<Studio::ADocumentPanel>(world, nullptr, nullptr);
+    world->setParent(panel.get());
+    return panel;
 }
 
 } // namespace
@@ -64,6 +100,10 @@ const std::vector<StudioFactory>& studioFactories()
          [] { return std::unique_ptr<QWidget>(new Studio::AFavoriteExplorer(nullptr, nullptr)); }},
         {QStringLiteral("ZFavoriteDetailView"), plain<Studio::ZFavoriteDetailView>()},
         {QStringLiteral("ZFavoriteListView"), plain<Studio::ZFavoriteListView>()},
+        {QStringLiteral("ZFileViewBar"), plain<Studio::ZFileViewBar>()},
+        {QStringLiteral("AFileExplorer"), [] { return makeFileExplorer(); }},
+        {QStringLiteral("ADocumentPanel"), [] { return makeDocumentPanel(); }},
+        {QStringLiteral("ZShareDetailView"), plain<Studio::ZShareDetailView>()},
     };
     return table;
 }

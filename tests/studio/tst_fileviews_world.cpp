@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <ctime>
 #include <functional>
@@ -249,7 +250,15 @@ private slots:
         QTest::mouseClick(mDetailView->viewport(), Qt::LeftButton, Qt::NoModifier, removeButton.center());
         QCOMPARE(operations.count(), 0);
         QCOMPARE(mDetailView->selectionModel()->selectedRows(), QModelIndexList{notes});
+        // The file manager asks where to save the download; the question goes unanswered.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &closer, [] {
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        closer.start(5);
         QTest::mouseClick(mDetailView->viewport(), Qt::LeftButton, Qt::NoModifier, downloadButton.center());
+        closer.stop();
         QCOMPARE(operations.count(), 1);
         QCOMPARE(operations.first().at(0).toInt(), int(ZFileDetailItemDelegate::Download));
     }

@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace ls = corvela::localservice;
 using namespace Brevik::Pav;
 using TRVController::BFileCacheManager;
@@ -84,6 +86,7 @@ private slots:
     void roundTrip();
     void downloadFolderAndTargetPaths();
     void uploadFolderBuildsRemoteTree();
+    void uploadFolderSkipsLinksAndSpecialFiles();
     void unusableLocalNameRefused_data();
     void unusableLocalNameRefused();
 
@@ -337,6 +340,35 @@ void TransferQueueTest::uploadFolderBuildsRemoteTree()
     QVERIFY(!top.empty());
     QVERIFY(!inner.empty());
     QCOMPARE(QByteArray::fromStdString(mService->contentOf(inner)), QByteArray("inner"));
+}
+
+void TransferQueueTest::uploadFolderSkipsLinksAndSpecialFiles()
+{
+    // A link back to an ancestor would repeat the tree until the kernel gives up; links to
+    // files and FIFOs (whose read blocks) are not what was dropped either. Only the real
+    // files go, each once.
+    const QString folder = localRoot() + QStringLiteral("/linked");
+    QVERIFY(writeFile(folder + QStringLiteral("/top.txt"), QByteArray("top")));
+    QVERIFY(writeFile(folder + QStringLiteral("/sub/inner.txt"), QByteArray("inner")));
+    QVERIFY(QFile::link(folder, folder + QStringLiteral("/sub/up")));
+    QVERIFY(QFile::link(folder + QStringLiteral("/sub"), folder + QStringLiteral("/again")));
+    QVERIFY(QFile::link(folder + QStringLiteral("/top.txt"), folder + QStringLiteral("/link.txt")));
+    QVERIFY(QFile::link(folder + QStringLiteral("/missing"), folder + QStringLiteral("/dangling")));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe")).constData(), 0600), 0);
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.upload(folder, mWorkspace, mWorkspace, QString());
+    QVERIFY(waitFinished(queue, 2));
+    QVERIFY(queue.getUnfinishedItems().isEmpty());
+    QStringList uploaded;
+    for (const MFileTransferItem* item : queue.getFinishedItems())
+        uploaded << item->getLocalPath();
+    uploaded.sort();
+    QCOMPARE(uploaded, (QStringList{folder + QStringLiteral("/sub/inner.txt"), folder + QStringLiteral("/top.txt")}));
+    QVERIFY(!mService->idOfPath("Alice Personal", "/linked/sub/inner.txt").empty());
+    QVERIFY(mService->idOfPath("Alice Personal", "/linked/link.txt").empty());
+    QVERIFY(mService->idOfPath("Alice Personal", "/linked/again").empty());
 }
 
 void TransferQueueTest::unusableLocalNameRefused_data()

@@ -9,4 +9,7 @@ set(TRV_GALLERY_PAGE_SOURCES
     PagesFileViews.cpp
     PagesShares.cpp
     PagesFavorites.cpp
+    PagesExplorerBar.cpp
+    PagesExplorer.cpp
+    PagesDocumentPanel.cpp
 )

@@ -1,15 +1,31 @@
 #include "FileList/AFileManager.h"
 
 #include "ACloudWorld.h"
+#include "AFileOperationHelper.h"
 #include "AFilePropertySettingHelperBase.h"
+#include "BFileOpenManager.h"
 #include "BZCloudManager.h"
+#include "Dialogs/AProgressDialog.h"
+#include "Dialogs/AWarningDialog.h"
 #include "FileList/AFileItemModel.h"
+#include "FileList/AFileListMimeData.h"
+#include "FileList/AFileNoticeText.h"
 #include "MWorkspace.h"
+#include "Share/AShareSettingDialog.h"
+#include "Util/FileUtil.h"
+#include "Widgets/ZFadeWidget.h"
 #include "Widgets/ZFileDetailView.h"
 #include "Widgets/ZFileListView.h"
+#include "Widgets/ZMenu.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
+#include <QTimer>
 
 namespace Brevik {
 namespace Pav {
@@ -27,6 +43,32 @@ bool sameObject(const MWeakFile& a, const MWeakFile& b)
 {
     const MFileShared strongA = a.toStrongRef();
     return strongA && strongA == b.toStrongRef();
+}
+
+QList<MWeakFile> liveFiles(const QList<MWeakFile>& files)
+{
+    QList<MWeakFile> live;
+    for (const MWeakFile& file : files) {
+        if (file.toStrongRef())
+            live.append(file);
+    }
+    return live;
+}
+
+QIcon menuIcon(const char* name, bool enabled)
+{
+    QString path = QStringLiteral(":/TRVStudio/Resources/Images/Menu/") + QLatin1String(name);
+    if (!enabled)
+        path += QStringLiteral("_disable");
+    return QIcon(path + QStringLiteral(".png"));
+}
+
+// An entry of the context menu, enabled or not, with the picture that says which.
+QAction* addMenuEntry(QMenu& menu, const char* icon, const QString& text, bool enabled)
+{
+    QAction* action = menu.addAction(menuIcon(icon, enabled), text);
+    action->setEnabled(enabled);
+    return action;
 }
 
 } // namespace
@@ -75,7 +117,20 @@ void AFileManager::connectViews()
     connect(mDetailView, SIGNAL(resized()), this, SLOT(slotResizeDetailView()));
     connect(mListView, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(slotItemDoubleClicked(QModelIndex)));
     connect(mDetailView, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(slotItemDoubleClicked(QModelIndex)));
+    connect(mDetailView, SIGNAL(clicked(QModelIndex)), this, SLOT(slotItemClicked(QModelIndex)));
+    for (QObject* view : {static_cast<QObject*>(mListView), static_cast<QObject*>(mDetailView)}) {
+        connect(view, SIGNAL(requestContextMenu()), this, SLOT(slotRequestContextMenu()));
+        connect(view, SIGNAL(requestCopySelection()), this, SLOT(slotRequestCopySelection()));
+        connect(view, SIGNAL(requestMoveSelection()), this, SLOT(slotRequestMoveSelection()));
+        connect(view, SIGNAL(requestPasteClipboard()), this, SLOT(slotRequestPasteClipboard()));
+    }
     connect(mListView, SIGNAL(requestThumbnail(QModelIndex)), this, SLOT(slotRequestFileThumbnail(QModelIndex)));
+    connect(mDetailView, SIGNAL(requestOperation(int, QModelIndexList)), this,
+            SLOT(slotRequestOperation(int, QModelIndexList)));
+    connect(mModel.get(), SIGNAL(requestRenameFile(QModelIndex, QString, QString)), this,
+            SLOT(slotRequestRenameFile(QModelIndex, QString, QString)));
+    connect(mModel.get(), SIGNAL(requestUpdateFileAttributes(QModelIndex, QMap<QString, QString>)), this,
+            SLOT(slotRequestUpdateFileAttributes(QModelIndex, QMap<QString, QString>)));
     connect(mModel.get(), SIGNAL(columnCountChanged()), this, SLOT(slotResizeDetailView()));
 }
 
@@ -120,6 +175,13 @@ void AFileManager::connectCloudManager()
     connect(manager,
             SIGNAL(addAttributesFinished(bool, Brevik::Pav::TRVModel::MWeakFile, QMap<QString, QString>)), this,
             SLOT(slotAddAttributesFinished(bool, Brevik::Pav::TRVModel::MWeakFile, QMap<QString, QString>)));
+    connect(manager,
+            SIGNAL(createShareLinkFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFileShareLink)), this,
+            SLOT(slotCreateShareLinkFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFileShareLink)));
+    connect(manager, SIGNAL(addFavoriteFilesFinished(bool, QString, QList<Brevik::Pav::TRVModel::MWeakFile>)),
+            this, SLOT(slotAddFavoriteFilesFinished(bool, QString, QList<Brevik::Pav::TRVModel::MWeakFile>)));
+    if (TRVController::BFileOpenManager* openManager = manager->getFileOpenManager())
+        connect(openManager, SIGNAL(downloadFileStarted(QString)), this, SLOT(slotStartFileOpenProgress(QString)));
 }
 
 // --- Listing and navigation ----------------------------------------------------------
@@ -187,8 +249,12 @@ void AFileManager::slotItemDoubleClicked(const QModelIndex& index)
 {
     const MWeakFile file = mModel->getFile(index);
     const MFileShared strong = file.toStrongRef();
-    if (strong && strong->getIsFolder())
+    if (!strong)
+        return;
+    if (strong->getIsFolder())
         enterFolder(getActiveWorkspace(), file, false);
+    else
+        AFileOperationHelper::openFile(mWorld, mTopWindow, file);
 }
 
 void AFileManager::slotQueryChildrenFinished(int status, const QString& workspaceId, MWeakFile folder)
@@ -413,11 +479,413 @@ void AFileManager::slotRenameFileFinished(bool success, const QString& workspace
         emit folderRenamed(workspace, file, newName, oldName);
 }
 
+// --- Privileges ----------------------------------------------------------------------
+
+bool AFileManager::canDelete(const MWeakFile& file)
+{
+    const MFileShared strong = file.toStrongRef();
+    if (!strong)
+        return false;
+    AFilePropertySettingHelperBase* helper = mWorld->getFilePropertySettingHelper();
+    if (!helper)
+        return AFilePrivilegeHelper::canDelete(file);
+    QStringList pathNames;
+    for (MFileShared node = strong; node; node = node->getParent())
+        pathNames.prepend(node->getFileName());
+    return helper->canDeleteFile(AFileRecord{strong->getId(), strong->getFileName()}, strong->getAttributes(),
+                                 pathNames);
+}
+
+// --- Context menu --------------------------------------------------------------------
+
+void AFileManager::slotRequestContextMenu()
+{
+    const QModelIndexList rows = selectedRows();
+    ZMenu menu(nullptr);
+    menu.setFixedWidth(120);
+
+    if (!rows.isEmpty()) {
+        bool preview = false;
+        bool rename = false;
+        bool download = true;
+        bool share = true;
+        bool remove = true;
+        if (rows.size() == 1) {
+            const MWeakFile file = mModel->getFile(rows.first());
+            preview = canPreview(file);
+            rename = canRename(file);
+            download = canDownload(file);
+            share = canShare(file);
+            remove = canDelete(file);
+        } else {
+            for (const QModelIndex& row : rows) {
+                if (!download && !share && !remove)
+                    break;
+                const MWeakFile file = mModel->getFile(row);
+                download = download && canDownload(file);
+                share = share && canShare(file);
+                remove = remove && canDelete(file);
+            }
+        }
+        QAction* previewAction = addMenuEntry(menu, "icon_preview", QStringLiteral("预览"), preview);
+        menu.addSeparator();
+        QAction* renameAction = addMenuEntry(menu, "icon_rename", QStringLiteral("重命名"), rename);
+        menu.addSeparator();
+        QAction* downloadAction = addMenuEntry(menu, "icon_download", QStringLiteral("下载"), download);
+        menu.addSeparator();
+        QAction* favoriteAction = menu.addAction(menuIcon("icon_favorite", true), QStringLiteral("收藏"));
+        menu.addSeparator();
+        QAction* shareAction = addMenuEntry(menu, "icon_share", QStringLiteral("分享"), share);
+        menu.addSeparator();
+        QAction* deleteAction = addMenuEntry(menu, "icon_delete", QStringLiteral("删除"), remove);
+        connect(previewAction, SIGNAL(triggered()), this, SLOT(slotRequestPreviewSelection()));
+        connect(renameAction, SIGNAL(triggered()), this, SLOT(slotRequestRenameSelection()));
+        connect(downloadAction, SIGNAL(triggered()), this, SLOT(slotRequestDownloadSelection()));
+        connect(favoriteAction, SIGNAL(triggered()), this, SLOT(slotRequestFavoriteSelection()));
+        connect(shareAction, SIGNAL(triggered()), this, SLOT(slotRequestShareSelection()));
+        connect(deleteAction, SIGNAL(triggered()), this, SLOT(slotRequestDeleteSelection()));
+    } else {
+        QAction* newFolderAction =
+            addMenuEntry(menu, "icon_new", QStringLiteral("新建文件夹"), canCreate(getActiveFolder()));
+        menu.addSeparator();
+        QAction* refreshAction = menu.addAction(menuIcon("icon_refresh", true), QStringLiteral("刷新"));
+        connect(newFolderAction, SIGNAL(triggered()), this, SLOT(slotRequestCreateFolder()));
+        connect(refreshAction, SIGNAL(triggered()), this, SLOT(slotRequestRefresh()));
+    }
+    // The entries run their commands from inside the menu's event loop, and this manager
+    // may be gone when it returns: nothing of it is touched afterwards.
+    menu.exec(QCursor::pos());
+}
+
+// --- Commands ------------------------------------------------------------------------
+
+void AFileManager::slotRequestOperation(int operation, const QModelIndexList& indexes)
+{
+    switch (operation) {
+    case 0:
+        slotRequestDeleteItems(indexes);
+        break;
+    case 1:
+        slotRequestDownloadFiles(indexes);
+        break;
+    case 2:
+        if (indexes.size() == 1)
+            slotRequestPreviewItem(indexes);
+        break;
+    default:
+        break;
+    }
+}
+
+void AFileManager::slotRequestPreviewItem(const QModelIndexList& indexes)
+{
+    if (indexes.size() == 1)
+        AFileOperationHelper::previewFile(mWorld, mModel->getFile(indexes.first()));
+}
+
+void AFileManager::slotRequestDownloadFiles(const QModelIndexList& indexes)
+{
+    if (!indexes.isEmpty())
+        AFileOperationHelper::downloadFiles(mWorld, mTopWindow, liveFiles(mModel->getFiles(indexes)));
+}
+
+void AFileManager::slotRequestDeleteItems(const QModelIndexList& indexes)
+{
+    const QList<MWeakFile> files = liveFiles(mModel->getFiles(indexes));
+    if (files.isEmpty())
+        return;
+    const QString text = AFileNoticeText::deleteQuestion(files.first().toStrongRef()->getFileName(), files.size());
+
+    // The confirmation runs an event loop: the manager, the world and the files may all
+    // be gone when it returns.
+    QPointer<AFileManager> self(this);
+    QPointer<ACloudWorld> world(mWorld);
+    const int answer =
+        AWarningDialog::warning(QStringLiteral("删除文件"), AFileNoticeText::literal(text), mTopWindow, QString());
+    if (answer != 1 || !self || !world || !world->getZCloudManager())
+        return;
+    const QList<MWeakFile> stillLive = liveFiles(files);
+    MWorkspace* workspace = getActiveWorkspace();
+    if (stillLive.isEmpty() || !workspace)
+        return;
+    cloudManager()->deleteFiles(workspace->getId(), getActiveFolder(), stillLive);
+}
+
+void AFileManager::slotRequestPreviewSelection()
+{
+    const QModelIndexList rows = selectedRows();
+    if (rows.size() == 1)
+        slotRequestPreviewItem(rows);
+}
+
+void AFileManager::slotRequestRenameSelection()
+{
+    const QModelIndexList rows = selectedRows();
+    if (!rows.isEmpty())
+        getCurrentView()->edit(rows.first());
+}
+
+void AFileManager::slotRequestDownloadSelection()
+{
+    slotRequestDownloadFiles(selectedRows());
+}
+
+void AFileManager::slotRequestDeleteSelection()
+{
+    const QModelIndexList rows = selectedRows();
+    if (!rows.isEmpty())
+        slotRequestDeleteItems(rows);
+}
+
+void AFileManager::slotRequestFavoriteSelection()
+{
+    const QList<MWeakFile> files = getSelectedFiles();
+    MWorkspace* workspace = getActiveWorkspace();
+    if (!files.isEmpty() && workspace)
+        cloudManager()->addFavoriteFiles(workspace->getId(), files);
+}
+
+void AFileManager::slotRequestShareSelection()
+{
+    const QList<MWeakFile> files = getSelectedFiles();
+    if (!files.isEmpty())
+        AFileOperationHelper::createShareLink(mWorld, files);
+}
+
+void AFileManager::slotAddFavoriteFilesFinished(bool success, const QString&, const QList<MWeakFile>&)
+{
+    ZSimpleFadeInfoWidget::showInfo(success ? QStringLiteral("收藏成功") : QStringLiteral("收藏失败"), mTopWindow);
+}
+
+void AFileManager::slotCreateShareLinkFinished(bool success, const QString&, TRVModel::MWeakFileShareLink link)
+{
+    if (!success || !link.toStrongRef())
+        return;
+    // On the heap: the top window may be destroyed while the dialog runs, and takes the
+    // dialog with it.
+    QPointer<AShareSettingDialog> dialog = new AShareSettingDialog(mWorld, link, mTopWindow);
+    dialog->exec();
+    delete dialog.data();
+}
+
+void AFileManager::slotStartFileOpenProgress(const QString& fileId)
+{
+    TRVController::BFileOpenManager* openManager = cloudManager()->getFileOpenManager();
+    if (!openManager)
+        return;
+    QPointer<AFileManager> self(this);
+    QPointer<ACloudWorld> world(mWorld);
+    QPointer<AProgressDialog> dialog = new AProgressDialog(fileId, mTopWindow);
+    connect(openManager, SIGNAL(downloadFileProgressUpdated(QString, bool, int)), dialog,
+            SLOT(setProgressWithId(QString, bool, int)));
+    const int result = dialog->exec();
+    // The dialog goes with its parent; the world takes the open manager with it.
+    if (!dialog)
+        return;
+    const bool statusOk = dialog->isStatusOk();
+    delete dialog.data();
+    if (!self || !world || !world->getZCloudManager())
+        return;
+    if (result == QDialog::Accepted) {
+        if (!statusOk)
+            AWarningDialog::information(QStringLiteral("打开文件"), QStringLiteral("获取文件失败，请重试！"), mTopWindow,
+                                        QString());
+    } else if (TRVController::BFileOpenManager* current = world->getZCloudManager()->getFileOpenManager()) {
+        current->cancelOpenFile(fileId);
+    }
+}
+
+// --- New folders and name edits ------------------------------------------------------
+
+void AFileManager::slotRequestCreateFolder()
+{
+    createNewFolder();
+}
+
+void AFileManager::createNewFolder()
+{
+    MWorkspace* workspace = getActiveWorkspace();
+    const MFileShared folder = getActiveFolder().toStrongRef();
+    if (!workspace || !folder)
+        return;
+    QAbstractItemView* view = getCurrentView();
+    view->scrollToTop();
+    const QString name = folder->getNewFolderName(QStringLiteral("新建文件夹"));
+    const MFileShared child = folder->createFolderChild(name);
+    child->setParent(folder);
+    mModel->insertFile(0, child);
+    emit fileNumberChanged(mModel->rowCount());
+    view->edit(mModel->index(0, 0));
+}
+
+void AFileManager::createFolder(const MWeakFile& placeholder, const QString& name)
+{
+    MWorkspace* workspace = getActiveWorkspace();
+    const MWeakFile folder = getActiveFolder();
+    if (workspace && folder.toStrongRef())
+        cloudManager()->createFolder(workspace->getId(), folder, placeholder, name);
+}
+
+void AFileManager::slotRequestRenameFile(const QModelIndex& index, const QString& oldName, const QString& newName)
+{
+    const MWeakFile file = mModel->getFile(index);
+    if (!file.toStrongRef())
+        return;
+    // The model writes the typed text into the cell after this slot returns. A request
+    // that cannot be sent is reported at once, and its result removes or refreshes rows:
+    // sent from here, the cell written afterwards could be another row's.
+    QTimer::singleShot(0, this, [this, file, oldName, newName] { commitNameEdit(file, oldName, newName); });
+}
+
+void AFileManager::commitNameEdit(const MWeakFile& file, const QString& oldName, const QString& newName)
+{
+    const MFileShared strong = file.toStrongRef();
+    if (!strong)
+        return;
+    if (strong->hasStatus(MFile::StatusNewFolder)) {
+        createFolder(file, newName);
+        strong->setStatus(MFile::StatusNewFolder, false);
+        return;
+    }
+    MWorkspace* workspace = getActiveWorkspace();
+    if (newName == oldName || !workspace)
+        return;
+    cloudManager()->renameName(workspace->getId(), file, oldName, newName);
+    if (strong->getIsFolder()) {
+        emit folderRenamed(workspace, file, oldName, newName);
+    } else if (Util::FileUtil::getExtentsion(newName) != Util::FileUtil::getExtentsion(oldName)) {
+        const QModelIndex index = mModel->indexOfFile(file);
+        if (index.isValid())
+            mModel->updateIcon(index);
+    }
+}
+
+// --- Attribute cells -----------------------------------------------------------------
+
+void AFileManager::slotRequestUpdateFileAttributes(const QModelIndex& index, const QMap<QString, QString>& attributes)
+{
+    const MWeakFile file = mModel->getFile(index);
+    if (!attributes.isEmpty() && file.toStrongRef())
+        cloudManager()->updateFileAttributes(file, attributes);
+}
+
+void AFileManager::slotItemClicked(const QModelIndex& index)
+{
+    AFilePropertySettingHelperBase* helper = mWorld->getFilePropertySettingHelper();
+    if (!mAttributesShown || !helper || !index.isValid()
+        || !mModel->getColumnList().isColumnType(index.column(), AFileModelColumn::Attribute))
+        return;
+    const MWeakFile file = mModel->getFile(index);
+    QString id;
+    QString name;
+    QMap<QString, QString> attributes;
+    {
+        const MFileShared strong = file.toStrongRef();
+        if (!strong)
+            return;
+        id = strong->getId();
+        name = strong->getFileName();
+        attributes = strong->getAttributes();
+    }
+    const QString key = mModel->getColumnList().getColumnName(index.column());
+    const QPersistentModelIndex cell(index);
+    QPointer<AFileManager> self(this);
+    QPointer<ACloudWorld> world(mWorld);
+    QMap<QString, QString> output;
+    // The host's setter may run dialogs of its own.
+    const bool handled = helper->editFileAttribute(AFileRecord{id, name}, attributes, key, output);
+    if (!self || !world || !world->getZCloudManager() || !file.toStrongRef() || !cell.isValid())
+        return;
+    if (QStandardItem* item = mModel->itemFromIndex(cell))
+        item->setEditable(!handled);
+    if (handled) {
+        if (!output.isEmpty())
+            cloudManager()->updateFileAttributes(file, output);
+    } else {
+        mDetailView->edit(cell);
+    }
+}
+
+// --- Clipboard -----------------------------------------------------------------------
+
+void AFileManager::slotRequestCopySelection()
+{
+    copySelectionToClipboard(false);
+}
+
+void AFileManager::slotRequestMoveSelection()
+{
+    copySelectionToClipboard(true);
+}
+
+void AFileManager::copySelectionToClipboard(bool move)
+{
+    MWorkspace* workspace = getActiveWorkspace();
+    const MWeakFile folder = getActiveFolder();
+    if (!workspace || !folder.toStrongRef())
+        return;
+    const QList<MWeakFile> files = getSelectedFiles();
+    if (files.isEmpty())
+        return;
+    // The clipboard owns the record from here on.
+    QGuiApplication::clipboard()->setMimeData(new AFileListMimeData(workspace->getId(), folder, files, move),
+                                              QClipboard::Clipboard);
+}
+
+void AFileManager::slotRequestPasteClipboard()
+{
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return;
+    const auto* record = qobject_cast<const AFileListMimeData*>(data);
+    if (!record) {
+        emit requestUploadFiles(data);
+        return;
+    }
+    pasteRecord(*record);
+}
+
+void AFileManager::pasteRecord(const AFileListMimeData& record)
+{
+    const MFileShared target = getActiveFolder().toStrongRef();
+    const MFileShared source = record.getParentFolder().toStrongRef();
+    // Files gone since the copy (deleted, or replaced by a new listing) take no part.
+    const QList<MWeakFile> files = liveFiles(record.getFiles());
+    if (!target || !source || source == target || files.isEmpty())
+        return;
+    if (!record.isMove()) {
+        cloudManager()->copyFiles(record.getWorkspaceId(), source, target, files, false);
+        return;
+    }
+    QList<MWeakFile> kept;
+    QString lastConflict;
+    for (const MWeakFile& file : files) {
+        const MFileShared strong = file.toStrongRef();
+        if (!strong)
+            continue;
+        if (target->getChild(strong->getFileName()))
+            lastConflict = strong->getFileName();
+        else
+            kept.append(file);
+    }
+    if (!kept.isEmpty())
+        cloudManager()->copyFiles(record.getWorkspaceId(), source, target, kept, true);
+    if (!lastConflict.isEmpty())
+        AWarningDialog::information(QStringLiteral("移动文件"),
+                                    AFileNoticeText::literal(AFileNoticeText::moveConflict(lastConflict)), mTopWindow,
+                                    QString());
+}
+
 // --- Selection, views and counts -----------------------------------------------------
+
+QModelIndexList AFileManager::selectedRows() const
+{
+    return mListView->selectionModel()->selectedRows(0);
+}
 
 QList<MWeakFile> AFileManager::getSelectedFiles() const
 {
-    return mModel->getFiles(mListView->selectionModel()->selectedRows(0));
+    return liveFiles(mModel->getFiles(selectedRows()));
 }
 
 QList<MWeakFile> AFileManager::getFilesOfIndexes(const QModelIndexList& indexes) const

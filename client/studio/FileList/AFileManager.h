@@ -3,6 +3,7 @@
 #include "AFilePrivilegeHelper.h"
 #include "FileList/AFileModelColumnList.h"
 #include "MFile.h"
+#include "MFileShareLink.h"
 
 #include <QList>
 #include <QMap>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class QAbstractItemView;
+class QMimeData;
 
 namespace Brevik {
 namespace Pav {
@@ -26,6 +28,7 @@ namespace TRVStudio {
 
 class ACloudWorld;
 class AFileItemModel;
+class AFileListMimeData;
 class ZFileDetailView;
 class ZFileListView;
 
@@ -77,17 +80,39 @@ signals:
                         const QList<Brevik::Pav::TRVModel::MWeakFile>& folders);
     void foldersDeleted(Brevik::Pav::TRVModel::MWorkspace* workspace,
                         const QList<Brevik::Pav::TRVModel::MWeakFile>& folders);
+    // A paste of something other than the list's own record: local files to upload.
+    void requestUploadFiles(const QMimeData* mimeData);
     void fileNumberChanged(int count);
     void warningTriggered(const QString& text, int level);
 
 public slots:
     void slotResizeDetailView();
+    void slotRequestContextMenu();
+    void slotRequestCopySelection();
+    // A cut makes a move record; the paste moves the files.
+    void slotRequestMoveSelection();
+    void slotRequestPasteClipboard();
     void slotRequestFileThumbnail(const QModelIndex& index);
+    void slotRequestRenameFile(const QModelIndex& index, const QString& oldName, const QString& newName);
     void slotItemDoubleClicked(const QModelIndex& index);
+    void slotItemClicked(const QModelIndex& index);
+    void slotRequestUpdateFileAttributes(const QModelIndex& index, const QMap<QString, QString>& attributes);
+    // The detail view's row buttons: 0 delete, 1 download, 2 preview.
+    void slotRequestOperation(int operation, const QModelIndexList& indexes);
+    void slotRequestDeleteItems(const QModelIndexList& indexes);
+    void slotRequestDownloadFiles(const QModelIndexList& indexes);
+    void slotRequestPreviewItem(const QModelIndexList& indexes);
     void slotChildrenAttributesQueried(Brevik::Pav::TRVModel::MWeakFile folder);
     void slotAddAttributesFinished(bool success, Brevik::Pav::TRVModel::MWeakFile file,
                                    const QMap<QString, QString>& attributes);
+    void slotRequestCreateFolder();
     void slotRequestRefresh();
+    void slotRequestPreviewSelection();
+    void slotRequestRenameSelection();
+    void slotRequestDownloadSelection();
+    void slotRequestDeleteSelection();
+    void slotRequestFavoriteSelection();
+    void slotRequestShareSelection();
     void slotQueryFileThumbnailFinished(bool success, Brevik::Pav::TRVModel::MWeakFile file);
     void slotQueryChildrenFinished(int status, const QString& workspaceId, Brevik::Pav::TRVModel::MWeakFile folder);
     void slotGotoDocumentByInfoFinished(int status, const QString& workspaceId,
@@ -102,7 +127,25 @@ public slots:
                               const QList<Brevik::Pav::TRVModel::MWeakFile>& files);
     void slotUpdateFilesFinished(bool success, const QString& workspaceId, Brevik::Pav::TRVModel::MWeakFile target,
                                  const QList<Brevik::Pav::TRVModel::MWeakFile>& files);
+    // Follows the download of a file being opened in a modal progress dialog.
+    void slotStartFileOpenProgress(const QString& fileId);
+    void slotCreateShareLinkFinished(bool success, const QString& workspaceId,
+                                     Brevik::Pav::TRVModel::MWeakFileShareLink link);
+    void slotAddFavoriteFilesFinished(bool success, const QString& workspaceId,
+                                      const QList<Brevik::Pav::TRVModel::MWeakFile>& files);
     void notifyItemNumChanged();
+
+public:
+    // A new folder row at the top of the list, its name open for editing; the folder is
+    // created on the service when the name is committed.
+    void createNewFolder();
+    // Creates the locally made folder on the service in the active folder.
+    void createFolder(const TRVModel::MWeakFile& placeholder, const QString& name);
+    // Puts a record of the selected files on the clipboard; nothing when none is selected.
+    void copySelectionToClipboard(bool move);
+
+    // Deleting may be decided by the world's property setter instead of the privilege.
+    bool canDelete(const TRVModel::MWeakFile& file) override;
 
 private:
     void init();
@@ -114,6 +157,11 @@ private:
     void showListing(int status, const QString& workspaceId, const TRVModel::MWeakFile& folder);
     // The base columns and, for a folder with attributes, one column per shown key.
     AFileModelColumnList listingColumns(const QSharedPointer<TRVModel::MFile>& folder) const;
+    // The selected rows (column 0) of the shared selection.
+    QModelIndexList selectedRows() const;
+    // Sends a committed name edit: creates a new folder or renames a file.
+    void commitNameEdit(const TRVModel::MWeakFile& file, const QString& oldName, const QString& newName);
+    void pasteRecord(const AFileListMimeData& record);
 
     ACloudWorld* mWorld = nullptr;
     QWidget* mTopWindow = nullptr;

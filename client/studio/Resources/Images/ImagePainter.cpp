@@ -456,6 +456,24 @@ const QHash<QString, Painter>& painters()
                  c.p.drawRoundedRect(logo.adjusted(-i, -i + 2, i, i + 2), 4 + i, 4 + i);
              }
          }},
+        // The explorer bar's "one folder up": a hooked arrow rising from the right.
+        {QStringLiteral("level-up"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             c.p.drawPolyline(QPolygonF({QPointF(13.5, 13), QPointF(7, 13), QPointF(7, 3)}));
+             c.p.drawPolyline(QPolygonF({QPointF(3, 7), QPointF(7, 3), QPointF(11, 7)}));
+         }},
+        // The explorer bar's tree toggle: a parent row with two indented child rows.
+        {QStringLiteral("folder-tree"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             c.p.drawPolyline(QPolygonF({QPointF(4, 5), QPointF(4, 12.5), QPointF(7, 12.5)}));
+             c.p.drawLine(QPointF(4, 8.5), QPointF(7, 8.5));
+             c.fill(c.ink);
+             c.p.drawRoundedRect(QRectF(2, 2, 5, 3), 0.6, 0.6);
+             c.p.drawRoundedRect(QRectF(8, 7, 6, 3), 0.6, 0.6);
+             c.p.drawRoundedRect(QRectF(8, 11, 6, 3), 0.6, 0.6);
+         }},
     };
     return table;
 }

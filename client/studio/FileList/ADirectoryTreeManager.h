@@ -1,0 +1,76 @@
+#pragma once
+
+#include "MFile.h"
+
+#include <QIcon>
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QStandardItem;
+
+namespace Brevik {
+namespace Pav {
+namespace TRVModel {
+class MWorkspace;
+}
+namespace TRVStudio {
+
+class ACloudWorld;
+class ADirectoryTreeModel;
+class ZDirectoryTreeView;
+
+// Fills the explorer's folder tree lazily: from the active workspace's root and the
+// children already held, asking the cloud manager for a folder's children only when a
+// node that was never read is expanded. Follows created, renamed and deleted folders and
+// reports clicks. GUI thread only.
+class ADirectoryTreeManager : public QObject
+{
+    Q_OBJECT
+public:
+    // The world and the view are not owned, must not be null and must outlive the manager.
+    ADirectoryTreeManager(ACloudWorld* world, QWidget* topWindow, ZDirectoryTreeView* view,
+                          QObject* parent = nullptr);
+    ~ADirectoryTreeManager() override;
+
+    void reloadWorkspace();
+    void selectFolder(TRVModel::MWorkspace* workspace, const TRVModel::MWeakFile& folder);
+    void renameFolder(TRVModel::MWorkspace* workspace, const TRVModel::MWeakFile& folder,
+                      const QString& oldName, const QString& newName);
+    void addFolders(TRVModel::MWorkspace* workspace, const QList<TRVModel::MWeakFile>& folders);
+    void removeFolders(TRVModel::MWorkspace* workspace, const QList<TRVModel::MWeakFile>& folders);
+
+    ADirectoryTreeModel* getModel() const { return mModel.get(); }
+    ZDirectoryTreeView* getView() const;
+
+signals:
+    void documentClicked(Brevik::Pav::TRVModel::MWorkspace* workspace, Brevik::Pav::TRVModel::MWeakFile file);
+
+private slots:
+    void slotItemClicked(const QModelIndex& index);
+    void slotItemExpanded(const QModelIndex& index);
+    void slotQueryChildrenFinished(int status, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile parentFile);
+
+private:
+    QStandardItem* findFolderItem(QStandardItem* start, const TRVModel::MWeakFile& folder, bool recursive) const;
+    bool isLoaded(QStandardItem* item) const;
+    void fillItem(QStandardItem* item, const TRVModel::MWeakFile& folder);
+    QStandardItem* createFolderItem(const QSharedPointer<TRVModel::MFile>& folder, bool plainIcon) const;
+    void expandQuietly(const QModelIndex& index);
+
+    ACloudWorld* mWorld = nullptr;
+    QWidget* mTopWindow = nullptr;
+    std::unique_ptr<ADirectoryTreeModel> mModel;
+    // Guarded: the explorer may delete its view before it deletes this manager.
+    QPointer<ZDirectoryTreeView> mView;
+    QIcon mFolderIcon;
+    QIcon mAppFolderIcon;
+};
+
+} // namespace TRVStudio
+} // namespace Pav
+} // namespace Brevik

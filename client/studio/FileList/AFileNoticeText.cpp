@@ -1,0 +1,52 @@
+#include "FileList/AFileNoticeText.h"
+
+#include "Util/FileUtil.h"
+
+#include <QTextDocument>
+
+namespace Brevik {
+namespace Pav {
+namespace TRVStudio {
+namespace AFileNoticeText {
+
+QString literal(const QString& text)
+{
+    // Always rich text, so the label never guesses: markup characters are escaped and
+    // shown, line breaks become breaks.
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+QString deleteQuestion(const QString& firstName, int count)
+{
+    QString name = firstName;
+    if (name.length() > 6)
+        name = name.left(6) + QStringLiteral("...");
+    QString text = count == 1 ? QStringLiteral("确定要删除\"%1\"吗？").arg(name)
+                              : QStringLiteral("确定要删除\"%1\"等%2个文件吗？").arg(name, QString::number(count));
+    text += QStringLiteral("\n（已删除文件可在回收站中找回）");
+    return text;
+}
+
+QString moveConflict(const QString& lastConflictingName)
+{
+    QString name = lastConflictingName;
+    if (name.length() >= 11)
+        name = name.left(10) + QStringLiteral("...");
+    return QLatin1Char('"') + name + QLatin1Char('"') + QStringLiteral("等文件已经存在!");
+}
+
+QString uploadBackStarted(const QString& fileName)
+{
+    return QStringLiteral("文件\"%1\"正在同步云空间").arg(Util::FileUtil::truncateFileName(fileName, 4, 2));
+}
+
+QString uploadBackFailed(const QString& localPath)
+{
+    return QStringLiteral("文件\"%1\"\n未能同步到云空间，转至缓存目录\n查找上次修改版本？")
+        .arg(Util::FileUtil::truncateFileName(localPath, 6, 5));
+}
+
+} // namespace AFileNoticeText
+} // namespace TRVStudio
+} // namespace Pav
+} // namespace Brevik

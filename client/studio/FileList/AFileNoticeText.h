@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace Brevik {
+namespace Pav {
+namespace TRVStudio {
+
+// Texts of the file list's dialogs and notices. Their labels take rich text when a text
+// looks like markup, and file names come from the service or the disk: every text is
+// handed over in a form that shows exactly as written, "<img src=...>" included.
+namespace AFileNoticeText {
+
+// The text as label markup that shows it literally, line breaks kept.
+QString literal(const QString& text);
+
+// The question before a delete: one name shortened to 6 characters, or the first name
+// and the count, then the recycle-bin line.
+QString deleteQuestion(const QString& firstName, int count);
+
+// The notice of a move whose names already exist in the target folder.
+QString moveConflict(const QString& lastConflictingName);
+
+// The notice while a changed file is uploaded back.
+QString uploadBackStarted(const QString& fileName);
+
+// The question after a failed upload-back: show the cached copy?
+QString uploadBackFailed(const QString& localPath);
+
+} // namespace AFileNoticeText
+
+} // namespace TRVStudio
+} // namespace Pav
+} // namespace Brevik

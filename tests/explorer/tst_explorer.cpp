@@ -1,0 +1,560 @@
+// The all-files page and its manager signed in against the local service: the form, the
+// mode and tree buttons, tree, list, breadcrumb and buttons following the active
+// workspace and folder, the upload dialog, attributes for uploads, and the notices about
+// files uploaded back after a change.
+
+#include "AFilePropertySettingHelperBase.h"
+#include "BFileOpenManager.h"
+#include "BFileTransferManager.h"
+#include "Explorer/AFileExplorer.h"
+#include "Explorer/AFileExplorerManager.h"
+#include "ExplorerFixture.h"
+#include "FileList/ADirectoryTreeManager.h"
+#include "FileList/ADirectoryTreeModel.h"
+#include "FileList/AFileItemModel.h"
+#include "FileList/AFileManager.h"
+#include "MFileTransferItem.h"
+#include "TestMain.h"
+#include "WidgetTestTools.h"
+#include "Widgets/ZButtons.h"
+#include "Widgets/ZDirectoryTreeView.h"
+#include "Widgets/ZFadeWidget.h"
+#include "Widgets/ZFileDetailView.h"
+#include "Widgets/ZFileDropWidget.h"
+#include "Widgets/ZFileListView.h"
+#include "Widgets/ZFileViewBar.h"
+#include "Widgets/ZNavigationBar.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
+
+#include <functional>
+#include <memory>
+
+using namespace Brevik::Pav;
+using namespace ExplorerTest;
+using TRVModel::MFileTransferItem;
+using TRVStudio::AFileExplorer;
+using TRVStudio::AFileExplorerManager;
+
+Q_DECLARE_METATYPE(Brevik::Pav::TRVModel::MWorkspace*)
+
+namespace {
+
+const char* const ListedSignal = SIGNAL(queryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile));
+
+QStringList rowNames(const QAbstractItemModel* model)
+{
+    QStringList names;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        names << model->index(row, 0).data().toString();
+    names.sort();
+    return names;
+}
+
+// The texts of the fading notices on screen; the notices are closed.
+QStringList takeNotices()
+{
+    QStringList texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* popup = qobject_cast<TRVStudio::ZFadeWidget*>(widget)) {
+            for (QLabel* label : popup->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty())
+                    texts << label->text();
+            }
+            popup->close();
+            popup->deleteLater();
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return texts;
+}
+
+// A file-property hook that writes down what it was asked and can run a step of its own
+// in the middle, as a hook that asks the user would run a dialog.
+class RecordingHook : public TRVStudio::AFilePropertySettingHelperBase
+{
+public:
+    TRVStudio::AFileRecord folder;
+    QStringList keys;
+    QStringList paths;
+    int calls = 0;
+    std::function<void()> during;
+
+    bool attributesForUploadedFiles(const TRVStudio::AFileRecord& record, const QStringList& attributeKeys,
+                                    const QStringList& localPaths,
+                                    QMap<QString, QMap<QString, QString>>& attributesByPath) override
+    {
+        ++calls;
+        folder = record;
+        keys = attributeKeys;
+        paths = localPaths;
+        for (const QString& path : localPaths)
+            attributesByPath[path].insert(QStringLiteral("status"), QStringLiteral("draft"));
+        if (during)
+            during();
+        return true;
+    }
+    bool editFileAttribute(const TRVStudio::AFileRecord&, const QMap<QString, QString>&, const QString&,
+                           QMap<QString, QString>&) override
+    {
+        return false;
+    }
+    bool isAttributeColumnShown(const TRVStudio::AFileRecord&, const QString&) override { return true; }
+    void arrangeAttributeColumns(QStringList&) override {}
+    bool canDeleteFile(const TRVStudio::AFileRecord&, const QMap<QString, QString>&, const QStringList&) override
+    {
+        return true;
+    }
+};
+
+} // namespace
+
+class ExplorerTestCase : public QObject
+{
+    Q_OBJECT
+public:
+    ExplorerTestCase() { qRegisterMetaType<MWorkspace*>(); }
+
+private:
+    SignedIn mSignedIn;
+    RecordingDesktop mDesktop;
+    QTemporaryDir mLocal;
+    std::unique_ptr<QWidget> mWindow;
+    QPointer<AFileExplorer> mExplorer;
+    QStringList mQueued;
+
+    BZCloudManager* cloud() const { return mSignedIn.cloud(); }
+    AFileExplorerManager* manager() const { return mExplorer->getManager(); }
+    TRVStudio::AFileManager* files() const { return manager()->getFileManager(); }
+    TRVStudio::ZFileViewBar* bar() const { return mExplorer->getFileViewBar(); }
+    TRVStudio::ZNavigationBar* crumbs() const { return bar()->navigationBar(); }
+    template <typename T = QWidget>
+    T* child(const char* name) const
+    {
+        return mExplorer->findChild<T*>(QLatin1String(name));
+    }
+    QWidget* uploadButton() const { return child("uploadButton"); }
+    QWidget* createFolderButton() const { return child("createFolderButton"); }
+
+    // The folder the tree's top node stands for.
+    MFileShared treeTop() const
+    {
+        const QStandardItemModel* model = manager()->getDirectoryTreeManager()->getModel();
+        if (model->rowCount() == 0)
+            return {};
+        return model->index(0, 0).data(TRVStudio::ADirectoryTreeModel::FolderRole).value<MWeakFile>().toStrongRef();
+    }
+
+    // The folder of the tree's selected node.
+    MFileShared treeCurrent() const
+    {
+        const QModelIndexList selected = mExplorer->getDirectoryView()->selectionModel()->selectedRows();
+        if (selected.size() != 1)
+            return {};
+        return selected.first().data(TRVStudio::ADirectoryTreeModel::FolderRole).value<MWeakFile>().toStrongRef();
+    }
+
+    // A new page on a new world, then the sign-in: the page sees the login as the client
+    // shows it.
+    bool open(const char* user, const char* workspace)
+    {
+        mWindow.reset();
+        mSignedIn.makeWorld();
+        mWindow = std::make_unique<QWidget>();
+        mWindow->resize(900, 500);
+        mExplorer = new AFileExplorer(mSignedIn.world.get(), mWindow.get(), mWindow.get());
+        mExplorer->resize(900, 500);
+        mExplorer->setContentViewMode(false);
+        mWindow->show();
+        mQueued.clear();
+        connect(cloud()->getFileTransferManager(), &TRVController::BFileTransferManager::transferItemAdded, this,
+                [this](MFileTransferItem* item) { mQueued << item->getLocalPath(); });
+        return mSignedIn.signIn(user, workspace) && listed(cloud()->getActiveWorkspace()->getRootFolder());
+    }
+
+    // The folder is the active one and the list shows its rows.
+    bool listed(const MFileShared& folder)
+    {
+        return TrvTest::waitUntil([&] {
+            return folder && cloud()->isActiveFolder(folder) && folder->hasStatus(MFile::StatusChildrenLoaded)
+                && files()->getFileItemModel()->rowCount() == folder->getChildren()->size();
+        });
+    }
+
+    MFileShared node(const QStringList& names) const
+    {
+        return SignedIn::nodeAt(cloud()->getActiveWorkspace(), names);
+    }
+
+    // Opens each folder on the way down, from the root, as the breadcrumb or tree would.
+    bool enter(const QStringList& names)
+    {
+        for (int depth = 0; depth <= names.size(); ++depth) {
+            const MFileShared folder = node(names.mid(0, depth));
+            if (!folder)
+                return false;
+            mExplorer->slotNavigateDocument(cloud()->getActiveWorkspace(), folder.toWeakRef());
+            if (!listed(folder))
+                return false;
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        std::string error;
+        QVERIFY2(mSignedIn.start(&error), error.c_str());
+        QVERIFY(mLocal.isValid());
+        QVERIFY(open(ls::Sample::user1, "Team Space"));
+    }
+
+    void cleanupTestCase()
+    {
+        mWindow.reset();
+        mSignedIn.stop();
+    }
+
+    void init()
+    {
+        QVERIFY(mExplorer);
+        mSignedIn.service->clearFaults();
+        mSignedIn.service->clearRequests();
+        mDesktop.clear();
+        mQueued.clear();
+        takeNotices();
+    }
+
+    void formBeforeTheLogin()
+    {
+        // A fresh page on a world that is not signed in.
+        ACloudWorld world;
+        QWidget top;
+        AFileExplorer page(&world, &top, &top);
+        QCOMPARE(page.objectName(), QStringLiteral("AFileExplorer"));
+        QCOMPARE(page.size(), QSize(839, 468));
+        QCOMPARE(page.windowTitle(), QStringLiteral("AFileExplorer"));
+        auto* upload = page.findChild<TRVStudio::ZHighlightButton*>(QStringLiteral("uploadButton"));
+        auto* create = page.findChild<TRVStudio::ZButton*>(QStringLiteral("createFolderButton"));
+        QVERIFY(upload && create);
+        QCOMPARE(upload->text(), QString::fromUtf8("上传"));
+        QCOMPARE(create->text(), QString::fromUtf8("新建文件夹"));
+        QCOMPARE(upload->size(), QSize(110, 30));
+        QVERIFY(upload->isEnabled() && create->isEnabled());
+        QVERIFY(!page.getFileViewBar()->upwardButton()->isEnabled());
+        auto* search = page.findChild<QWidget*>(QStringLiteral("searchContainer"));
+        QVERIFY(search && search->isHidden());
+        QCOMPARE(page.findChild<QLineEdit*>(QStringLiteral("searchLineEdit"))->placeholderText(),
+                 QString::fromUtf8("输入文件名"));
+        QCOMPARE(page.findChild<QPushButton*>(QStringLiteral("searchButton"))->text(), QString::fromUtf8("搜 索"));
+        // The tree left of the pane that holds the bar and both views.
+        auto* splitter = page.findChild<QSplitter*>(QStringLiteral("fileContentSplitter"));
+        QCOMPARE(splitter->count(), 2);
+        QCOMPARE(splitter->widget(0), page.getDirectoryView());
+        auto* pane = qobject_cast<TRVStudio::ZFileDropWidget*>(splitter->widget(1));
+        QVERIFY(pane);
+        QCOMPARE(page.getFileViewBar()->parentWidget(), pane);
+        QCOMPARE(page.getFileListView()->parentWidget(), pane);
+        QCOMPARE(page.getFileDetailView()->parentWidget(), pane);
+        QVERIFY(page.getDirectoryView()->isVisibleTo(&page));
+        QVERIFY(page.getSelectedFiles().isEmpty());
+    }
+
+    void modeButtonsAskForTheOtherMode()
+    {
+        QSignalSpy asked(mExplorer.data(), SIGNAL(requestChangeContentViewMode(bool)));
+        mExplorer->setContentViewMode(true);
+        QVERIFY(bar()->iconModeButton()->isChecked());
+        QVERIFY(!bar()->listModeButton()->isChecked());
+        QVERIFY(mExplorer->getFileListView()->isVisible());
+        QVERIFY(!mExplorer->getFileDetailView()->isVisible());
+        // A click on the mode already shown asks for the other one; the page waits to be told.
+        QTest::mouseClick(bar()->iconModeButton(), Qt::LeftButton);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.takeFirst().first().toBool(), false);
+        QVERIFY(mExplorer->getFileListView()->isVisible());
+
+        mExplorer->setContentViewMode(false);
+        QVERIFY(bar()->listModeButton()->isChecked());
+        QTest::mouseClick(bar()->listModeButton(), Qt::LeftButton);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.takeFirst().first().toBool(), true);
+        QVERIFY(mExplorer->getFileDetailView()->isVisible());
+    }
+
+    void treeButtonHidesAndShowsTheTree()
+    {
+        QVERIFY(mExplorer->getDirectoryView()->isVisible());
+        QTest::mouseClick(bar()->directoryTreeButton(), Qt::LeftButton);
+        QVERIFY(!mExplorer->getDirectoryView()->isVisible());
+        QTest::mouseClick(bar()->directoryTreeButton(), Qt::LeftButton);
+        QVERIFY(mExplorer->getDirectoryView()->isVisible());
+    }
+
+    void signInShowsTheRoot()
+    {
+        MWorkspace* team = mSignedIn.workspace("Team Space");
+        QCOMPARE(rowNames(files()->getFileItemModel()),
+                 (QStringList{"Documents", "Drawings", "notes.txt", QString::fromUtf8("应用数据")}));
+        QCOMPARE(crumbs()->crumbs(), QStringList{QString::fromUtf8("全部文件")});
+        QCOMPARE(crumbs()->getCurrentWorkspace(), team);
+        QVERIFY(!bar()->upwardButton()->isEnabled());
+        QCOMPARE(treeTop(), team->getRootFolder());
+        QVERIFY(uploadButton()->isEnabled() && createFolderButton()->isEnabled());
+    }
+
+    void navigationKeepsBarTreeAndButtonsInStep()
+    {
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        QVERIFY(enter({"Documents", "Reports"}));
+        const MFileShared reports = node({"Documents", "Reports"});
+        QCOMPARE(crumbs()->crumbs(), (QStringList{QString::fromUtf8("全部文件"), "Documents", "Reports"}));
+        QVERIFY(bar()->upwardButton()->isEnabled());
+        QCOMPARE(treeCurrent(), reports);
+
+        // The breadcrumb's click goes through the page to the list.
+        emit crumbs()->documentClicked(team, node({"Documents"}).toWeakRef());
+        QVERIFY(listed(node({"Documents"})));
+        QCOMPARE(treeCurrent(), node({"Documents"}));
+
+        // Up, and refresh lists the shown folder from the service again.
+        QTest::mouseClick(bar()->upwardButton(), Qt::LeftButton);
+        QVERIFY(listed(team->getRootFolder()));
+        QVERIFY(!bar()->upwardButton()->isEnabled());
+        mSignedIn.service->clearRequests();
+        QSignalSpy lists(cloud(), ListedSignal);
+        QTest::mouseClick(bar()->refreshButton(), Qt::LeftButton);
+        QVERIFY(TrvTest::waitUntil([&] { return !lists.isEmpty(); }));
+        QCOMPARE(mSignedIn.listings(team->getId()), 1);
+    }
+
+    void navigationByIdOrPath()
+    {
+        // The favourites' "show in folder": a folder named by path, a file in it selected;
+        // then a folder named by id through the manager's three-value slot.
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        const QString summaryId = mSignedIn.service->idOfPath("Team Space", "/Documents/Reports/summary.pdf").c_str();
+        mExplorer->slotNavigateDocument(team->getId(), QStringLiteral("Documents/Reports"), true, summaryId);
+        QVERIFY(TrvTest::waitUntil([&] {
+            const MFileShared active = cloud()->getActiveFolder().toStrongRef();
+            return active && active->getFileName() == QLatin1String("Reports") && listed(active);
+        }));
+        QCOMPARE(crumbs()->crumbs(), (QStringList{QString::fromUtf8("全部文件"), "Documents", "Reports"}));
+        const QList<MWeakFile> selected = mExplorer->getSelectedFiles();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().toStrongRef()->getId(), summaryId);
+
+        const QString drawingsId = mSignedIn.service->idOfPath("Team Space", "/Drawings").c_str();
+        QVERIFY(QMetaObject::invokeMethod(manager(), "slotRequestNavigateDocument", Q_ARG(QString, team->getId()),
+                                          Q_ARG(QString, drawingsId), Q_ARG(bool, false)));
+        QVERIFY(TrvTest::waitUntil([&] {
+            const MFileShared active = cloud()->getActiveFolder().toStrongRef();
+            return active && active->getId() == drawingsId && listed(active);
+        }));
+        QCOMPARE(crumbs()->crumbs(), (QStringList{QString::fromUtf8("全部文件"), "Drawings"}));
+        QVERIFY(enter({}));
+    }
+
+    void folderChangesOfTheListReachTheTree()
+    {
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        const QStandardItemModel* tree = manager()->getDirectoryTreeManager()->getModel();
+        auto childNames = [&] {
+            QStringList names;
+            const QModelIndex top = tree->index(0, 0);
+            for (int row = 0; row < tree->rowCount(top); ++row)
+                names << tree->index(row, 0, top).data().toString();
+            return names;
+        };
+        QVERIFY(childNames().contains("Drawings"));
+        emit files()->foldersDeleted(team, {node({"Drawings"}).toWeakRef()});
+        QVERIFY(!childNames().contains("Drawings"));
+        emit files()->foldersCreated(team, {node({"Drawings"}).toWeakRef()});
+        QVERIFY(childNames().contains("Drawings"));
+    }
+
+    void relaysOfTheList()
+    {
+        QSignalSpy counts(mExplorer.data(), SIGNAL(fileNumberChanged(int)));
+        QSignalSpy warnings(mExplorer.data(), SIGNAL(warningTriggered(QString, int)));
+        emit files()->warningTriggered(QStringLiteral("careful"), 2);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.first().at(0).toString(), QStringLiteral("careful"));
+        QCOMPARE(warnings.first().at(1).toInt(), 2);
+        // Showing the page puts the listed folder's count back.
+        mExplorer->hide();
+        counts.clear();
+        mExplorer->show();
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.first().first().toInt(), files()->getFileItemModel()->rowCount());
+    }
+
+    void switchingWorkspaceShowsItsRoot()
+    {
+        QVERIFY(enter({"Documents"}));
+        MWorkspace* project = mSignedIn.workspace("Project Space");
+        QVERIFY(project);
+        cloud()->setActiveWorkspace(project);
+        QVERIFY(TrvTest::waitUntil([&] { return cloud()->getActiveWorkspace() == project; }));
+        QVERIFY(listed(project->getRootFolder()));
+        QCOMPARE(files()->getFileItemModel()->getWorkspaceId(), project->getId());
+        QCOMPARE(crumbs()->crumbs(), QStringList{QString::fromUtf8("全部文件")});
+        QCOMPARE(crumbs()->getCurrentWorkspace(), project);
+        QVERIFY(!bar()->upwardButton()->isEnabled());
+        QCOMPARE(treeTop(), project->getRootFolder());
+
+        // And back, for the cases after this one.
+        MWorkspace* team = mSignedIn.workspace("Team Space");
+        cloud()->setActiveWorkspace(team);
+        QVERIFY(listed(team->getRootFolder()));
+        QCOMPARE(treeTop(), team->getRootFolder());
+    }
+
+    void buttonsFollowTheCreatePrivilege()
+    {
+        // The meta data of the active folder, read again, sets the buttons; another file's
+        // does not.
+        const MFileShared root = cloud()->getActiveFolder().toStrongRef();
+        const QStringList privileges = root->getPrivileges();
+        root->setPrivileges({QStringLiteral("enter"), QStringLiteral("view")});
+        emit cloud()->queryFileMetaFinished(true, node({"Documents"}).toWeakRef());
+        QVERIFY(uploadButton()->isEnabled());
+        emit cloud()->queryFileMetaFinished(false, root.toWeakRef());
+        QVERIFY(uploadButton()->isEnabled());
+        emit cloud()->queryFileMetaFinished(true, root.toWeakRef());
+        QVERIFY(!uploadButton()->isEnabled() && !createFolderButton()->isEnabled());
+        root->setPrivileges(privileges);
+        emit cloud()->queryFileMetaFinished(true, root.toWeakRef());
+        QVERIFY(uploadButton()->isEnabled() && createFolderButton()->isEnabled());
+    }
+
+    void bobCannotCreateInTheTeamSpace()
+    {
+        QVERIFY(open(ls::Sample::user2, "Team Space"));
+        QVERIFY(!uploadButton()->isEnabled());
+        QVERIFY(!createFolderButton()->isEnabled());
+        cloud()->setActiveWorkspace(mSignedIn.workspace("Project Space"));
+        QVERIFY(listed(mSignedIn.workspace("Project Space")->getRootFolder()));
+        QVERIFY(uploadButton()->isEnabled());
+        QVERIFY(createFolderButton()->isEnabled());
+        QVERIFY(open(ls::Sample::user1, "Team Space"));
+    }
+
+    void uploadButtonAsksForFiles_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    void uploadButtonAsksForFiles()
+    {
+        QFETCH(bool, accept);
+        const QString path = mLocal.filePath(QStringLiteral("chosen.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("chosen") == 6);
+        file.close();
+        QString caption;
+        WidgetTest::onModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return;
+            caption = dialog->windowTitle();
+            if (!accept) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(mLocal.path());
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        QTest::mouseClick(qobject_cast<QPushButton*>(uploadButton()), Qt::LeftButton);
+        QCOMPARE(caption, QString::fromUtf8("选择上传文件（夹）"));
+        QCOMPARE(mQueued, accept ? QStringList{path} : QStringList());
+    }
+
+    void uploadAsksTheHookForAttributes()
+    {
+        auto* hook = new RecordingHook;
+        mSignedIn.world->setFilePropertySettingHelper(hook);
+        const QString path = mLocal.filePath(QStringLiteral("attributed.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("a") == 1);
+        file.close();
+
+        // Without the attribute columns the hook is not asked.
+        manager()->uploadFiles({path});
+        QCOMPARE(hook->calls, 0);
+        QCOMPARE(mQueued, QStringList{path});
+
+        mQueued.clear();
+        mExplorer->showAttributesInDetailMode(true);
+        const MFileShared root = cloud()->getActiveFolder().toStrongRef();
+        manager()->uploadFiles({path});
+        QCOMPARE(hook->calls, 1);
+        QCOMPARE(hook->folder.id, root->getId());
+        QCOMPARE(hook->paths, QStringList{path});
+        QCOMPARE(hook->keys, root->getAttributes().keys());
+        QCOMPARE(mQueued, QStringList{path});
+
+        // A hook that ends the page while it asks: nothing goes out and nothing breaks.
+        mQueued.clear();
+        hook->during = [this] { delete mExplorer.data(); };
+        AFileExplorerManager* gone = manager();
+        gone->uploadFiles({path});
+        QVERIFY(mQueued.isEmpty());
+        QVERIFY(!mExplorer);
+        mSignedIn.world->setFilePropertySettingHelper(nullptr);
+        QVERIFY(open(ls::Sample::user1, "Team Space"));
+    }
+
+    void filesUploadedBackAreNoticed()
+    {
+        QObject* opener = cloud()->getFileOpenManager();
+        QVERIFY(QMetaObject::invokeMethod(opener, "uploadModifiedFileStarted", Qt::DirectConnection,
+                                          Q_ARG(QString, QStringLiteral("abcdefghijklmnopqrstuvwxyz.dwg"))));
+        const QStringList notices = takeNotices();
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.first().contains(QString::fromUtf8("文件\"abcd...yz.dwg\"正在同步云空间")),
+                 qPrintable(notices.first()));
+
+        // A success says nothing.
+        const QString cached = mLocal.filePath(QStringLiteral("abcdefghijklmnopqrstuvwxyz.dwg"));
+        QFile copy(cached);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.close();
+        bool asked = false;
+        WidgetTest::onModal([&](QWidget*) { asked = true; });
+        QVERIFY(QMetaObject::invokeMethod(opener, "uploadModifiedFileFinished", Qt::DirectConnection,
+                                          Q_ARG(bool, true), Q_ARG(QString, cached), Q_ARG(QString, QString()),
+                                          Q_ARG(QString, QString())));
+        QCoreApplication::processEvents();
+        QVERIFY(!asked);
+
+        // A failure asks; cancel shows nothing, OK shows the cached copy.
+        for (const char* button : {"cancelButton", "okButton"}) {
+            QString text;
+            WidgetTest::onModal([&](QWidget* dialog) {
+                if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("contentLabel")))
+                    text = label->text();
+                if (auto* b = dialog->findChild<QAbstractButton*>(QLatin1String(button)))
+                    b->click();
+            });
+            QVERIFY(QMetaObject::invokeMethod(opener, "uploadModifiedFileFinished", Qt::DirectConnection,
+                                              Q_ARG(bool, false), Q_ARG(QString, cached), Q_ARG(QString, QString()),
+                                              Q_ARG(QString, QString())));
+            QVERIFY2(text.contains(QStringLiteral("abcdef...vwxyz.dwg")), qPrintable(text));
+        }
+        QCOMPARE(mDesktop.shown(), QStringList{cached});
+    }
+};
+
+TRV_TEST_MAIN(ExplorerTestCase)
+#include "tst_explorer.moc"
