@@ -191,6 +191,8 @@ public:
                                   Q_ARG(int, status));
     }
 
+    bool isEmpty() const { return mItems.empty(); }
+
 private:
     std::vector<std::unique_ptr<MFileTransferItem>> mItems;
 };
@@ -332,7 +334,7 @@ void takeLooks(Scene& scene, const QString& suffix)
     session.saveHover(tab("shareTabButton"), shot("tabHovered"));
 
     // The transfer bar, expanded with a running, a failed and a finished row, then collapsed.
-    if (!transferBar->isVisible()) {
+    if (scene.transfers.isEmpty()) {
         scene.transfers.add(transferBar, QString::fromUtf8("一层平面图.dwg"), false, 3 * 1024 * 1024, 1200 * 1024,
                             MFileTransferItem::StatusRunning);
         scene.transfers.add(transferBar, QString::fromUtf8("剖面图.dwg"), false, 800 * 1024, 200 * 1024,
