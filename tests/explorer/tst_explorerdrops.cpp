@@ -60,7 +60,8 @@ QMimeData* copiedFiles(const QByteArray& action, const QList<QUrl>& urls)
 }
 
 // What a drag from a file manager delivers: the enter, then the drop, both at the centre.
-// False when the target did not take the enter.
+// False when the target did not take the enter or the drop (the drag's source then
+// takes the files for refused).
 bool dropOn(QWidget* target, const QMimeData* data)
 {
     const QPoint centre = target->rect().center();
@@ -70,7 +71,7 @@ bool dropOn(QWidget* target, const QMimeData* data)
         return false;
     QDropEvent drop(centre, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
-    return true;
+    return drop.isAccepted();
 }
 
 } // namespace

@@ -25,6 +25,8 @@ void ZFileDropWidget::dragEnterEvent(QDragEnterEvent* event)
 
 void ZFileDropWidget::dropEvent(QDropEvent* event)
 {
+    // Taken, so the file manager the files came from sees a finished copy.
+    event->acceptProposedAction();
     emit filesDropped(event->mimeData());
 }
 
