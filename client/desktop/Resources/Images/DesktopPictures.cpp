@@ -1,0 +1,160 @@
+#include "DesktopPictures.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include <functional>
+
+// Like the library's pictures, glyphs are drawn on a 16 x 16 grid scaled to the
+// canvas, with lines of a width in real pixels.
+
+namespace {
+
+struct Canvas
+{
+    QPainter& p;
+    QSize size;
+    QColor ink;
+
+    QPen pen(const QColor& colour) const
+    {
+        const qreal real = qMax<qreal>(1.3, qMin(size.width(), size.height()) / 14.0);
+        QPen result(colour, real * 16.0 / qMin(size.width(), size.height()));
+        result.setCapStyle(Qt::RoundCap);
+        result.setJoinStyle(Qt::RoundJoin);
+        return result;
+    }
+    void outline(const QColor& colour) const
+    {
+        p.setPen(pen(colour));
+        p.setBrush(Qt::NoBrush);
+    }
+    void fill(const QColor& colour) const
+    {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+    }
+};
+
+QPainterPath cloudPath(const QPointF& origin, qreal scale)
+{
+    QPainterPath cloud;
+    cloud.setFillRule(Qt::WindingFill);
+    cloud.addEllipse(origin + QPointF(5.8, 9.2) * scale, 2.4 * scale, 2.4 * scale);
+    cloud.addEllipse(origin + QPointF(8.6, 7.4) * scale, 3.2 * scale, 3.2 * scale);
+    cloud.addEllipse(origin + QPointF(11.0, 9.6) * scale, 2.0 * scale, 2.0 * scale);
+    cloud.addRect(QRectF(origin + QPointF(5.8, 9.2) * scale, QSizeF(5.2, 2.4) * scale));
+    return cloud.simplified();
+}
+
+// Head and shoulders, the shape of a person.
+void person(Canvas& c, const QPointF& centre, qreal scale)
+{
+    c.p.drawEllipse(centre + QPointF(0, -2.6) * scale, 2.6 * scale, 2.6 * scale);
+    QPainterPath body;
+    body.moveTo(centre + QPointF(-4.6, 5.2) * scale);
+    body.cubicTo(centre + QPointF(-4.6, 1.2) * scale, centre + QPointF(4.6, 1.2) * scale,
+                 centre + QPointF(4.6, 5.2) * scale);
+    c.p.drawPath(body);
+}
+
+using Painter = std::function<void(Canvas&)>;
+
+const QHash<QString, Painter>& painters()
+{
+    static const QHash<QString, Painter> table = {
+        // The program's logo: a white cloud on a rounded square of the ink colour.
+        {QStringLiteral("app-logo"),
+         [](Canvas& c) {
+             c.fill(c.ink);
+             c.p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3.5, 3.5);
+             c.fill(Qt::white);
+             c.p.drawPath(cloudPath(QPointF(), 1.0));
+         }},
+        // The default avatar: a grey person on a pale disc (a JPEG has no transparency).
+        {QStringLiteral("portrait"),
+         [](Canvas& c) {
+             c.fill(Qt::white);
+             c.p.drawRect(QRectF(0, 0, 16, 16));
+             c.fill(QColor(QStringLiteral("#E6EAF0")));
+             c.p.drawEllipse(QRectF(0, 0, 16, 16));
+             QPainterPath disc;
+             disc.addEllipse(QRectF(0, 0, 16, 16));
+             c.p.setClipPath(disc);
+             c.fill(c.ink);
+             person(c, QPointF(8, 9.2), 1.25);
+         }},
+        // A window with its title row.
+        {QStringLiteral("show-main"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             c.p.drawRoundedRect(QRectF(2, 3, 12, 10), 1.2, 1.2);
+             c.p.drawLine(QPointF(2, 6), QPointF(14, 6));
+         }},
+        {QStringLiteral("user-center"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             person(c, QPointF(8, 8), 1.0);
+         }},
+        // A globe: a circle with a meridian and the equator.
+        {QStringLiteral("web-page"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             c.p.drawEllipse(QRectF(2, 2, 12, 12));
+             c.p.drawEllipse(QRectF(5.5, 2, 5, 12));
+             c.p.drawLine(QPointF(2, 8), QPointF(14, 8));
+         }},
+        // A person with a turning arrow beside it.
+        {QStringLiteral("switch-user"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             person(c, QPointF(6, 8), 0.85);
+             c.p.drawArc(QRectF(9.5, 4.5, 5, 5), 90 * 16, -270 * 16);
+             c.fill(c.ink);
+             c.p.drawPolygon(QPolygonF({QPointF(12, 3), QPointF(13.8, 4.5), QPointF(12, 6)}));
+         }},
+        // The power symbol.
+        {QStringLiteral("exit"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             c.p.drawArc(QRectF(2.5, 3, 11, 11), 125 * 16, 290 * 16);
+             c.p.drawLine(QPointF(8, 1.8), QPointF(8, 8));
+         }},
+        {QStringLiteral("setting"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             QPainterPath teeth;
+             const QPointF centre(8, 8);
+             for (int i = 0; i < 16; ++i) {
+                 const qreal radius = (i / 2) % 2 == 0 ? 6.0 : 4.6;
+                 const qreal angle = qDegreesToRadians(22.5 * i + 11.25);
+                 const QPointF point = centre + QPointF(radius * qCos(angle), radius * qSin(angle));
+                 if (i == 0)
+                     teeth.moveTo(point);
+                 else
+                     teeth.lineTo(point);
+             }
+             teeth.closeSubpath();
+             c.p.drawPath(teeth);
+             c.p.drawEllipse(centre, 1.8, 1.8);
+         }},
+    };
+    return table;
+}
+
+} // namespace
+
+bool paintDesktopPicture(QPainter& painter, const QSize& size, const QString& picture, const QColor& ink)
+{
+    const auto found = painters().constFind(picture);
+    if (found == painters().constEnd())
+        return false;
+    painter.save();
+    painter.scale(size.width() / 16.0, size.height() / 16.0);
+    Canvas canvas{painter, size, ink};
+    found.value()(canvas);
+    painter.restore();
+    return true;
+}
