@@ -1,6 +1,8 @@
 #include "TRVApplication.h"
 
+#include "AMainWindow.h"
 #include "TRVStartupParameters.h"
+#include "TRVVersionManager.h"
 
 #include "ACloudWorld.h"
 
@@ -123,7 +125,9 @@ bool TRVApplication::start()
     QFile sheet(QStringLiteral(":/TRVDesktop/Resources/Style/TRVDesktop.qss"));
     if (sheet.open(QIODevice::ReadOnly))
         setStyleSheet(styleSheet() + QString::fromUtf8(sheet.readAll()));
-    const bool started = false;
+    mMainWindow = new AMainWindow(mWorld, nullptr);
+    mVersionManager = new TRVVersionManager(mMainWindow, nullptr);
+    const bool started = mMainWindow->start();
     --mStartDepth;
     return started;
 }
@@ -140,6 +144,10 @@ int TRVApplication::exec()
 
 void TRVApplication::releaseObjects()
 {
+    delete mVersionManager;
+    mVersionManager = nullptr;
+    delete mMainWindow;
+    mMainWindow = nullptr;
     delete mWorld;
     mWorld = nullptr;
     delete mStartupParameters;
@@ -155,7 +163,7 @@ void TRVApplication::newLocalConnection()
     QTextStream stream(connection);
     QString word;
     stream >> word;
-    qDebug() << "The value is: " << word;
+    qDebug().noquote() << QStringLiteral("The value is: ") + word;
     delete connection;
 
     if (mStartupParameters && mStartupParameters->load())
@@ -166,6 +174,11 @@ void TRVApplication::newLocalConnection()
 
 void TRVApplication::showExistingWindow()
 {
+    if (mMainWindow && mMainWindow->isTrayIconVisible()) {
+        mMainWindow->showNormal();
+        mMainWindow->activateWindow();
+        return;
+    }
     const auto widgets = QApplication::topLevelWidgets();
     for (QWidget* widget : widgets) {
         if (widget->isVisible()) {

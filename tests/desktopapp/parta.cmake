@@ -1,1 +1,10 @@
 # Tests of the application object, the main window, the tray and the menus.
+if(TARGET localservice)
+    # The real program, started as separate processes.
+    trv_add_qtest(NAME desktopapp_singleinstance SOURCES tst_singleinstance.cpp
+        LIBS TRVTestSupport TRVServiceConfig localservice Qt5::Network)
+    target_compile_definitions(desktopapp_singleinstance PRIVATE
+        TRV_DESKTOP_PROGRAM="$<TARGET_FILE:TRVDesktop>"
+        TRV_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+    add_dependencies(desktopapp_singleinstance TRVDesktop)
+endif()

@@ -1,6 +1,7 @@
 #include "DesktopPictures.h"
 
 #include <QHash>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -139,6 +140,103 @@ const QHash<QString, Painter>& painters()
              teeth.closeSubpath();
              c.p.drawPath(teeth);
              c.p.drawEllipse(centre, 1.8, 1.8);
+         }},
+
+        // --- Login, version update and settings pictures --------------------------------
+        // These are drawn in real pixels: most are not square.
+        {QStringLiteral("login-logo"),
+         [](Canvas& c) {
+             c.p.save();
+             c.p.resetTransform();
+             const qreal h = c.size.height();
+             const QRectF mark(0, (h - 30) / 2, 30, 30);
+             c.p.setPen(Qt::NoPen);
+             c.p.setBrush(c.ink);
+             c.p.drawRoundedRect(mark, 6, 6);
+             c.p.setBrush(QColor(QStringLiteral("#2272CA")));
+             c.p.drawPath(cloudPath(mark.topLeft(), 30.0 / 16.0));
+             QFont font = c.p.font();
+             font.setPixelSize(qRound(h * 0.6));
+             font.setBold(true);
+             c.p.setFont(font);
+             c.p.setPen(c.ink);
+             c.p.drawText(QRectF(38, 0, c.size.width() - 38, h), Qt::AlignVCenter | Qt::AlignLeft,
+                          QStringLiteral("Corvela"));
+             c.p.restore();
+         }},
+        {QStringLiteral("login-user"),
+         [](Canvas& c) {
+             c.fill(c.ink);
+             person(c, QPointF(8, 9), 1.2);
+         }},
+        {QStringLiteral("login-password"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             c.p.drawArc(QRectF(4.5, 1.5, 7, 8), 0, 180 * 16);
+             c.p.drawLine(QPointF(4.5, 5.5), QPointF(4.5, 7.5));
+             c.p.drawLine(QPointF(11.5, 5.5), QPointF(11.5, 7.5));
+             c.fill(c.ink);
+             c.p.drawRoundedRect(QRectF(2.5, 7.5, 11, 8), 1.5, 1.5);
+             c.fill(Qt::white);
+             c.p.drawEllipse(QPointF(8, 11.2), 1.3, 1.3);
+         }},
+        {QStringLiteral("login-checkbox"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             c.p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2, 2);
+         }},
+        {QStringLiteral("login-checkbox-on"),
+         [](Canvas& c) {
+             c.fill(c.ink);
+             c.p.drawRoundedRect(QRectF(1, 1, 14, 14), 2, 2);
+             c.outline(QColor(QStringLiteral("#2272CA")));
+             QPainterPath tick;
+             tick.moveTo(4, 8.2);
+             tick.lineTo(7, 11);
+             tick.lineTo(12, 5);
+             c.p.drawPath(tick);
+         }},
+        {QStringLiteral("login-spread"),
+         [](Canvas& c) {
+             // A wash of the accent colour with a cloud over a stack of documents.
+             c.p.save();
+             c.p.resetTransform();
+             const QRectF area(QPointF(0, 0), QSizeF(c.size));
+             QLinearGradient wash(area.topLeft(), area.bottomRight());
+             wash.setColorAt(0, c.ink.lighter(135));
+             wash.setColorAt(1, c.ink.darker(115));
+             c.p.fillRect(area, wash);
+             const qreal unit = qMin(area.width(), area.height()) / 16.0;
+             const QPointF centre = area.center() - QPointF(0, unit * 1.2);
+             c.p.setPen(Qt::NoPen);
+             c.p.setBrush(QColor(255, 255, 255, 60));
+             c.p.drawEllipse(centre, unit * 6.2, unit * 6.2);
+             for (int i = 2; i >= 0; --i) {
+                 const QRectF page(centre + QPointF(-unit * 2.4 + i * unit * 0.7, -unit * 2.2 + i * unit * 0.5),
+                                   QSizeF(unit * 4.2, unit * 5.2));
+                 c.p.setBrush(i == 0 ? QColor(Qt::white) : QColor(255, 255, 255, 150 - i * 40));
+                 c.p.drawRoundedRect(page, unit * 0.3, unit * 0.3);
+             }
+             c.p.setBrush(c.ink);
+             for (int line = 0; line < 4; ++line)
+                 c.p.drawRect(QRectF(centre + QPointF(-unit * 1.8, -unit * 1.2 + line * unit * 0.9),
+                                     QSizeF(unit * (line == 3 ? 1.8 : 3.0), unit * 0.25)));
+             c.p.setBrush(Qt::white);
+             c.p.drawPath(cloudPath(centre + QPointF(unit * 0.2, -unit * 6.2), unit * 0.9));
+             c.p.restore();
+         }},
+        {QStringLiteral("tip-warning"),
+         [](Canvas& c) {
+             c.fill(c.ink);
+             QPainterPath triangle;
+             triangle.moveTo(8, 1.5);
+             triangle.lineTo(15, 14.5);
+             triangle.lineTo(1, 14.5);
+             triangle.closeSubpath();
+             c.p.drawPath(triangle);
+             c.fill(Qt::white);
+             c.p.drawRoundedRect(QRectF(7.2, 5.5, 1.6, 5.2), 0.8, 0.8);
+             c.p.drawEllipse(QPointF(8, 12.4), 0.95, 0.95);
          }},
     };
     return table;
