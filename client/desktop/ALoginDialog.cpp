@@ -224,7 +224,7 @@ void ALoginDialog::setupForm()
     auto* actionColumn = new QVBoxLayout();
     actionColumn->setObjectName(QStringLiteral("verticalLayout_3"));
     actionColumn->setSpacing(15);
-    mLoginButton = new QPushButton(QLatin1String(kLoginText), mContentContainer);
+    mLoginButton = new QPushButton(QString::fromUtf8(kLoginText), mContentContainer);
     mLoginButton->setObjectName(QStringLiteral("loginButton"));
     mLoginButton->setFixedSize(300, 40);
     mLoginButton->setDefault(true);
@@ -459,7 +459,7 @@ bool ALoginDialog::login(const QString& userName, const QString& password)
     if (!mWorld || !mWorld->getZCloudManager())
         return false;
     mLoginInProgress = true;
-    mLoginButton->setText(QLatin1String(kLoggingInText));
+    mLoginButton->setText(QString::fromUtf8(kLoggingInText));
     mLoginButton->setEnabled(false);
     setWarning(QString());
     QCoreApplication::processEvents();
@@ -472,7 +472,7 @@ bool ALoginDialog::login(const QString& userName, const QString& password)
 void ALoginDialog::endLoginAttempt()
 {
     mLoginInProgress = false;
-    mLoginButton->setText(QLatin1String(kLoginText));
+    mLoginButton->setText(QString::fromUtf8(kLoginText));
     mLoginButton->setEnabled(true);
 }
 

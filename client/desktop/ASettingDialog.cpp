@@ -332,7 +332,7 @@ QWidget* ASettingDialog::setupAboutPage()
     latestRow->setContentsMargins(0, 0, 0, 0);
     latestRow->addItem(new QSpacerItem(40, 16, QSizePolicy::Expanding, QSizePolicy::Minimum));
     latestRow->addWidget(infoIcon("latestVersionIcon", mLatestVersionContainer));
-    mLatestVersionLabel = new QLabel(QLatin1String(kLatestVersionText), mLatestVersionContainer);
+    mLatestVersionLabel = new QLabel(QString::fromUtf8(kLatestVersionText), mLatestVersionContainer);
     mLatestVersionLabel->setObjectName(QStringLiteral("latestVersionLabel"));
     latestRow->addWidget(mLatestVersionLabel);
     latestRow->addItem(new QSpacerItem(40, 16, QSizePolicy::Expanding, QSizePolicy::Minimum));
@@ -688,7 +688,7 @@ void ASettingDialog::slotCheckVersionFinished(bool hasNewVersion, const QString,
     // A check that got no answer says so rather than claiming the version is current.
     const TRVVersionManager* manager = versionManager();
     const bool failed = !hasNewVersion && manager && manager->isLastCheckFailed();
-    mLatestVersionLabel->setText(QLatin1String(failed ? kCheckFailedText : kLatestVersionText));
+    mLatestVersionLabel->setText(QString::fromUtf8(failed ? kCheckFailedText : kLatestVersionText));
 }
 
 } // namespace TRVDesktop
