@@ -3,3 +3,8 @@ if(TARGET localservice)
     trv_add_qtest(NAME desktopapp_login SOURCES tst_login.cpp
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
 endif()
+if(TARGET localservice)
+    trv_add_qtest(NAME desktopapp_versionmanager SOURCES tst_versionmanager.cpp DesktopFakes.h
+        LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+    target_include_directories(desktopapp_versionmanager PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
+endif()
