@@ -8,3 +8,7 @@ if(TARGET localservice)
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
     target_include_directories(desktopapp_versionmanager PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
 endif()
+if(TARGET localservice)
+    trv_add_qtest(NAME desktopapp_installreport SOURCES tst_installreport.cpp
+        LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+endif()
