@@ -42,6 +42,23 @@ void ASystemTrayIcon::setSystemTrayOverride(TrayOverride value)
     mTrayOverride = value;
 }
 
+void ASystemTrayIcon::show()
+{
+    setVisible(true);
+}
+
+void ASystemTrayIcon::hide()
+{
+    setVisible(false);
+}
+
+void ASystemTrayIcon::setVisible(bool visible)
+{
+    mShown = visible;
+    if (!visible || QSystemTrayIcon::isSystemTrayAvailable())
+        QSystemTrayIcon::setVisible(visible);
+}
+
 void ASystemTrayIcon::init()
 {
     mMenu = new ASystemTrayMenu(mMainWindow, nullptr);

@@ -21,6 +21,13 @@ public:
 
     ASystemTrayMenu* getMenu() const { return mMenu; }
 
+    // Shown or hidden as the client asks; the desktop gets the icon only when it has a
+    // tray (without one Qt has nowhere to put it).
+    void show();
+    void hide();
+    void setVisible(bool visible);
+    bool isVisible() const { return mShown; }
+
     // Whether the desktop shows tray icons. Tests put an answer of their own in its
     // place (OverrideNone restores the desktop's).
     enum TrayOverride { OverrideNone, OverrideAvailable, OverrideUnavailable };
@@ -35,6 +42,7 @@ private:
 
     AMainWindow* mMainWindow = nullptr;
     ASystemTrayMenu* mMenu = nullptr;
+    bool mShown = false;
 
     static TrayOverride mTrayOverride;
 };

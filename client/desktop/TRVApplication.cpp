@@ -6,7 +6,6 @@
 
 #include "ACloudWorld.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -15,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 namespace Brevik {
@@ -27,6 +27,7 @@ const char* const LocalServerName = "JMICCZJXUM_EU_UV_RWNTUBG";
 const int ConnectWaitMs = 500;
 const int WriteWaitMs = 30000;
 const int ReadWaitMs = 1000;
+const int RestartCheckMs = 100;
 
 // Qt's high-DPI scaling must be on before the application object exists.
 int& prepareApplication(int& argc)
@@ -67,10 +68,10 @@ TRVApplication::TRVApplication(int& argc, char** argv)
     if (!desktops.isEmpty())
         QDir::setCurrent(desktops.first());
 
-    // A remembered restart waits for the last nested loop to close; the dispatcher says
-    // when a loop goes idle.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &TRVApplication::slotAboutToBlock);
+    // A remembered restart looks now and then whether the last nested loop has closed.
+    mRestartTimer = new QTimer(this);
+    mRestartTimer->setInterval(RestartCheckMs);
+    connect(mRestartTimer, &QTimer::timeout, this, &TRVApplication::runPendingRestart);
 }
 
 TRVApplication::~TRVApplication()
@@ -139,6 +140,8 @@ int TRVApplication::exec()
     mInMainLoop = false;
     // A restart still waiting when the client ends is dropped.
     mRestartPending = false;
+    if (mRestartTimer)
+        mRestartTimer->stop();
     return result;
 }
 
@@ -209,6 +212,8 @@ void TRVApplication::requestRestart()
     }
     // Something of the running client is open: bring it forward and restart later.
     mRestartPending = true;
+    if (mRestartTimer)
+        mRestartTimer->start();
     if (QWidget* modal = QApplication::activeModalWidget()) {
         modal->show();
         modal->raise();
@@ -216,20 +221,16 @@ void TRVApplication::requestRestart()
     }
 }
 
-void TRVApplication::slotAboutToBlock()
-{
-    if (!mRestartPending || mRestartQueued || !canRestartNow())
-        return;
-    mRestartQueued = true;
-    QMetaObject::invokeMethod(this, "runPendingRestart", Qt::QueuedConnection);
-}
-
 void TRVApplication::runPendingRestart()
 {
-    mRestartQueued = false;
-    if (!mRestartPending || !canRestartNow())
+    if (!mRestartPending) {
+        mRestartTimer->stop();
+        return;
+    }
+    if (!canRestartNow())
         return;
     mRestartPending = false;
+    mRestartTimer->stop();
     // The file is read anew: it may have gone while the dialog was open.
     if (mStartupParameters && mStartupParameters->load())
         start();

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 class QLocalServer;
+class QTimer;
 
 namespace Brevik {
 namespace Pav {
@@ -57,7 +58,6 @@ public slots:
     void newLocalConnection();
 
 private slots:
-    void slotAboutToBlock();
     void runPendingRestart();
 
 private:
@@ -79,7 +79,7 @@ private:
     bool mInMainLoop = false;
     int mStartDepth = 0;
     bool mRestartPending = false;
-    bool mRestartQueued = false;
+    QTimer* mRestartTimer = nullptr;
 };
 
 } // namespace TRVDesktop

@@ -8,3 +8,7 @@ if(TARGET localservice)
         TRV_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
     add_dependencies(desktopapp_singleinstance TRVDesktop)
 endif()
+if(TARGET localservice)
+    trv_add_qtest(NAME desktopapp_mainwindow SOURCES tst_mainwindow.cpp DesktopAppFixture.h
+        LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+endif()

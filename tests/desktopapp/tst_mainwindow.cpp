@@ -1,0 +1,320 @@
+// The main window against the local service: a token start, every way of closing it,
+// the upload tip, the warning of a failed workspace list, the first-run steps, the user
+// menu's place, and a restart asked for while a dialog of the client is open.
+#include "DesktopAppFixture.h"
+
+#include "AExitWarningDialog.h"
+#include "ASettingMenu.h"
+#include "ASystemTrayIcon.h"
+#include "ASettingDialog.h"
+#include "BFileOpenManager.h"
+#include "Dialogs/AWarningDialog.h"
+#include "Widgets/ZStatusBar.h"
+
+#include <QCheckBox>
+#include <QLocalSocket>
+#include <QMenu>
+
+using namespace DesktopTest;
+using Brevik::Pav::TRVDesktop::AExitWarningDialog;
+using Brevik::Pav::TRVDesktop::ASettingDialog;
+using Brevik::Pav::TRVDesktop::ASettingMenu;
+using Brevik::Pav::TRVDesktop::ASystemTrayIcon;
+using Brevik::Pav::TRVStudio::AConfiguration;
+using Brevik::Pav::TRVStudio::ZStatusBar;
+
+Q_DECLARE_METATYPE(ASystemTrayIcon::TrayOverride)
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    Fixture mFixture;
+
+    static ZStatusBar* statusBar() { return Fixture::window()->findChild<ZStatusBar*>(QStringLiteral("statusBar")); }
+
+    // Asks the running client for a restart as a second start does.
+    static bool secondStart()
+    {
+        QLocalSocket socket;
+        socket.connectToServer(TRVApplication::serverName());
+        if (!socket.waitForConnected(kGuard))
+            return false;
+        socket.write("again");
+        return socket.waitForBytesWritten(kGuard);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mFixture.prepare());
+        mFixture.setFirstRun(false);
+        QVERIFY(mFixture.startSignedIn());
+    }
+
+    void cleanupTestCase()
+    {
+        ASystemTrayIcon::setSystemTrayOverride(ASystemTrayIcon::OverrideNone);
+        mFixture.finish();
+    }
+
+    // A token start shows window and tray at once, without the login dialog, the install
+    // report or a password login.
+    void tokenStart()
+    {
+        AMainWindow* window = Fixture::window();
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isTrayIconVisible());
+        QCOMPARE(window->size(), QSize(960, 698));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Corvela"));
+        QCOMPARE(Fixture::userButton()->toolTip(), Fixture::userButton()->getUserName());
+        QCOMPARE(mFixture.requests("POST", "/workspace/installation"), 0);
+        QCOMPARE(mFixture.requests("POST", "/oauth2/token"), 0);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY2(!widget->isVisible() || widget == window, widget->metaObject()->className());
+    }
+
+    void closePaths_data()
+    {
+        QTest::addColumn<ASystemTrayIcon::TrayOverride>("tray");
+        QTest::addColumn<bool>("minimizeSetting");
+        QTest::addColumn<bool>("hiddenFirst");
+        QTest::addColumn<int>("answer"); // -1 no dialog expected, 0 cancel, 1 OK ticked, 2 OK unticked, 3 close button
+        QTest::addColumn<bool>("exits");
+        QTest::addColumn<bool>("visibleAfter");
+        QTest::addColumn<bool>("settingAfter");
+
+        QTest::newRow("no tray") << ASystemTrayIcon::OverrideUnavailable << false << false << -1 << true << true
+                                 << false;
+        QTest::newRow("MinimizeSystemTray true") << ASystemTrayIcon::OverrideAvailable << true << false << -1 << false
+                                                 << false << true;
+        QTest::newRow("cancelled while hidden") << ASystemTrayIcon::OverrideAvailable << false << true << 0 << false
+                                                << true << false;
+        QTest::newRow("close button") << ASystemTrayIcon::OverrideAvailable << false << false << 3 << false << true
+                                      << false;
+        QTest::newRow("OK ticked") << ASystemTrayIcon::OverrideAvailable << false << false << 1 << false << false
+                                   << true;
+        QTest::newRow("OK unticked") << ASystemTrayIcon::OverrideAvailable << false << false << 2 << true << true
+                                     << false;
+    }
+
+    void closePaths()
+    {
+        QFETCH(ASystemTrayIcon::TrayOverride, tray);
+        QFETCH(bool, minimizeSetting);
+        QFETCH(bool, hiddenFirst);
+        QFETCH(int, answer);
+        QFETCH(bool, exits);
+        QFETCH(bool, visibleAfter);
+        QFETCH(bool, settingAfter);
+
+        AMainWindow* window = Fixture::window();
+        ASystemTrayIcon::setSystemTrayOverride(tray);
+        AConfiguration::setValue(AConfiguration::minimizeSystemTray(), minimizeSetting);
+        window->showMainWindow();
+        window->getTrayIcon()->show();
+        if (hiddenFirst)
+            window->hide();
+
+        bool asked = false;
+        bool tickedAtFirst = false;
+        if (answer >= 0) {
+            onNextModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<AExitWarningDialog*>(modal);
+                QVERIFY(dialog);
+                asked = true;
+                auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("systemTrayCheckBox"));
+                tickedAtFirst = box->isChecked();
+                box->setChecked(answer == 1);
+                const char* button = answer == 0 ? "cancelButton" : answer == 3 ? "sysCloseButton" : "okButton";
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+            });
+        }
+        const int result = runUntilExit([window] { window->slotClose(); });
+
+        QCOMPARE(asked, answer >= 0);
+        if (asked)
+            QVERIFY(tickedAtFirst);
+        QCOMPARE(result, exits ? 0 : -1);
+        QCOMPARE(window->isVisible(), visibleAfter);
+        if (visibleAfter)
+            QVERIFY(!window->isMinimized() && !window->isMaximized());
+        // Exiting takes the tray icon away; staying keeps it.
+        QCOMPARE(window->isTrayIconVisible(), !exits);
+        QCOMPARE(AConfiguration::getValue(AConfiguration::minimizeSystemTray(), false).toBool(), settingAfter);
+
+        AConfiguration::setValue(AConfiguration::minimizeSystemTray(), false);
+        window->showMainWindow();
+        window->getTrayIcon()->show();
+    }
+
+    // Closing the last window while in the tray goes the way of the close button.
+    void lastWindowClosed()
+    {
+        AMainWindow* window = Fixture::window();
+        ASystemTrayIcon::setSystemTrayOverride(ASystemTrayIcon::OverrideAvailable);
+        AConfiguration::setValue(AConfiguration::minimizeSystemTray(), true);
+        window->showMainWindow();
+        window->getTrayIcon()->show();
+        window->close();
+        QVERIFY(!window->isVisible());
+        QVERIFY(window->isTrayIconVisible());
+        AConfiguration::setValue(AConfiguration::minimizeSystemTray(), false);
+        window->showMainWindow();
+    }
+
+    void uploadTip_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("long name at 50") << "abcdefghijk.txt" << true << 50
+                                         << QStringLiteral("正在同步  \"abcde...ijk.txt\"  50%");
+        QTest::newRow("short name") << "a.txt" << true << 0 << QStringLiteral("正在同步  \"a.txt\"  0%");
+        QTest::newRow("done") << "abcdefghijk.txt" << true << 100 << QString();
+        QTest::newRow("failed") << "abcdefghijk.txt" << false << 50 << QString();
+    }
+
+    void uploadTip()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, ok);
+        QFETCH(int, progress);
+        statusBar()->setMiddleTip(QStringLiteral("before"));
+        auto* openManager = Fixture::window()->getCloudManager()->getFileOpenManager();
+        emit openManager->uploadFileProgressUpdated(name, ok, progress);
+        QTEST(statusBar()->getMiddleTip(), "tip");
+    }
+
+    void failedWorkspaceListWarns()
+    {
+        ls::Fault fault;
+        fault.status = 500;
+        fault.body = "{}";
+        fault.times = 1;
+        mFixture.service->addFault("GET", "/v3/ws", fault);
+        auto* manager = Fixture::window()->getCloudManager();
+        QSignalSpy finished(manager, SIGNAL(queryAllWorkspaceFinished(bool)));
+        manager->queryAllWorkspace(false);
+        QVERIFY(TrvTest::waitUntil([&] { return !finished.isEmpty(); }, kGuard));
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(statusBar()->getWarningText(), QStringLiteral("网络错误，获取空间列表失败"));
+        QCOMPARE(statusBar()->getWarningLevel(), 1);
+        mFixture.service->clearFaults();
+    }
+
+    // The user menu drops down right-aligned under the user button.
+    void userMenuUnderItsButton()
+    {
+        AMainWindow* window = Fixture::window();
+        window->showMainWindow();
+        // The button must lie well inside the offscreen screen for the menu to keep its place.
+        window->move(-400, 40);
+        auto* button = Fixture::userButton();
+        QRect placed;
+        QString className;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(TrvTest::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, kGuard));
+            QWidget* popup = QApplication::activePopupWidget();
+            className = QString::fromLatin1(popup->metaObject()->className());
+            placed = popup->geometry();
+            static_cast<QMenu*>(popup)->close();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(className, QStringLiteral("Brevik::Pav::TRVDesktop::ASettingMenu"));
+        const QPoint origin = button->mapToGlobal(QPoint(0, 0));
+        QCOMPARE(placed.width(), 152);
+        QCOMPARE(placed.right() + 1, origin.x() + button->width());
+        QCOMPARE(placed.top(), origin.y() + button->height());
+        window->move(0, 0);
+    }
+
+    // A failed token login runs no first-run step; a working one does them once.
+    void firstRunAfterTokenLogin_data()
+    {
+        QTest::addColumn<bool>("validToken");
+        QTest::addColumn<bool>("firstRunAfter");
+        QTest::newRow("refused token") << false << true;
+        QTest::newRow("signed in") << true << false;
+    }
+
+    void firstRunAfterTokenLogin()
+    {
+        QFETCH(bool, validToken);
+        mFixture.setFirstRun(true);
+        QVERIFY(AConfiguration::isFirstRun());
+        const QString token = validToken ? QString::fromStdString(mFixture.service->tokenFor(ls::Sample::user1))
+                                         : QStringLiteral("not-a-token");
+        QVERIFY(mFixture.writeConfiguration(token));
+        TRVApplication* application = TRVApplication::instance();
+        QVERIFY(application->start());
+        QSignalSpy done(application->getWorld(), SIGNAL(loginDone(int)));
+        // Right after the start the list is not known: nothing has run yet.
+        QVERIFY(AConfiguration::isFirstRun());
+        QVERIFY(TrvTest::waitUntil([&] { return !done.isEmpty(); }, kGuard));
+        QCOMPARE(done.first().first().toInt() == 0, validToken);
+        QTEST(AConfiguration::isFirstRun(), "firstRunAfter");
+        mFixture.setFirstRun(false);
+        QVERIFY(mFixture.startSignedIn());
+    }
+
+    void restartDuringDialog_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("exit confirmation") << "exit";
+        QTest::newRow("settings") << "settings";
+    }
+
+    // The restart waits for the dialog; the dialog keeps working meanwhile.
+    void restartDuringDialog()
+    {
+        QFETCH(QString, dialog);
+        TRVApplication* application = TRVApplication::instance();
+        AMainWindow* before = application->getMainWindow();
+        QPointer<AMainWindow> watched(before);
+        ASystemTrayIcon::setSystemTrayOverride(ASystemTrayIcon::OverrideAvailable);
+        AConfiguration::setValue(AConfiguration::minimizeSystemTray(), false);
+        QVERIFY(mFixture.writeConfiguration(QString::fromStdString(mFixture.service->tokenFor(ls::Sample::user1))));
+
+        bool deferred = false;
+        bool stillUsable = false;
+        onNextModal([&](QWidget* modal) {
+            QVERIFY(secondStart());
+            QVERIFY(TrvTest::waitUntil([&] { return application->isRestartPending(); }, kGuard));
+            deferred = application->getMainWindow() == before && !watched.isNull();
+            // The dialog still answers its controls.
+            if (auto* exitDialog = qobject_cast<AExitWarningDialog*>(modal)) {
+                auto* box = exitDialog->findChild<QCheckBox*>(QStringLiteral("systemTrayCheckBox"));
+                QTest::mouseClick(box, Qt::LeftButton);
+                stillUsable = !exitDialog->isMinimizeToTray();
+                QTest::mouseClick(exitDialog->findChild<QPushButton*>(QStringLiteral("cancelButton")),
+                                  Qt::LeftButton);
+            } else {
+                auto* about = modal->findChild<QPushButton*>(QStringLiteral("aboutTabButton"));
+                QVERIFY(about);
+                QTest::mouseClick(about, Qt::LeftButton);
+                stillUsable = modal->isVisible();
+                modal->close();
+            }
+        });
+        if (dialog == QLatin1String("exit"))
+            before->slotClose();
+        else
+            before->showSettingDialog();
+
+        QVERIFY(deferred);
+        QVERIFY(stillUsable);
+        // Back in the main loop the restart runs, once.
+        QVERIFY(TrvTest::waitUntil([&] { return watched.isNull(); }, kGuard));
+        QVERIFY(!application->isRestartPending());
+        QVERIFY(TrvTest::waitUntil([] { return !Fixture::userButton()->getUserName().isEmpty(); }, kGuard));
+        AMainWindow* after = application->getMainWindow();
+        QTest::qWait(50);
+        QCOMPARE(application->getMainWindow(), after);
+    }
+};
+
+TRV_DESKTOP_TEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
