@@ -12,3 +12,8 @@ if(TARGET localservice)
     trv_add_qtest(NAME desktopapp_installreport SOURCES tst_installreport.cpp
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
 endif()
+if(TARGET localservice)
+    trv_add_qtest(NAME desktopapp_settings SOURCES tst_settings.cpp DesktopFakes.h
+        LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+    target_include_directories(desktopapp_settings PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
+endif()
