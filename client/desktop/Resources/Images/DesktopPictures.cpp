@@ -211,6 +211,8 @@ const QHash<QString, Painter>& painters()
              c.p.setPen(Qt::NoPen);
              c.p.setBrush(QColor(255, 255, 255, 60));
              c.p.drawEllipse(centre, unit * 6.2, unit * 6.2);
+             c.p.setBrush(QColor(255, 255, 255, 210));
+             c.p.drawPath(cloudPath(centre + QPointF(-unit * 1.4, -unit * 8.6), unit * 0.62));
              for (int i = 2; i >= 0; --i) {
                  const QRectF page(centre + QPointF(-unit * 2.4 + i * unit * 0.7, -unit * 2.2 + i * unit * 0.5),
                                    QSizeF(unit * 4.2, unit * 5.2));
@@ -221,8 +223,6 @@ const QHash<QString, Painter>& painters()
              for (int line = 0; line < 4; ++line)
                  c.p.drawRect(QRectF(centre + QPointF(-unit * 1.8, -unit * 1.2 + line * unit * 0.9),
                                      QSizeF(unit * (line == 3 ? 1.8 : 3.0), unit * 0.25)));
-             c.p.setBrush(Qt::white);
-             c.p.drawPath(cloudPath(centre + QPointF(unit * 0.2, -unit * 6.2), unit * 0.9));
              c.p.restore();
          }},
         {QStringLiteral("tip-warning"),
