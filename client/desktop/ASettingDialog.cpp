@@ -528,13 +528,10 @@ void ASettingDialog::updateSyncWorkspaceView()
             const bool ticked = chosen.contains(workspace->getId(), Qt::CaseSensitive);
             item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
             anyTicked = anyTicked || ticked;
-            // Filled without reporting: nothing was toggled.
-            const QSignalBlocker blocker(mWorkspaceModel);
+            // The tick is set on the item before it joins the model: filling reports nothing.
             mWorkspaceModel->appendRow(item);
         }
     }
-    // The view saw the rows appear while the model was quiet.
-    mSyncWorkspaceListView->reset();
     mSyncInstantButton->setEnabled(anyTicked);
 }
 
