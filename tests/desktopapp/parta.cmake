@@ -12,3 +12,7 @@ if(TARGET localservice)
     trv_add_qtest(NAME desktopapp_mainwindow SOURCES tst_mainwindow.cpp DesktopAppFixture.h
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
 endif()
+if(TARGET localservice)
+    trv_add_qtest(NAME desktopapp_menus SOURCES tst_menus.cpp DesktopAppFixture.h
+        LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+endif()
