@@ -55,7 +55,13 @@ public:
                 return;
             mLast = modal;
             ++mSeen;
-            mHandler(modal);
+            // Handled from a timer of its own: a handler that opens the next nested loop
+            // (a click that runs a dialog) must not hold up the polling.
+            const QPointer<QWidget> target(modal);
+            QTimer::singleShot(0, this, [this, target] {
+                if (target)
+                    mHandler(target);
+            });
         });
         mPoll.start(20);
     }

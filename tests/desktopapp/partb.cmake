@@ -17,3 +17,8 @@ if(TARGET localservice)
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
     target_include_directories(desktopapp_settings PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
 endif()
+if(TARGET localservice)
+    trv_add_qtest(NAME desktopapp_dialogstart SOURCES tst_dialogstart.cpp DesktopFakes.h
+        LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+    target_include_directories(desktopapp_dialogstart PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
+endif()
