@@ -81,6 +81,8 @@ private slots:
     void failedHandOver();
     void closingTheOffer_data();
     void closingTheOffer();
+    void downloadFromTheSettings_data();
+    void downloadFromTheSettings();
 
 private:
     void serveRelease(const QString& version, bool forced);
@@ -460,6 +462,53 @@ void VersionManagerTest::closingTheOffer()
     QCOMPARE(driver.seen(), 2);
     QCOMPARE(mExits, forced ? 2 : 0);
     QVERIFY(mDesktop.files.isEmpty());
+}
+
+// "立即更新" of the settings: the download under a progress dialog, then the handover.
+void VersionManagerTest::downloadFromTheSettings_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("handedOver");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("complete") << "complete" << true << false;
+    QTest::newRow("cut short") << "cut" << false << true;
+    QTest::newRow("handover refused") << "refused" << true << true;
+    QTest::newRow("cancelled") << "cancel" << false << false;
+}
+
+void VersionManagerTest::downloadFromTheSettings()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, handedOver);
+    QFETCH(bool, message);
+    serveRelease(QStringLiteral("3.6.0"), false);
+    ls::Fault fault;
+    if (how == QLatin1String("cut"))
+        fault.cutAfterBytes = 1000;
+    if (how == QLatin1String("cancel"))
+        fault.delayMs = 1500;
+    if (fault.cutAfterBytes >= 0 || fault.delayMs)
+        mService->addFault("GET", kInstallerPath, fault);
+    mDesktop.acceptFiles = how != QLatin1String("refused");
+    TRVVersionManager versions(nullptr);
+    versions.setExitHandler([this] { ++mExits; });
+    QVERIFY(check(versions));
+    int messages = 0;
+    TrvTest::ModalDriver driver([&](QWidget* modal) {
+        if (qobject_cast<TRVStudio::AWarningDialog*>(modal)) {
+            ++messages;
+            QCOMPARE(textOf(modal, "contentLabel"), QStringLiteral("获取安装包失败，请重试！"));
+            click(modal, "okButton");
+            return;
+        }
+        QCOMPARE(textOf(modal, "infoLabel"), QStringLiteral("下载中..."));
+        if (how == QLatin1String("cancel"))
+            QTimer::singleShot(200, modal, [modal] { click(modal, "cancelButton"); });
+    });
+    versions.runDownloadDialog(nullptr);
+    QCOMPARE(mDesktop.files.size(), handedOver ? 1 : 0);
+    QCOMPARE(messages, message ? 1 : 0);
+    QCOMPARE(mExits, handedOver && !message ? 1 : 0);
 }
 
 TRV_DESKTOP_TEST_MAIN(VersionManagerTest)
