@@ -1,7 +1,8 @@
 # Tests of the login, version update, install report and settings, one trv_add_qtest each.
 if(TARGET localservice)
-    trv_add_qtest(NAME desktopapp_login SOURCES tst_login.cpp
+    trv_add_qtest(NAME desktopapp_login SOURCES tst_login.cpp DesktopFakes.h
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+    target_include_directories(desktopapp_login PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
 endif()
 if(TARGET localservice)
     trv_add_qtest(NAME desktopapp_versionmanager SOURCES tst_versionmanager.cpp DesktopFakes.h

@@ -3,6 +3,7 @@
 // the keyring's answer and one login at a time while the version check is awaited.
 
 #include "ALoginDialog.h"
+#include "DesktopFakes.h"
 #include "DesktopTestMain.h"
 #include "LocalServiceForClient.h"
 #include "TRVVersionManager.h"
@@ -86,6 +87,7 @@ private slots:
     void closedDuringTheVersionWaitLogsNobodyIn();
     void passwordNeverInTheDataFolder();
     void picturesTurn();
+    void linksOpenInTheBrowser();
 
 private:
     int requestsFor(const char* path) const;
@@ -455,6 +457,27 @@ void LoginTest::picturesTurn()
     }
     QCOMPARE(seen, (QList<int>{1, 2, 3, 0, 1}));
     QVERIFY(spread->styleSheet().contains(QStringLiteral("Login/spread1.png")));
+}
+
+// "忘记密码？" and "注册新账号" open their pages on the service's hosts through the desktop.
+void LoginTest::linksOpenInTheBrowser()
+{
+    TrvTest::RecordingDesktop desktop;
+    Platform::setDesktopPlatform(&desktop);
+    std::unique_ptr<ALoginDialog> dialog(newDialog());
+    dialog->show();
+    for (const char* name : {"forgetLabel", "registerLabel"}) {
+        auto* label = dialog->findChild<QWidget*>(QLatin1String(name));
+        QTest::mouseClick(label, Qt::LeftButton, {}, label->rect().center());
+    }
+    Platform::setDesktopPlatform(nullptr);
+    QCOMPARE(desktop.pages.size(), 2);
+    const QString host = QString::fromStdString(mService->hostAndPort());
+    QCOMPARE(desktop.pages.at(0).scheme(), QStringLiteral("https"));
+    QCOMPARE(desktop.pages.at(0).authority(), host);
+    QCOMPARE(desktop.pages.at(0).path(), QStringLiteral("/forgetInit"));
+    QCOMPARE(desktop.pages.at(1).path(), QStringLiteral("/workspace/signup"));
+    QCOMPARE(desktop.pages.at(1).query(QUrl::FullyDecoded), AConfiguration::getUrlStatisticParam());
 }
 
 TRV_DESKTOP_TEST_MAIN(LoginTest)
