@@ -63,6 +63,7 @@ private slots:
     void onlyOwnWorkspaces();
     void tickingWorkspaces();
     void dailyHour();
+    void clickingAWorkspaceShowsItsFolder();
     void folderOfAnotherWorkspace_data();
     void folderOfAnotherWorkspace();
     void backupState();
@@ -255,6 +256,31 @@ void SettingsTest::dailyHour()
     ASettingDialog again(Fixture::window(), Fixture::window());
     QCOMPARE(child<QComboBox>(&again, "syncDailyComboBox")->currentText(), QStringLiteral("07:00"));
     scheduler()->setAutoSync(false);
+}
+
+void SettingsTest::clickingAWorkspaceShowsItsFolder()
+{
+    QVERIFY(startAs(ls::Sample::user1));
+    const QString team = QString::fromStdString(mFixture.service->workspaceId("Team Space"));
+    scheduler()->setCurrentSelectWorkspaceId(team);
+    scheduler()->setSyncPath(QStringLiteral("/backup/Team"));
+    scheduler()->setCurrentSelectWorkspaceId(QString());
+    mDialog = std::make_unique<ASettingDialog>(Fixture::window(), Fixture::window());
+    mDialog->show();
+    click(child(mDialog.get(), "syncTabButton"));
+    auto* list = child<QListView>(mDialog.get(), "syncWorkspaceListView");
+    const QAbstractItemModel* model = list->model();
+    QModelIndex teamRow;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(Qt::UserRole + 1).toString() == team)
+            teamRow = model->index(row, 0);
+    }
+    QVERIFY(teamRow.isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(teamRow).center());
+    QCOMPARE(scheduler()->getCurrentSelectWorkspaceId(), team);
+    auto* folder = child<QLineEdit>(mDialog.get(), "syncDirLineEdit");
+    QCOMPARE(folder->text(), QStringLiteral("/backup/Team"));
+    QCOMPARE(folder->toolTip(), QStringLiteral("/backup/Team"));
 }
 
 void SettingsTest::folderOfAnotherWorkspace_data()
