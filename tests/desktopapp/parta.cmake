@@ -11,6 +11,8 @@ endif()
 if(TARGET localservice)
     trv_add_qtest(NAME desktopapp_mainwindow SOURCES tst_mainwindow.cpp DesktopAppFixture.h
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+    # The desktop layer's headers only: its objects are inside the client libraries.
+    target_include_directories(desktopapp_mainwindow PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
 endif()
 if(TARGET localservice)
     trv_add_qtest(NAME desktopapp_menus SOURCES tst_menus.cpp DesktopAppFixture.h

@@ -9,6 +9,10 @@
 #include "ASettingDialog.h"
 #include "BFileOpenManager.h"
 #include "Dialogs/AWarningDialog.h"
+#include "IDesktopPlatform.h"
+#include "LinuxDesktopPlatform.h"
+#include "MFile.h"
+#include "MWorkspace.h"
 #include "Widgets/ZStatusBar.h"
 
 #include <QCheckBox>
@@ -31,6 +35,46 @@ class MainWindowTest : public QObject
 
 private:
     Fixture mFixture;
+    QTemporaryDir mEditorDir;
+    std::unique_ptr<Brevik::Pav::Platform::LinuxDesktopPlatform> mPlatform;
+
+    // The fake default program of text files changes every file it is given.
+    bool installEditor()
+    {
+        const QString editor = mEditorDir.filePath(QStringLiteral("fake-editor"));
+        if (!writeFile(editor, "#!/bin/sh\necho edited >> \"$1\"\n")
+            || !QFile::setPermissions(editor, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        const QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+        const QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+        if (!writeFile(data + QStringLiteral("/applications/trvtest-editor.desktop"),
+                       "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + QFile::encodeName(editor) + " %f\n")
+            || !writeFile(config + QStringLiteral("/mimeapps.list"),
+                          "[Default Applications]\ntext/plain=trvtest-editor.desktop\n"))
+            return false;
+        Brevik::Pav::Platform::LinuxDesktopPlatform::WaitPolicy policy;
+        policy.quickExitMs = 0; // the editor's end is the end of its use of the file
+        mPlatform = std::make_unique<Brevik::Pav::Platform::LinuxDesktopPlatform>(policy);
+        Brevik::Pav::Platform::setDesktopPlatform(mPlatform.get());
+        return true;
+    }
+
+    // The child of a folder of the active login's workspace, once listed.
+    static QSharedPointer<Brevik::Pav::TRVModel::MFile> childOf(const QString& workspaceId,
+                                                             const QSharedPointer<Brevik::Pav::TRVModel::MFile>& folder,
+                                                             const QString& name)
+    {
+        auto* manager = Fixture::window()->getCloudManager();
+        QSignalSpy listed(manager, SIGNAL(queryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
+        manager->queryChildren(workspaceId, folder.toWeakRef(), false, true);
+        if (!TrvTest::waitUntil([&] { return !listed.isEmpty(); }, kGuard))
+            return {};
+        for (const auto& child : *folder->getChildren()) {
+            if (child->getFileName() == name)
+                return child;
+        }
+        return {};
+    }
 
     static ZStatusBar* statusBar() { return Fixture::window()->findChild<ZStatusBar*>(QStringLiteral("statusBar")); }
 
@@ -258,6 +302,66 @@ private slots:
         QTEST(AConfiguration::isFirstRun(), "firstRunAfter");
         mFixture.setFirstRun(false);
         QVERIFY(mFixture.startSignedIn());
+    }
+
+    // While a changed file still uploads, every exit asks; a declined exit leaves the
+    // client reachable: the window comes back, and after a closed login dialog the earlier
+    // login goes on with window and tray.
+    void exitDeclinedWhileUploading()
+    {
+        QVERIFY(installEditor());
+        AMainWindow* window = Fixture::window();
+        auto* manager = window->getCloudManager();
+        const QString workspaceId = QString::fromStdString(mFixture.service->workspaceId("Alice Personal"));
+        Brevik::Pav::TRVModel::MWorkspace* workspace = manager->getWorkspaceById(workspaceId);
+        QVERIFY(workspace);
+        const auto documents = childOf(workspaceId, workspace->getRootFolder(), QStringLiteral("Documents"));
+        QVERIFY(documents);
+        const auto readme = childOf(workspaceId, documents, QStringLiteral("readme.txt"));
+        QVERIFY(readme);
+
+        // The upload of the changed file waits at the service.
+        ls::Fault slow;
+        slow.delayMs = 8000;
+        slow.times = 1;
+        mFixture.service->addFault("POST", "/", slow);
+        auto* openManager = manager->getFileOpenManager();
+        openManager->openFile(readme.toWeakRef());
+        QVERIFY(TrvTest::waitUntil([&] { return openManager->hasUnfinishedTransferItem(false); }, kGuard));
+
+        // "退出" declined while the window was hidden in the tray.
+        window->hide();
+        QString asked;
+        onNextModal([&](QWidget* modal) {
+            asked = static_cast<Brevik::Pav::TRVStudio::ZDialog*>(modal)->getTitle();
+            static_cast<QDialog*>(modal)->reject();
+        });
+        QCOMPARE(runUntilExit([window] { window->exitApp(); }), -1);
+        QCOMPARE(asked, QStringLiteral("退出Corvela"));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isTrayIconVisible());
+
+        // "切换账号", then the login dialog closed, then the exit declined.
+        const QString userName = Fixture::userButton()->getUserName();
+        QStringList dialogs;
+        std::function<void(QWidget*)> answer = [&](QWidget* modal) {
+            dialogs << QString::fromLatin1(modal->metaObject()->className());
+            static_cast<QDialog*>(modal)->done(dialogs.size() == 1 ? QDialog::Accepted : QDialog::Rejected);
+            if (dialogs.size() < 3)
+                QTimer::singleShot(0, [&] { onNextModal(answer); });
+        };
+        onNextModal(answer);
+        QCOMPARE(runUntilExit([window] { window->logout(); }), -1);
+        QCOMPARE(dialogs, QStringList({"Brevik::Pav::TRVStudio::AWarningDialog",
+                                       "Brevik::Pav::TRVDesktop::ALoginDialog",
+                                       "Brevik::Pav::TRVStudio::AWarningDialog"}));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isTrayIconVisible());
+        QCOMPARE(manager->getCurrentUser() ? manager->getCurrentUser()->getDisplayName() : QString(), userName);
+
+        QVERIFY(TrvTest::waitUntil([&] { return !openManager->hasUnfinishedTransferItem(false); }, kGuard));
+        mFixture.service->clearFaults();
+        Brevik::Pav::Platform::setDesktopPlatform(nullptr);
     }
 
     void restartDuringDialog_data()
