@@ -413,10 +413,15 @@ void ALoginDialog::slotLogin()
     const bool keepPassword = mKeepPasswordCheckBox->isChecked();
     AConfiguration::setCurrentUserName(userName);
     AConfiguration::setValue(AConfiguration::keepPassword(), keepPassword);
-    // The keyring is asked in a nested loop; the dialog may have gone meanwhile.
-    AConfiguration::setCurrentUserPassword(keepPassword ? password : QString());
-    if (!self)
-        return;
+    // The keyring is asked in a nested loop; the dialog may have gone meanwhile. It holds
+    // a password only while keep-password is on, so it is left alone when that was off
+    // and stays off.
+    if (keepPassword || mKeepPassword) {
+        AConfiguration::setCurrentUserPassword(keepPassword ? password : QString());
+        if (!self)
+            return;
+        mKeepPassword = keepPassword;
+    }
     AConfiguration::setValue(AConfiguration::autoLogin(), mAutoLoginCheckBox->isChecked());
     QStringList recent{userName};
     for (int i = 0; i < mUserComboBox->count(); ++i) {

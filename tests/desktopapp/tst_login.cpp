@@ -60,6 +60,18 @@ public:
     bool released = false;
 };
 
+// A keyring that counts what it is asked to store.
+class CountingSecretStore : public TRVStudio::AMemorySecretStore
+{
+public:
+    bool write(const QString& key, const QString& secret) override
+    {
+        ++writes;
+        return AMemorySecretStore::write(key, secret);
+    }
+    int writes = 0;
+};
+
 } // namespace
 
 class LoginTest : public QObject
@@ -86,6 +98,7 @@ private slots:
     void oneLoginWhileTheVersionIsAwaited();
     void closedDuringTheVersionWaitLogsNobodyIn();
     void passwordNeverInTheDataFolder();
+    void keyringOnlyWhileKeepingThePassword();
     void picturesTurn();
     void linksOpenInTheBrowser();
 
@@ -442,6 +455,32 @@ void LoginTest::passwordNeverInTheDataFolder()
         }
     }
     QVERIFY(files > 0);
+}
+
+// The keyring is written when a password is kept or was kept, and left alone otherwise.
+void LoginTest::keyringOnlyWhileKeepingThePassword()
+{
+    CountingSecretStore keyring;
+    TRVStudio::ASecretStore::setInstance(&keyring);
+    const auto attempt = [&](bool keep) {
+        std::unique_ptr<ALoginDialog> dialog(newDialog());
+        dialog->show();
+        dialog->findChild<QCheckBox*>(QStringLiteral("keepPasswordCheckBox"))->setChecked(keep);
+        fill(*dialog, QStringLiteral("alice"), QStringLiteral("not-her-password"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+        return TrvTest::waitUntil([&] { return !dialog->isLoginInProgress(); });
+    };
+    QVERIFY(attempt(false));
+    QCOMPARE(keyring.writes, 0);
+    QVERIFY(attempt(true));
+    QCOMPARE(keyring.writes, 1);
+    QCOMPARE(keyring.secrets().value(QStringLiteral("CurrentUserPassword")), QStringLiteral("not-her-password"));
+    QVERIFY(attempt(false));
+    QCOMPARE(keyring.writes, 2);
+    QVERIFY(keyring.secrets().value(QStringLiteral("CurrentUserPassword")).isEmpty());
+    QVERIFY(attempt(false));
+    QCOMPARE(keyring.writes, 2);
+    TRVStudio::ASecretStore::setInstance(&mSecrets);
 }
 
 void LoginTest::picturesTurn()
