@@ -375,7 +375,8 @@ void ALoginDialog::slotAutoLoginDelayPassed()
 
 void ALoginDialog::startAutoLoginWhenReady()
 {
-    if (!mAutoLogin || mAutoLoginDone || !mAutoLoginDelayPassed || !mPasswordRead)
+    // A dialog closed meanwhile (during the keyring's answer, say) logs nobody in.
+    if (!mAutoLogin || mAutoLoginDone || !mAutoLoginDelayPassed || !mPasswordRead || !isVisible())
         return;
     mAutoLoginDone = true;
     slotLogin();

@@ -95,6 +95,7 @@ private slots:
     void otherNameEmptiesThePassword();
     void automaticLoginWaitsForTheKeyring();
     void automaticLoginWithoutKeyringStops();
+    void closedDuringTheKeyringReadLogsNobodyIn();
     void oneLoginWhileTheVersionIsAwaited();
     void closedDuringTheVersionWaitLogsNobodyIn();
     void passwordNeverInTheDataFolder();
@@ -352,6 +353,27 @@ void LoginTest::automaticLoginWaitsForTheKeyring()
     QCOMPARE(requestsWhileReading, 0);
     QVERIFY(!loginWhileReading);
     QCOMPARE(requestsFor(kTokenPath), 1);
+}
+
+void LoginTest::closedDuringTheKeyringReadLogsNobodyIn()
+{
+    AConfiguration::setCurrentUserName(QStringLiteral("alice"));
+    AConfiguration::setValue(AConfiguration::keepPassword(), true);
+    SlowSecretStore slow;
+    slow.write(QStringLiteral("CurrentUserPassword"), QStringLiteral("alice-pass"));
+    TRVStudio::ASecretStore::setInstance(&slow);
+    std::unique_ptr<ALoginDialog> dialog(newDialog());
+    dialog->setAutoLogin(true);
+    QTimer::singleShot(ALoginDialog::AUTO_LOGIN_DELAY_MS + 200, dialog.get(), [&] {
+        dialog->close();
+        slow.released = true;
+    });
+    dialog->show();
+    QVERIFY(TrvTest::waitUntil([&] { return slow.released && slow.reads == 1; }));
+    QTest::qWait(300);
+    TRVStudio::ASecretStore::setInstance(&mSecrets);
+    QVERIFY(!dialog->isLoginInProgress());
+    QCOMPARE(requestsFor(kTokenPath), 0);
 }
 
 void LoginTest::automaticLoginWithoutKeyringStops()
