@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -65,10 +66,25 @@ inline int runUntilExit(const std::function<void()>& action)
     return result;
 }
 
+inline QList<QPointer<QTimer>>& modalWatchers()
+{
+    static QList<QPointer<QTimer>> watchers;
+    return watchers;
+}
+
+// Ends the watchers a failed test left behind (their actions refer to its locals).
+inline void cancelModalWatchers()
+{
+    for (const QPointer<QTimer>& timer : modalWatchers())
+        delete timer.data();
+    modalWatchers().clear();
+}
+
 // Acts on the next modal dialog once it is up (checked every few milliseconds).
 inline void onNextModal(const std::function<void(QWidget*)>& action)
 {
     auto* timer = new QTimer();
+    modalWatchers().append(timer);
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, action] {
         QWidget* modal = QApplication::activeModalWidget();

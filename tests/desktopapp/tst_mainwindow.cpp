@@ -97,6 +97,8 @@ private slots:
         QVERIFY(mFixture.startSignedIn());
     }
 
+    void cleanup() { cancelModalWatchers(); }
+
     void cleanupTestCase()
     {
         ASystemTrayIcon::setSystemTrayOverride(ASystemTrayIcon::OverrideNone);
@@ -193,19 +195,26 @@ private slots:
         window->getTrayIcon()->show();
     }
 
-    // Closing the last window while in the tray goes the way of the close button.
+    // Closing the last window goes the way of the close button while the tray icon is
+    // shown: here the question comes, and its cancel brings the window back.
     void lastWindowClosed()
     {
         AMainWindow* window = Fixture::window();
         ASystemTrayIcon::setSystemTrayOverride(ASystemTrayIcon::OverrideAvailable);
-        AConfiguration::setValue(AConfiguration::minimizeSystemTray(), true);
-        window->showMainWindow();
-        window->getTrayIcon()->show();
-        window->close();
-        QVERIFY(!window->isVisible());
-        QVERIFY(window->isTrayIconVisible());
         AConfiguration::setValue(AConfiguration::minimizeSystemTray(), false);
         window->showMainWindow();
+        window->getTrayIcon()->show();
+        QString asked;
+        onNextModal([&](QWidget* modal) {
+            asked = QString::fromLatin1(modal->metaObject()->className());
+            static_cast<QDialog*>(modal)->reject();
+        });
+        // Qt says so only from its own main loop, which tests do not run.
+        window->hide();
+        emit qApp->lastWindowClosed();
+        QCOMPARE(asked, QStringLiteral("Brevik::Pav::TRVDesktop::AExitWarningDialog"));
+        QVERIFY(window->isVisible());
+        QVERIFY(window->isTrayIconVisible());
     }
 
     void uploadTip_data()

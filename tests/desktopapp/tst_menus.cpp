@@ -84,6 +84,7 @@ private slots:
     }
 
     void init() { window()->showMainWindow(); }
+    void cleanup() { cancelModalWatchers(); }
 
     void trayIcon()
     {
