@@ -18,3 +18,7 @@ if(TARGET localservice)
     trv_add_qtest(NAME desktopapp_menus SOURCES tst_menus.cpp DesktopAppFixture.h
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
 endif()
+trv_add_qtest(NAME desktopapp_resources SOURCES tst_resources.cpp
+    LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig)
+target_compile_definitions(desktopapp_resources PRIVATE TRV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    TRV_DESKTOP_IMAGE_TABLE="${TRV_DESKTOP_IMAGE_TABLE}")

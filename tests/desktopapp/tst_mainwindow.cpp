@@ -13,6 +13,7 @@
 #include "LinuxDesktopPlatform.h"
 #include "MFile.h"
 #include "MWorkspace.h"
+#include "Sync/ASyncManager.h"
 #include "Widgets/ZStatusBar.h"
 
 #include <QCheckBox>
@@ -296,6 +297,12 @@ private slots:
     void firstRunAfterTokenLogin()
     {
         QFETCH(bool, validToken);
+        // A backup folder chosen earlier for a workspace gets registered by the first-run steps.
+        const QString userId = Fixture::window()->getCloudManager()->getCurrentUser()->getId();
+        const QString workspaceId = QString::fromStdString(mFixture.service->workspaceId("Team Space"));
+        const QString backupFolder = mFixture.dataFolder() + QStringLiteral("/backup-team");
+        AConfiguration::setUserValue(AConfiguration::syncDirectory() + QLatin1Char('-') + workspaceId, backupFolder,
+                                     userId);
         mFixture.setFirstRun(true);
         QVERIFY(AConfiguration::isFirstRun());
         const QString token = validToken ? QString::fromStdString(mFixture.service->tokenFor(ls::Sample::user1))
@@ -309,6 +316,8 @@ private slots:
         QVERIFY(TrvTest::waitUntil([&] { return !done.isEmpty(); }, kGuard));
         QCOMPARE(done.first().first().toInt() == 0, validToken);
         QTEST(AConfiguration::isFirstRun(), "firstRunAfter");
+        QCOMPARE(application->getMainWindow()->getSyncManager()->GetWorkspaceSyncPath(workspaceId),
+                 validToken ? backupFolder : QString());
         mFixture.setFirstRun(false);
         QVERIFY(mFixture.startSignedIn());
     }

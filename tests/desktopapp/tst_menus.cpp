@@ -108,7 +108,7 @@ private slots:
         for (const QMenu* menu : {static_cast<const QMenu*>(&trayMenu), static_cast<const QMenu*>(&userMenu)}) {
             for (QAction* action : menu->actions()) {
                 if (!action->isSeparator() && !qobject_cast<QWidgetAction*>(action))
-                    QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+                    QVERIFY2(!action->icon().pixmap(16).isNull(), qPrintable(action->text()));
             }
         }
     }
