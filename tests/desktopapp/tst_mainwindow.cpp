@@ -382,6 +382,31 @@ private slots:
         Brevik::Pav::Platform::setDesktopPlatform(nullptr);
     }
 
+    // A restart still waiting when the client ends is dropped with it.
+    void restartDroppedWhenClientEnds()
+    {
+        TRVApplication* application = TRVApplication::instance();
+        AMainWindow* before = application->getMainWindow();
+        ASystemTrayIcon::setSystemTrayOverride(ASystemTrayIcon::OverrideAvailable);
+        AConfiguration::setValue(AConfiguration::minimizeSystemTray(), false);
+        QVERIFY(mFixture.writeConfiguration(QString::fromStdString(mFixture.service->tokenFor(ls::Sample::user1))));
+        bool pending = false;
+        onNextModal([&](QWidget*) {
+            QVERIFY(secondStart());
+            QVERIFY(TrvTest::waitUntil([&] { return application->isRestartPending(); }, kGuard));
+            pending = true;
+            before->exitApp();
+        });
+        QTimer::singleShot(0, before, &AMainWindow::slotClose);
+        QCOMPARE(application->exec(), 0);
+        QVERIFY(pending);
+        QVERIFY(!application->isRestartPending());
+        QTest::qWait(250);
+        QCOMPARE(application->getMainWindow(), before);
+        before->showMainWindow();
+        before->getTrayIcon()->show();
+    }
+
     void restartDuringDialog_data()
     {
         QTest::addColumn<QString>("dialog");
