@@ -165,6 +165,24 @@ bool BFileCacheManager::removeCacheItemByLocalDir(const QString& localDir)
     return mCacheTable.deleteItemByLocalDir(FileUtils::formatPath(localDir));
 }
 
+bool BFileCacheManager::removeCacheItemsInDirExcept(const QString& localDir, const QSet<QString>& keptPaths)
+{
+    mRecords.clear();
+    mRecordsLoaded = false;
+    QList<MFileCacheItem> items;
+    if (!mCacheTable.getAllItems(items))
+        return false;
+    const QString folder = FileUtils::formatPath(localDir);
+    bool ok = true;
+    for (const MFileCacheItem& item : items) {
+        if (FileUtils::formatPath(item.getLocalDir()) != folder
+            || keptPaths.contains(FileUtils::concat(folder, item.getLocalName())))
+            continue;
+        ok = mCacheTable.deleteItemById(item.getId()) && ok;
+    }
+    return ok;
+}
+
 bool BFileCacheManager::updateCacheItemLocalDir(const QString& oldDir, const QString& newDir)
 {
     mRecords.clear();

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWeakPointer>
 
@@ -44,6 +45,8 @@ public:
     bool loadAllRecords();
 
     bool removeCacheItemByLocalDir(const QString& localDir);
+    // Removes the records of the folder's copies but those whose path is kept.
+    bool removeCacheItemsInDirExcept(const QString& localDir, const QSet<QString>& keptPaths);
     bool updateCacheItemLocalDir(const QString& oldDir, const QString& newDir);
 
 private:

@@ -17,7 +17,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace Brevik {
 namespace Pav {
@@ -324,8 +326,11 @@ void BFileOpenManager::slotTransferItemStatusUpdated(MFileTransferItem* pFileTra
 
 void BFileOpenManager::slotOpenFinished(bool opened, bool modified, const QString& fileId)
 {
-    if (!opened || !modified)
+    if (!opened || !modified) {
+        // Its program is done with the file and nothing goes back: it is no longer in use.
+        mOpenedFiles.remove(fileId);
         return;
+    }
     const ItemPtr record = mOpenedFiles.value(fileId);
     if (!record || !record->parentPathKnown)
         return;
@@ -397,8 +402,25 @@ bool BFileOpenManager::hasUnfinishedTransferItem(bool isDownload) const
 
 void BFileOpenManager::clearAllCaches()
 {
-    FileUtils::removeFilesInDir(mCacheFolder);
-    mFileCache.removeCacheItemByLocalDir(mCacheFolder);
+    if (mCacheFolder.isEmpty())
+        return;
+    QSet<QString> kept;
+    for (const ItemPtr& record : mOpenedFiles) {
+        if (!record->localPath.isEmpty())
+            kept.insert(FileUtils::formatPath(record->localPath));
+    }
+    for (const MFileTransferItem* item : mTransferQueue.getUnfinishedItems()) {
+        const QString path = FileUtils::formatPath(item->getLocalPath());
+        kept.insert(path);
+        kept.insert(path + QStringLiteral(".trv"));
+    }
+    const QDir folder(mCacheFolder);
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        const QString path = FileUtils::formatPath(folder.filePath(name));
+        if (!kept.contains(path))
+            QFile::remove(path);
+    }
+    mFileCache.removeCacheItemsInDirExcept(mCacheFolder, kept);
 }
 
 qint64 BFileOpenManager::getCachedFileSize() const

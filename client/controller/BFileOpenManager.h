@@ -53,6 +53,8 @@ public:
     void cancelOpenFile(const QString& fileId);
     // true asks about downloads for opening, false about uploads of changed files.
     bool hasUnfinishedTransferItem(bool isDownload) const;
+    // Deletes the cached copies and their records, but for the copies still in use: open
+    // in their program, being downloaded for opening, or waiting for their upload.
     void clearAllCaches();
     qint64 getCachedFileSize() const;
 

@@ -36,7 +36,7 @@ BVersionUpdater::~BVersionUpdater()
 
 void BVersionUpdater::init()
 {
-    mManager = new BVersionUpdateManager();
+    mManager = new BVersionUpdateManager(this);
     connect(mManager, SIGNAL(queryLatestVersionFinished(bool, const QString&, const QString&, bool)), this,
             SLOT(slotCheckNewVersionFinished(bool, const QString&, const QString&, bool)));
     connect(mManager, SIGNAL(downloadLatestVersionFinished(bool)), this, SLOT(slotDownloadNewVersionFinished(bool)));
@@ -51,6 +51,7 @@ void BVersionUpdater::checkNewVersion(const QString& releaseInfoUrl, const QStri
     mNewVersionUrl.clear();
     mNewVersionDigest.clear();
     mForceUpdate = false;
+    mLastCheckFailed = false;
     mManager->queryLatestVersion(releaseInfoUrl, currentVersion);
 }
 
@@ -88,6 +89,7 @@ void BVersionUpdater::downloadNewVersion()
 void BVersionUpdater::slotCheckNewVersionFinished(bool ok, const QString& version, const QString& url,
                                                   bool forceUpdate)
 {
+    mLastCheckFailed = !ok;
     if (ok) {
         mNewVersion = version;
         mNewVersionUrl = url;
@@ -104,7 +106,10 @@ void BVersionUpdater::slotDownloadNewVersionFinished(bool ok)
 
 void BVersionUpdater::slotDownloadNewVersionPrgress(qint64 received, qint64 total)
 {
-    const int percent = total > 0 ? static_cast<int>(received * 100 / total) : 100;
+    // Only the end report says 100: a progress report of 100 would let a dialog take the
+    // installer for complete before it has been checked and put in place. Without a size
+    // the share is unknown.
+    const int percent = total > 0 ? static_cast<int>(qBound<qint64>(0, received * 100 / total, 99)) : 0;
     emit downloadNewVersionProgressUpdated(true, percent);
 }
 

@@ -28,6 +28,9 @@ public:
     // The installer's path; the file exists there only once a download has succeeded.
     QString getInstallFile() const { return mInstallFile; }
     bool getIsForceUpdate() const { return mForceUpdate; }
+    // Whether the last check ended without an answer (no document, an error status, a
+    // document that could not be read), as opposed to an answer naming no newer release.
+    bool isLastCheckFailed() const { return mLastCheckFailed; }
 
     // The file name the installer of a release is stored under: the last element of its
     // address when that ends with ".exe", else "TRVDesktopSetup-<version>.exe". Empty when
@@ -36,6 +39,8 @@ public:
 
 signals:
     void versionAvailable(bool hasNewVersion, const QString& newVersion, bool forceUpdate);
+    // While the download runs: (true, 0..99). At its end, once: (ok, 100); the installer
+    // exists at getInstallFile only after (true, 100).
     void downloadNewVersionProgressUpdated(bool statusOK, int value);
 
 private slots:
@@ -52,6 +57,7 @@ private:
     QString mNewVersion;
     QString mNewVersionUrl;
     bool mForceUpdate = false;
+    bool mLastCheckFailed = false;
     QString mInstallFile;
     QString mNewVersionDigest;
 };

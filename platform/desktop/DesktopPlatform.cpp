@@ -34,6 +34,11 @@ bool IDesktopPlatform::openWebPage(const QUrl&) const
     return false;
 }
 
+bool IDesktopPlatform::openDownloadedFile(const QUrl&) const
+{
+    return false;
+}
+
 IDesktopPlatform& desktopPlatform()
 {
     IDesktopPlatform* installed = installedPlatform().load();

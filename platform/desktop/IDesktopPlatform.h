@@ -61,6 +61,12 @@ public:
     // address was refused or nothing could be started. The default opens nothing.
     virtual bool openWebPage(const QUrl& url) const;
 
+    // Hands a file that the client downloaded (the installer of a new release) to the
+    // desktop as a file: address, for the desktop to open as it opens any such file.
+    // False for another scheme, for a path that is not an existing regular file, or when
+    // nothing could be started. The default hands over nothing.
+    virtual bool openDownloadedFile(const QUrl& fileUrl) const;
+
     // Why a file must not be handed to a default program because doing so could run it
     // (an executable, a script, a ".desktop" entry, a file with an exec bit); empty when
     // it may be opened. A missing file is refused too.

@@ -42,9 +42,16 @@ public:
     // `xdg-open` with the address as one argument; http and https only.
     bool openWebPage(const QUrl& url) const override;
 
+    // `xdg-open` with the file: address as one argument.
+    bool openDownloadedFile(const QUrl& fileUrl) const override;
+
     // The command that opens a web page; empty for an address that is not http(s) or has
     // no host.
     static QStringList webPageCommand(const QUrl& url);
+
+    // The command that hands a downloaded file to the desktop; empty for an address that
+    // is not a local file: address of an existing regular file.
+    static QStringList downloadedFileCommand(const QUrl& fileUrl);
 
     // The command that opens the folder of a path (the path itself for a folder) in the
     // file manager; empty for an empty path.

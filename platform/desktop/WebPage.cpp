@@ -1,5 +1,6 @@
 #include "LinuxDesktopPlatform.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 namespace Brevik {
@@ -18,9 +19,10 @@ QStringList LinuxDesktopPlatform::webPageCommand(const QUrl& url)
     return {QStringLiteral("xdg-open"), url.toString(QUrl::FullyEncoded)};
 }
 
-bool LinuxDesktopPlatform::openWebPage(const QUrl& url) const
+namespace {
+
+bool startDetachedQuietly(const QStringList& command)
 {
-    const QStringList command = webPageCommand(url);
     if (command.isEmpty())
         return false;
     QProcess process;
@@ -30,6 +32,28 @@ bool LinuxDesktopPlatform::openWebPage(const QUrl& url) const
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     return process.startDetached();
+}
+
+} // namespace
+
+bool LinuxDesktopPlatform::openWebPage(const QUrl& url) const
+{
+    return startDetachedQuietly(webPageCommand(url));
+}
+
+QStringList LinuxDesktopPlatform::downloadedFileCommand(const QUrl& fileUrl)
+{
+    if (!fileUrl.isValid() || !fileUrl.isLocalFile())
+        return {};
+    const QFileInfo file(fileUrl.toLocalFile());
+    if (!file.isAbsolute() || !file.isFile())
+        return {};
+    return {QStringLiteral("xdg-open"), QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)};
+}
+
+bool LinuxDesktopPlatform::openDownloadedFile(const QUrl& fileUrl) const
+{
+    return startDetachedQuietly(downloadedFileCommand(fileUrl));
 }
 
 } // namespace Platform

@@ -187,6 +187,28 @@ private slots:
                  (QList<QStringList>{{"https://example.test/tokenLogin?token=a%2Bb&target_url=%E4%B8%AD%20x"}}));
     }
 
+    // A downloaded file goes to the desktop as one file: address; nothing else does.
+    void downloadedFileRunsXdgOpen()
+    {
+        TrvTest::CommandStandIn xdgOpen(m_dir.path() + "/installer", "xdg-open");
+        QVERIFY(xdgOpen.isValid());
+        const QString folder = m_dir.path() + "/down load";
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + "/TRVDesktopSetup-3.6.0.exe");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("MZ");
+        file.close();
+        const LinuxDesktopPlatform platform;
+        QVERIFY(!platform.openDownloadedFile(QUrl("https://example.test/setup.exe")));
+        QVERIFY(!platform.openDownloadedFile(QUrl::fromLocalFile(folder + "/missing.exe")));
+        QVERIFY(!platform.openDownloadedFile(QUrl::fromLocalFile(folder)));
+        QVERIFY(platform.openDownloadedFile(QUrl::fromLocalFile(file.fileName())));
+        QVERIFY(xdgOpen.waitForCalls(1));
+        QCOMPARE(xdgOpen.calls(), (QList<QStringList>{{QUrl::fromLocalFile(file.fileName()).toString(QUrl::FullyEncoded)}}));
+        QVERIFY(xdgOpen.calls().first().first().startsWith("file:///"));
+        QVERIFY(!xdgOpen.calls().first().first().startsWith("file:////"));
+    }
+
     // Asked from a worker thread with no session bus to carry the request: the folder
     // still reaches xdg-open, through the application's thread.
     void showInFolderFromAWorkerThread()

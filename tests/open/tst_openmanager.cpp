@@ -117,6 +117,7 @@ private slots:
     void pendingDownloadCancelled();
     void nothingForFoldersOrWithoutToken();
     void workerReportsThroughItsSignal();
+    void clearingTheCacheKeepsCopiesInUse();
 
 private:
     struct Tree {
@@ -179,7 +180,9 @@ void OpenManagerTest::initTestCase()
                       "#!/bin/sh\n"
                       "printf '%s\\n' \"$1\" >> \"" + QFile::encodeName(mDir.path()) + "/editor-runs\"\n"
                       "if [ -e \"" + QFile::encodeName(mDir.path()) + "/editor-edits\" ]; then"
-                      " echo edited >> \"$1\"; fi\n",
+                      " echo edited >> \"$1\"; fi\n"
+                      // Keeps the file open while the test holds it.
+                      "while [ -e \"" + QFile::encodeName(mDir.path()) + "/editor-holds\" ]; do sleep 0.05; done\n",
                       true));
     QVERIFY(writeFile(mDir.path() + QStringLiteral("/share/applications/trvtest-editor.desktop"),
                       "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + QFile::encodeName(editor) + " %f\n"));
@@ -688,6 +691,62 @@ void OpenManagerTest::workerReportsThroughItsSignal()
     QCOMPARE(refused.first(), (QList<QVariant>{false, false, QStringLiteral("id-2")}));
     QCOMPARE(editorRuns().size(), 1);
     QVERIFY(waitUntil([&] { return worker.isNull(); }));
+}
+
+// Clearing the cache deletes the copies nobody uses, and keeps, with their records, a copy
+// open in its program and a download for opening under way.
+void OpenManagerTest::clearingTheCacheKeepsCopiesInUse()
+{
+    const QByteArray lateBytes(200000, 'l');
+    const QString doneId = putRemote(QStringLiteral("clear-done.txt"), "done\n");
+    const QString openId = putRemote(QStringLiteral("clear-open.txt"), "open\n");
+    const QString lateId = putRemote(QStringLiteral("clear-late.txt"), lateBytes);
+    QVERIFY(!doneId.isEmpty() && !openId.isEmpty() && !lateId.isEmpty());
+    auto manager = newManager();
+    QSignalSpy downloads(manager.get(), &BFileOpenManager::downloadFileStarted);
+
+    const Tree done = nodeFor(QString(), QStringLiteral("clear-done.txt"));
+    manager->openFile(done.file.toWeakRef());
+    QVERIFY(waitOpenings(1));
+    const QString doneCopy = editorRuns().value(0);
+
+    const QString hold = mDir.path() + QStringLiteral("/editor-holds");
+    QVERIFY(writeFile(hold, "1"));
+    const Tree open = nodeFor(QString(), QStringLiteral("clear-open.txt"));
+    manager->openFile(open.file.toWeakRef());
+    QVERIFY(waitUntil([&] { return editorRuns().size() == 2; }));
+    const QString openCopy = editorRuns().value(1);
+
+    // The late file's meta data answers at once, its content only later.
+    const std::string latePath = "/document/api/id/file/" + lateId.toStdString();
+    ls::Fault slow;
+    slow.delayMs = 1500;
+    mService->addFault("GET", latePath, slow);
+    ls::Fault first;
+    first.times = 1;
+    mService->addFault("GET", latePath, first);
+    const Tree late = nodeFor(QString(), QStringLiteral("clear-late.txt"));
+    const int downloadsBefore = downloads.count();
+    manager->openFile(late.file.toWeakRef());
+    QVERIFY(waitUntil([&] { return downloads.count() == downloadsBefore + 1; }));
+    QVERIFY(manager->hasUnfinishedTransferItem(true));
+
+    manager->clearAllCaches();
+    QVERIFY(!QFileInfo::exists(doneCopy));
+    QVERIFY(QFileInfo::exists(openCopy));
+
+    QFile::remove(hold);
+    QVERIFY(waitOpenings(3));
+    QCOMPARE(readAll(editorRuns().value(2)), lateBytes);
+    // The copy in use kept its record: opening it again needs no download; the other
+    // is fetched anew.
+    const int downloadsAfter = downloads.count();
+    manager->openFile(open.file.toWeakRef());
+    QVERIFY(waitOpenings(4));
+    QCOMPARE(downloads.count(), downloadsAfter);
+    manager->openFile(done.file.toWeakRef());
+    QVERIFY(waitOpenings(5));
+    QCOMPARE(downloads.count(), downloadsAfter + 1);
 }
 
 TRV_TEST_MAIN(OpenManagerTest)

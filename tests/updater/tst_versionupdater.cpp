@@ -86,6 +86,7 @@ private slots:
     void downloadFailureLeavesNoFile();
     void downloadFromUnconfiguredHostRefused();
     void cancelledDownloadLeavesNoFile();
+    void progressStaysBelowTheEnd();
 
 private:
     QString releaseUrl() const { return qs(mService->baseUrl()) + QStringLiteral("/client/desktop/ReleaseHistory.xml"); }
@@ -308,6 +309,22 @@ void VersionUpdaterTest::progressNeedsANewPercent()
     QCOMPARE(passed.count(), 3);
 }
 
+// Progress never says 100: only the end report does, after the installer is in place.
+void VersionUpdaterTest::progressStaysBelowTheEnd()
+{
+    BVersionUpdater updater;
+    QSignalSpy spy(&updater, &BVersionUpdater::downloadNewVersionProgressUpdated);
+    auto* manager = updater.findChild<BVersionUpdateManager*>();
+    QVERIFY(manager);
+    emit manager->downloadLatestVersionProgress(1000, 1000);
+    emit manager->downloadLatestVersionProgress(500, 0);
+    emit manager->downloadLatestVersionProgress(500, -1);
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.at(0), (QList<QVariant>{true, 99}));
+    QCOMPARE(spy.at(1), (QList<QVariant>{true, 0}));
+    QCOMPARE(spy.at(2), (QList<QVariant>{true, 0}));
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void VersionUpdaterTest::checkAgainstService_data()
@@ -343,6 +360,8 @@ void VersionUpdaterTest::checkAgainstService()
     QCOMPARE(updater.getNewVersion(), hasNew ? latest : QString());
     QCOMPARE(updater.getNewVersionUrl(), hasNew ? path : QString());
     QCOMPARE(updater.getIsForceUpdate(), force);
+    // An answer without a newer release is an answer, not a failure.
+    QVERIFY(!updater.isLastCheckFailed());
     QCOMPARE(requestsFor("/client/desktop/ReleaseHistory.xml"), 1);
 }
 
@@ -361,6 +380,7 @@ void VersionUpdaterTest::checkFailsOnErrorStatus()
         mService->addFault("GET", "/client/desktop/ReleaseHistory.xml", fault);
         QVERIFY(check(updater, QStringLiteral("1.0"), &answer));
         QCOMPARE(answer, (QList<QVariant>{false, QString(), false}));
+        QVERIFY(updater.isLastCheckFailed());
         QVERIFY(updater.getNewVersion().isEmpty());
         QVERIFY(updater.getNewVersionUrl().isEmpty());
         QVERIFY(!updater.updateNewVersion());
