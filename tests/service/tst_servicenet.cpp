@@ -103,6 +103,8 @@ private slots:
     void certificateOfAnotherAuthorityRefused();
     void fileTransfersRefuseAnotherAuthority_data();
     void fileTransfersRefuseAnotherAuthority();
+    void fileTransfersCheckTheHostName_data();
+    void fileTransfersCheckTheHostName();
     void replyReachesHandlerOnItsThread_data();
     void replyReachesHandlerOnItsThread();
     void cancelEndsDownloadsOnEveryThread();
@@ -585,6 +587,59 @@ void ServiceNetTest::fileTransfersRefuseAnotherAuthority()
     QCOMPARE(handler.status, 0);
     QVERIFY(handler.body.isEmpty());
     QVERIFY(other.requests().empty());
+    other.stop();
+}
+
+void ServiceNetTest::fileTransfersCheckTheHostName_data()
+{
+    // The service's certificate names 127.0.0.1 and localhost, and nothing else.
+    QTest::addColumn<QString>("bindAddress");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("download by name") << "127.0.0.1" << "localhost" << false << true;
+    QTest::newRow("upload by name") << "127.0.0.1" << "localhost" << true << true;
+    QTest::newRow("download from an address it does not name") << "127.0.0.2" << "127.0.0.2" << false << false;
+    QTest::newRow("upload to an address it does not name") << "127.0.0.2" << "127.0.0.2" << true << false;
+}
+
+void ServiceNetTest::fileTransfersCheckTheHostName()
+{
+    QFETCH(QString, bindAddress);
+    QFETCH(QString, host);
+    QFETCH(bool, upload);
+    QFETCH(bool, accepted);
+    QTemporaryDir otherData;
+    QVERIFY(otherData.isValid());
+    ls::Options options = serviceOptions(otherData.path(), "server");
+    options.bindAddress = bindAddress.toStdString();
+    ls::LocalService other(options);
+    QVERIFY2(other.start(), other.error().c_str());
+    const QString token = qs(other.tokenFor(ls::Sample::user1));
+
+    using Brevik::Pav::TRVCore::HttpsClient;
+    const QString url = QStringLiteral("https://%1:%2/document/api/id/file/x").arg(host).arg(other.port());
+    const HttpsClient::HeaderMap headers { { "Authorization", "Bearer " + token.toLatin1() } };
+    RecordingHandler handler;
+    QBuffer content;
+    content.setData(QByteArray(300 * 1024, 'x'));
+    QVERIFY(content.open(QIODevice::ReadOnly));
+    if (upload)
+        HttpsClient::post(url + QStringLiteral("?upload"), headers, { { "fileName", "a.bin" } }, &content, &handler);
+    else
+        HttpsClient::getFile(url + QStringLiteral("?content"), headers, &handler);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    if (accepted) {
+        // The answer itself does not matter here (no such file): it came over a trusted connection.
+        QCOMPARE(handler.sslErrorCount, 0);
+        QVERIFY(handler.status > 0);
+        QVERIFY(!other.requests().empty());
+    } else {
+        QVERIFY(handler.sslErrorCount > 0);
+        QVERIFY(handler.errors.contains(QNetworkReply::SslHandshakeFailedError));
+        QCOMPARE(handler.status, 0);
+        QVERIFY(other.requests().empty());
+    }
     other.stop();
 }
 

@@ -4,7 +4,7 @@
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSslSocket>
+#include "TlsConnection.h"
 #include <QUrl>
 
 #include <cstring>
@@ -101,19 +101,18 @@ KeptConnections* KeptConnections::of(QNetworkAccessManager* manager)
     return new KeptConnections(manager);
 }
 
-QSslSocket* KeptConnections::take(const QString& host, quint16 port)
+TlsConnection* KeptConnections::take(const QString& host, quint16 port)
 {
     const QString key = keyOf(host, port);
     for (int i = mIdle.size() - 1; i >= 0; --i) {
         if (mIdle.at(i).key != key)
             continue;
-        QSslSocket* socket = mIdle.at(i).socket.data();
+        TlsConnection* socket = mIdle.at(i).socket.data();
         mIdle.removeAt(i);
         if (!socket)
             continue;
         socket->disconnect(this);
-        if (socket->state() == QAbstractSocket::ConnectedState && socket->isEncrypted()
-            && socket->bytesAvailable() == 0)
+        if (socket->isOpen() && socket->bytesAvailable() == 0)
             return socket;
         socket->abort();
         socket->deleteLater();
@@ -121,23 +120,23 @@ QSslSocket* KeptConnections::take(const QString& host, quint16 port)
     return nullptr;
 }
 
-void KeptConnections::giveBack(QSslSocket* socket, const QString& host, quint16 port)
+void KeptConnections::giveBack(TlsConnection* socket, const QString& host, quint16 port)
 {
     socket->setParent(this);
     // A server that closes an idle connection, or says anything on it, ends it here.
-    connect(socket, &QSslSocket::disconnected, this, [this, socket]() { drop(socket); });
-    connect(socket, &QSslSocket::readyRead, this, [this, socket]() { drop(socket); });
-    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket]() { drop(socket); });
+    connect(socket, &TlsConnection::disconnected, this, [this, socket]() { drop(socket); });
+    connect(socket, &TlsConnection::readyRead, this, [this, socket]() { drop(socket); });
+    connect(socket, &TlsConnection::errorOccurred, this, [this, socket]() { drop(socket); });
     mIdle.append(Idle { keyOf(host, port), socket });
     while (mIdle.size() > kMaxIdle) {
-        if (QSslSocket* oldest = mIdle.first().socket.data())
+        if (TlsConnection* oldest = mIdle.first().socket.data())
             drop(oldest);
         else
             mIdle.removeFirst();
     }
 }
 
-void KeptConnections::drop(QSslSocket* socket)
+void KeptConnections::drop(TlsConnection* socket)
 {
     for (int i = mIdle.size() - 1; i >= 0; --i) {
         if (mIdle.at(i).socket == socket || mIdle.at(i).socket.isNull())
@@ -234,31 +233,29 @@ void DirectHttpsReply::start()
         fail(ProtocolFailure, QStringLiteral("The upload source could not be read"));
         return;
     }
-    if (QSslSocket* idle = KeptConnections::of(mManager)->take(mHost, mPort)) {
+    if (TlsConnection* idle = KeptConnections::of(mManager)->take(mHost, mPort)) {
         mReused = true;
         connectSocket(idle);
         sendHead();
         return;
     }
     mReused = false;
-    auto* socket = new QSslSocket(this);
-    socket->setSslConfiguration(mSsl);
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    auto* socket = new TlsConnection(mSsl, this);
     socket->setReadBufferSize(kSocketBufferSize);
     connectSocket(socket);
-    socket->connectToHostEncrypted(mHost, mPort);
+    socket->connectToHost(mHost, mPort);
 }
 
-void DirectHttpsReply::connectSocket(QSslSocket* socket)
+void DirectHttpsReply::connectSocket(TlsConnection* socket)
 {
     mSocket = socket;
     socket->setParent(this);
-    connect(socket, &QSslSocket::encrypted, this, &DirectHttpsReply::sendHead);
-    connect(socket, &QSslSocket::encryptedBytesWritten, this, &DirectHttpsReply::pump);
-    connect(socket, &QSslSocket::readyRead, this, &DirectHttpsReply::onReadyRead);
-    connect(socket, &QAbstractSocket::errorOccurred, this, &DirectHttpsReply::onSocketError);
-    connect(socket, &QSslSocket::disconnected, this, &DirectHttpsReply::onDisconnected);
-    connect(socket, QOverload<const QList<QSslError>&>::of(&QSslSocket::sslErrors), this,
+    connect(socket, &TlsConnection::encrypted, this, &DirectHttpsReply::sendHead);
+    connect(socket, &TlsConnection::bytesWritten, this, &DirectHttpsReply::pump);
+    connect(socket, &TlsConnection::readyRead, this, &DirectHttpsReply::onReadyRead);
+    connect(socket, &TlsConnection::errorOccurred, this, &DirectHttpsReply::onSocketError);
+    connect(socket, &TlsConnection::disconnected, this, &DirectHttpsReply::onDisconnected);
+    connect(socket, &TlsConnection::sslErrors, this,
             [this](const QList<QSslError>& errors) {
                 // Reported, never ignored: the handshake fails and so does the reply.
                 emit sslErrors(errors);
@@ -291,7 +288,7 @@ void DirectHttpsReply::pump()
     }
     if (mBlock.size() != kBlockSize)
         mBlock.resize(kBlockSize);
-    while (mFileSent < mFileSize && mSocket->bytesToWrite() + mSocket->encryptedBytesToWrite() < kHighWater) {
+    while (mFileSent < mFileSize && mSocket->bytesToWrite() < kHighWater) {
         const qint64 read = mDevice->read(mBlock.data(), qMin<qint64>(kBlockSize, mFileSize - mFileSent));
         if (read <= 0) {
             fail(ProtocolFailure, QStringLiteral("The upload source could not be read"));
@@ -606,13 +603,13 @@ void DirectHttpsReply::fail(NetworkError code, const QString& text)
 
 void DirectHttpsReply::releaseSocket(bool keep)
 {
-    QSslSocket* socket = mSocket;
+    TlsConnection* socket = mSocket;
     if (!socket)
         return;
     mSocket = nullptr;
     mSsl = socket->sslConfiguration();
     socket->disconnect(this);
-    if (keep && socket->state() == QAbstractSocket::ConnectedState) {
+    if (keep && socket->isOpen()) {
         KeptConnections::of(mManager)->giveBack(socket, mHost, mPort);
         return;
     }

@@ -10,11 +10,12 @@
 
 class QIODevice;
 class QNetworkAccessManager;
-class QSslSocket;
 
 namespace Brevik {
 namespace Pav {
 namespace TRVCore {
+
+class TlsConnection;
 
 // The idle kept connections of one thread, by host and port. A connection comes back here
 // after a complete exchange that leaves it open, and leaves (deleted) when the server
@@ -29,16 +30,16 @@ public:
     static KeptConnections* of(QNetworkAccessManager* manager);
 
     // An idle connection to host and port that is still open, or null.
-    QSslSocket* take(const QString& host, quint16 port);
-    void giveBack(QSslSocket* socket, const QString& host, quint16 port);
+    TlsConnection* take(const QString& host, quint16 port);
+    void giveBack(TlsConnection* socket, const QString& host, quint16 port);
 
 private:
     explicit KeptConnections(QObject* parent);
-    void drop(QSslSocket* socket);
+    void drop(TlsConnection* socket);
 
     struct Idle {
         QString key;
-        QPointer<QSslSocket> socket;
+        QPointer<TlsConnection> socket;
     };
     QList<Idle> mIdle;
 };
@@ -98,7 +99,7 @@ private:
 
     void prepare(const QNetworkRequest& request, const QByteArray& verb, qint64 bodySize);
     void start();
-    void connectSocket(QSslSocket* socket);
+    void connectSocket(TlsConnection* socket);
     void sendHead();
     void pump();
     void onReadyRead();
@@ -131,7 +132,7 @@ private:
     qint64 mBodySize = 0;
     bool mHeadersSafe = true;
 
-    QSslSocket* mSocket = nullptr;
+    TlsConnection* mSocket = nullptr;
     bool mReused = false;
     bool mRetried = false;
     bool mHeadSent = false;
