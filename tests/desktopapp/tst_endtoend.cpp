@@ -398,7 +398,7 @@ private slots:
                             QString::fromLatin1(ls::Sample::user2Password)};
         secrets << mTokens;
         QMutexLocker lock(&loggedLinesMutex());
-        QVERIFY(!loggedLines().isEmpty() || true);
+        QVERIFY(!loggedLines().isEmpty());
         for (const QString& line : loggedLines()) {
             for (const QString& secret : secrets)
                 QVERIFY2(!secret.isEmpty() && !line.contains(secret), qPrintable(line));
