@@ -61,8 +61,8 @@ void person(Canvas& c, const QPointF& centre, qreal scale)
     c.p.drawPath(body);
 }
 
-// The first-run tutorial's workspace pictures: a card of the ink colour with a stack of
-// pages, in real pixels; the project card is dimmed so its white caption reads.
+// The first-run tutorial's workspace pictures, in real pixels: a card of the ink colour
+// with a stack of pages; the project card is a plain dimmed card under its white caption.
 void workspaceCard(Canvas& c, bool dimmed)
 {
     c.p.save();
@@ -75,6 +75,13 @@ void workspaceCard(Canvas& c, bool dimmed)
     c.p.setPen(Qt::NoPen);
     c.p.setBrush(wash);
     c.p.drawRoundedRect(area, 6, 6);
+    if (dimmed) {
+        // Only a shade: the caption and its icon sit in the middle.
+        c.p.setBrush(QColor(0, 0, 0, 110));
+        c.p.drawRoundedRect(area, 6, 6);
+        c.p.restore();
+        return;
+    }
     const qreal unit = qMin(area.width(), area.height()) / 16.0;
     const QPointF centre = area.center();
     for (int i = 2; i >= 0; --i) {
@@ -87,10 +94,6 @@ void workspaceCard(Canvas& c, bool dimmed)
     for (int line = 0; line < 4; ++line)
         c.p.drawRect(QRectF(centre + QPointF(-unit * 2.2, -unit * 3.0 + line * unit * 1.1),
                             QSizeF(unit * (line == 3 ? 2.0 : 3.6), unit * 0.3)));
-    if (dimmed) {
-        c.p.setBrush(QColor(0, 0, 0, 110));
-        c.p.drawRoundedRect(area, 6, 6);
-    }
     c.p.restore();
 }
 
