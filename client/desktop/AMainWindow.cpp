@@ -5,6 +5,7 @@
 #include "ASettingDialog.h"
 #include "ASettingMenu.h"
 #include "ASystemTrayIcon.h"
+#include "ATutorDialog.h"
 #include "TRVApplication.h"
 #include "TRVStartupParameters.h"
 #include "TRVStatisticManager.h"
@@ -16,6 +17,7 @@
 #include "Dialogs/AWarningDialog.h"
 #include "MUser.h"
 #include "MWorkspace.h"
+#include "Panel/ADocumentPanel.h"
 #include "ServiceConfig.h"
 #include "Sync/ASyncManager.h"
 #include "Util/FileUtil.h"
@@ -122,9 +124,8 @@ void AMainWindow::setupForm()
     titleRow->addLayout(buttonColumn);
     verticalLayout5->addWidget(mTitleWidget);
 
-    // The document panel (file, share and favourite tabs) joins here as "documentPage";
-    // until then an empty area of its size policy holds its place.
-    mDocumentPage = new QWidget(this);
+    mDocumentPage = new TRVStudio::ADocumentPanel(this);
+    mDocumentPage->setObjectName(QStringLiteral("documentPage"));
     mDocumentPage->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     verticalLayout5->addWidget(mDocumentPage);
 
@@ -145,13 +146,14 @@ void AMainWindow::setupForm()
 void AMainWindow::init()
 {
     mWorkspaceButton->initContext(mWorld, this);
-    // The document panel's initContext (world, this window) joins here.
+    mDocumentPage->initContext(mWorld, this);
     mSyncManager = new TRVStudio::ASyncManager(mWorld, nullptr);
     initTitleBar();
     initStatusBar();
 
-    // The document panel's fileNumberChanged(int) and warningTriggered(const QString&, int)
-    // join here, to setStatusFileNum and setStatusWarning.
+    connect(mDocumentPage, SIGNAL(fileNumberChanged(int)), this, SLOT(setStatusFileNum(int)));
+    connect(mDocumentPage, SIGNAL(warningTriggered(const QString&, int)), this,
+            SLOT(setStatusWarning(const QString&, int)));
     TRVController::BZCloudManager* manager = getCloudManager();
     if (!manager)
         return;
@@ -287,8 +289,7 @@ void AMainWindow::afterLogin()
         return;
     }
     QCoreApplication::processEvents();
-    // The first-run tutorial over this window (ATutorDialog::showTutorial with the world
-    // and this window) joins here with the document panel.
+    ATutorDialog::showTutorial(mWorld, this);
     AConfiguration::setIsFirstRun(false);
 }
 

@@ -11,6 +11,7 @@ class BZCloudManager;
 }
 namespace TRVStudio {
 class ACloudWorld;
+class ADocumentPanel;
 class ASyncManager;
 class AWorkspaceButton;
 class ZLinkToolButton;
@@ -54,6 +55,7 @@ public:
     TRVStudio::ASyncManager* getSyncManager() const { return mSyncManager; }
     TRVStudio::ACloudWorld* getWorld() const { return mWorld; }
     ASystemTrayIcon* getTrayIcon() const { return mTrayIcon; }
+    TRVStudio::ADocumentPanel* getDocumentPanel() const { return mDocumentPage; }
 
     // The addresses of the user centre and of the active workspace's web page.
     static QString userCenterUrl();
@@ -97,7 +99,7 @@ private:
     TRVStudio::ZSysMinimizeButton* mSysMinimizeButton = nullptr;
     TRVStudio::ZSysNormalMaximizeButton* mSysNormalMaximizeButton = nullptr;
     TRVStudio::ZSysCloseButton* mSysCloseButton = nullptr;
-    QWidget* mDocumentPage = nullptr;
+    TRVStudio::ADocumentPanel* mDocumentPage = nullptr;
     TRVStudio::ZStatusBar* mStatusBar = nullptr;
     TRVStudio::ZLinkToolButton* mStatusJumpWebButton = nullptr;
 };

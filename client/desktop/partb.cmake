@@ -6,6 +6,7 @@ set(DESKTOP_B_SOURCES
     ALoginDialog.h ALoginDialog.cpp
     ASettingDialog.h ASettingDialog.cpp
     SyncWorkspaceModel.h SyncWorkspaceModel.cpp
+    ATutorDialog.h ATutorDialog.cpp
 )
 # The service hosts (header only) and the desktop layer's interface: its objects are
 # inside the client libraries already, so only its headers are used here.

@@ -125,6 +125,9 @@ void MWorkspace::fromJson(const QJsonObject& object, MWorkspace& workspace)
     workspace.m_name = object.value(QLatin1String("name")).toString();
     workspace.m_description = object.value(QLatin1String("description")).toString();
     workspace.m_defaultWorkspace = object.value(QLatin1String("permanent")).toBool();
+    // The kind (0 personal, 1 enterprise, 2 project) as the service sends it: the client
+    // asks isProject to decide whether the first-run tutorial is needed.
+    workspace.m_type = quint8(Json::toInt8(object.value(QLatin1String("type"))));
     workspace.m_creator = MUserBrief::fromJson(object);
     workspace.m_status = Json::toInt8(object.value(QLatin1String("status")));
     workspace.m_createTime = Json::toInt64(object.value(QLatin1String("createTime")));

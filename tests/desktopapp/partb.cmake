@@ -23,3 +23,13 @@ if(TARGET localservice)
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
     target_include_directories(desktopapp_dialogstart PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
 endif()
+if(TARGET localservice)
+    trv_add_qtest(NAME desktopapp_tutorial SOURCES tst_tutorial.cpp DesktopAppFixture.h
+        LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+endif()
+if(TARGET localservice)
+    # The whole program through its widgets.
+    trv_add_qtest(NAME desktopapp_endtoend SOURCES tst_endtoend.cpp DesktopAppFixture.h DesktopFakes.h
+        LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+    target_include_directories(desktopapp_endtoend PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
+endif()

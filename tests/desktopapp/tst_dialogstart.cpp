@@ -107,7 +107,9 @@ void DialogStartTest::loginThroughTheDialog()
     QCOMPARE(dialogs, 1);
     QCOMPARE(releaseRequestsAtLogin, 1);
     QCOMPARE(mFixture.requests("POST", kTokenPath), 1);
-    QCOMPARE(mFixture.requests("POST", kReportPath), 1);
+    // The report goes out beside the login; the main window's panel lists its folder at
+    // the same time, so it may still be on its way.
+    QVERIFY(TrvTest::waitUntil([&] { return mFixture.requests("POST", kReportPath) == 1; }));
     QVERIFY(TRVDesktop::TRVStatisticManager::isReported());
     DesktopTest::AMainWindow* window = Fixture::window();
     QVERIFY(window->isVisible());

@@ -13,12 +13,19 @@
 #include "LinuxDesktopPlatform.h"
 #include "MFile.h"
 #include "MWorkspace.h"
+#include "Explorer/AFileExplorer.h"
+#include "Panel/ADocumentPanel.h"
+#include "Share/AShareExplorer.h"
 #include "Sync/ASyncManager.h"
 #include "Widgets/ZStatusBar.h"
 
 #include <QCheckBox>
 #include <QLocalSocket>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
+#include <QVBoxLayout>
 
 using namespace DesktopTest;
 using Brevik::Pav::TRVDesktop::AExitWarningDialog;
@@ -120,6 +127,36 @@ private slots:
         QCOMPARE(mFixture.requests("POST", "/oauth2/token"), 0);
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY2(!widget->isVisible() || widget == window, widget->metaObject()->className());
+    }
+
+    // The document panel sits between title row and status bar; the file list's count and
+    // the explorers' warnings reach the status bar; a logout disables the panel and the
+    // next token login brings it back.
+    void documentPanelWiring()
+    {
+        AMainWindow* window = Fixture::window();
+        auto* panel = window->findChild<Brevik::Pav::TRVStudio::ADocumentPanel*>(QStringLiteral("documentPage"));
+        QVERIFY(panel);
+        QCOMPARE(panel, window->getDocumentPanel());
+        QCOMPARE(panel->sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
+        auto* layout = qobject_cast<QVBoxLayout*>(window->layout());
+        QVERIFY(layout);
+        QCOMPARE(layout->indexOf(panel), 1);
+        QVERIFY(panel->getFileExplorer());
+
+        // The active workspace's root is listed by the panel itself.
+        QVERIFY(TrvTest::waitUntil([] { return statusBar()->getFileNumber() > 0; }, kGuard));
+        emit panel->getFileExplorer()->fileNumberChanged(42);
+        QCOMPARE(statusBar()->getFileNumber(), 42);
+        emit panel->getShareExplorer()->warningTriggered(QStringLiteral("share warning"), 2);
+        QCOMPARE(statusBar()->getWarningText(), QStringLiteral("share warning"));
+        QCOMPARE(statusBar()->getWarningLevel(), 2);
+
+        QVERIFY(panel->isEnabled());
+        window->getWorld()->logout();
+        QVERIFY(!panel->isEnabled());
+        QVERIFY(mFixture.startSignedIn());
+        QVERIFY(Fixture::window()->getDocumentPanel()->isEnabled());
     }
 
     void closePaths_data()
@@ -286,17 +323,24 @@ private slots:
     }
 
     // A failed token login runs no first-run step; a working one does them once.
+    // The tutorial comes only after a working login, and only for a user without a project
+    // workspace (here: a workspace list that holds only the personal one).
     void firstRunAfterTokenLogin_data()
     {
         QTest::addColumn<bool>("validToken");
+        QTest::addColumn<bool>("withProject");
         QTest::addColumn<bool>("firstRunAfter");
-        QTest::newRow("refused token") << false << true;
-        QTest::newRow("signed in") << true << false;
+        QTest::addColumn<bool>("tutorial");
+        QTest::newRow("refused token") << false << true << true << false;
+        QTest::newRow("signed in, project workspace") << true << true << false << false;
+        QTest::newRow("signed in, no project workspace") << true << false << false << true;
     }
 
     void firstRunAfterTokenLogin()
     {
         QFETCH(bool, validToken);
+        QFETCH(bool, withProject);
+        QFETCH(bool, tutorial);
         // A backup folder chosen earlier for a workspace gets registered by the first-run steps.
         const QString userId = Fixture::window()->getCloudManager()->getCurrentUser()->getId();
         const QString workspaceId = QString::fromStdString(mFixture.service->workspaceId("Team Space"));
@@ -308,6 +352,25 @@ private slots:
         const QString token = validToken ? QString::fromStdString(mFixture.service->tokenFor(ls::Sample::user1))
                                          : QStringLiteral("not-a-token");
         QVERIFY(mFixture.writeConfiguration(token));
+        const QString personalId = QString::fromStdString(mFixture.service->workspaceId("Alice Personal"));
+        if (!withProject) {
+            ls::Fault onlyPersonal;
+            onlyPersonal.status = 200;
+            // Until the login is done every list (and, harmlessly, every other answer under
+            // it) holds only the personal workspace.
+            onlyPersonal.body = QJsonDocument(QJsonObject{
+                {"code", 0}, {"message", "success"},
+                {"data", QJsonArray{QJsonObject{{"id", personalId}, {"name", "Alice Personal"}, {"type", 0},
+                                                {"permanent", true}, {"status", 0}, {"createTime", 0},
+                                                {"creatorId", userId}, {"displayName", "Alice Example"},
+                                                {"memberRole", 0}, {"memberStatus", 1}}}}}).toJson().toStdString();
+            mFixture.service->addFault("GET", "/v3/ws/", onlyPersonal);
+        }
+        QString tutorialShown;
+        onNextModal([&](QWidget* modal) {
+            tutorialShown = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        });
         TRVApplication* application = TRVApplication::instance();
         QVERIFY(application->start());
         QSignalSpy done(application->getWorld(), SIGNAL(loginDone(int)));
@@ -316,8 +379,11 @@ private slots:
         QVERIFY(TrvTest::waitUntil([&] { return !done.isEmpty(); }, kGuard));
         QCOMPARE(done.first().first().toInt() == 0, validToken);
         QTEST(AConfiguration::isFirstRun(), "firstRunAfter");
+        QCOMPARE(tutorialShown, tutorial ? QStringLiteral("Brevik::Pav::TRVDesktop::ATutorDialog") : QString());
+        cancelModalWatchers();
+        mFixture.service->clearFaults();
         QCOMPARE(application->getMainWindow()->getSyncManager()->GetWorkspaceSyncPath(workspaceId),
-                 validToken ? backupFolder : QString());
+                 validToken && withProject ? backupFolder : QString());
         mFixture.setFirstRun(false);
         QVERIFY(mFixture.startSignedIn());
     }

@@ -57,7 +57,8 @@ private slots:
     void quotaReader();
     void quotaExpiry_data();
     void quotaExpiry();
-    void typeOfUnreadWorkspace();
+    void typeOfWorkspace_data();
+    void typeOfWorkspace();
     void copyInformation();
     void copyOwnsItsQuota();
     void shareLinkUpkeep();
@@ -418,12 +419,30 @@ void TestWorkspace::quotaExpiry()
     QVERIFY(!MWorkspaceQuota::fromJson(jsonObject(R"({"data":{"quota":[]}})")).isExpiredTime());
 }
 
-void TestWorkspace::typeOfUnreadWorkspace()
+void TestWorkspace::typeOfWorkspace_data()
 {
-    const MWorkspace workspace = MWorkspace::fromJson(jsonObject(R"({"id":"w","type":2})"));
-    QVERIFY(workspace.isPersonal());
-    QVERIFY(!workspace.isEnterprise());
-    QVERIFY(!workspace.isProject());
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<bool>("personal");
+    QTest::addColumn<bool>("enterprise");
+    QTest::addColumn<bool>("project");
+    QTest::newRow("no type") << R"({"id":"w"})" << true << false << false;
+    QTest::newRow("personal") << R"({"id":"w","type":0})" << true << false << false;
+    QTest::newRow("enterprise") << R"({"id":"w","type":1})" << false << true << false;
+    QTest::newRow("project") << R"({"id":"w","type":2})" << false << false << true;
+    QTest::newRow("project with flag") << R"({"id":"w","type":66})" << false << false << true;
+    QTest::newRow("unknown kind") << R"({"id":"w","type":3})" << false << false << false;
+    QTest::newRow("text is no number") << R"({"id":"w","type":"2"})" << true << false << false;
+}
+
+void TestWorkspace::typeOfWorkspace()
+{
+    QFETCH(QString, json);
+    const MWorkspace workspace = MWorkspace::fromJson(jsonObject(json.toUtf8().constData()));
+    QTEST(workspace.isPersonal(), "personal");
+    QTEST(workspace.isEnterprise(), "enterprise");
+    QTEST(workspace.isProject(), "project");
+    // A copy keeps the kind.
+    QCOMPARE(MWorkspace(workspace).isProject(), workspace.isProject());
 }
 
 void TestWorkspace::copyInformation()

@@ -1,5 +1,5 @@
 // The client program's own windows: the signed-in main window, the user menu, the tray
-// menu and the exit confirmation.
+// menu, the exit confirmation and the first-run tutorial over the main window.
 #include "Gallery.h"
 #include "GalleryService.h"
 
@@ -8,6 +8,7 @@
 #include "ASettingMenu.h"
 #include "ASystemTrayIcon.h"
 #include "ASystemTrayMenu.h"
+#include "ATutorDialog.h"
 #include "AUserInfoButton.h"
 
 #include "ACloudWorld.h"
@@ -16,6 +17,8 @@
 #include "Widgets/ZSysButtons.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -135,4 +138,38 @@ TRV_GALLERY_PAGE(desktopExitWarning)
     ProgramStyle style;
     AExitWarningDialog dialog(session.parentWindow());
     session.save(&dialog);
+}
+
+TRV_GALLERY_PAGE(desktopTutorial)
+{
+    ProgramStyle style;
+    SignedInWindow signedIn;
+    if (!signedIn.ready)
+        return;
+    AMainWindow* window = signedIn.window.get();
+    window->move(20, 20);
+    window->show();
+    Gallery::settleUntil([window] {
+        return !window->findChild<TRVStudio::ZSysUserButton*>(QStringLiteral("sysUserButton"))
+                    ->getUserName()
+                    .isEmpty();
+    });
+    // As the main window runs it, but shown without its own event loop; the pointer away
+    // from the project picture.
+    QCursor::setPos(0, 0);
+    TRVDesktop::ATutorDialog tutorial(signedIn.world.get(), window);
+    tutorial.resize(window->size());
+    tutorial.move(window->pos());
+    tutorial.show();
+    Gallery::settleUntil([] { return false; }, 300);
+    session.save(&tutorial);
+    session.saveScreen(QStringLiteral("overWindow"));
+
+    QWidget* picture = tutorial.findChild<QWidget*>(QStringLiteral("wsProjectIcon"));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(picture, &enter);
+    Gallery::settleUntil([] { return false; }, 100);
+    session.save(&tutorial, QStringLiteral("hover"));
+    tutorial.hide();
+    window->hide();
 }

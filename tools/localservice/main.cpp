@@ -1,5 +1,7 @@
-// corvela-localservice --data DIR --port N [--cert FILE --key FILE]
-// Serves the local stand-in of the web service until SIGINT or SIGTERM.
+// corvela-localservice --data DIR --port N [--cert FILE --key FILE] [--request-log FILE]
+// Serves the local stand-in of the web service until SIGINT or SIGTERM. With --request-log
+// it appends one line per answered request, "METHOD PATH" (the path without its query),
+// so that scripts can wait for what a client asked.
 
 #include "LocalService.h"
 
@@ -7,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -22,7 +26,7 @@ void onSignal(int)
 
 int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s --data DIR --port N [--cert FILE --key FILE]\n", program);
+    std::fprintf(stderr, "usage: %s --data DIR --port N [--cert FILE --key FILE] [--request-log FILE]\n", program);
     return 2;
 }
 
@@ -32,6 +36,7 @@ int main(int argc, char* argv[])
 {
     corvela::localservice::Options options;
     options.port = 8443;
+    std::string requestLog;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -49,6 +54,8 @@ int main(int argc, char* argv[])
             options.certFile = value;
         } else if (arg == "--key") {
             options.keyFile = value;
+        } else if (arg == "--request-log") {
+            requestLog = value;
         } else {
             return usage(argv[0]);
         }
@@ -65,8 +72,25 @@ int main(int argc, char* argv[])
     std::signal(SIGTERM, onSignal);
     std::printf("%s\n", service.baseUrl().c_str());
     std::fflush(stdout);
-    while (!gStop)
+    std::ofstream log;
+    if (!requestLog.empty()) {
+        log.open(requestLog, std::ios::app);
+        if (!log) {
+            std::fprintf(stderr, "corvela-localservice: cannot write %s\n", requestLog.c_str());
+            service.stop();
+            return 1;
+        }
+    }
+    size_t logged = 0;
+    while (!gStop) {
         ::usleep(100 * 1000);
+        if (!log.is_open())
+            continue;
+        const std::vector<corvela::localservice::RecordedRequest> requests = service.requests();
+        for (; logged < requests.size(); ++logged)
+            log << requests[logged].method << ' ' << requests[logged].path << '\n';
+        log.flush();
+    }
     service.stop();
     return 0;
 }

@@ -61,6 +61,42 @@ void person(Canvas& c, const QPointF& centre, qreal scale)
     c.p.drawPath(body);
 }
 
+// The first-run tutorial's workspace pictures, in real pixels: a card of the ink colour
+// with a stack of pages; the project card is a plain dimmed card under its white caption.
+void workspaceCard(Canvas& c, bool dimmed)
+{
+    c.p.save();
+    c.p.resetTransform();
+    c.p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area(QPointF(0, 0), QSizeF(c.size));
+    QLinearGradient wash(area.topLeft(), area.bottomRight());
+    wash.setColorAt(0, c.ink.lighter(125));
+    wash.setColorAt(1, c.ink.darker(110));
+    c.p.setPen(Qt::NoPen);
+    c.p.setBrush(wash);
+    c.p.drawRoundedRect(area, 6, 6);
+    if (dimmed) {
+        // Only a shade: the caption and its icon sit in the middle.
+        c.p.setBrush(QColor(0, 0, 0, 110));
+        c.p.drawRoundedRect(area, 6, 6);
+        c.p.restore();
+        return;
+    }
+    const qreal unit = qMin(area.width(), area.height()) / 16.0;
+    const QPointF centre = area.center();
+    for (int i = 2; i >= 0; --i) {
+        const QRectF page(centre + QPointF(-unit * 3.0 + i * unit * 0.8, -unit * 4.2 + i * unit * 0.6),
+                          QSizeF(unit * 5.0, unit * 6.4));
+        c.p.setBrush(i == 0 ? QColor(Qt::white) : QColor(255, 255, 255, 150 - i * 40));
+        c.p.drawRoundedRect(page, unit * 0.3, unit * 0.3);
+    }
+    c.p.setBrush(c.ink);
+    for (int line = 0; line < 4; ++line)
+        c.p.drawRect(QRectF(centre + QPointF(-unit * 2.2, -unit * 3.0 + line * unit * 1.1),
+                            QSizeF(unit * (line == 3 ? 2.0 : 3.6), unit * 0.3)));
+    c.p.restore();
+}
+
 using Painter = std::function<void(Canvas&)>;
 
 const QHash<QString, Painter>& painters()
@@ -237,6 +273,16 @@ const QHash<QString, Painter>& painters()
              c.fill(Qt::white);
              c.p.drawRoundedRect(QRectF(7.2, 5.5, 1.6, 5.2), 0.8, 0.8);
              c.p.drawEllipse(QPointF(8, 12.4), 0.95, 0.95);
+         }},
+        // First-run tutorial.
+        {QStringLiteral("tutor-workspace"), [](Canvas& c) { workspaceCard(c, false); }},
+        {QStringLiteral("tutor-workspace-mask"), [](Canvas& c) { workspaceCard(c, true); }},
+        {QStringLiteral("tutor-create"),
+         [](Canvas& c) {
+             c.outline(c.ink);
+             c.p.drawEllipse(QPointF(8, 8), 6.8, 6.8);
+             c.p.drawLine(QPointF(8, 4.6), QPointF(8, 11.4));
+             c.p.drawLine(QPointF(4.6, 8), QPointF(11.4, 8));
          }},
     };
     return table;
