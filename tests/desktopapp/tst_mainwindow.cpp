@@ -73,15 +73,19 @@ private:
                                                              const QString& name)
     {
         auto* manager = Fixture::window()->getCloudManager();
-        QSignalSpy listed(manager, SIGNAL(queryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
         manager->queryChildren(workspaceId, folder.toWeakRef(), false, true);
-        if (!TrvTest::waitUntil([&] { return !listed.isEmpty(); }, kGuard))
-            return {};
-        for (const auto& child : *folder->getChildren()) {
-            if (child->getFileName() == name)
-                return child;
-        }
-        return {};
+        // Other listings (the panel's own) may finish first: wait for this folder's child.
+        QSharedPointer<Brevik::Pav::TRVModel::MFile> found;
+        TrvTest::waitUntil(
+            [&] {
+                for (const auto& child : *folder->getChildren()) {
+                    if (child->getFileName() == name)
+                        found = child;
+                }
+                return !found.isNull();
+            },
+            kGuard);
+        return found;
     }
 
     static ZStatusBar* statusBar() { return Fixture::window()->findChild<ZStatusBar*>(QStringLiteral("statusBar")); }
@@ -397,6 +401,8 @@ private slots:
         AMainWindow* window = Fixture::window();
         auto* manager = window->getCloudManager();
         const QString workspaceId = QString::fromStdString(mFixture.service->workspaceId("Alice Personal"));
+        // The sign-in of the test before may still be listing the workspaces.
+        QVERIFY(TrvTest::waitUntil([&] { return manager->getWorkspaceById(workspaceId) != nullptr; }, kGuard));
         Brevik::Pav::TRVModel::MWorkspace* workspace = manager->getWorkspaceById(workspaceId);
         QVERIFY(workspace);
         const auto documents = childOf(workspaceId, workspace->getRootFolder(), QStringLiteral("Documents"));
