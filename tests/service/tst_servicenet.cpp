@@ -53,6 +53,22 @@ ls::Options serviceOptions(const QString& dataDir, const char* certBase)
     return TrvTest::localServiceOptions(dataDir, certBase);
 }
 
+// A file upload (of 300 KiB from content) or download at base, which go over the transfer
+// connections of the calling thread.
+void sendFileTransfer(const QString& base, const QString& token, bool upload, QBuffer* content,
+                      RecordingHandler* handler)
+{
+    using Brevik::Pav::TRVCore::HttpsClient;
+    const QString url = base + QStringLiteral("/document/api/id/file/x");
+    const HttpsClient::HeaderMap headers { { "Authorization", "Bearer " + token.toLatin1() } };
+    content->setData(QByteArray(300 * 1024, 'x'));
+    content->open(QIODevice::ReadOnly);
+    if (upload)
+        HttpsClient::post(url + QStringLiteral("?upload"), headers, { { "fileName", "a.bin" } }, content, handler);
+    else
+        HttpsClient::getFile(url + QStringLiteral("?content"), headers, handler);
+}
+
 // Runs functions on a thread of its own with an event loop.
 class Worker
 {
@@ -570,17 +586,9 @@ void ServiceNetTest::fileTransfersRefuseAnotherAuthority()
     ls::LocalService other(serviceOptions(otherData.path(), "other-server"));
     QVERIFY2(other.start(), other.error().c_str());
 
-    using Brevik::Pav::TRVCore::HttpsClient;
-    const QString url = QStringLiteral("https://") + qs(other.hostAndPort()) + QStringLiteral("/document/api/id/file/x");
-    const HttpsClient::HeaderMap headers { { "Authorization", "Bearer " + mToken.toLatin1() } };
     RecordingHandler handler;
     QBuffer content;
-    content.setData(QByteArray(300 * 1024, 'x'));
-    QVERIFY(content.open(QIODevice::ReadOnly));
-    if (upload)
-        HttpsClient::post(url + QStringLiteral("?upload"), headers, { { "fileName", "a.bin" } }, &content, &handler);
-    else
-        HttpsClient::getFile(url + QStringLiteral("?content"), headers, &handler);
+    sendFileTransfer(QStringLiteral("https://") + qs(other.hostAndPort()), mToken, upload, &content, &handler);
     QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
     QVERIFY(handler.sslErrorCount > 0);
     QVERIFY(handler.errors.contains(QNetworkReply::SslHandshakeFailedError));
@@ -617,17 +625,9 @@ void ServiceNetTest::fileTransfersCheckTheHostName()
     QVERIFY2(other.start(), other.error().c_str());
     const QString token = qs(other.tokenFor(ls::Sample::user1));
 
-    using Brevik::Pav::TRVCore::HttpsClient;
-    const QString url = QStringLiteral("https://%1:%2/document/api/id/file/x").arg(host).arg(other.port());
-    const HttpsClient::HeaderMap headers { { "Authorization", "Bearer " + token.toLatin1() } };
     RecordingHandler handler;
     QBuffer content;
-    content.setData(QByteArray(300 * 1024, 'x'));
-    QVERIFY(content.open(QIODevice::ReadOnly));
-    if (upload)
-        HttpsClient::post(url + QStringLiteral("?upload"), headers, { { "fileName", "a.bin" } }, &content, &handler);
-    else
-        HttpsClient::getFile(url + QStringLiteral("?content"), headers, &handler);
+    sendFileTransfer(QStringLiteral("https://%1:%2").arg(host).arg(other.port()), token, upload, &content, &handler);
     QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
     if (accepted) {
         // The answer itself does not matter here (no such file): it came over a trusted connection.

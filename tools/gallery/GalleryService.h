@@ -2,6 +2,7 @@
 
 // What pages that sign in share: the local service and waiting for the client's answers.
 
+#include "ACloudWorld.h"
 #include "BZCloudManager.h"
 #include "LocalServiceForClient.h"
 #include "MWorkspace.h"
@@ -9,8 +10,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QString>
+#include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,5 +60,29 @@ inline std::unique_ptr<corvela::localservice::LocalService> startService(const Q
     TrvTest::pointClientAt(*service, options);
     return service;
 }
+
+// A signed-in page's own local service and client store, in a temporary folder of its own.
+class PageService
+{
+public:
+    // False, with a line naming the page, when the service does not start.
+    bool start(const char* page)
+    {
+        std::string error;
+        mService = startService(mData.filePath(QStringLiteral("service")), &error);
+        if (!mService) {
+            std::fprintf(stderr, "%s: no local service: %s\n", page, error.c_str());
+            return false;
+        }
+        Brevik::Pav::TRVStudio::ACloudWorld::setDataLocation(mData.filePath(QStringLiteral("store")));
+        return true;
+    }
+    corvela::localservice::LocalService* get() const { return mService.get(); }
+    corvela::localservice::LocalService* operator->() const { return mService.get(); }
+
+private:
+    QTemporaryDir mData;
+    std::unique_ptr<corvela::localservice::LocalService> mService;
+};
 
 } // namespace Gallery

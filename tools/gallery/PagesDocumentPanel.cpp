@@ -420,15 +420,9 @@ void takeDialogs(Scene& scene)
 
 TRV_GALLERY_PAGE(aDocumentPanel)
 {
-    QTemporaryDir data;
-    std::string error;
-    const std::unique_ptr<ls::LocalService> service =
-        Gallery::startService(data.filePath(QStringLiteral("service")), &error);
-    if (!service) {
-        std::fprintf(stderr, "aDocumentPanel: no local service: %s\n", error.c_str());
+    Gallery::PageService service;
+    if (!service.start("aDocumentPanel"))
         return;
-    }
-    ACloudWorld::setDataLocation(data.filePath(QStringLiteral("store")));
     {
         auto world = std::make_unique<ACloudWorld>();
         SampleTransfers transfers;

@@ -130,15 +130,9 @@ void shootWhileOpen(Gallery::Session& session, const QString& shot, const std::f
 
 TRV_GALLERY_PAGE(aFileExplorer)
 {
-    QTemporaryDir data;
-    std::string error;
-    const std::unique_ptr<ls::LocalService> service =
-        Gallery::startService(data.filePath(QStringLiteral("service")), &error);
-    if (!service) {
-        std::fprintf(stderr, "aFileExplorer: no local service: %s\n", error.c_str());
+    Gallery::PageService service;
+    if (!service.start("aFileExplorer"))
         return;
-    }
-    ACloudWorld::setDataLocation(data.filePath(QStringLiteral("store")));
     {
         auto world = std::make_unique<ACloudWorld>();
         auto explorer = std::make_unique<AFileExplorer>(world.get(), session.parentWindow());

@@ -60,15 +60,9 @@ bool refresh(AFavoriteExplorer* explorer, TRVController::BZCloudManager* cloud)
 
 TRV_GALLERY_PAGE(aFavoriteExplorer)
 {
-    QTemporaryDir data;
-    std::string error;
-    const std::unique_ptr<ls::LocalService> service =
-        Gallery::startService(data.filePath(QStringLiteral("service")), &error);
-    if (!service) {
-        std::fprintf(stderr, "aFavoriteExplorer: no local service: %s\n", error.c_str());
+    Gallery::PageService service;
+    if (!service.start("aFavoriteExplorer"))
         return;
-    }
-    ACloudWorld::setDataLocation(data.filePath(QStringLiteral("store")));
     {
         auto world = std::make_unique<ACloudWorld>();
         int status = -1;

@@ -137,15 +137,9 @@ void hoverAt(QWidget* viewport, const QPoint& pos)
 
 TRV_GALLERY_PAGE(zFileViews)
 {
-    QTemporaryDir data;
-    std::string error;
-    const std::unique_ptr<ls::LocalService> service =
-        Gallery::startService(data.filePath(QStringLiteral("service")), &error);
-    if (!service) {
-        std::fprintf(stderr, "zFileViews: no local service: %s\n", error.c_str());
+    Gallery::PageService service;
+    if (!service.start("zFileViews"))
         return;
-    }
-    ACloudWorld::setDataLocation(data.filePath(QStringLiteral("store")));
 
     {
         Explorer alice(ls::Sample::user1, ls::Sample::user1Password);

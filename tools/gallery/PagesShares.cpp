@@ -99,15 +99,9 @@ void saveDialog(Gallery::Session& session, ACloudWorld* world, const MWeakFileSh
 
 TRV_GALLERY_PAGE(aShareExplorer)
 {
-    QTemporaryDir data;
-    std::string error;
-    const std::unique_ptr<ls::LocalService> service =
-        Gallery::startService(data.filePath(QStringLiteral("service")), &error);
-    if (!service) {
-        std::fprintf(stderr, "aShareExplorer: no local service: %s\n", error.c_str());
+    Gallery::PageService service;
+    if (!service.start("aShareExplorer"))
         return;
-    }
-    ACloudWorld::setDataLocation(data.filePath(QStringLiteral("store")));
     {
         auto world = std::make_unique<ACloudWorld>();
         int status = -1;
