@@ -43,6 +43,9 @@ public:
     // The block's entities placed; nested references count up to a depth limit,
     // so a block that references itself ends.
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,
+                               const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                               OdGePoint3dArray& snapPoints) const override;
     OdResult subErase(bool erasing) override;
     void subAddedToDatabase() override;
     void copyFrom(const OdRxObject* source) override;
