@@ -4,6 +4,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbLayerTable.h"
 #include "OdDbTables.h"
+#include "OdGiSubEntityTraits.h"
 
 DRX_DEFINE_ABSTRACT(OdDbEntity, OdDbObject)
 DRX_DEFINE_ABSTRACT(OdDbCurve, OdDbEntity)
@@ -196,9 +197,23 @@ OdResult OdDbEntity::getGeomExtents(OdGeExtents3d&) const
     return eInvalidExtents;
 }
 
-OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits*) const
+OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits* drawableTraits) const
 {
-    return kDrawableIsAnEntity;
+    assertReadEnabled();
+    if (OdGiSubEntityTraits* traits = dynamic_cast<OdGiSubEntityTraits*>(drawableTraits)) {
+        traits->setTrueColor(m_color);
+        traits->setLayer(m_layer);
+        traits->setLineType(m_linetype);
+        traits->setLineTypeScale(m_linetypeScale);
+        traits->setLineWeight(static_cast<OdDb::LineWeight>(m_lineWeight));
+        traits->setTransparency(m_transparency);
+        traits->setFillType(kOdGiFillNever);
+        traits->setSelectionMarker(kNullSubentIndex);
+    }
+    OdUInt32 flags = kDrawableIsAnEntity;
+    if (m_entityFlags & kInvisible)
+        flags |= kDrawableIsInvisible;
+    return flags;
 }
 
 void OdDbEntity::dwgOutFields(OdDbDwgFiler* filer) const
