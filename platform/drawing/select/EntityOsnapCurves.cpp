@@ -189,7 +189,8 @@ OdResult OdDbSpline::subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker, const O
     curve.point = [&nurbs](double t) { return nurbs.evalPoint(t); };
     curve.t0 = interval.lowerBound();
     curve.t1 = interval.upperBound();
-    curve.normal = normal();
+    // Splines made in code carry no normal; a flat one has its plane all the same.
+    curve.normal = normal().isZeroLength() ? DrawingRuntime::planeNormalOf(m_controlPoints) : normal();
     curve.samples = std::max(64, 16 * nurbs.numControlPoints());
     switch (mode) {
     case OdDb::kOsModeEnd:

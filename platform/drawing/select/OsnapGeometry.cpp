@@ -311,6 +311,42 @@ double ParametricCurve::middleByLength() const
     return t0 + (t1 - t0) * (i - 1 + fraction) / steps;
 }
 
+OdGeVector3d planeNormalOf(const OdGePoint3dArray& points)
+{
+    if (points.size() < 3)
+        return OdGeVector3d();
+    const OdGePoint3d& origin = points[0];
+    // The two directions spanning the widest triangle with the first point.
+    std::size_t far = 0;
+    double farDistance = 0.0;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const double d = origin.distanceTo(points[i]);
+        if (d > farDistance) {
+            farDistance = d;
+            far = i;
+        }
+    }
+    if (farDistance <= 0.0)
+        return OdGeVector3d();
+    const OdGeVector3d axis = points[far] - origin;
+    OdGeVector3d normal;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const OdGeVector3d candidate = axis.crossProduct(points[i] - origin);
+        if (candidate.length() > normal.length())
+            normal = candidate;
+    }
+    const double size = normal.length();
+    if (size <= farDistance * farDistance * 1e-12)
+        return OdGeVector3d();
+    normal = normal / size;
+    const double tolerance = farDistance * 1e-9;
+    for (const OdGePoint3d& p : points) {
+        if (std::fabs((p - origin).dotProduct(normal)) > tolerance)
+            return OdGeVector3d();
+    }
+    return normal;
+}
+
 void snapCurveNearest(SnapRequest& request, const ParametricCurve& curve)
 {
     const int samples = std::max(curve.samples, 2);

@@ -93,6 +93,10 @@ struct ParametricCurve {
     double middleByLength() const;
 };
 
+// The normal of the plane the points lie in; zero when they do not span one plane
+// (fewer than three, all on a line, or off any single plane).
+OdGeVector3d planeNormalOf(const OdGePoint3dArray& points);
+
 // Nearest point to the cursor as the view shows it.
 void snapCurveNearest(SnapRequest& request, const ParametricCurve& curve);
 // Feet of perpendiculars from the previous point, and tangent points from it.
