@@ -72,22 +72,30 @@ bool validCamera(const OdGePoint3d& target, const OdGeVector3d& direction, const
            height > 0.0;
 }
 
-// Extents of a database's model space from its entities.
+// Extents of a block's entities from their geometry (viewports left out: they are
+// windows, not drawing).
+bool blockExtents(const OdDbBlockTableRecord* block, OdGeExtents3d& extents)
+{
+    extents = OdGeExtents3d();
+    if (!block)
+        return false;
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        OdGeExtents3d box;
+        if (!entity.isNull() && OdDbViewport::cast(entity.get()).isNull() && entity->getGeomExtents(box) == eOk &&
+            box.isValidExtents())
+            extents.addExt(box);
+    }
+    return extents.isValidExtents();
+}
+
 bool modelSpaceExtents(OdDbDatabase* db, OdGeExtents3d& extents)
 {
     extents = OdGeExtents3d();
     if (!db)
         return false;
     OdDbBlockTableRecordPtr space = OdDbBlockTableRecord::cast(db->getModelSpaceId().openObject().get());
-    if (space.isNull())
-        return false;
-    for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
-        OdDbEntityPtr entity = it->entity();
-        OdGeExtents3d box;
-        if (!entity.isNull() && entity->getGeomExtents(box) == eOk && box.isValidExtents())
-            extents.addExt(box);
-    }
-    return extents.isValidExtents();
+    return blockExtents(space.get(), extents);
 }
 
 // Graphics views.
@@ -128,7 +136,10 @@ public:
         for (const OdGsView::DrawableEntry& entry : v->drawables()) {
             if (entry.model->isOverlay())
                 continue;
-            const OdGeExtents3d box = entry.model->cache().extents(entry.drawable.get(), *v);
+            OdGeExtents3d box = entry.model->cache().extents(entry.drawable.get(), *v);
+            // What was drawn decides; a block that drew nothing measures its entities.
+            if (!box.isValidExtents())
+                blockExtents(OdDbBlockTableRecord::cast(entry.drawable.get()).get(), box);
             if (box.isValidExtents())
                 extents.addExt(box);
         }
