@@ -16,4 +16,14 @@ set(DRAWING_GI_SOURCES
     gi/OdGiContextForDbDatabase.cpp
     gi/OdGiDisplayListRecorder.h
     gi/OdGiDisplayListRecorder.cpp
+    gi/MTextLayout.h
+    gi/MTextLayout.cpp
+    gi/EntityDrawCurves.cpp
+    gi/EntityDrawText.cpp
+    gi/EntityDrawBlocks.cpp
+    gi/EntityDrawHatch.cpp
+    gi/HatchFill.h
+    gi/HatchFill.cpp
+    gi/ProxyGraphics.h
+    gi/ProxyGraphics.cpp
 )

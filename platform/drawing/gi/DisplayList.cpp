@@ -32,7 +32,9 @@ void OdGiDisplayList::clear()
     contourSizes.clear();
     texts.clear();
     paths.clear();
+    pathTransforms.clear();
     extents = OdGeExtents3d();
+    boundedExtents = OdGeExtents3d();
     viewDependent = false;
 }
 
@@ -46,6 +48,7 @@ std::size_t OdGiDisplayList::memoryUsage() const
     for (const OdGiTextRun& run : texts)
         bytes += std::size_t(run.text.capacity()) * sizeof(QChar) + std::size_t(run.family.capacity()) * sizeof(QChar);
     bytes += paths.capacity() * sizeof(OdGiDisplayPath);
+    bytes += pathTransforms.capacity() * sizeof(OdGeMatrix3d);
     for (const OdGiDisplayPath& path : paths)
         bytes += path.capacity() * sizeof(OdGiDisplayPathNode);
     return bytes;

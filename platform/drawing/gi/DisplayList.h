@@ -68,6 +68,8 @@ struct OdGiDisplayPrimitive {
     bool closed = false;
     // Drawn in a view's highlight style (selected entities).
     bool highlighted = false;
+    // Part of an infinite line: its far ends only stand for "beyond the view".
+    bool unbounded = false;
     // 0xAARRGGBB, alpha 255 for opaque.
     OdUInt32 argb = 0xFFFFFFFF;
     // Hundredths of a millimetre; 0 for the thinnest line (also when lineweights are off).
@@ -94,8 +96,14 @@ struct OdGiDisplayList {
     std::vector<OdUInt32> contourSizes;
     std::vector<OdGiTextRun> texts;
     std::vector<OdGiDisplayPath> paths;
+    // Parallel to paths: model to world of the innermost drawable of each path (the
+    // composed transforms of the block references on it; identity at the top).
+    std::vector<OdGeMatrix3d> pathTransforms;
     // All primitives together; invalid when nothing was drawn.
     OdGeExtents3d extents;
+    // The same without infinite lines (rays, construction lines), which reach far
+    // beyond any drawing: what a zoom to extents shows.
+    OdGeExtents3d boundedExtents;
     // The drawable used viewport drawing: the list holds one view's picture.
     bool viewDependent = false;
 

@@ -199,6 +199,22 @@ public:
         else
             curve(vertices, n, true);
     }
+    void polyPolygon(OdUInt32 numContours, const OdUInt32* contourSizes, const OdGePoint3d* vertices) override
+    {
+        if (numContours == 0 || !contourSizes || !vertices)
+            return;
+        if (m_traits.fillType != kOdGiFillAlways) {
+            for (OdUInt32 i = 0; i < numContours; ++i) {
+                curve(vertices, OdInt32(contourSizes[i]), true);
+                vertices += contourSizes[i];
+            }
+            return;
+        }
+        OdUInt32 total = 0;
+        for (OdUInt32 i = 0; i < numContours; ++i)
+            total += contourSizes[i];
+        area(vertices, OdInt32(total), contourSizes, numContours, OdGiDisplayPrimitive::kPolygon);
+    }
     void ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* endPointOverrides, OdGiArcType arcType) override;
     void nurbs(const OdGeNurbCurve3d& curve) override;
     void shell(OdInt32 numVertices, const OdGePoint3d* vertices, OdInt32 faceListSize, const OdInt32* faceList,
@@ -348,6 +364,7 @@ private:
     std::vector<std::size_t> m_transformBase{1};
     OdGiDisplayList* m_list = nullptr;
     bool m_drewSomething = false;
+    bool m_unbounded = false;
     std::unordered_map<OdDbStub*, LayerInfo> m_layers;
     std::unordered_map<OdDbStub*, Linetype> m_linetypes;
     OdDbStub* m_byLayerLinetype = nullptr;
@@ -383,9 +400,12 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
     Frame root;
     root.path = OdUInt32(list.paths.size());
     list.paths.push_back({{drawable->id(), drawable->isPersistent() ? nullptr : drawable}});
+    list.pathTransforms.push_back(OdGeMatrix3d::kIdentity);
     const bool drew = drawDrawable(drawable, root);
-    if (!m_drewSomething && root.path + 1 == list.paths.size())
+    if (!m_drewSomething && root.path + 1 == list.paths.size()) {
         list.paths.pop_back();
+        list.pathTransforms.pop_back();
+    }
     m_list = nullptr;
     return drew && m_drewSomething;
 }
@@ -454,11 +474,14 @@ void OdGiDisplayListRecorder::Impl::drawNested(const OdGiDrawable* drawable)
     path.push_back({drawable->id(), drawable->isPersistent() ? nullptr : drawable});
     frame.path = OdUInt32(m_list->paths.size());
     m_list->paths.push_back(std::move(path));
+    m_list->pathTransforms.push_back(m_transforms.back());
     drawDrawable(drawable, frame);
     // A path nothing was drawn under is dropped again.
     if (frame.path + 1 == m_list->paths.size()
-        && (m_list->primitives.empty() || m_list->primitives.back().path != frame.path))
+        && (m_list->primitives.empty() || m_list->primitives.back().path != frame.path)) {
         m_list->paths.pop_back();
+        m_list->pathTransforms.pop_back();
+    }
 }
 
 OdDbStub* OdGiDisplayListRecorder::Impl::effectiveLayer(OdDbStub* layer)
@@ -604,7 +627,10 @@ void OdGiDisplayListRecorder::Impl::finishPrimitive(OdGiDisplayPrimitive& primit
     for (OdUInt32 i = 0; i < primitive.pointCount; ++i)
         extents.addPoint(m_list->points[primitive.firstPoint + i]);
     primitive.extents = extents;
+    primitive.unbounded = m_unbounded;
     m_list->extents.addExt(extents);
+    if (!m_unbounded)
+        m_list->boundedExtents.addExt(extents);
     m_drewSomething = true;
 }
 
@@ -766,7 +792,13 @@ void OdGiDisplayListRecorder::Impl::infiniteLine(const OdGePoint3d& base, const 
     }
     const OdGeVector3d unit = direction.normal();
     const OdGePoint3d points[2] = {bothWays ? base - unit * reach : base, base + unit * reach};
+    m_unbounded = true;
     curve(points, 2, false);
+    m_unbounded = false;
+    // The line's own point still counts for the extents.
+    const Resolved& r = resolved();
+    if (!r.hidden && m_list)
+        m_list->boundedExtents.addPoint(m_transforms.back() * base);
 }
 
 bool OdGiDisplayListRecorder::Impl::circleThrough(const OdGePoint3d& a, const OdGePoint3d& b, const OdGePoint3d& c,

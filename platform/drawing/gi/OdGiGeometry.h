@@ -148,6 +148,15 @@ public:
                           OdGsMarker baseSubEntMarker = -1) = 0;
     // A closed area: filled or outlined by the fill type of the traits.
     virtual void polygon(OdInt32 numVertices, const OdGePoint3d* vertices) = 0;
+    // An area of several contours (islands and holes by the even-odd rule), the
+    // vertices of one contour after the other.
+    virtual void polyPolygon(OdUInt32 numContours, const OdUInt32* contourSizes, const OdGePoint3d* vertices)
+    {
+        for (OdUInt32 i = 0; i < numContours; ++i) {
+            polygon(OdInt32(contourSizes[i]), vertices);
+            vertices += contourSizes[i];
+        }
+    }
     virtual void ellipArc(const OdGeEllipArc3d& arc, const OdGePoint3d* endPointOverrides = nullptr,
                           OdGiArcType arcType = kOdGiArcSimple) = 0;
     virtual void nurbs(const OdGeNurbCurve3d& curve) = 0;

@@ -50,6 +50,8 @@ public:
     void subAddedToDatabase() override;
     void copyFrom(const OdRxObject* source) override;
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dxfInFields(OdDbDxfFiler* filer) override;
@@ -91,6 +93,8 @@ public:
     void setRowSpacing(double spacing);
 
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;

@@ -22,6 +22,8 @@ public:
                                const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
                                OdGePoint3dArray& snapPoints) const override;
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dxfInFields(OdDbDxfFiler* filer) override;

@@ -57,6 +57,8 @@ public:
     // An estimate from the width, height and the number of lines (no font metrics).
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dxfInFields(OdDbDxfFiler* filer) override;

@@ -55,6 +55,8 @@ public:
                                const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
                                OdGePoint3dArray& snapPoints) const override;
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dxfInFields(OdDbDxfFiler* filer) override;
@@ -70,6 +72,8 @@ protected:
     // Checks the values read and turns the filed plane coordinates into world ones.
     OdResult finishDxfIn();
     void setVerticalModeRaw(OdInt16 mode);
+    // Draws another string in this text's place, style and alignment.
+    void drawString(OdGiWorldDraw* worldDraw, const OdString& text) const;
 
 private:
     OdGePoint3d m_position;

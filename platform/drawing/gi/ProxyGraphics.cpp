@@ -1,0 +1,6 @@
+#include "ProxyGraphics.h"
+
+bool drawProxyGraphics(OdGiWorldDraw*, const OdDbProxyData&)
+{
+    return false;
+}
