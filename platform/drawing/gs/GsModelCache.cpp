@@ -184,6 +184,7 @@ void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGs
     // A picture of one view is kept only for overlays, which are drawn again anyway.
     node.valid = !node.list.viewDependent;
     node.extents = node.list.extents;
+    node.boundedExtents = node.list.boundedExtents;
     ++m_recordCount;
 }
 
@@ -216,6 +217,7 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
         changed = true;
         child.list.clear();
         child.extents = OdGeExtents3d();
+        child.boundedExtents = OdGeExtents3d();
         OdDbObjectPtr object = OdDbObjectId(node.childIds[i]).openObject();
         // Viewports of a paper layout are shown by views of their own.
         if (object.isNull() || OdDbViewport::cast(object.get()).get()) {
@@ -228,10 +230,13 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
         std::vector<OdGeExtents3d> boxes;
         boxes.reserve(node.children.size());
         node.extents = OdGeExtents3d();
+        node.boundedExtents = OdGeExtents3d();
         for (GsNode* child : node.children) {
             boxes.push_back(child->extents);
             if (child->extents.isValidExtents())
                 node.extents.addExt(child->extents);
+            if (child->boundedExtents.isValidExtents())
+                node.boundedExtents.addExt(child->boundedExtents);
         }
         node.index.build(boxes);
     }
@@ -282,7 +287,7 @@ OdGeExtents3d GsModelCache::extents(const OdGiDrawable* drawable, const OdGsView
         return OdGeExtents3d();
     GsNode& node = nodeFor(keyOf(drawable));
     ensureNode(node, drawable, view);
-    return node.extents;
+    return node.boundedExtents;
 }
 
 void GsModelCache::markModified(const OdGiDrawable* drawable, const OdGiDrawable* parent)

@@ -51,7 +51,10 @@ struct GsNode {
     std::vector<OdDbStub*> childIds;
     std::vector<GsNode*> children;
     GsGridIndex index;
+    // Everything drawn (culling), and without the far ends of rays and xlines
+    // (zooming to extents).
     OdGeExtents3d extents;
+    OdGeExtents3d boundedExtents;
 };
 
 // One list to paint or test, with the drawable it belongs to.
@@ -73,7 +76,8 @@ public:
     // where invalid, in drawing order.
     void forEachList(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
                      const std::function<void(const GsListRef&)>& visit);
-    // The extents of what the drawable drew (recording it where needed).
+    // The extents of what the drawable drew (recording it where needed), without the
+    // endless parts of rays and xlines.
     OdGeExtents3d extents(const OdGiDrawable* drawable, const OdGsView& view);
 
     void markModified(const OdGiDrawable* drawable, const OdGiDrawable* parent);
