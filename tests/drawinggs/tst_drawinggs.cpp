@@ -18,7 +18,10 @@
 #include "OdRxSystemServices.h"
 #include "TestMain.h"
 
+#include "OdRxVariantValue.h"
+
 #include <QImage>
+#include <QWidget>
 #include <QtTest>
 
 #include <cmath>
@@ -348,6 +351,26 @@ private slots:
         device->update();
         QVERIFY(gs->paintStats().mainPasses > mainPasses);
         QCOMPARE(main->recordCount(), records + 1);
+    }
+
+    void paintsOnTheWidgetItIsGiven()
+    {
+        QWidget widget;
+        widget.resize(120, 80);
+        OdGsDevicePtr device = newDevice();
+        qtDevice(device)->setAntialiasing(false);
+        device->properties()->putAt(OD_T("WindowHWND"),
+                                    OdRxVariantValue::create(OdVariant(OdInt64(reinterpret_cast<quintptr>(&widget)))));
+        OdGsViewPtr view = device->createView();
+        device->addView(view);
+        device->onSize(OdGsDCRect(0, 120, 80, 0));
+        view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 0), 120.0, 80.0);
+        OdSmartPtr<OdGiDrawable> line = polyline({OdGePoint3d(-50, 0.25, 0), OdGePoint3d(50, 0.25, 0)}, 5);
+        view->add(line, device->createModel());
+        device->update();
+        const QImage shown = widget.grab().toImage();
+        QCOMPARE(QColor(shown.pixel(60, 39)), QColor(0, 0, 255));
+        QCOMPARE(QColor(shown.pixel(60, 10)), QColor(0, 0, 0));
     }
 
     void zoomExtentsShowsEveryEntity()
