@@ -135,6 +135,8 @@ std::vector<std::vector<OdGePoint2d>> boundaryLoops(const OdDbHatch* hatch)
         points.erase(std::unique(points.begin(), points.end(),
                                  [](const OdGePoint2d& a, const OdGePoint2d& b) { return (a - b).length() < 1e-12; }),
                      points.end());
+        while (points.size() > 1 && (points.front() - points.back()).length() < 1e-12)
+            points.pop_back();
         if (points.size() >= 3)
             loops.push_back(std::move(points));
     }

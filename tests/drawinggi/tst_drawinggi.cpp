@@ -1,0 +1,725 @@
+// Entities drawn into display lists: the properties primitives get (ByLayer, ByBlock
+// through nested references, layers off or frozen, invisible entities, lineweights),
+// linetype dashes, polyline segments and their markers, hatch pattern lines, texts
+// and multi-line texts, and the standard palette against the checker's.
+
+#include "DrawingFixture.h"
+#include "GiText.h"
+#include "HatchFill.h"
+#include "MTextLayout.h"
+#include "OdDbArc.h"
+#include "OdDbBlockReference.h"
+#include "OdDbCircle.h"
+#include "OdDbHatch.h"
+#include "OdDbMText.h"
+#include "OdDbRay.h"
+#include "OdDbTables.h"
+#include "OdDbText.h"
+#include "OdGiContextForDbDatabase.h"
+#include "OdGiDisplayListRecorder.h"
+#include "OdGiDrawableImpl.h"
+#include "TestMain.h"
+
+#include <QProcess>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace DrawingTest;
+
+Q_DECLARE_METATYPE(std::vector<double>)
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+using Context = OdStaticRxObject<OdGiContextForDbDatabase>;
+
+OdGiDisplayList record(OdDbDatabase* db, const OdDbObjectId& id)
+{
+    Context context;
+    context.setDatabase(db, false);
+    OdGiDisplayListRecorder recorder(&context);
+    OdGiDisplayList list;
+    OdDbObjectPtr object = id.safeOpenObject();
+    recorder.record(object.get(), list);
+    return list;
+}
+
+OdDbObjectId addBlock(OdDbDatabase* db, const OdString& name)
+{
+    OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(name);
+    return blocks->add(block);
+}
+
+OdDbObjectId appendTo(const OdDbObjectId& blockId, OdDbEntity* entity)
+{
+    OdDbBlockTableRecordPtr block = blockId.safeOpenObject(OdDb::kForWrite);
+    return block->appendOdDbEntity(entity);
+}
+
+OdDbLinePtr newLine(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(a);
+    line->setEndPoint(b);
+    return line;
+}
+
+OdDbBlockReferencePtr newInsert(const OdDbObjectId& block, const OdGePoint3d& at)
+{
+    OdDbBlockReferencePtr insert = OdDbBlockReference::createObject();
+    insert->setBlockTableRecord(block);
+    insert->setPosition(at);
+    return insert;
+}
+
+OdDbObjectId addLinetype(OdDbDatabase* db, const OdString& name, const std::vector<double>& dashes)
+{
+    OdDbLinetypeTablePtr table = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbLinetypeTableRecordPtr linetype = OdDbLinetypeTableRecord::createObject();
+    linetype->setName(name);
+    linetype->setNumDashes(int(dashes.size()));
+    double length = 0;
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        linetype->setDashLengthAt(int(i), dashes[i]);
+        length += std::fabs(dashes[i]);
+    }
+    linetype->setPatternLength(length);
+    return table->add(linetype);
+}
+
+OdUInt32 argbOfIndex(int index)
+{
+    return 0xFF000000u | OdCmEntityColor::lookUpRGB(OdInt16(index));
+}
+
+std::vector<const OdGiDisplayPrimitive*> ofKind(const OdGiDisplayList& list, OdGiDisplayPrimitive::Kind kind)
+{
+    std::vector<const OdGiDisplayPrimitive*> out;
+    for (const OdGiDisplayPrimitive& p : list.primitives)
+        if (p.kind == kind)
+            out.push_back(&p);
+    return out;
+}
+
+double primitiveLength(const OdGiDisplayList& list, const OdGiDisplayPrimitive& p)
+{
+    double length = 0;
+    for (OdUInt32 i = 1; i < p.pointCount; ++i)
+        length += list.pointsOf(p)[i - 1].distanceTo(list.pointsOf(p)[i]);
+    return length;
+}
+
+} // namespace
+
+class TestDrawingGi : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { services(); }
+
+    void paletteEqualsCheckersColours();
+    void foregroundFollowsBackground();
+
+    void colourResolution_data();
+    void colourResolution();
+    void hiddenEntitiesDrawNothing_data();
+    void hiddenEntitiesDrawNothing();
+    void nestedPathsAndTransforms();
+    void lineweightsFollowDisplaySetting();
+
+    void linetypeDashes_data();
+    void linetypeDashes();
+
+    void polylineSegmentsCarryMarkers();
+    void wideSegmentsAreFilled();
+    void arcsFollowTheirSweep();
+    void raysStayOutOfZoomExtents();
+
+    void hatchPatternLines_data();
+    void hatchPatternLines();
+    void solidHatchKeepsItsHoles();
+
+    void textCodes_data();
+    void textCodes();
+    void textAlignment_data();
+    void textAlignment();
+    void mtextLayout();
+    void mtextWrapsAtWidth();
+    void mtextDrawsColoursAndStacks();
+    void fontFamilies_data();
+    void fontFamilies();
+
+    void transientDrawablesInPaths();
+};
+
+// ---------------------------------------------------------------------------------
+
+void TestDrawingGi::paletteEqualsCheckersColours()
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("from ezdxf.colors import DXF_DEFAULT_COLORS as c\nprint(' '.join(str(x) for x in c))")});
+    QVERIFY2(python.waitForFinished(60000), "the checker did not answer");
+    QCOMPARE(python.exitCode(), 0);
+    const QStringList values = QString::fromLatin1(python.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    QCOMPARE(values.size(), 256);
+    for (int i = 1; i < 256; ++i)
+        QCOMPARE(OdCmEntityColor::lookUpRGB(OdInt16(i)), values[i].toUInt());
+}
+
+void TestDrawingGi::foregroundFollowsBackground()
+{
+    const ODCOLORREF* dark = odcmAcadPalette(ODRGB(0, 0, 0));
+    const ODCOLORREF* light = odcmAcadPalette(ODRGB(255, 255, 255));
+    QCOMPARE(dark[7], ODRGB(255, 255, 255));
+    QCOMPARE(light[7], ODRGB(0, 0, 0));
+    QCOMPARE(dark[1], ODRGB(255, 0, 0));
+    QCOMPARE(light[5], ODRGB(0, 0, 255));
+    QCOMPARE(light[250], dark[250]);
+}
+
+// An entity in a block, the block in a reference, the reference in model space.
+// The colour of the line primitive the inner entity leaves.
+void TestDrawingGi::colourResolution_data()
+{
+    QTest::addColumn<int>("entityColor");   // 256 ByLayer, 0 ByBlock
+    QTest::addColumn<bool>("onLayerZero");  // else on layer "inner" (colour 3)
+    QTest::addColumn<int>("insertColor");
+    QTest::addColumn<int>("expected");      // palette index
+    QTest::newRow("own colour") << 1 << false << 5 << 1;
+    QTest::newRow("by layer, own layer") << 256 << false << 5 << 3;
+    QTest::newRow("by block takes the reference's colour") << 0 << false << 5 << 5;
+    QTest::newRow("by block through a by-layer reference") << 0 << false << 256 << 4;
+    QTest::newRow("by layer on layer 0 takes the reference's layer") << 256 << true << 5 << 4;
+}
+
+void TestDrawingGi::colourResolution()
+{
+    QFETCH(int, entityColor);
+    QFETCH(bool, onLayerZero);
+    QFETCH(int, insertColor);
+    QFETCH(int, expected);
+    OdDbDatabasePtr db = newDatabase();
+    addLayer(db, OD_T("inner"), 3);
+    addLayer(db, OD_T("outer"), 4);
+    const OdDbObjectId block = addBlock(db, OD_T("B"));
+    OdDbLinePtr line = newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    appendTo(block, line);
+    line->upgradeOpen();
+    line->setLayer(onLayerZero ? OD_T("0") : OD_T("inner"));
+    line->setColorIndex(OdInt16(entityColor));
+    line->downgradeOpen();
+    OdDbBlockReferencePtr insert = newInsert(block, OdGePoint3d(10, 0, 0));
+    const OdDbObjectId insertId = appendToModelSpace(db, insert);
+    insert->setLayer(OD_T("outer"));
+    insert->setColorIndex(OdInt16(insertColor));
+    insert->downgradeOpen();
+
+    const OdGiDisplayList list = record(db, insertId);
+    QCOMPARE(list.primitives.size(), std::size_t(1));
+    QCOMPARE(list.primitives[0].argb, argbOfIndex(expected));
+    // The block reference moved the line.
+    QCOMPARE(list.pointsOf(list.primitives[0])[0].x, 10.0);
+}
+
+void TestDrawingGi::hiddenEntitiesDrawNothing_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("expectedPrimitives");
+    QTest::newRow("visible") << "visible" << 2;
+    QTest::newRow("invisible entity") << "invisible" << 1;
+    QTest::newRow("entity on a frozen layer") << "frozen" << 1;
+    QTest::newRow("entity on a layer that is off") << "off" << 1;
+    QTest::newRow("reference on an off layer hides its layer-0 entities") << "insert off" << 1;
+    QTest::newRow("reference on a frozen layer hides everything") << "insert frozen" << 0;
+}
+
+void TestDrawingGi::hiddenEntitiesDrawNothing()
+{
+    QFETCH(QString, what);
+    QFETCH(int, expectedPrimitives);
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId hiddenLayer = addLayer(db, OD_T("hidden"), 2);
+    addLayer(db, OD_T("plain"), 2);
+    const OdDbObjectId block = addBlock(db, OD_T("B"));
+    // One entity on layer 0 (follows the reference's layer), one on layer "plain".
+    OdDbLinePtr first = newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    appendTo(block, first);
+    OdDbLinePtr second = newLine(OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0));
+    appendTo(block, second);
+    second->setLayer(OD_T("plain"));
+    if (what == QLatin1String("invisible"))
+        second->setVisibility(OdDb::kInvisible);
+    if (what == QLatin1String("frozen") || what == QLatin1String("off"))
+        second->setLayer(OD_T("hidden"));
+    first->downgradeOpen();
+    second->downgradeOpen();
+    OdDbBlockReferencePtr insert = newInsert(block, OdGePoint3d::kOrigin);
+    const OdDbObjectId insertId = appendToModelSpace(db, insert);
+    if (what.startsWith(QLatin1String("insert")))
+        insert->setLayer(OD_T("hidden"));
+    insert->downgradeOpen();
+    {
+        OdDbLayerTableRecordPtr layer = hiddenLayer.safeOpenObject(OdDb::kForWrite);
+        layer->setIsFrozen(what.contains(QLatin1String("frozen")));
+        layer->setIsOff(what.contains(QLatin1String("off")));
+    }
+    const OdGiDisplayList list = record(db, insertId);
+    QCOMPARE(int(list.primitives.size()), expectedPrimitives);
+    if (what == QLatin1String("insert off"))
+        QCOMPARE(list.pointsOf(list.primitives[0])[0].y, 1.0);
+}
+
+void TestDrawingGi::nestedPathsAndTransforms()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId inner = addBlock(db, OD_T("INNER"));
+    const OdDbObjectId lineId = appendTo(inner, newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)));
+    const OdDbObjectId outer = addBlock(db, OD_T("OUTER"));
+    OdDbBlockReferencePtr innerInsert = newInsert(inner, OdGePoint3d(0, 5, 0));
+    innerInsert->setScaleFactors(OdGeVector3d(2, 2, 2));
+    const OdDbObjectId innerInsertId = appendTo(outer, innerInsert);
+    const OdDbObjectId outerInsertId = appendToModelSpace(db, newInsert(outer, OdGePoint3d(100, 0, 0)));
+
+    const OdGiDisplayList list = record(db, outerInsertId);
+    QCOMPARE(list.primitives.size(), std::size_t(1));
+    const OdGiDisplayPrimitive& line = list.primitives[0];
+    const OdGiDisplayPath& path = list.pathOf(line);
+    QCOMPARE(path.size(), std::size_t(3));
+    QCOMPARE(OdDbObjectId(path[0].id), outerInsertId);
+    QCOMPARE(OdDbObjectId(path[1].id), innerInsertId);
+    QCOMPARE(OdDbObjectId(path[2].id), lineId);
+    QCOMPARE(list.paths.size(), list.pathTransforms.size());
+    // The line's model-to-world: scaled by 2 and moved to (100, 5).
+    const OdGePoint3d end = list.pathTransforms[line.path] * OdGePoint3d(1, 0, 0);
+    QVERIFY(end.isEqualTo(OdGePoint3d(102, 5, 0)));
+    QVERIFY(list.pointsOf(line)[1].isEqualTo(end));
+    QVERIFY(list.extents.minPoint().isEqualTo(OdGePoint3d(100, 5, 0)));
+}
+
+void TestDrawingGi::lineweightsFollowDisplaySetting()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId layerId = addLayer(db, OD_T("heavy"), 1);
+    {
+        OdDbLayerTableRecordPtr layer = layerId.safeOpenObject(OdDb::kForWrite);
+        layer->setLineWeight(OdDb::kLnWt050);
+    }
+    OdDbLinePtr byLayer = newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    const OdDbObjectId byLayerId = appendToModelSpace(db, byLayer);
+    byLayer->setLayer(layerId);
+    byLayer->downgradeOpen();
+    OdDbLinePtr byDefault = newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    const OdDbObjectId byDefaultId = appendToModelSpace(db, byDefault);
+    byDefault->setLineWeight(OdDb::kLnWtByLwDefault);
+    byDefault->downgradeOpen();
+
+    QCOMPARE(record(db, byLayerId).primitives[0].lineWeight, OdInt16(0));
+    db->setLWDISPLAY(true);
+    QCOMPARE(record(db, byLayerId).primitives[0].lineWeight, OdInt16(50));
+    QCOMPARE(record(db, byDefaultId).primitives[0].lineWeight, OdInt16(25));
+}
+
+// A 10-unit line in a linetype: the pieces it becomes.
+void TestDrawingGi::linetypeDashes_data()
+{
+    QTest::addColumn<std::vector<double>>("dashes");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("dashCount");
+    QTest::addColumn<int>("dotCount");
+    QTest::addColumn<double>("drawnLength");
+    QTest::newRow("dash 1, gap 1") << std::vector<double>{1.0, -1.0} << 1.0 << 5 << 0 << 5.0;
+    QTest::newRow("dash 3, gap 1: the last dash cut at the end") << std::vector<double>{3.0, -1.0} << 1.0 << 3 << 0 << 8.0;
+    QTest::newRow("scaled by the linetype scale") << std::vector<double>{1.0, -1.0} << 2.5 << 2 << 0 << 5.0;
+    QTest::newRow("dash dot") << std::vector<double>{2.0, -0.5, 0.0, -0.5} << 1.0 << 4 << 3 << 7.0;
+    QTest::newRow("too fine to draw: solid") << std::vector<double>{1e-7, -1e-7} << 1.0 << 1 << 0 << 10.0;
+}
+
+void TestDrawingGi::linetypeDashes()
+{
+    QFETCH(std::vector<double>, dashes);
+    QFETCH(double, scale);
+    QFETCH(int, dashCount);
+    QFETCH(int, dotCount);
+    QFETCH(double, drawnLength);
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId linetype = addLinetype(db, OD_T("PATTERN"), dashes);
+    OdDbLinePtr line = newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(10, 0, 0));
+    const OdDbObjectId id = appendToModelSpace(db, line);
+    line->setLinetype(linetype);
+    line->setLinetypeScale(scale);
+    line->downgradeOpen();
+
+    const OdGiDisplayList list = record(db, id);
+    const auto pieces = ofKind(list, OdGiDisplayPrimitive::kPolyline);
+    QCOMPARE(int(pieces.size()), dashCount);
+    QCOMPARE(int(ofKind(list, OdGiDisplayPrimitive::kPoint).size()), dotCount);
+    double length = 0;
+    for (const OdGiDisplayPrimitive* piece : pieces)
+        length += primitiveLength(list, *piece);
+    QVERIFY2(std::fabs(length - drawnLength) < 1e-9, qPrintable(QString::number(length)));
+    // Dashes start at the line's start.
+    QVERIFY(list.pointsOf(*pieces.front())[0].isEqualTo(OdGePoint3d(0, 0, 0)));
+}
+
+void TestDrawingGi::polylineSegmentsCarryMarkers()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(0, 0));
+    polyline->addVertexAt(1, OdGePoint2d(10, 0), 1.0); // a half circle to the next vertex
+    polyline->addVertexAt(2, OdGePoint2d(10, 10));
+    polyline->setClosed(true);
+    const OdDbObjectId id = appendToModelSpace(db, polyline);
+    polyline->downgradeOpen();
+
+    const OdGiDisplayList list = record(db, id);
+    QCOMPARE(list.primitives.size(), std::size_t(3));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(list.primitives[std::size_t(i)].selectionMarker, OdGsMarker(i + 1));
+    // The bulge 1 segment from (10,0) to (10,10) is a half circle bulging to the
+    // right of its direction of travel... to the left: counter-clockwise.
+    const OdGiDisplayPrimitive& arc = list.primitives[1];
+    QVERIFY(arc.pointCount > 10);
+    QVERIFY(list.pointsOf(arc)[0].isEqualTo(OdGePoint3d(10, 0, 0)));
+    QVERIFY(list.pointsOf(arc)[arc.pointCount - 1].isEqualTo(OdGePoint3d(10, 10, 0), OdGeTol(1e-9)));
+    QCOMPARE(arc.extents.maxPoint().x, 15.0);
+    // The closing segment runs back to the start.
+    QVERIFY(list.pointsOf(list.primitives[2])[1].isEqualTo(OdGePoint3d(0, 0, 0)));
+}
+
+void TestDrawingGi::wideSegmentsAreFilled()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(0, 0));
+    polyline->addVertexAt(1, OdGePoint2d(10, 0));
+    polyline->setConstantWidth(2.0);
+    const OdDbObjectId id = appendToModelSpace(db, polyline);
+    polyline->downgradeOpen();
+
+    const OdGiDisplayList list = record(db, id);
+    QCOMPARE(list.primitives.size(), std::size_t(1));
+    QCOMPARE(list.primitives[0].kind, OdGiDisplayPrimitive::kPolygon);
+    QCOMPARE(list.primitives[0].selectionMarker, OdGsMarker(1));
+    QVERIFY(list.extents.minPoint().isEqualTo(OdGePoint3d(0, -1, 0)));
+    QVERIFY(list.extents.maxPoint().isEqualTo(OdGePoint3d(10, 1, 0)));
+}
+
+void TestDrawingGi::arcsFollowTheirSweep()
+{
+    OdDbDatabasePtr db = newDatabase();
+    // From 350 degrees to 10 degrees: a short arc through angle 0.
+    OdDbArcPtr arc = OdDbArc::createObject();
+    arc->setCenter(OdGePoint3d(0, 0, 0));
+    arc->setRadius(2.0);
+    arc->setStartAngle(350.0 * kPi / 180.0);
+    arc->setEndAngle(10.0 * kPi / 180.0);
+    const OdDbObjectId id = appendToModelSpace(db, arc);
+    arc->downgradeOpen();
+    const OdGiDisplayList list = record(db, id);
+    QCOMPARE(list.primitives.size(), std::size_t(1));
+    QVERIFY(list.extents.maxPoint().x > 1.99);
+    QVERIFY(list.extents.minPoint().x > 1.9);
+    for (OdUInt32 i = 0; i < list.primitives[0].pointCount; ++i)
+        QVERIFY(std::fabs(list.pointsOf(list.primitives[0])[i].distanceTo(OdGePoint3d::kOrigin) - 2.0) < 1e-9);
+}
+
+void TestDrawingGi::raysStayOutOfZoomExtents()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbRayPtr ray = OdDbRay::createObject();
+    ray->setBasePoint(OdGePoint3d(1, 2, 0));
+    ray->setUnitDir(OdGeVector3d(1, 0, 0));
+    const OdDbObjectId id = appendToModelSpace(db, ray);
+    ray->downgradeOpen();
+    const OdGiDisplayList list = record(db, id);
+    QCOMPARE(list.primitives.size(), std::size_t(1));
+    QVERIFY(list.primitives[0].unbounded);
+    QVERIFY(list.extents.maxPoint().x > 1e5);
+    QVERIFY(list.boundedExtents.minPoint().isEqualTo(OdGePoint3d(1, 2, 0)));
+    QVERIFY(list.boundedExtents.maxPoint().isEqualTo(OdGePoint3d(1, 2, 0)));
+}
+
+// A 10 x 10 square with a 4 x 4 hole in its middle, lines 1 apart through (0.5, 0.5).
+void TestDrawingGi::hatchPatternLines_data()
+{
+    QTest::addColumn<std::vector<double>>("dashes");
+    QTest::addColumn<double>("angle");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<double>("totalLength");
+    // Ten lines; the four through the hole break in two pieces of 3.
+    QTest::newRow("continuous") << std::vector<double>{} << 0.0 << 14 << 84.0;
+    // Dashes from x = 0.5 on: 5 per whole line; a broken line keeps [0.5, 1.5],
+    // [2.5, 3], [7, 7.5] and [8.5, 9.5].
+    QTest::newRow("dashed 1 on 1 off") << std::vector<double>{1.0, -1.0} << 0.0 << 46 << 42.0;
+    QTest::newRow("vertical") << std::vector<double>{} << kPi / 2 << 14 << 84.0;
+}
+
+void TestDrawingGi::hatchPatternLines()
+{
+    QFETCH(std::vector<double>, dashes);
+    QFETCH(double, angle);
+    QFETCH(int, segments);
+    QFETCH(double, totalLength);
+    const std::vector<std::vector<OdGePoint2d>> loops = {
+        {OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)},
+        {OdGePoint2d(3, 3), OdGePoint2d(7, 3), OdGePoint2d(7, 7), OdGePoint2d(3, 7)}};
+    OdHatchPatternLine line;
+    line.basePoint = OdGePoint2d(0.5, 0.5);
+    line.angle = angle;
+    line.patternOffset = OdGeVector2d(-std::sin(angle), std::cos(angle));
+    line.dashes = dashes;
+    const std::vector<HatchSegment> out = hatchPatternSegments(loops, {line});
+    QCOMPARE(int(out.size()), segments);
+    double length = 0;
+    for (const HatchSegment& s : out) {
+        length += (s.to - s.from).length();
+        // Nothing inside the hole.
+        const OdGePoint2d mid = s.from + (s.to - s.from) * 0.5;
+        QVERIFY(!(mid.x > 3 && mid.x < 7 && mid.y > 3 && mid.y < 7));
+    }
+    QVERIFY2(std::fabs(length - totalLength) < 1e-9, qPrintable(QString::number(length)));
+}
+
+void TestDrawingGi::solidHatchKeepsItsHoles()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbHatchPtr hatch = OdDbHatch::createObject();
+    const OdDbObjectId id = appendToModelSpace(db, hatch);
+    hatch->appendLoop(OdDbHatch::kExternal | OdDbHatch::kPolyline,
+                      OdGePoint2dArray{OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)},
+                      OdGeDoubleArray());
+    hatch->appendLoop(OdDbHatch::kPolyline,
+                      OdGePoint2dArray{OdGePoint2d(3, 3), OdGePoint2d(7, 3), OdGePoint2d(7, 7), OdGePoint2d(3, 7)},
+                      OdGeDoubleArray());
+    hatch->downgradeOpen();
+    const OdGiDisplayList list = record(db, id);
+    QCOMPARE(list.primitives.size(), std::size_t(1));
+    const OdGiDisplayPrimitive& area = list.primitives[0];
+    QCOMPARE(area.kind, OdGiDisplayPrimitive::kPolygon);
+    QCOMPARE(area.contourCount, OdUInt32(2));
+    QCOMPARE(list.contourSizes[area.firstContour], OdUInt32(4));
+    QCOMPARE(list.contourSizes[area.firstContour + 1], OdUInt32(4));
+    QCOMPARE(area.pointCount, OdUInt32(8));
+}
+
+void TestDrawingGi::textCodes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("pieces"); // text, prefixed "_" when underlined
+    QTest::newRow("plain") << "abc" << QStringList{"abc"};
+    QTest::newRow("symbols") << "%%c10 %%d %%p%%%" << QStringList{QString::fromUtf8("⌀10 ° ±%")};
+    QTest::newRow("character code") << "%%065B" << QStringList{"AB"};
+    QTest::newRow("underline toggles") << "a%%ub%%uc" << QStringList{"a", "_b", "c"};
+    QTest::newRow("lone percent signs stay") << "50% %%z" << QStringList{"50% %%z"};
+}
+
+void TestDrawingGi::textCodes()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, pieces);
+    QStringList got;
+    for (const OdGiTextPiece& piece : odgiDecodeTextCodes(text))
+        got << (piece.underline ? "_" : "") + piece.text;
+    QCOMPARE(got, pieces);
+}
+
+// Where a text lands for its alignment: the corners of its run box relative to the
+// alignment point.
+void TestDrawingGi::textAlignment_data()
+{
+    QTest::addColumn<int>("horizontal");
+    QTest::addColumn<int>("vertical");
+    QTest::addColumn<double>("boxLeftShare");  // of the text's width, from the point
+    QTest::addColumn<double>("baselineShare"); // of the height, from the point
+    QTest::newRow("left base") << int(OdDb::kTextLeft) << int(OdDb::kTextBase) << 0.0 << 0.0;
+    QTest::newRow("centre base") << int(OdDb::kTextCenter) << int(OdDb::kTextBase) << -0.5 << 0.0;
+    QTest::newRow("right top") << int(OdDb::kTextRight) << int(OdDb::kTextTop) << -1.0 << -1.0;
+    QTest::newRow("middle") << int(OdDb::kTextMid) << int(OdDb::kTextBase) << -0.5 << -0.5;
+}
+
+void TestDrawingGi::textAlignment()
+{
+    QFETCH(int, horizontal);
+    QFETCH(int, vertical);
+    QFETCH(double, boxLeftShare);
+    QFETCH(double, baselineShare);
+    OdDbDatabasePtr db = newDatabase();
+    OdDbTextPtr text = OdDbText::createObject();
+    text->setTextString(OD_T("Sample"));
+    text->setHeight(2.0);
+    text->setPosition(OdGePoint3d(5, 5, 0));
+    text->setAlignmentPoint(OdGePoint3d(5, 5, 0));
+    text->setHorizontalMode(OdDb::TextHorzMode(horizontal));
+    text->setVerticalMode(OdDb::TextVertMode(vertical));
+    const OdDbObjectId id = appendToModelSpace(db, text);
+    text->downgradeOpen();
+    const OdGiDisplayList list = record(db, id);
+    QCOMPARE(list.texts.size(), std::size_t(1));
+    const OdGiTextRun& run = list.texts[0];
+    QCOMPARE(run.text, QString("Sample"));
+    const double width = run.advance * 2.0;
+    QVERIFY(width > 0);
+    const OdGePoint3d origin = run.placement * OdGePoint3d::kOrigin;
+    QVERIFY2(std::fabs(origin.x - (5 + boxLeftShare * width)) < 1e-9, qPrintable(QString::number(origin.x)));
+    QVERIFY2(std::fabs(origin.y - (5 + baselineShare * 2.0)) < 1e-9, qPrintable(QString::number(origin.y)));
+    // One run unit up is the cap height.
+    QVERIFY(std::fabs((run.placement * OdGePoint3d(0, 1, 0)).distanceTo(origin) - 2.0) < 1e-9);
+}
+
+namespace {
+
+// Every character 1 unit per unit of height: layouts that do not depend on fonts.
+double fixedMeasure(const QString& text, const MTextFormat& format)
+{
+    return text.size() * format.height * format.widthFactor;
+}
+
+} // namespace
+
+void TestDrawingGi::mtextLayout()
+{
+    MTextParameters parameters;
+    parameters.base.height = 1.0;
+    parameters.contents = QStringLiteral("ab\\Pcd{\\H2;ef}g\\Pline three");
+    parameters.attachment = OdDbMText::kTopLeft;
+    const std::vector<MTextFragment> fragments = layoutMText(parameters, fixedMeasure);
+    QStringList texts;
+    for (const MTextFragment& f : fragments)
+        texts << QString("%1@%2,%3").arg(f.text).arg(f.x).arg(f.y);
+    // Line 2 is as tall as its tallest part (2): its baseline lies 2 * 5/3 below the first.
+    const double second = -1.0 - 2.0 * 5.0 / 3.0;
+    const double third = second - 1.0 * 5.0 / 3.0;
+    QCOMPARE(texts, (QStringList{"ab@0,-1", QString("cd@0,%1").arg(second), QString("ef@2,%1").arg(second),
+                                 QString("g@6,%1").arg(second), QString("line three@0,%1").arg(third)}));
+
+    // Bottom right: the last line ends at the origin.
+    parameters.attachment = OdDbMText::kBottomRight;
+    const std::vector<MTextFragment> bottom = layoutMText(parameters, fixedMeasure);
+    QCOMPARE(bottom.back().y, 0.0);
+    QCOMPARE(bottom.back().x + 10.0, 0.0);
+}
+
+void TestDrawingGi::mtextWrapsAtWidth()
+{
+    MTextParameters parameters;
+    parameters.base.height = 1.0;
+    parameters.referenceWidth = 9.0;
+    parameters.contents = QStringLiteral("one two three four");
+    const std::vector<MTextFragment> fragments = layoutMText(parameters, fixedMeasure);
+    QStringList lines;
+    for (const MTextFragment& f : fragments)
+        lines << f.text.trimmed();
+    QCOMPARE(lines, (QStringList{"one two", "three", "four"}));
+    // Ideographs break anywhere.
+    parameters.contents = QString::fromUtf8("中文字符测试");
+    parameters.referenceWidth = 4.0;
+    QCOMPARE(layoutMText(parameters, fixedMeasure).size(), std::size_t(2));
+}
+
+void TestDrawingGi::mtextDrawsColoursAndStacks()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbMTextPtr mtext = OdDbMText::createObject();
+    mtext->setContents(OD_T("A{\\C1;red}\\S1/2;"));
+    mtext->setTextHeight(1.0);
+    mtext->setLocation(OdGePoint3d(0, 0, 0));
+    const OdDbObjectId id = appendToModelSpace(db, mtext);
+    mtext->setColorIndex(3);
+    mtext->downgradeOpen();
+    const OdGiDisplayList list = record(db, id);
+    QStringList texts;
+    for (const OdGiTextRun& run : list.texts)
+        texts << run.text;
+    QCOMPARE(texts, (QStringList{"A", "red", "1", "2"}));
+    const auto runs = ofKind(list, OdGiDisplayPrimitive::kText);
+    QCOMPARE(runs[0]->argb, argbOfIndex(3));
+    QCOMPARE(runs[1]->argb, argbOfIndex(1));
+    QCOMPARE(runs[2]->argb, argbOfIndex(3));
+    // The fraction bar, numerator above it and denominator below.
+    const auto bars = ofKind(list, OdGiDisplayPrimitive::kPolyline);
+    QCOMPARE(bars.size(), std::size_t(1));
+    const double barY = list.pointsOf(*bars[0])[0].y;
+    QVERIFY((list.texts[2].placement * OdGePoint3d::kOrigin).y > barY);
+    QVERIFY((list.texts[3].placement * OdGePoint3d(0, 1, 0)).y < barY);
+}
+
+void TestDrawingGi::fontFamilies_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("typeface");
+    QTest::addColumn<QString>("configured");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("shape font, default family") << "txt.shx" << "" << "" << odgiDefaultFontFamily();
+    QTest::newRow("shape font, configured family") << "gbcbig.shx" << "" << "Noto Sans" << "Noto Sans";
+    QTest::newRow("no font at all") << "" << "" << "" << odgiDefaultFontFamily();
+    QTest::newRow("TrueType file keeps its name") << "C:\\Fonts\\arial.ttf" << "" << "X" << "arial";
+    QTest::newRow("typeface wins") << "simsun.ttc" << "SimSun" << "X" << "SimSun";
+}
+
+void TestDrawingGi::fontFamilies()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, typeface);
+    QFETCH(QString, configured);
+    QFETCH(QString, family);
+    OdGiTextStyle style;
+    style.setFileName(fileName);
+    if (!typeface.isEmpty())
+        style.setFont(typeface, false, false);
+    QCOMPARE(odgiFontFamily(style, configured), family);
+}
+
+namespace {
+
+// A drawable with no id that draws a square outline and a nested line through the
+// viewport-independent path.
+class Marker : public OdGiDrawableImpl<> {
+public:
+    void addRef() override {}
+    void release() override {}
+    bool subWorldDraw(OdGiWorldDraw* wd) const override
+    {
+        const OdGePoint3d square[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        wd->subEntityTraits().setTrueColor(OdCmColor::fromIndex(2));
+        wd->geometry().polygon(4, square);
+        wd->subEntityTraits().setFillType(kOdGiFillAlways);
+        wd->geometry().polygon(4, square);
+        return true;
+    }
+};
+
+} // namespace
+
+void TestDrawingGi::transientDrawablesInPaths()
+{
+    Marker marker;
+    OdGiDisplayListRecorder recorder(nullptr);
+    OdGiDisplayList list;
+    QVERIFY(recorder.record(&marker, list));
+    QCOMPARE(list.primitives.size(), std::size_t(2));
+    QCOMPARE(list.primitives[0].kind, OdGiDisplayPrimitive::kPolyline);
+    QVERIFY(list.primitives[0].closed);
+    QCOMPARE(list.primitives[1].kind, OdGiDisplayPrimitive::kPolygon);
+    QCOMPARE(list.primitives[0].argb, argbOfIndex(2));
+    const OdGiDisplayPath& path = list.pathOf(list.primitives[0]);
+    QCOMPARE(path.size(), std::size_t(1));
+    QVERIFY(path[0].id == nullptr);
+    QVERIFY(path[0].transientDrawable == &marker);
+    // A drawable that draws nothing leaves no trace.
+    OdGiDisplayList empty;
+    OdDbDatabasePtr db = newDatabase();
+    OdDbCirclePtr circle = OdDbCircle::createObject(); // radius 0
+    QVERIFY(!recorder.record(circle.get(), empty));
+    QVERIFY(empty.paths.empty());
+    QVERIFY(!empty.extents.isValidExtents());
+}
+
+TRV_TEST_MAIN(TestDrawingGi)
+#include "tst_drawinggi.moc"
