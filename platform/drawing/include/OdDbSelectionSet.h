@@ -90,7 +90,9 @@ public:
     // Adds the id (once); throws OdError(eWrongDatabase) for an id of another database
     // and OdError(eNullObjectId) for a null id.
     void append(const OdDbObjectId& id);
-    // Adds the id with a sub-entity path (a path already there is not added twice).
+    // Adds the path's outermost id (the entity of the space; the block reference
+    // for a part of one) with the sub-entity path (a path already there is not
+    // added twice).
     void append(const OdDbFullSubentPath& path);
     void append(const OdDbSelectionSet* other);
     void remove(const OdDbObjectId& id);

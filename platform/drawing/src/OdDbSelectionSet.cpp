@@ -15,6 +15,17 @@
 DRX_DEFINE_CONCRETE(OdDbSelectionSet, OdRxObject, OD_T(""))
 DRX_DEFINE_CONCRETE(OdDbSelectionSetIterator, OdRxObject, OD_T(""))
 
+namespace {
+
+// A path belongs to the member its outermost id names: the entity of the space,
+// which for a part of a block reference is the reference.
+OdDbObjectId memberOf(const OdDbFullSubentPath& path)
+{
+    return path.objectIds().first();
+}
+
+} // namespace
+
 OdDbSelectionSetPtr OdDbSelectionSet::createObject(OdDbDatabase* database)
 {
     OdDbSelectionSetPtr set = createObject();
@@ -55,7 +66,7 @@ void OdDbSelectionSet::append(const OdDbFullSubentPath& path)
 {
     if (path.objectIds().isEmpty())
         throw OdError(eInvalidInput);
-    const OdDbObjectId id = path.objectIds().last();
+    const OdDbObjectId id = memberOf(path);
     append(id);
     Member* member = find(id);
     if (std::find(member->paths.begin(), member->paths.end(), path) == member->paths.end())
@@ -83,7 +94,7 @@ void OdDbSelectionSet::remove(const OdDbFullSubentPath& path)
 {
     if (path.objectIds().isEmpty())
         return;
-    Member* member = find(path.objectIds().last());
+    Member* member = find(memberOf(path));
     if (!member)
         return;
     member->paths.erase(std::remove(member->paths.begin(), member->paths.end(), path), member->paths.end());
@@ -101,7 +112,7 @@ bool OdDbSelectionSet::isMember(const OdDbFullSubentPath& path) const
 {
     if (path.objectIds().isEmpty())
         return false;
-    const Member* member = find(path.objectIds().last());
+    const Member* member = find(memberOf(path));
     return member && std::find(member->paths.begin(), member->paths.end(), path) != member->paths.end();
 }
 

@@ -1,0 +1,318 @@
+// Selection through a viewport's view on a small drawing: every mode of the
+// selection set, paths through nested block references, entities that are not
+// shown (invisible, on a frozen layer) never selected, sub-entities, filters and
+// the errors.
+
+#include "DrawingFixture.h"
+#include "GsHitTest.h"
+#include "OdAbstractViewPE.h"
+#include "OdDbBlockReference.h"
+#include "OdDbCircle.h"
+#include "OdDbGsManager.h"
+#include "OdDbSelectionSet.h"
+#include "OdGiContextForDbDatabase.h"
+#include "OdGiViewport.h"
+#include "OdGsDevice.h"
+#include "OdGsLayoutHelper.h"
+#include "OdRxModule.h"
+#include "OdResBuf.h"
+#include "TestMain.h"
+
+#include <QtTest>
+
+#include <map>
+
+Q_DECLARE_METATYPE(OdDbVisualSelection::Mode)
+Q_DECLARE_METATYPE(OdGePoint3d)
+
+namespace {
+
+using Points = QVector<OdGePoint3d>;
+
+OdGePoint3d P(double x, double y)
+{
+    return OdGePoint3d(x, y, 0.0);
+}
+
+OdDbObjectId appendTo(const OdDbObjectId& blockId, OdDbEntity* entity)
+{
+    OdDbBlockTableRecordPtr block = blockId.safeOpenObject(OdDb::kForWrite);
+    return block->appendOdDbEntity(entity);
+}
+
+OdDbObjectId addBlock(OdDbDatabase* db, const OdString& name)
+{
+    OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(name);
+    return blocks->add(block);
+}
+
+OdDbObjectId addInsert(const OdDbObjectId& ownerId, const OdDbObjectId& blockId, const OdGePoint3d& position)
+{
+    OdDbBlockReferencePtr insert = OdDbBlockReference::createObject();
+    insert->setBlockTableRecord(blockId);
+    insert->setPosition(position);
+    return appendTo(ownerId, insert);
+}
+
+// Paths the view reports, with the origin of each path's model coordinates.
+class PathRecorder : public OdGsSelectionReactor {
+public:
+    std::vector<std::vector<OdDbObjectId>> paths;
+    std::vector<OdGePoint3d> modelOrigins;
+    OdUInt32 selected(const OdGiPathNode& node, const OdGiViewport& viewport) override
+    {
+        std::vector<OdDbObjectId> ids;
+        for (const OdGiPathNode* n = &node; n; n = n->parent())
+            ids.insert(ids.begin(), OdDbObjectId(n->persistentDrawableId()));
+        paths.push_back(ids);
+        modelOrigins.push_back(viewport.getEyeToWorldTransform() * viewport.getModelToEyeTransform()
+                               * OdGePoint3d::kOrigin);
+        return kContinue;
+    }
+};
+
+} // namespace
+
+class TestDrawingSelect : public QObject {
+    Q_OBJECT
+
+private:
+    OdDbDatabasePtr m_db;
+    OdStaticRxObject<OdGiContextForDbDatabase> m_context;
+    OdGsDevicePtr m_device;
+    OdGsLayoutHelperPtr m_layout;
+    std::map<QString, OdDbObjectId> m_ids;
+
+    QStringList names(const OdDbSelectionSet* set) const
+    {
+        QStringList result;
+        for (const OdDbObjectId& id : set->objectIdArray()) {
+            QString name = "?";
+            for (const auto& [key, value] : m_ids) {
+                if (value == id)
+                    name = key;
+            }
+            result << name;
+        }
+        return result;
+    }
+
+    OdDbSelectionSetPtr select(OdDbVisualSelection::Mode mode, const Points& points,
+                               OdDbVisualSelection::SubentSelectionMode subents = OdDbVisualSelection::kDisableSubents,
+                               const OdRxObject* filter = nullptr)
+    {
+        return OdDbSelectionSet::select(m_db->activeViewportId(), points.size(), points.data(), mode, subents, filter);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_db = DrawingTest::newDatabase(OdDb::kMetric);
+        const OdDbObjectId model = m_db->getModelSpaceId();
+        m_ids["line"] = DrawingTest::addLine(m_db, P(0, 0), P(10, 0));
+
+        OdDbCirclePtr circle = OdDbCircle::createObject();
+        circle->setCenter(P(30, 0));
+        circle->setRadius(5.0);
+        m_ids["circle"] = appendTo(model, circle);
+
+        OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+        polyline->addVertexAt(0, OdGePoint2d(0, -10));
+        polyline->addVertexAt(1, OdGePoint2d(10, -10));
+        polyline->addVertexAt(2, OdGePoint2d(10, -20));
+        m_ids["polyline"] = appendTo(model, polyline);
+
+        // A door holding a leaf and a knob, the knob a block of its own.
+        const OdDbObjectId knob = addBlock(m_db, OD_T("Knob"));
+        OdDbCirclePtr knobCircle = OdDbCircle::createObject();
+        knobCircle->setRadius(0.5);
+        m_ids["knob circle"] = appendTo(knob, knobCircle);
+        const OdDbObjectId door = addBlock(m_db, OD_T("Door"));
+        OdDbLinePtr leaf = OdDbLine::createObject();
+        leaf->setEndPoint(P(4, 0));
+        m_ids["leaf"] = appendTo(door, leaf);
+        m_ids["knob"] = addInsert(door, knob, P(4, 0));
+        m_ids["door"] = addInsert(model, door, P(50, 0));
+
+        OdDbLinePtr hidden = OdDbLine::createObject();
+        hidden->setStartPoint(P(0, 10));
+        hidden->setEndPoint(P(10, 10));
+        hidden->setVisibility(OdDb::kInvisible);
+        m_ids["invisible"] = appendTo(model, hidden);
+
+        const OdDbObjectId frozen = DrawingTest::addLayer(m_db, OD_T("Frozen"));
+        OdDbLinePtr cold = OdDbLine::createObject();
+        cold->setStartPoint(P(0, 20));
+        cold->setEndPoint(P(10, 20));
+        cold->setLayer(frozen);
+        m_ids["frozen"] = appendTo(model, cold);
+        {
+            OdDbLayerTableRecordPtr layer = frozen.safeOpenObject(OdDb::kForWrite);
+            layer->setIsFrozen(true);
+        }
+
+        m_context.setDatabase(m_db, false);
+        OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get());
+        QVERIFY(!module.isNull());
+        m_device = module->createBitmapDevice();
+        m_device->setBackgroundColor(ODRGB(0, 0, 0));
+        m_layout = OdDbGsManager::setupActiveLayoutViews(m_device, &m_context);
+        QVERIFY(!m_layout.isNull());
+        m_layout->onSize(OdGsDCRect(0, 800, 600, 0));
+        // A fixed view: x from -10 to 70 over 800 pixels (10 a unit), centred on y = 0.
+        OdGsView* view = m_layout->activeView();
+        view->setView(P(30, 0) + OdGeVector3d::kZAxis, P(30, 0), OdGeVector3d::kYAxis, 80.0, 60.0);
+        m_layout->update();
+    }
+
+    void cleanupTestCase()
+    {
+        m_layout = nullptr;
+        m_device = nullptr;
+        m_context.setDatabase(nullptr, false);
+        m_ids.clear();
+        m_db = nullptr;
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<OdDbVisualSelection::Mode>("mode");
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<QStringList>("expected");
+
+        using namespace OdDbVisualSelection;
+        QTest::newRow("point on the line") << kPoint << Points{P(5, 0.1)} << QStringList{"line"};
+        QTest::newRow("point near nothing") << kPoint << Points{P(5, 5)} << QStringList{};
+        QTest::newRow("point on an invisible line") << kPoint << Points{P(5, 10)} << QStringList{};
+        QTest::newRow("point on a frozen layer") << kPoint << Points{P(5, 20)} << QStringList{};
+        QTest::newRow("point takes one") << kPoint << Points{P(10, -10)} << QStringList{"polyline"};
+        QTest::newRow("point on a nested knob") << kPoint << Points{P(54.5, 0)} << QStringList{"door"};
+        QTest::newRow("box to the right encloses") << kBox << Points{P(-1, -1), P(5, 1)} << QStringList{};
+        QTest::newRow("box to the left crosses") << kBox << Points{P(5, 1), P(-1, -1)} << QStringList{"line"};
+        QTest::newRow("window") << kWindow << Points{P(-1, -1), P(11, 1)} << QStringList{"line"};
+        QTest::newRow("window over half") << kWindow << Points{P(-1, -1), P(5, 1)} << QStringList{};
+        QTest::newRow("window over everything hidden")
+            << kWindow << Points{P(-1, 5), P(11, 25)} << QStringList{};
+        QTest::newRow("window around the door") << kWindow << Points{P(49, -1), P(56, 1)} << QStringList{"door"};
+        QTest::newRow("crossing") << kCrossing << Points{P(4, -1), P(6, 1)} << QStringList{"line"};
+        QTest::newRow("crossing all") << kCrossing << Points{P(-5, -25), P(60, 25)}
+                                      << QStringList{"line", "circle", "polyline", "door"};
+        QTest::newRow("fence") << kFence << Points{P(5, -30), P(5, 30)} << QStringList{"line", "polyline"};
+        QTest::newRow("fence of two legs") << kFence << Points{P(5, -30), P(5, -5), P(30, 0)}
+                                           << QStringList{"polyline", "circle"};
+        QTest::newRow("window polygon") << kWPoly << Points{P(24, -6), P(36, -6), P(36, 6), P(24, 6)}
+                                        << QStringList{"circle"};
+        QTest::newRow("crossing polygon") << kCPoly << Points{P(8, -1), P(26, -1), P(26, 1), P(8, 1)}
+                                          << QStringList{"line", "circle"};
+    }
+
+    void modes()
+    {
+        QFETCH(OdDbVisualSelection::Mode, mode);
+        QFETCH(Points, points);
+        QFETCH(QStringList, expected);
+        OdDbSelectionSetPtr set = select(mode, points);
+        QVERIFY(!set.isNull());
+        QCOMPARE(set->database(), m_db.get());
+        QStringList actual = names(set);
+        if (mode != OdDbVisualSelection::kPoint) {
+            actual.sort();
+            expected.sort();
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    // The view reports the path down to the nested entity and its model transform.
+    void nestedPath()
+    {
+        OdGsView* view = m_layout->activeView();
+        const OdGePoint3d at = view->worldToDeviceMatrix() * P(54.5, 0);
+        const OdGsDCPoint box[2] = {OdGsDCPoint(long(at.x) - 2, long(at.y) - 2), OdGsDCPoint(long(at.x) + 2, long(at.y) + 2)};
+        PathRecorder recorder;
+        view->select(box, 2, &recorder, OdGsView::kCrossing);
+        QCOMPARE(recorder.paths.size(), std::size_t(1));
+        const std::vector<OdDbObjectId> expected{m_ids["door"], m_ids["knob"], m_ids["knob circle"]};
+        QVERIFY(recorder.paths[0] == expected);
+        // The knob's block sits at (4, 0) of the door, the door at (50, 0).
+        QVERIFY2(recorder.modelOrigins[0].isEqualTo(P(54, 0)), qPrintable(DrawingTest::point(recorder.modelOrigins[0])));
+
+        OdDbSelectionSetPtr set = select(OdDbVisualSelection::kCrossing, {P(54.2, -0.2), P(54.8, 0.2)},
+                                         OdDbVisualSelection::kEnableSubents);
+        QCOMPARE(names(set), QStringList{"door"});
+        OdDbSelectionSetIteratorPtr it = set->newIterator();
+        QCOMPARE(it->subentCount(), 1u);
+        OdDbFullSubentPath path;
+        QVERIFY(it->getSubentity(0, path));
+        QCOMPARE(path.objectIds().size(), 3u);
+        QCOMPARE(path.objectIds().last(), m_ids["knob circle"]);
+    }
+
+    // A polyline's segment comes as the sub-entity it was picked by.
+    void polylineSegment()
+    {
+        OdDbSelectionSetPtr set = select(OdDbVisualSelection::kCrossing, {P(9.5, -16), P(10.5, -14)},
+                                         OdDbVisualSelection::kEnableSubents);
+        QCOMPARE(names(set), QStringList{"polyline"});
+        OdDbSelectionSetIteratorPtr it = set->newIterator();
+        OdDbFullSubentPath path;
+        QVERIFY(it->getSubentity(0, path));
+        QCOMPARE(path.subentId().type(), OdDb::kEdgeSubentType);
+        QCOMPARE(path.subentId().index(), OdInt64(2));
+    }
+
+    void filters()
+    {
+        const Points all{P(-5, -25), P(60, 25)};
+        OdResBufPtr circles = OdResBuf::newRb(0, OdString(OD_T("circle")));
+        QCOMPARE(names(select(OdDbVisualSelection::kCrossing, all, OdDbVisualSelection::kDisableSubents, circles)),
+                 QStringList{"circle"});
+        OdResBufPtr layer = OdResBuf::newRb(8, OdString(OD_T("0")));
+        layer->setNext(OdResBuf::newRb(0, OdString(OD_T("LINE"))));
+        QCOMPARE(names(select(OdDbVisualSelection::kCrossing, all, OdDbVisualSelection::kDisableSubents, layer)),
+                 QStringList{"line"});
+        OdResBufPtr unknown = OdResBuf::newRb(62, OdInt16(1));
+        QVERIFY_EXCEPTION_THROWN(
+            select(OdDbVisualSelection::kCrossing, all, OdDbVisualSelection::kDisableSubents, unknown), OdError);
+    }
+
+    void errors_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("code");
+        QTest::newRow("null viewport") << 0 << int(eNullObjectId);
+        QTest::newRow("not a viewport") << 1 << int(eNotThatKindOfClass);
+        QTest::newRow("one corner") << 2 << int(eInvalidInput);
+        QTest::newRow("polygon of two") << 3 << int(eInvalidInput);
+        QTest::newRow("no points") << 4 << int(eInvalidInput);
+        QTest::newRow("not finite") << 5 << int(eInvalidInput);
+        QTest::newRow("viewport without a view") << 6 << int(eNotInitializedYet);
+    }
+
+    void errors()
+    {
+        QFETCH(int, which);
+        QFETCH(int, code);
+        const OdGePoint3d two[2] = {P(0, 0), P(1, 1)};
+        const OdGePoint3d bad[2] = {P(qQNaN(), 0), P(1, 1)};
+        OdDbDatabasePtr other = DrawingTest::newDatabase();
+        try {
+            switch (which) {
+            case 0: OdDbSelectionSet::select(OdDbObjectId(), 2, two); break;
+            case 1: OdDbSelectionSet::select(m_ids["line"], 2, two); break;
+            case 2: OdDbSelectionSet::select(m_db->activeViewportId(), 1, two, OdDbVisualSelection::kWindow); break;
+            case 3: OdDbSelectionSet::select(m_db->activeViewportId(), 2, two, OdDbVisualSelection::kCPoly); break;
+            case 4: OdDbSelectionSet::select(m_db->activeViewportId(), 0, nullptr, OdDbVisualSelection::kPoint); break;
+            case 5: OdDbSelectionSet::select(m_db->activeViewportId(), 2, bad); break;
+            case 6: OdDbSelectionSet::select(other->activeViewportId(), 2, two); break;
+            }
+            QFAIL("no error");
+        } catch (const OdError& error) {
+            QCOMPARE(int(error.code()), code);
+        }
+    }
+};
+
+TRV_TEST_MAIN(TestDrawingSelect)
+#include "tst_drawingselect.moc"
