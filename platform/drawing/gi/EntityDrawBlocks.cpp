@@ -8,6 +8,7 @@
 #include "OdDbDimension.h"
 #include "OdDbLeader.h"
 #include "OdDbObjectIterator.h"
+#include "OdDbPoint.h"
 #include "OdDbProxy.h"
 #include "OdDbRasterImage.h"
 #include "OdDbTables.h"
@@ -34,7 +35,10 @@ public:
 
 // The entities of a block under a transform; attribute definitions stay out (the
 // reference's attributes stand for them).
-void drawBlock(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdGeMatrix3d& transform)
+} // namespace
+
+void drawBlockEntities(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdGeMatrix3d& transform,
+                       bool withPoints)
 {
     NestingGuard guard;
     if (guard.tooDeep())
@@ -48,9 +52,18 @@ void drawBlock(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdGeMatrix3
         OdDbEntityPtr entity = it->entity();
         if (!entity || entity->isKindOf(OdDbAttributeDefinition::desc()))
             continue;
+        if (!withPoints && entity->isKindOf(OdDbPoint::desc()))
+            continue;
         wd->geometry().draw(entity.get());
     }
     wd->geometry().popModelTransform();
+}
+
+namespace {
+
+void drawBlock(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdGeMatrix3d& transform)
+{
+    drawBlockEntities(wd, blockId, transform);
 }
 
 void drawAttributes(OdGiWorldDraw* wd, const OdDbBlockReference* reference)
@@ -96,12 +109,13 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
 bool OdDbDimension::subWorldDraw(OdGiWorldDraw* wd) const
 {
     assertReadEnabled();
-    // The dimension's picture is its block, in world coordinates.
+    // The dimension's picture is its block, in world coordinates. The block's
+    // points mark where the dimension was measured: they are not part of it.
     OdGeMatrix3d transform;
     const OdGeVector3d offset = dimBlockPosition() - OdGePoint3d::kOrigin;
     if (!offset.isZeroLength())
         transform.setToTranslation(offset);
-    drawBlock(wd, dimBlockId(), transform);
+    drawBlockEntities(wd, dimBlockId(), transform, false);
     return true;
 }
 
@@ -154,6 +168,6 @@ bool OdDbRasterImage::subWorldDraw(OdGiWorldDraw* wd) const
 bool OdDbProxyEntity::subWorldDraw(OdGiWorldDraw* wd) const
 {
     assertReadEnabled();
-    drawProxyGraphics(wd, proxyData());
+    drawProxyEntity(wd, this);
     return true;
 }

@@ -1,12 +1,23 @@
 #pragma once
 
-// The graphics a proxy entity carries (the picture its own application saved with
-// it): read command by command and drawn through the world draw.
+// What proxy entities (records of classes this runtime does not make) can still
+// show: the block a table-like record references, the lines of a multiline, the
+// frame of an embedded object, else the graphics its application saved with it.
 
-#include "OdDbProxy.h"
-
+class OdDbProxyEntity;
 class OdGiWorldDraw;
+class OdDbObjectId;
+class OdGeMatrix3d;
 
-// Draws what the proxy's saved graphics hold; false when it holds none or they
-// cannot be read (what was read up to a fault is drawn).
-bool drawProxyGraphics(OdGiWorldDraw* worldDraw, const OdDbProxyData& data);
+// Draws a block's entities under a transform (shared with block references);
+// without points when withPoints is false.
+void drawBlockEntities(OdGiWorldDraw* worldDraw, const OdDbObjectId& blockId, const OdGeMatrix3d& transform,
+                       bool withPoints = true);
+
+// Draws what the proxy can show; false when it shows nothing.
+bool drawProxyEntity(OdGiWorldDraw* worldDraw, const OdDbProxyEntity* proxy);
+
+// The saved graphics: a command list of curves, texts, traits and transforms.
+// Draws what it can read; false when the data is not such a list (what was read
+// up to a fault is drawn).
+bool drawProxyGraphicsData(OdGiWorldDraw* worldDraw, const unsigned char* data, unsigned size);

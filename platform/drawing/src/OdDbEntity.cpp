@@ -5,6 +5,7 @@
 #include "OdDbLayerTable.h"
 #include "OdDbTables.h"
 #include "OdGiSubEntityTraits.h"
+#include "OdGsModel.h"
 
 DRX_DEFINE_ABSTRACT(OdDbEntity, OdDbObject)
 DRX_DEFINE_ABSTRACT(OdDbCurve, OdDbEntity)
@@ -132,7 +133,13 @@ void OdDbEntity::setVisibility(OdDb::Visibility visibility)
 void OdDbEntity::highlight(bool on)
 {
     assertReadEnabled();
-    m_entityFlags = on ? (m_entityFlags | kHighlighted) : (m_entityFlags & ~kHighlighted);
+    const OdUInt8 flags = on ? (m_entityFlags | kHighlighted) : (m_entityFlags & ~kHighlighted);
+    if (flags == m_entityFlags)
+        return;
+    m_entityFlags = flags;
+    // Highlighting opens nothing for write, so the views learn of it here.
+    if (OdDbStub* stub = id())
+        odgsNotifyObjectChanged(stub);
 }
 
 bool OdDbEntity::isHighlighted() const
