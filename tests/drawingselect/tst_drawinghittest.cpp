@@ -313,6 +313,12 @@ private slots:
         odgsSelectOnDisplayLists(input(OdGsView::kCrossing, {OdGePoint2d(-1, -1), OdGePoint2d(30, 30)}), nullptr);
         QVERIFY(recorder.found.isEmpty());
 
+        // A view of no size.
+        OdGsHitTestInput flat = input(OdGsView::kCrossing, {OdGePoint2d(-1, -1), OdGePoint2d(30, 30)});
+        flat.worldToDevice.entry[0][0] = 0.0;
+        odgsSelectOnDisplayLists(flat, &recorder);
+        QVERIFY(recorder.found.isEmpty());
+
         // A point behind the eye of a perspective view cannot be hit.
         OdGsHitTestInput behind = input(OdGsView::kCrossing, {OdGePoint2d(-1, -1), OdGePoint2d(30, 30)});
         behind.worldToDevice.entry[3][3] = -1.0;

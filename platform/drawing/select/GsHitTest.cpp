@@ -376,6 +376,14 @@ void odgsSelectOnDisplayLists(const OdGsHitTestInput& input, OdGsSelectionReacto
 {
     if (!reactor || !input.viewport || !input.entries)
         return;
+    // A view of no size maps the whole drawing onto one pixel: nothing can be told
+    // apart there, so nothing is found.
+    const OdGeMatrix3d& m = input.worldToDevice;
+    const OdGeVector3d rowX(m.entry[0][0], m.entry[0][1], m.entry[0][2]);
+    const OdGeVector3d rowY(m.entry[1][0], m.entry[1][1], m.entry[1][2]);
+    const double spread = rowX.crossProduct(rowY).length();
+    if (!(spread > 0.0) || !std::isfinite(spread))
+        return;
     const Selector selector(input);
     if (!selector.isValid())
         return;

@@ -45,7 +45,8 @@ struct OdGsHitTestInput {
 // and everything nested in it), crossing, fence and crossing polygon what they
 // touch, point selection what lies in its pick box, nearest first. Invisible
 // things leave no primitives and so are never found. Nothing happens without a
-// reactor, a viewport, a walker or enough points, or with points that are not finite.
+// reactor, a viewport, a walker or enough points, with points that are not finite,
+// or with a world-to-device matrix that flattens the view (a view of no size).
 void odgsSelectOnDisplayLists(const OdGsHitTestInput& input, OdGsSelectionReactor* reactor);
 
 // Pixels around a single pick point that point selection takes in.
