@@ -12,18 +12,21 @@
 #include "OdDbCircle.h"
 #include "OdDbHatch.h"
 #include "OdDbMText.h"
+#include "OdDbProxy.h"
 #include "OdDbRay.h"
 #include "OdDbTables.h"
 #include "OdDbText.h"
 #include "OdGiContextForDbDatabase.h"
 #include "OdGiDisplayListRecorder.h"
 #include "OdGiDrawableImpl.h"
+#include "ProxyGraphics.h"
 #include "TestMain.h"
 
 #include <QProcess>
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
 
 using namespace DrawingTest;
 
@@ -154,6 +157,11 @@ private slots:
     void fontFamilies();
 
     void transientDrawablesInPaths();
+
+    void proxyReferencingABlock();
+    void proxyMultiline();
+    void proxySavedGraphics();
+    void proxySavedGraphicsCutShort();
 };
 
 // ---------------------------------------------------------------------------------
@@ -719,6 +727,196 @@ void TestDrawingGi::transientDrawablesInPaths()
     QVERIFY(!recorder.record(circle.get(), empty));
     QVERIFY(empty.paths.empty());
     QVERIFY(!empty.extents.isValidExtents());
+}
+
+namespace {
+
+// A group-code chain as a proxy keeps it.
+class Chain {
+public:
+    template <class T>
+    Chain& add(int code, const T& value)
+    {
+        OdResBufPtr item = OdResBuf::newRb(code, value);
+        if (m_last.isNull())
+            m_first = item;
+        else
+            m_last->setNext(item);
+        m_last = item;
+        return *this;
+    }
+    OdResBufPtr first() const { return m_first; }
+
+private:
+    OdResBufPtr m_first;
+    OdResBufPtr m_last;
+};
+
+OdDbObjectId addProxy(OdDbDatabase* db, const char* dxfName, const Chain& items)
+{
+    OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
+    OdDbProxyData data;
+    data.originalDxfName = OdString(QString::fromLatin1(dxfName));
+    data.dxfItems = items.first();
+    proxy->setProxyData(data);
+    return appendToModelSpace(db, proxy);
+}
+
+// Saved graphics as their applications write them: a header (size, count), then
+// commands of (size, type, data).
+class Graphics {
+public:
+    Graphics& command(OdInt32 type, const QByteArray& payload)
+    {
+        put(m_commands, OdInt32(payload.size() + 8));
+        put(m_commands, type);
+        m_commands += payload;
+        ++m_count;
+        return *this;
+    }
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        put(out, OdInt32(m_commands.size() + 8));
+        put(out, m_count);
+        return out + m_commands;
+    }
+    template <class T>
+    static void put(QByteArray& out, T value)
+    {
+        out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    static QByteArray points(std::initializer_list<OdGePoint3d> list)
+    {
+        QByteArray out;
+        put(out, OdInt32(list.size()));
+        for (const OdGePoint3d& p : list) {
+            put(out, p.x);
+            put(out, p.y);
+            put(out, p.z);
+        }
+        return out;
+    }
+
+private:
+    QByteArray m_commands;
+    OdInt32 m_count = 0;
+};
+
+// A drawable drawing saved graphics, as a proxy's world draw does.
+class SavedGraphics : public OdGiDrawableImpl<> {
+public:
+    explicit SavedGraphics(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    void addRef() override {}
+    void release() override {}
+    bool subWorldDraw(OdGiWorldDraw* wd) const override
+    {
+        m_read = drawProxyGraphicsData(wd, reinterpret_cast<const unsigned char*>(m_bytes.constData()),
+                                       unsigned(m_bytes.size()));
+        return true;
+    }
+    mutable bool m_read = false;
+
+private:
+    QByteArray m_bytes;
+};
+
+QByteArray savedSample()
+{
+    QByteArray matrix;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            Graphics::put(matrix, r == c ? 1.0 : (c == 3 && r == 0 ? 100.0 : 0.0));
+    QByteArray red;
+    Graphics::put(red, OdInt32((OdUInt32(OdCmEntityColor::kByACI) << 24) | 1));
+    return Graphics()
+        .command(22, red)
+        .command(6, Graphics::points({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}))
+        .command(29, matrix)
+        .command(7, Graphics::points({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0)}))
+        .command(31, QByteArray())
+        .command(6, Graphics::points({OdGePoint3d(0, 5, 0), OdGePoint3d(1, 5, 0)}))
+        .bytes();
+}
+
+} // namespace
+
+void TestDrawingGi::proxyReferencingABlock()
+{
+    // A table-like record: its own graphics stand in a block it names.
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId block = addBlock(db, OD_T("*T1"));
+    appendTo(block, newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(4, 0, 0)));
+    Chain items;
+    items.add(100, OdString(OD_T("AcDbEntity")))
+        .add(8, OdString(OD_T("0")))
+        .add(100, OdString(OD_T("AcDbBlockReference")))
+        .add(2, OdString(OD_T("*T1")))
+        .add(10, OdGePoint3d(10, 20, 0))
+        .add(100, OdString(OD_T("AcDbTable")))
+        .add(10, OdGePoint3d(99, 99, 99));
+    const OdGiDisplayList list = record(db, addProxy(db, "ACAD_TABLE", items));
+    QCOMPARE(list.primitives.size(), std::size_t(1));
+    QVERIFY(list.extents.minPoint().isEqualTo(OdGePoint3d(10, 20, 0)));
+    QVERIFY(list.extents.maxPoint().isEqualTo(OdGePoint3d(14, 20, 0)));
+}
+
+void TestDrawingGi::proxyMultiline()
+{
+    OdDbDatabasePtr db = newDatabase();
+    Chain items;
+    items.add(100, OdString(OD_T("AcDbMline"))).add(71, OdInt16(1)).add(73, OdInt16(2));
+    for (double x : {0.0, 10.0}) {
+        items.add(11, OdGePoint3d(x, 0, 0)).add(12, OdGePoint3d(1, 0, 0)).add(13, OdGePoint3d(0, 1, 0));
+        items.add(74, OdInt16(2)).add(41, 0.5).add(41, 0.0).add(75, OdInt16(0));
+        items.add(74, OdInt16(2)).add(41, -0.5).add(41, 0.0).add(75, OdInt16(0));
+    }
+    const OdGiDisplayList list = record(db, addProxy(db, "MLINE", items));
+    QCOMPARE(list.primitives.size(), std::size_t(2));
+    QVERIFY(list.pointsOf(list.primitives[0])[1].isEqualTo(OdGePoint3d(10, 0.5, 0)));
+    QVERIFY(list.pointsOf(list.primitives[1])[0].isEqualTo(OdGePoint3d(0, -0.5, 0)));
+}
+
+void TestDrawingGi::proxySavedGraphics()
+{
+    SavedGraphics drawable(savedSample());
+    OdGiDisplayListRecorder recorder(nullptr);
+    OdGiDisplayList list;
+    recorder.record(&drawable, list);
+    QVERIFY(drawable.m_read);
+    QCOMPARE(list.primitives.size(), std::size_t(3));
+    QCOMPARE(list.primitives[0].argb, argbOfIndex(1));
+    // The polygon under the pushed transform, the last line after it was popped.
+    QCOMPARE(list.primitives[1].kind, OdGiDisplayPrimitive::kPolyline);
+    QVERIFY(list.primitives[1].closed);
+    QCOMPARE(list.primitives[1].extents.minPoint().x, 100.0);
+    QCOMPARE(list.primitives[2].extents.minPoint().x, 0.0);
+}
+
+void TestDrawingGi::proxySavedGraphicsCutShort()
+{
+    // Every length the data may be cut to: what was whole is drawn, nothing is read
+    // beyond the end (the sanitizer watches), and a header that does not match the
+    // data refuses it.
+    const QByteArray whole = savedSample();
+    for (int length = 0; length < whole.size(); ++length) {
+        QByteArray cut = whole.left(length);
+        if (length >= 4) {
+            const OdInt32 size = length;
+            std::memcpy(cut.data(), &size, 4);
+        }
+        SavedGraphics drawable(cut);
+        OdGiDisplayListRecorder recorder(nullptr);
+        OdGiDisplayList list;
+        recorder.record(&drawable, list);
+        QVERIFY(list.primitives.size() <= 3);
+    }
+    SavedGraphics mismatched(whole.left(whole.size() - 1));
+    OdGiDisplayListRecorder recorder(nullptr);
+    OdGiDisplayList list;
+    recorder.record(&mismatched, list);
+    QVERIFY(!mismatched.m_read);
+    QVERIFY(list.primitives.empty());
 }
 
 TRV_TEST_MAIN(TestDrawingGi)
