@@ -12,9 +12,11 @@
 #include "OdDbSpline.h"
 #include "OdDbText.h"
 #include "OdDbXline.h"
+#include "OdRxSystemServices.h"
 
 #include "TestMain.h"
 
+#include <QDirIterator>
 #include <QVector>
 #include <QtTest>
 
@@ -78,6 +80,7 @@ class TestDrawingSnap : public QObject {
     Q_OBJECT
 
 private:
+    OdStaticRxObject<OdPlainSystemServices> m_system;
     OdDbDatabasePtr m_db;
     std::map<QString, OdDbObjectId> m_entities;
 
@@ -94,6 +97,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // Reading files needs the runtime started.
+        odInitialize(&m_system);
         m_db = DrawingTest::newDatabase();
 
         m_entities["line"] = DrawingTest::addLine(m_db, P(1, 1), P(9, 7));
@@ -233,6 +238,7 @@ private slots:
     {
         m_entities.clear();
         m_db = nullptr;
+        odUninitialize();
     }
 
     void snapPoints_data()
@@ -389,6 +395,62 @@ private slots:
         QCOMPARE(polyline->getOsnapPoints(OdDb::kOsModeEnd, 4, P(0, 0), P(0, 0), OdGeMatrix3d::kIdentity, points),
                  eInvalidIndex);
         QVERIFY(points.isEmpty());
+    }
+
+    // Every entity of every block of the sample drawings (DXF) answers every kind,
+    // whole and by its first segments, without an error other than the refusals
+    // and with finite points only.
+    void sampleDrawings()
+    {
+        const QString folder = QStringLiteral(SKETVON_SAMPLE_DIR);
+        QStringList files;
+        for (QDirIterator it(folder, {"*.dxf"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files << it.next();
+        if (files.isEmpty())
+            QSKIP(qPrintable("no sample drawings at " + folder));
+        files.sort();
+        int asked = 0;
+        int answered = 0;
+        for (const QString& file : files) {
+            OdDbDatabasePtr db;
+            try {
+                db = DrawingTest::services().readFile(OdString(file));
+            } catch (const OdError& error) {
+                qInfo("%s: %s", qPrintable(file), qPrintable(error.description().toQString()));
+                continue; // reading is tested elsewhere
+            }
+            OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject();
+            for (OdDbSymbolTableIteratorPtr b = blocks->newIterator(); !b->done(); b->step()) {
+                OdDbBlockTableRecordPtr block = b->getRecordId().safeOpenObject();
+                for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+                    OdDbEntityPtr e = it->entity();
+                    OdGeExtents3d box;
+                    if (e.isNull() || e->getGeomExtents(box) != eOk)
+                        continue;
+                    const OdGePoint3d pick = box.minPoint() + (box.maxPoint() - box.minPoint()) / 2.0;
+                    for (int mode = OdDb::kOsModeEnd; mode <= OdDb::kOsModeNear; ++mode) {
+                        for (OdGsMarker marker : {0, 1, 2}) {
+                            OdGePoint3dArray points;
+                            const OdResult result =
+                                e->getOsnapPoints(static_cast<OdDb::OsnapMode>(mode), marker, pick, box.minPoint(),
+                                                  OdGeMatrix3d::kIdentity, points);
+                            ++asked;
+                            QVERIFY2(result == eOk || result == eNotApplicable || result == eInvalidIndex,
+                                     qPrintable(QString("%1 %2 mode %3: %4")
+                                                    .arg(file, e->isA()->name().toQString())
+                                                    .arg(mode)
+                                                    .arg(int(result))));
+                            answered += result == eOk;
+                            for (const OdGePoint3d& p : points)
+                                QVERIFY2(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z),
+                                         qPrintable(file + " " + e->isA()->name().toQString()));
+                        }
+                    }
+                }
+            }
+        }
+        QVERIFY(answered > 0);
+        qInfo("%d questions, %d answered", asked, answered);
     }
 
     // A view transform that cannot be inverted leaves the plan view's direction.
