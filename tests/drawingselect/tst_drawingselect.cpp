@@ -1,7 +1,7 @@
 // Selection through a viewport's view on a small drawing: every mode of the
 // selection set, paths through nested block references, entities that are not
-// shown (invisible, on a frozen layer) never selected, sub-entities, filters and
-// the errors.
+// shown (invisible, on a frozen layer) never selected, sub-entities, filters, the
+// errors, and highlighted entities painted in the highlight style.
 
 #include "DrawingFixture.h"
 #include "GsHitTest.h"
@@ -18,6 +18,7 @@
 #include "OdResBuf.h"
 #include "TestMain.h"
 
+#include <QImage>
 #include <QtTest>
 
 #include <map>
@@ -311,6 +312,41 @@ private slots:
         } catch (const OdError& error) {
             QCOMPARE(int(error.code()), code);
         }
+    }
+
+    // A highlighted line is painted dashed: along it some pixels show the background.
+    void highlightIsPainted()
+    {
+        auto pixelsOnLine = [this](int& lit, int& dark) {
+            QImage image;
+            QVERIFY(m_device->getSnapShot(image, OdGsDCRect(0, 800, 600, 0)));
+            const OdGeMatrix3d m = m_layout->activeView()->worldToDeviceMatrix();
+            lit = dark = 0;
+            for (double x = 1.0; x <= 9.0; x += 0.05) {
+                const OdGePoint3d d = m * P(x, 0);
+                const QColor c = image.pixelColor(int(std::floor(d.x)), int(std::floor(d.y)));
+                (c.lightness() > 60 ? lit : dark)++;
+            }
+        };
+        int lit = 0;
+        int dark = 0;
+        m_layout->update();
+        pixelsOnLine(lit, dark);
+        QCOMPARE(dark, 0);
+
+        OdDbEntityPtr line = m_ids["line"].safeOpenObject();
+        line->highlight(true);
+        line = nullptr;
+        m_layout->update();
+        pixelsOnLine(lit, dark);
+        QVERIFY2(lit > 20 && dark > 20, qPrintable(QString("%1 lit, %2 dark").arg(lit).arg(dark)));
+
+        line = m_ids["line"].safeOpenObject();
+        line->unhighlight();
+        line = nullptr;
+        m_layout->update();
+        pixelsOnLine(lit, dark);
+        QCOMPARE(dark, 0);
     }
 };
 
