@@ -297,6 +297,26 @@ private slots:
         QCOMPARE(descs.found, QStringList{"E:0"});
     }
 
+    // Each marker once, in the order first drawn, however many a list holds and
+    // however many primitives share one.
+    void manyMarkers()
+    {
+        m_lists.clear();
+        ListBuilder builder;
+        builder.path({fakeId(2)});
+        for (int i = 0; i < 20; ++i)
+            builder.add(OdGiDisplayPrimitive::kPolyline, {P(i, 0), P(i + 1, 0)}, i + 1);
+        for (int i = 0; i < 20; ++i)
+            builder.add(OdGiDisplayPrimitive::kPolyline, {P(i, 1), P(i + 1, 1)}, 20 - i);
+        m_lists.push_back(builder.take());
+        Recorder recorder;
+        odgsSelectOnDisplayLists(input(OdGsView::kCrossing, {OdGePoint2d(-1, -1), OdGePoint2d(30, 30)}), &recorder);
+        QStringList expected;
+        for (int i = 1; i <= 20; ++i)
+            expected << QString("B:%1").arg(i);
+        QCOMPARE(recorder.found, expected);
+    }
+
     // Nothing to select with, or nothing to tell: nothing happens.
     void nothingToDo()
     {

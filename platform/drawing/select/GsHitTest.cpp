@@ -339,8 +339,8 @@ OdUInt32 report(const Found& found, const OdGiViewport& view, OdGsSelectionReact
 std::vector<Found> findInList(const OdGsHitTestEntry& entry, const Selector& selector, const OdGsHitTestInput& input)
 {
     std::vector<Found> found;
+    std::map<std::pair<OdUInt32, OdGsMarker>, std::size_t> index;
     const OdGiDisplayList& list = *entry.list;
-    std::map<std::pair<OdUInt32, OdGsMarker>, std::size_t> seen;
     const bool whole = selector.takesWholeDrawables();
     const bool point = input.mode == OdGsView::kPoint;
     bool anyHittable = false;
@@ -355,14 +355,31 @@ std::vector<Found> findInList(const OdGsHitTestEntry& entry, const Selector& sel
         } else if (!selector.touches(shape)) {
             continue;
         }
-        const auto key = std::make_pair(primitive.path, primitive.selectionMarker);
         const double distance = point ? selector.distanceFromCentre(shape) : 0.0;
-        const auto it = seen.find(key);
-        if (it == seen.end()) {
-            seen.emplace(key, found.size());
-            found.push_back(Found{entry.list, primitive.path, primitive.selectionMarker, distance, 0});
+        const auto key = std::make_pair(primitive.path, primitive.selectionMarker);
+        // Most lists hold one path and a few markers; a polyline of many segments
+        // has as many markers, and those go through the index.
+        std::size_t at = found.size();
+        if (found.size() <= 8) {
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                if (found[i].path == key.first && found[i].marker == key.second)
+                    at = i;
+            }
         } else {
-            found[it->second].distance = std::min(found[it->second].distance, distance);
+            if (index.empty()) {
+                for (std::size_t i = 0; i < found.size(); ++i)
+                    index.emplace(std::make_pair(found[i].path, found[i].marker), i);
+            }
+            const auto it = index.find(key);
+            if (it != index.end())
+                at = it->second;
+        }
+        if (at == found.size()) {
+            found.push_back(Found{entry.list, primitive.path, primitive.selectionMarker, distance, 0});
+            if (!index.empty())
+                index.emplace(key, at);
+        } else {
+            found[at].distance = std::min(found[at].distance, distance);
         }
     }
     if (whole && !anyHittable)
