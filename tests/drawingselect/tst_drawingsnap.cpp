@@ -64,6 +64,29 @@ bool samePoints(const Points& actual, const Points& expected)
     return true;
 }
 
+// The point half way along the quarter ellipse x = 4 cos t, y = 2 sin t, t in
+// [0, pi/2], by Simpson's rule on the speed and bisection on the parameter.
+OdGePoint3d quarterMiddle()
+{
+    const auto speed = [](double t) { return std::hypot(4.0 * std::sin(t), 2.0 * std::cos(t)); };
+    const auto length = [&](double a, double b) {
+        const int n = 2000;
+        const double h = (b - a) / n;
+        double sum = speed(a) + speed(b);
+        for (int i = 1; i < n; ++i)
+            sum += speed(a + i * h) * (i % 2 ? 4.0 : 2.0);
+        return sum * h / 3.0;
+    };
+    const double half = length(0.0, M_PI / 2.0) / 2.0;
+    double lo = 0.0;
+    double hi = M_PI / 2.0;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (lo + hi) / 2.0;
+        (length(0.0, mid) < half ? lo : hi) = mid;
+    }
+    return OdGePoint3d(4.0 * std::cos(lo), 2.0 * std::sin(lo), 0.0);
+}
+
 // A view looking down the direction (1, 0, 1) / sqrt 2 toward the target: the
 // eye's z axis is that direction, its y axis the world's.
 OdGeMatrix3d obliqueWorldToEye()
@@ -129,6 +152,10 @@ private slots:
         OdDbEllipsePtr quarter = OdDbEllipse::createObject();
         quarter->set(P(0, 0), OdGeVector3d::kZAxis, OdGeVector3d(4, 0, 0), 0.5, 0.0, M_PI / 2.0);
         add("ellipse quarter", quarter);
+
+        OdDbEllipsePtr unset = OdDbEllipse::createObject();
+        unset->set(P(0, 0), OdGeVector3d::kZAxis, OdGeVector3d(4, 0, 0), 0.5, 0.0, 0.0);
+        add("ellipse without range", unset);
 
         // Straight, a half circle bulging to +x (centre (10, 5)), straight.
         OdDbPolylinePtr poly = OdDbPolyline::createObject();
@@ -303,8 +330,12 @@ private slots:
             {P(0, 2), P(0, -2), P(2 * std::sqrt(11.0) / 3, -5.0 / 3), P(-2 * std::sqrt(11.0) / 3, -5.0 / 3)});
         // The polar of (0,4) is y = 1.
         row("ellipse tangent", "ellipse", kOsModeTan, 0, o, P(0, 4), {P(2 * kRoot3, 1), P(-2 * kRoot3, 1)});
+        row("ellipse without range is whole", "ellipse without range", kOsModeEnd, 0, o, o, {});
+        row("ellipse without range has no middle", "ellipse without range", kOsModeMid, 0, o, o, {});
         row("ellipse quarter end", "ellipse quarter", kOsModeEnd, 0, o, o, {P(4, 0), P(0, 2)});
         row("ellipse quarter quadrants", "ellipse quarter", kOsModeQuad, 0, o, o, {P(4, 0), P(0, 2)});
+        // Half way along the quarter's length (not at the middle parameter).
+        row("ellipse quarter middle", "ellipse quarter", kOsModeMid, 0, o, o, {quarterMiddle()});
 
         // Polyline (0,0) (10,0) arc (10,10) (0,10); segments are markers 1, 2, 3.
         row("polyline ends", "polyline", kOsModeEnd, 0, o, o, {P(0, 0), P(10, 0), P(10, 10), P(0, 10)});

@@ -105,9 +105,10 @@ OdResult OdDbEllipse::subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker, const 
     assertReadEnabled();
     if (!DrawingRuntime::isSnapMode(mode))
         return eInvalidInput;
-    const bool whole = isClosed();
+    // Equal start and end parameters make a whole ellipse, as they make a whole arc.
     const double start = m_startParam;
-    const double sweep = whole ? kTwoPi : DrawingRuntime::counterClockwiseSweep(m_startParam, m_endParam);
+    const double sweep = isClosed() ? kTwoPi : DrawingRuntime::counterClockwiseSweep(m_startParam, m_endParam);
+    const bool whole = sweep >= kTwoPi - 1e-9;
     const OdGeVector3d minor = minorAxis();
     const auto onArc = [&](double t) {
         if (whole)
