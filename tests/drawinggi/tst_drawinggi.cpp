@@ -828,7 +828,7 @@ QByteArray savedSample()
         for (int c = 0; c < 4; ++c)
             Graphics::put(matrix, r == c ? 1.0 : (c == 3 && r == 0 ? 100.0 : 0.0));
     QByteArray red;
-    Graphics::put(red, OdInt32((OdUInt32(OdCmEntityColor::kByACI) << 24) | 1));
+    Graphics::put(red, OdInt32(0xC3000001u));
     return Graphics()
         .command(22, red)
         .command(6, Graphics::points({OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)}))

@@ -8,6 +8,7 @@
 #include "OdGeEllipArc3d.h"
 #include "OdGeInterval.h"
 #include "OdGeNurbCurve3d.h"
+#include "OdDiagnostics.h"
 #include "OdGiDrawable.h"
 
 #include <algorithm>
@@ -365,6 +366,7 @@ private:
     OdGiDisplayList* m_list = nullptr;
     bool m_drewSomething = false;
     bool m_unbounded = false;
+    std::size_t m_failures = 0;
     std::unordered_map<OdDbStub*, LayerInfo> m_layers;
     std::unordered_map<OdDbStub*, Linetype> m_linetypes;
     OdDbStub* m_byLayerLinetype = nullptr;
@@ -429,11 +431,19 @@ bool OdGiDisplayListRecorder::Impl::drawDrawable(const OdGiDrawable* drawable, c
     }
     if (visible) {
         m_transformBase.push_back(m_transforms.size());
-        drawn = drawable->worldDraw(&m_worldDraw);
-        if (!drawn && m_viewport) {
-            m_list->viewDependent = true;
-            drawable->viewportDraw(&m_viewportDraw);
-            drawn = true;
+        try {
+            drawn = drawable->worldDraw(&m_worldDraw);
+            if (!drawn && m_viewport) {
+                m_list->viewDependent = true;
+                drawable->viewportDraw(&m_viewportDraw);
+                drawn = true;
+            }
+        } catch (const OdError& error) {
+            // A drawable whose data cannot be drawn keeps what it drew so far; the
+            // rest of the drawing goes on.
+            ++m_failures;
+            OdTrace(OD_T("%ls could not be drawn: %ls\n"), drawable->isA()->name().c_str(),
+                    error.description().c_str());
         }
         m_transforms.resize(m_transformBase.back());
         m_transformBase.pop_back();
@@ -1118,4 +1128,9 @@ void OdGiDisplayListRecorder::setDeviation(double deviation)
 bool OdGiDisplayListRecorder::record(const OdGiDrawable* drawable, OdGiDisplayList& list)
 {
     return m_impl->record(drawable, list);
+}
+
+std::size_t OdGiDisplayListRecorder::failedDrawables() const
+{
+    return m_impl->m_failures;
 }

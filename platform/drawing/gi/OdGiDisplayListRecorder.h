@@ -34,6 +34,10 @@ public:
     // anything was drawn.
     bool record(const OdGiDrawable* drawable, OdGiDisplayList& list);
 
+    // Drawables (nested ones included) whose drawing stopped on an error since the
+    // recorder was made: each keeps what it drew before, and a trace line says why.
+    std::size_t failedDrawables() const;
+
 private:
     class Impl;
     std::unique_ptr<Impl> m_impl;

@@ -134,6 +134,27 @@ std::vector<OdGePoint3d> points(Reader& in)
     return in.ok() ? out : std::vector<OdGePoint3d>();
 }
 
+// Saved colours carry their method in the top byte, offset by 0xC0; anything
+// else leaves the traits as they are.
+void setSavedColor(OdGiSubEntityTraits& traits, OdUInt32 packed)
+{
+    OdCmColor color;
+    switch (packed >> 24) {
+    case 0xC0: color.setColorMethod(OdCmEntityColor::kByLayer); break;
+    case 0xC1: color.setColorMethod(OdCmEntityColor::kByBlock); break;
+    case 0xC2: color.setRGB(OdUInt8(packed >> 16), OdUInt8(packed >> 8), OdUInt8(packed)); break;
+    case 0xC3:
+        if ((packed & 0xFF) == 0 || (packed & 0xFF) == 0xFF)
+            return;
+        color.setColorIndex(OdInt16(packed & 0xFF));
+        break;
+    case 0xC5: color.setColorMethod(OdCmEntityColor::kForeground); break;
+    case 0xC8: color.setColorMethod(OdCmEntityColor::kNone); break;
+    default: return;
+    }
+    traits.setTrueColor(color);
+}
+
 void text2(OdGiWorldDraw* wd, Reader& in, bool wide)
 {
     const OdGePoint3d position = in.point();
@@ -261,11 +282,8 @@ bool drawProxyGraphicsData(OdGiWorldDraw* wd, const unsigned char* data, unsigne
         }
         case kTrueColor: {
             const OdInt32 packed = in.int32();
-            if (in.ok()) {
-                OdCmColor color;
-                color.setColor(OdUInt32(packed));
-                traits.setTrueColor(color);
-            }
+            if (in.ok())
+                setSavedColor(traits, OdUInt32(packed));
             break;
         }
         case kLineWeight: {
