@@ -9,7 +9,9 @@
 #include "OdDbBlockReference.h"
 #include "OdDbCircle.h"
 #include "OdDbGsManager.h"
+#include "OdDbLayout.h"
 #include "OdDbSelectionSet.h"
+#include "OdDbViewport.h"
 #include "OdGiContextForDbDatabase.h"
 #include "OdGiViewport.h"
 #include "OdGsDevice.h"
@@ -314,6 +316,82 @@ private slots:
         }
     }
 
+    // In a paper layout each viewport selects through its own view: the paper
+    // viewport what lies on the sheet, a floating viewport what its model view shows.
+    void paperLayout()
+    {
+        try {
+            paperLayoutSteps();
+        } catch (const OdError& e) {
+            QFAIL(qPrintable(e.description().toQString()));
+        }
+    }
+
+private:
+    void paperLayoutSteps()
+    {
+        OdDbDatabasePtr db = DrawingTest::newDatabase(OdDb::kMetric);
+        const OdDbObjectId modelLine = DrawingTest::addLine(db, P(0, 0), P(10, 0));
+        OdDbObjectId sheetId;
+        const OdDbObjectId layoutId = db->createLayout(OD_T("Sheet"), &sheetId);
+        OdDbObjectId paperViewport;
+        OdDbObjectId floating;
+        {
+            OdDbViewportPtr paper = OdDbViewport::createObject();
+            paper->setCenterPoint(P(0, 0));
+            paper->setWidth(400);
+            paper->setHeight(300);
+            paper->setNumber(1);
+            paper->setViewHeight(300);
+            paper->setOn();
+            paperViewport = appendTo(sheetId, paper);
+            // 100 x 50 of the sheet around (100, 50), showing the model 40 units high
+            // around (5, 0).
+            OdDbViewportPtr window = OdDbViewport::createObject();
+            window->setCenterPoint(P(100, 50));
+            window->setWidth(100);
+            window->setHeight(50);
+            window->setNumber(2);
+            window->setViewCenter(OdGePoint2d(5, 0));
+            window->setViewHeight(40);
+            window->setOn();
+            floating = appendTo(sheetId, window);
+        }
+        OdDbLinePtr sheetLine = OdDbLine::createObject();
+        sheetLine->setStartPoint(P(-150, -100));
+        sheetLine->setEndPoint(P(-50, -100));
+        const OdDbObjectId paperLine = appendTo(sheetId, sheetLine);
+        sheetLine = nullptr;
+        db->setCurrentLayout(layoutId);
+
+        OdStaticRxObject<OdGiContextForDbDatabase> context;
+        context.setDatabase(db, false);
+        OdGsDevicePtr device =
+            OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get())->createBitmapDevice();
+        OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
+        QVERIFY(!layout.isNull());
+        QCOMPARE(layout->numViews(), 2);
+        layout->onSize(OdGsDCRect(0, 800, 600, 0));
+        layout->update();
+
+        const OdGePoint3d onSheet[2] = {P(-100, -101), P(-99, -99)};
+        OdDbSelectionSetPtr set =
+            OdDbSelectionSet::select(paperViewport, 2, onSheet, OdDbVisualSelection::kCrossing);
+        QVERIFY(set->objectIdArray() == OdDbObjectIdArray{paperLine});
+
+        const OdGePoint3d inModel[2] = {P(4, -0.5), P(6, 0.5)};
+        set = OdDbSelectionSet::select(floating, 2, inModel, OdDbVisualSelection::kCrossing);
+        QVERIFY(set->objectIdArray() == OdDbObjectIdArray{modelLine});
+        // The model line is no part of the sheet.
+        set = OdDbSelectionSet::select(paperViewport, 2, inModel, OdDbVisualSelection::kCrossing);
+        QVERIFY(!set->isMember(modelLine));
+
+        layout = nullptr;
+        device = nullptr;
+        context.setDatabase(nullptr, false);
+    }
+
+private slots:
     // A highlighted line is painted dashed: along it some pixels show the background.
     void highlightIsPainted()
     {
