@@ -265,6 +265,32 @@ private slots:
         QCOMPARE(path.subentId().index(), OdInt64(2));
     }
 
+    // Members keep their order and stay found after others leave.
+    void membersAfterRemoval()
+    {
+        OdDbSelectionSetPtr set = OdDbSelectionSet::createObject(m_db);
+        const OdDbObjectId ids[] = {m_ids["line"], m_ids["circle"], m_ids["polyline"], m_ids["door"]};
+        for (const OdDbObjectId& id : ids)
+            set->append(id);
+        set->append(ids[1]);
+        QCOMPARE(set->numEntities(), 4u);
+        set->remove(ids[1]);
+        QVERIFY(set->objectIdArray() == (OdDbObjectIdArray{ids[0], ids[2], ids[3]}));
+        QVERIFY(set->isMember(ids[3]) && !set->isMember(ids[1]));
+        set->remove(ids[1]);
+        set->remove(ids[0]);
+        set->append(ids[1]);
+        QVERIFY(set->objectIdArray() == (OdDbObjectIdArray{ids[2], ids[3], ids[1]}));
+        const OdDbFullSubentPath edge(OdDbObjectIdArray{ids[2]}, OdDbSubentId(OdDb::kEdgeSubentType, 1));
+        set->append(edge);
+        set->remove(edge);
+        QVERIFY(set->objectIdArray() == (OdDbObjectIdArray{ids[3], ids[1]}));
+        set->clear();
+        QVERIFY(!set->isMember(ids[3]));
+        set->append(ids[3]);
+        QCOMPARE(set->numEntities(), 1u);
+    }
+
     void filters()
     {
         const Points all{P(-5, -25), P(60, 25)};

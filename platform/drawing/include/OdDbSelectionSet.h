@@ -8,9 +8,11 @@
 #include "OdRxClass.h"
 #include "OdRxObject.h"
 
+#include <unordered_map>
 #include <vector>
 
 class OdDbDatabase;
+class OdDbStub;
 class OdGePoint3d;
 
 // How geometric selection takes entities: at one point, by a box whose direction
@@ -101,7 +103,7 @@ public:
     bool isMember(const OdDbFullSubentPath& path) const;
     OdUInt32 numEntities() const { return static_cast<OdUInt32>(m_members.size()); }
     OdDbObjectIdArray objectIdArray() const;
-    void clear() { m_members.clear(); }
+    void clear();
     OdDbSelectionSetIteratorPtr newIterator() const;
 
 private:
@@ -116,6 +118,8 @@ private:
 
     OdDbDatabase* m_database = nullptr;
     std::vector<Member> m_members;
+    // Where each id stands in m_members: large selections stay linear to build.
+    std::unordered_map<OdDbStub*, std::size_t> m_index;
 };
 
 using OdDbSelectionSetPtr = OdSmartPtr<OdDbSelectionSet>;

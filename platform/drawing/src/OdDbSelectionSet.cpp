@@ -43,14 +43,14 @@ void OdDbSelectionSet::check(const OdDbObjectId& id) const
 
 OdDbSelectionSet::Member* OdDbSelectionSet::find(const OdDbObjectId& id)
 {
-    auto it = std::find_if(m_members.begin(), m_members.end(), [&id](const Member& m) { return m.id == id; });
-    return it == m_members.end() ? nullptr : &*it;
+    const auto it = m_index.find(static_cast<OdDbStub*>(id));
+    return it == m_index.end() ? nullptr : &m_members[it->second];
 }
 
 const OdDbSelectionSet::Member* OdDbSelectionSet::find(const OdDbObjectId& id) const
 {
-    auto it = std::find_if(m_members.begin(), m_members.end(), [&id](const Member& m) { return m.id == id; });
-    return it == m_members.end() ? nullptr : &*it;
+    const auto it = m_index.find(static_cast<OdDbStub*>(id));
+    return it == m_index.end() ? nullptr : &m_members[it->second];
 }
 
 void OdDbSelectionSet::append(const OdDbObjectId& id)
@@ -58,8 +58,10 @@ void OdDbSelectionSet::append(const OdDbObjectId& id)
     check(id);
     if (!m_database)
         m_database = id.database();
-    if (!find(id))
+    if (!find(id)) {
+        m_index.emplace(static_cast<OdDbStub*>(id), m_members.size());
         m_members.push_back(Member{id, {}});
+    }
 }
 
 void OdDbSelectionSet::append(const OdDbFullSubentPath& path)
@@ -86,8 +88,21 @@ void OdDbSelectionSet::append(const OdDbSelectionSet* other)
 
 void OdDbSelectionSet::remove(const OdDbObjectId& id)
 {
-    m_members.erase(std::remove_if(m_members.begin(), m_members.end(), [&id](const Member& m) { return m.id == id; }),
-                    m_members.end());
+    const auto it = m_index.find(static_cast<OdDbStub*>(id));
+    if (it == m_index.end())
+        return;
+    const std::size_t position = it->second;
+    m_index.erase(it);
+    m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(position));
+    // The members after it moved up by one.
+    for (std::size_t i = position; i < m_members.size(); ++i)
+        m_index[static_cast<OdDbStub*>(m_members[i].id)] = i;
+}
+
+void OdDbSelectionSet::clear()
+{
+    m_members.clear();
+    m_index.clear();
 }
 
 void OdDbSelectionSet::remove(const OdDbFullSubentPath& path)
@@ -99,8 +114,10 @@ void OdDbSelectionSet::remove(const OdDbFullSubentPath& path)
         return;
     member->paths.erase(std::remove(member->paths.begin(), member->paths.end(), path), member->paths.end());
     // A member picked only by its paths goes with its last path.
-    if (member->paths.empty())
-        remove(member->id);
+    if (member->paths.empty()) {
+        const OdDbObjectId id = member->id;
+        remove(id);
+    }
 }
 
 bool OdDbSelectionSet::isMember(const OdDbObjectId& id) const
