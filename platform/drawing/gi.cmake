@@ -22,6 +22,8 @@ set(DRAWING_GI_SOURCES
     gi/EntityDrawText.cpp
     gi/EntityDrawBlocks.cpp
     gi/EntityDrawHatch.cpp
+    gi/CurveFit.h
+    gi/CurveFit.cpp
     gi/HatchFill.h
     gi/HatchFill.cpp
     gi/ProxyGraphics.h

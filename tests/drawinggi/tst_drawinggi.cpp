@@ -4,6 +4,7 @@
 // and multi-line texts, and the standard palette against the checker's.
 
 #include "DrawingFixture.h"
+#include "CurveFit.h"
 #include "GiText.h"
 #include "HatchFill.h"
 #include "MTextLayout.h"
@@ -141,6 +142,7 @@ private slots:
     void wideSegmentsAreFilled();
     void arcsFollowTheirSweep();
     void raysStayOutOfZoomExtents();
+    void splinesOfFitPointsPassThroughThem();
 
     void hatchPatternLines_data();
     void hatchPatternLines();
@@ -162,6 +164,8 @@ private slots:
     void proxyMultiline();
     void proxySavedGraphics();
     void proxySavedGraphicsCutShort();
+    void proxyEntityCarriesItsGraphics_data();
+    void proxyEntityCarriesItsGraphics();
 };
 
 // ---------------------------------------------------------------------------------
@@ -452,6 +456,19 @@ void TestDrawingGi::raysStayOutOfZoomExtents()
     QVERIFY(list.extents.maxPoint().x > 1e5);
     QVERIFY(list.boundedExtents.minPoint().isEqualTo(OdGePoint3d(1, 2, 0)));
     QVERIFY(list.boundedExtents.maxPoint().isEqualTo(OdGePoint3d(1, 2, 0)));
+}
+
+void TestDrawingGi::splinesOfFitPointsPassThroughThem()
+{
+    const std::vector<OdGePoint3d> fit = {{0, 0, 0}, {5, 5, 0}, {10, 0, 0}, {10, 0, 0}, {12, 3, 0}};
+    const std::vector<OdGePoint3d> curve = odgiCurveThrough(fit, 8);
+    QCOMPARE(curve.size(), std::size_t(3 * 8 + 1)); // the repeated point adds no span
+    for (std::size_t k = 0; k < 4; ++k)
+        QVERIFY(curve[k * 8].isEqualTo(fit[k == 3 ? 4 : k]));
+    // Smooth and near its points: nothing far outside their box.
+    for (const OdGePoint3d& p : curve)
+        QVERIFY(p.x > -1 && p.x < 13 && p.y > -2 && p.y < 6.5);
+    QCOMPARE(odgiCurveThrough({{0, 0, 0}, {1, 1, 0}}).size(), std::size_t(2));
 }
 
 // A 10 x 10 square with a 4 x 4 hole in its middle, lines 1 apart through (0.5, 0.5).
@@ -745,9 +762,34 @@ public:
         m_last = item;
         return *this;
     }
+    Chain& addInt64(int code, OdInt64 value)
+    {
+        OdResBufPtr item = OdResBuf::newRb(code);
+        item->setInt64(value);
+        return add(item);
+    }
+    Chain& addBinary(int code, const QByteArray& bytes)
+    {
+        OdResBufPtr item = OdResBuf::newRb(code);
+        OdUInt8Array chunk;
+        for (char c : bytes)
+            chunk.append(OdUInt8(c));
+        item->setBinaryChunk(chunk);
+        return add(item);
+    }
     OdResBufPtr first() const { return m_first; }
 
 private:
+    Chain& add(const OdResBufPtr& item)
+    {
+        if (m_last.isNull())
+            m_first = item;
+        else
+            m_last->setNext(item);
+        m_last = item;
+        return *this;
+    }
+
     OdResBufPtr m_first;
     OdResBufPtr m_last;
 };
@@ -917,6 +959,46 @@ void TestDrawingGi::proxySavedGraphicsCutShort()
     recorder.record(&mismatched, list);
     QVERIFY(!mismatched.m_read);
     QVERIFY(list.primitives.empty());
+}
+
+void TestDrawingGi::proxyEntityCarriesItsGraphics_data()
+{
+    QTest::addColumn<int>("sizeCode");
+    QTest::addColumn<bool>("sizeTooLarge");
+    QTest::newRow("size in group 92") << 92 << false;
+    QTest::newRow("size in group 160") << 160 << false;
+    QTest::newRow("size larger than the chunks") << 92 << true;
+}
+
+void TestDrawingGi::proxyEntityCarriesItsGraphics()
+{
+    QFETCH(int, sizeCode);
+    QFETCH(bool, sizeTooLarge);
+    OdDbDatabasePtr db = newDatabase();
+    addLayer(db, OD_T("second"), 6);
+    QByteArray layer;
+    Graphics::put(layer, OdInt32(1)); // the layer table's second record
+    QByteArray line = Graphics::points({OdGePoint3d(0, 0, 0), OdGePoint3d(3, 4, 0)});
+    const QByteArray bytes = Graphics().command(16, layer).command(6, line).bytes();
+    const OdInt32 size = bytes.size() + (sizeTooLarge ? 1 : 0);
+    Chain items;
+    items.add(100, OdString(OD_T("AcDbEntity"))).add(100, OdString(OD_T("AcDbProxyEntity")));
+    if (sizeCode == 160)
+        items.addInt64(160, size);
+    else
+        items.add(92, size);
+    // Chunks of at most 127 bytes, as files keep them.
+    for (int at = 0; at < bytes.size(); at += 20)
+        items.addBinary(310, bytes.mid(at, 20));
+    items.add(94, OdInt32(0));
+    const OdGiDisplayList list = record(db, addProxy(db, "ACAD_PROXY_ENTITY", items));
+    if (sizeTooLarge) {
+        QVERIFY(list.primitives.empty());
+        return;
+    }
+    QCOMPARE(list.primitives.size(), std::size_t(1));
+    QCOMPARE(list.primitives[0].argb, argbOfIndex(6));
+    QVERIFY(list.extents.maxPoint().isEqualTo(OdGePoint3d(3, 4, 0)));
 }
 
 TRV_TEST_MAIN(TestDrawingGi)

@@ -1,6 +1,7 @@
 // How block references, dimensions, leaders, images and proxies draw themselves:
 // most of them through the entities of a block.
 
+#include "CurveFit.h"
 #include "OdDbAttribute.h"
 #include "OdDbAttributeDefinition.h"
 #include "OdDbBlockReference.h"
@@ -127,7 +128,8 @@ bool OdDbLeader::subWorldDraw(OdGiWorldDraw* wd) const
         points.push_back(vertexAt(i));
     if (points.size() < 2)
         return true;
-    wd->geometry().polyline(OdInt32(points.size()), points.data(), nullptr, -1);
+    const std::vector<OdGePoint3d> path = isSplined() ? odgiCurveThrough(points) : points;
+    wd->geometry().polyline(OdInt32(path.size()), path.data(), nullptr, -1);
     if (!hasArrowHead())
         return true;
     double size = 0.18, scale = 1.0;

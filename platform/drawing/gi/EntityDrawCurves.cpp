@@ -1,5 +1,6 @@
 // How lines, curves, polylines, meshes and filled figures draw themselves.
 
+#include "CurveFit.h"
 #include "OdDb2dPolyline.h"
 #include "OdDb3dPolyline.h"
 #include "OdDbArc.h"
@@ -207,8 +208,9 @@ bool OdDbSpline::subWorldDraw(OdGiWorldDraw* wd) const
         if (getFitPointAt(i, p) == eOk)
             fit.push_back(p);
     }
-    if (fit.size() >= 2)
-        wd->geometry().polyline(OdInt32(fit.size()), fit.data(), nullptr, -1);
+    const std::vector<OdGePoint3d> curve = odgiCurveThrough(fit);
+    if (curve.size() >= 2)
+        wd->geometry().polyline(OdInt32(curve.size()), curve.data(), nullptr, -1);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "OdDbBlockTable.h"
 #include "OdDbDatabase.h"
+#include "OdDbLayerTable.h"
 #include "OdDbProxy.h"
 #include "OdGiWorldDraw.h"
 #include "OdResBuf.h"
@@ -100,6 +101,7 @@ private:
 
 enum Command {
     kCircle = 2,
+    kShell = 9,
     kCircle3Points = 3,
     kArc = 4,
     kArc3Points = 5,
@@ -110,6 +112,8 @@ enum Command {
     kXline = 12,
     kRay = 13,
     kColor = 14,
+    kLayer = 16,
+    kFill = 20,
     kTrueColor = 22,
     kLineWeight = 23,
     kPushMatrix = 29,
@@ -153,6 +157,20 @@ void setSavedColor(OdGiSubEntityTraits& traits, OdUInt32 packed)
     default: return;
     }
     traits.setTrueColor(color);
+}
+
+// Layers go by their place in the layer table.
+OdDbStub* layerAt(OdGiWorldDraw* wd, OdInt32 index)
+{
+    OdDbDatabase* db = wd->context() ? wd->context()->database() : nullptr;
+    if (!db || index < 0)
+        return nullptr;
+    OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
+    OdInt32 n = 0;
+    for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step(), ++n)
+        if (n == index)
+            return it->getRecordId();
+    return nullptr;
 }
 
 void text2(OdGiWorldDraw* wd, Reader& in, bool wide)
@@ -272,6 +290,31 @@ bool drawProxyGraphicsData(OdGiWorldDraw* wd, const unsigned char* data, unsigne
                 else
                     geometry.ray(a, b);
             }
+            break;
+        }
+        case kShell: {
+            const std::vector<OdGePoint3d> vertices = points(in);
+            const OdInt32 listSize = in.int32();
+            if (!in.ok() || vertices.empty() || listSize <= 0 || std::size_t(listSize) * 4 > in.left())
+                break;
+            std::vector<OdInt32> faces;
+            for (OdInt32 i = 0; i < listSize; ++i)
+                faces.push_back(in.int32());
+            geometry.shell(OdInt32(vertices.size()), vertices.data(), listSize, faces.data(), nullptr, nullptr,
+                           nullptr);
+            break;
+        }
+        case kLayer: {
+            const OdInt32 index = in.int32();
+            if (in.ok())
+                if (OdDbStub* layer = layerAt(wd, index))
+                    traits.setLayer(layer);
+            break;
+        }
+        case kFill: {
+            const OdInt32 fill = in.int32();
+            if (in.ok())
+                traits.setFillType(fill == 1 ? kOdGiFillAlways : kOdGiFillNever);
             break;
         }
         case kColor: {
@@ -458,16 +501,28 @@ bool drawFrame(OdGiWorldDraw* wd, const std::vector<Item>& items)
     return true;
 }
 
+OdInt64 integerOf(const OdResBuf& value)
+{
+    switch (OdResBuf::valueTypeOf(value.restype())) {
+    case OdResBuf::kInt16: return value.getInt16();
+    case OdResBuf::kInt32: return value.getInt32();
+    case OdResBuf::kInt64: return value.getInt64();
+    default: return 0;
+    }
+}
+
 std::vector<unsigned char> savedGraphics(const std::vector<Item>& items)
 {
-    // Group 92 gives the size; the 310 chunks that follow it hold the bytes.
+    // Group 92 (160 in newer files) gives the size; the 310 chunks that follow it
+    // hold the bytes.
+    constexpr OdInt64 kMaxBytes = OdInt64(1) << 30;
     std::vector<unsigned char> bytes;
     bool collecting = false;
-    OdInt32 expected = 0;
+    OdInt64 expected = 0;
     for (const Item& item : items) {
-        if (item.code == 92 && bytes.empty()) {
-            expected = item.value->getInt32();
-            collecting = expected > 0;
+        if ((item.code == 92 || item.code == 160) && bytes.empty() && !collecting) {
+            expected = integerOf(*item.value);
+            collecting = expected > 0 && expected < kMaxBytes;
             continue;
         }
         if (!collecting)
@@ -477,7 +532,7 @@ std::vector<unsigned char> savedGraphics(const std::vector<Item>& items)
         const OdUInt8Array& chunk = item.value->getBinaryChunk();
         bytes.insert(bytes.end(), chunk.begin(), chunk.end());
     }
-    if (expected <= 0 || bytes.size() < std::size_t(expected))
+    if (!collecting || bytes.size() < std::size_t(expected))
         return {};
     bytes.resize(std::size_t(expected));
     return bytes;
