@@ -219,6 +219,11 @@ private slots:
         centred->setTextString(OD_T("centred"));
         add("text centred", centred);
 
+        OdDbMTextPtr paragraph = OdDbMText::createObject();
+        paragraph->setLocation(P(4, 6));
+        paragraph->setContents(OD_T("two\\Plines"));
+        add("mtext", paragraph);
+
         OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
         block->setName(OD_T("Mark"));
         OdDbBlockTablePtr blocks = m_db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
@@ -364,6 +369,8 @@ private slots:
         row("point has no end", "point", kOsModeEnd, 0, o, o, {});
         row("text insertion", "text", kOsModeIns, 0, o, o, {P(1, 2)});
         row("centred text insertion", "text centred", kOsModeIns, 0, o, o, {P(5, 2)});
+        row("mtext insertion", "mtext", kOsModeIns, 0, o, o, {P(4, 6)});
+        row("mtext has no end", "mtext", kOsModeEnd, 0, o, o, {});
         row("insert insertion", "insert", kOsModeIns, 0, o, o, {P(7, 8)});
         row("insert has no end", "insert", kOsModeEnd, 0, o, o, {});
 
@@ -410,9 +417,7 @@ private slots:
     void refusals()
     {
         OdGePoint3dArray points;
-        OdDbMTextPtr mtext = OdDbMText::createObject();
-        QCOMPARE(mtext->getOsnapPoints(OdDb::kOsModeIns, 0, P(0, 0), P(0, 0), OdGeMatrix3d::kIdentity, points),
-                 eNotApplicable);
+        // Other entities have no snap points.
         OdDbXlinePtr xline = OdDbXline::createObject();
         QCOMPARE(xline->getOsnapPoints(OdDb::kOsModeNear, 0, P(0, 0), P(0, 0), OdGeMatrix3d::kIdentity, points),
                  eNotApplicable);

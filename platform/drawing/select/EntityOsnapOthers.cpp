@@ -1,8 +1,10 @@
-// Object snap points of the entities that are not curves: points (node), texts and
-// block references (insertion point), solids, traces and faces (their edges).
+// Object snap points of the entities that are not curves: points (node), texts,
+// multi-line texts and block references (insertion point), solids, traces and
+// faces (their edges).
 
 #include "OdDbBlockReference.h"
 #include "OdDbFace.h"
+#include "OdDbMText.h"
 #include "OdDbPoint.h"
 #include "OdDbQuadrilateral.h"
 #include "OdDbText.h"
@@ -67,6 +69,18 @@ OdResult OdDbText::subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker, const OdG
                                 || m_horizontal == OdDb::kTextFit;
         snapPoints.append(byPosition ? m_position : m_alignment);
     }
+    return eOk;
+}
+
+OdResult OdDbMText::subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker, const OdGePoint3d&, const OdGePoint3d&,
+                                      const OdGeMatrix3d&, OdGePoint3dArray& snapPoints) const
+{
+    assertReadEnabled();
+    if (!DrawingRuntime::isSnapMode(mode))
+        return eInvalidInput;
+    // The location is the point the attachment aligns the text to.
+    if (mode == OdDb::kOsModeIns)
+        snapPoints.append(m_location);
     return eOk;
 }
 
