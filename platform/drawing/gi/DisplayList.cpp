@@ -1,6 +1,10 @@
 #include "DisplayList.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
 #include <QTransform>
 
@@ -21,6 +25,21 @@ bool projectPoint(const OdGeMatrix3d& m, const OdGePoint3d& p, QPointF& out)
         return false;
     out = QPointF(x / w, y / w);
     return std::isfinite(out.x()) && std::isfinite(out.y());
+}
+
+// Cap heights per font at the shaping size, asked of the font engine once.
+double capHeightOf(const QFont& font)
+{
+    static QMutex mutex;
+    static QHash<QString, double> cache;
+    const QString key = font.key();
+    QMutexLocker lock(&mutex);
+    auto found = cache.constFind(key);
+    if (found == cache.constEnd()) {
+        const QFontMetricsF metrics(font);
+        found = cache.insert(key, metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent() * 0.7);
+    }
+    return found.value();
 }
 
 } // namespace
@@ -84,8 +103,7 @@ void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     if (std::hypot(y.x() - o.x(), y.y() - o.y()) < 0.5)
         return;
     const QFont font = odgiTextRunFont(run);
-    const QFontMetricsF metrics(font);
-    const double capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent() * 0.7;
+    const double capHeight = capHeightOf(font);
     // Shaping units (y down) to run units (cap height 1, y up), then to device.
     const double s = 1.0 / capHeight;
     const QTransform toRun(s, 0, 0, -s, 0, 0);

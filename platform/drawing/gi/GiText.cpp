@@ -2,8 +2,13 @@
 
 #include "DisplayList.h"
 
+#include <memory>
+
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
 namespace {
 
@@ -23,6 +28,46 @@ QString baseName(const QString& name)
     QString base = name.section(QLatin1Char('/'), -1).section(QLatin1Char('\\'), -1);
     const int dot = base.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? base : base.left(dot);
+}
+
+// Advances of single characters per font, in cap heights: texts are measured by
+// the sum of their characters (kerning left aside), so that a drawing of many
+// texts asks the font engine once per character and font.
+struct FontMeasures {
+    double capHeight = 1.0;
+    QHash<QChar, double> advances;
+};
+
+double measuredAdvance(const QString& text, const QString& family, bool bold, bool italic)
+{
+    static QMutex mutex;
+    static QHash<QString, FontMeasures> cache;
+    const QString key = family + QLatin1Char(bold ? '1' : '0') + QLatin1Char(italic ? '1' : '0');
+    QMutexLocker lock(&mutex);
+    auto found = cache.find(key);
+    std::unique_ptr<QFontMetricsF> metrics;
+    OdGiTextRun run;
+    run.family = family;
+    run.bold = bold;
+    run.italic = italic;
+    if (found == cache.end()) {
+        metrics = std::make_unique<QFontMetricsF>(odgiTextRunFont(run));
+        FontMeasures measures;
+        measures.capHeight = metrics->capHeight() > 0 ? metrics->capHeight() : metrics->ascent() * 0.7;
+        found = cache.insert(key, measures);
+    }
+    FontMeasures& measures = found.value();
+    double advance = 0.0;
+    for (const QChar ch : text) {
+        auto known = measures.advances.constFind(ch);
+        if (known == measures.advances.constEnd()) {
+            if (!metrics)
+                metrics = std::make_unique<QFontMetricsF>(odgiTextRunFont(run));
+            known = measures.advances.insert(ch, metrics->horizontalAdvance(ch) / measures.capHeight);
+        }
+        advance += known.value();
+    }
+    return advance;
 }
 
 } // namespace
@@ -102,11 +147,5 @@ double odgiTextAdvance(const QString& text, const QString& family, bool bold, bo
         return 0.0;
     if (!hasFonts())
         return 0.9 * text.size();
-    OdGiTextRun run;
-    run.family = family;
-    run.bold = bold;
-    run.italic = italic;
-    const QFontMetricsF metrics(odgiTextRunFont(run));
-    const double capHeight = metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent() * 0.7;
-    return metrics.horizontalAdvance(text) / capHeight;
+    return measuredAdvance(text, family, bold, italic);
 }
