@@ -159,6 +159,7 @@ private slots:
     void fontFamilies();
 
     void transientDrawablesInPaths();
+    void viewportDrawingInEyeCoordinates();
 
     void proxyReferencingABlock();
     void proxyMultiline();
@@ -744,6 +745,83 @@ void TestDrawingGi::transientDrawablesInPaths()
     QVERIFY(!recorder.record(circle.get(), empty));
     QVERIFY(empty.paths.empty());
     QVERIFY(!empty.extents.isValidExtents());
+}
+
+namespace {
+
+// A view looking down at the drawing with the eye 100 units right of the origin:
+// world to eye is a move by (-100, 0, 0), 4 pixels to the unit.
+class ShiftedView : public OdGiViewport {
+public:
+    OdGeMatrix3d getModelToEyeTransform() const override { return getWorldToEyeTransform(); }
+    OdGeMatrix3d getEyeToModelTransform() const override { return getEyeToWorldTransform(); }
+    OdGeMatrix3d getWorldToEyeTransform() const override
+    {
+        OdGeMatrix3d m;
+        return m.setToTranslation(OdGeVector3d(-100, 0, 0));
+    }
+    OdGeMatrix3d getEyeToWorldTransform() const override { return getWorldToEyeTransform().inverse(); }
+    bool isPerspective() const override { return false; }
+    bool doPerspective(OdGePoint3d&) const override { return true; }
+    bool doInversePerspective(OdGePoint3d&) const override { return true; }
+    void getNumPixelsInUnitSquare(const OdGePoint3d&, OdGePoint2d& density, bool) const override
+    {
+        density.set(4, 4);
+    }
+    OdGePoint3d getCameraLocation() const override { return {100, 0, 10}; }
+    OdGePoint3d getCameraTarget() const override { return {100, 0, 0}; }
+    OdGeVector3d getCameraUpVector() const override { return {0, 1, 0}; }
+    OdGeVector3d viewDir() const override { return {0, 0, 1}; }
+    bool getFrontAndBackClipValues(bool& front, bool& back, double&, double&) const override
+    {
+        front = back = false;
+        return false;
+    }
+};
+
+// Draws only per view: a square of 5 pixels round the eye point (0, 0), under a
+// model transform that the viewport's model-to-eye matrix must include.
+class EyeMarker : public OdGiDrawableImpl<> {
+public:
+    void addRef() override {}
+    void release() override {}
+    bool subWorldDraw(OdGiWorldDraw*) const override { return false; }
+    void subViewportDraw(OdGiViewportDraw* vd) const override
+    {
+        OdGePoint2d density;
+        vd->viewport().getNumPixelsInUnitSquare(vd->viewport().getCameraTarget(), density, true);
+        const double s = 5.0 / density.x;
+        const OdGePoint3d square[4] = {{-s, -s, 0}, {s, -s, 0}, {s, s, 0}, {-s, s, 0}};
+        vd->subEntityTraits().setFillType(kOdGiFillNever);
+        vd->geometry().polygonEye(4, square);
+        OdGeMatrix3d lift;
+        vd->geometry().pushModelTransform(lift.setToTranslation(OdGeVector3d(0, 0, 7)));
+        modelToEyeOrigin = vd->viewport().getModelToEyeTransform() * OdGePoint3d::kOrigin;
+        vd->geometry().popModelTransform();
+    }
+    mutable OdGePoint3d modelToEyeOrigin;
+};
+
+} // namespace
+
+void TestDrawingGi::viewportDrawingInEyeCoordinates()
+{
+    EyeMarker marker;
+    ShiftedView view;
+    OdGiDisplayListRecorder recorder(nullptr);
+    OdGiDisplayList withoutView;
+    // Without a view such a drawable leaves nothing.
+    QVERIFY(!recorder.record(&marker, withoutView));
+    recorder.setViewport(&view);
+    OdGiDisplayList list;
+    QVERIFY(recorder.record(&marker, list));
+    QVERIFY(list.viewDependent);
+    QCOMPARE(list.primitives.size(), std::size_t(1));
+    QVERIFY(list.primitives[0].closed);
+    // The eye square lands round the camera target in world coordinates.
+    QVERIFY(list.extents.minPoint().isEqualTo(OdGePoint3d(98.75, -1.25, 0)));
+    QVERIFY(list.extents.maxPoint().isEqualTo(OdGePoint3d(101.25, 1.25, 0)));
+    QVERIFY(marker.modelToEyeOrigin.isEqualTo(OdGePoint3d(-100, 0, 7)));
 }
 
 namespace {
