@@ -13,6 +13,8 @@
 #include "OdDbSelectionSet.h"
 #include "OdDbViewport.h"
 #include "OdGiContextForDbDatabase.h"
+#include "OdGiDrawableImpl.h"
+#include "OdGiWorldDraw.h"
 #include "OdGiViewport.h"
 #include "OdGsDevice.h"
 #include "OdGsLayoutHelper.h"
@@ -73,6 +75,20 @@ public:
         modelOrigins.push_back(viewport.getEyeToWorldTransform() * viewport.getModelToEyeTransform()
                                * OdGePoint3d::kOrigin);
         return kContinue;
+    }
+};
+
+// A marker the way the snap engine draws one: a transient drawable in an overlay,
+// drawn for the view it is in, its figure carrying a selection marker.
+class Marker : public OdGiDrawableImpl<> {
+public:
+    OdUInt32 subSetAttributes(OdGiDrawableTraits*) const override { return kDrawableNone; }
+    bool subWorldDraw(OdGiWorldDraw*) const override { return false; }
+    void subViewportDraw(OdGiViewportDraw* draw) const override
+    {
+        draw->subEntityTraits().setSelectionMarker(3);
+        const OdGePoint3d square[5] = {P(19, -1), P(21, -1), P(21, 1), P(19, 1), P(19, -1)};
+        draw->geometry().polyline(5, square);
     }
 };
 
@@ -340,6 +356,43 @@ private slots:
         } catch (const OdError& error) {
             QCOMPARE(int(error.code()), code);
         }
+    }
+
+    // Drawables of an overlay that are no database objects are found too, as
+    // themselves, with their markers; selection sets leave them out.
+    void transientDrawables()
+    {
+        OdGsView* view = m_layout->activeView();
+        OdStaticRxObject<Marker> marker;
+        OdGsModelPtr overlay = m_device->createModel();
+        overlay->setRenderType(OdGsModel::kDirect);
+        QVERIFY(view->add(&marker, overlay));
+        m_layout->update();
+
+        const OdGeMatrix3d m = view->worldToDeviceMatrix();
+        const OdGePoint3d a = m * P(20.5, -1.5);
+        const OdGePoint3d b = m * P(21.5, -0.5);
+        const OdGsDCPoint box[2] = {OdGsDCPoint(long(a.x), long(a.y)), OdGsDCPoint(long(b.x), long(b.y))};
+        struct Transient : PathRecorder {
+            const OdGiDrawable* drawable = nullptr;
+            OdGsMarker marker = -1;
+            OdUInt32 selected(const OdGiPathNode& node, const OdGiViewport& viewport) override
+            {
+                drawable = node.transientDrawable();
+                marker = node.selectionMarker();
+                return PathRecorder::selected(node, viewport);
+            }
+        } found;
+        view->select(box, 2, &found, OdGsView::kCrossing);
+        QCOMPARE(found.paths.size(), std::size_t(1));
+        QVERIFY(found.drawable == &marker);
+        QCOMPARE(found.marker, OdGsMarker(3));
+        QVERIFY(found.paths[0] == std::vector<OdDbObjectId>{OdDbObjectId()});
+
+        OdDbSelectionSetPtr set = select(OdDbVisualSelection::kCrossing, {P(20.5, -1.5), P(21.5, -0.5)});
+        QCOMPARE(set->numEntities(), 0u);
+        QVERIFY(view->erase(&marker));
+        m_layout->update();
     }
 
     // In a paper layout each viewport selects through its own view: the paper
