@@ -142,6 +142,8 @@ private slots:
     void wideSegmentsAreFilled();
     void arcsFollowTheirSweep();
     void raysStayOutOfZoomExtents();
+    void pointFigures_data();
+    void pointFigures();
     void splinesOfFitPointsPassThroughThem();
 
     void hatchPatternLines_data();
@@ -457,6 +459,39 @@ void TestDrawingGi::raysStayOutOfZoomExtents()
     QVERIFY(list.extents.maxPoint().x > 1e5);
     QVERIFY(list.boundedExtents.minPoint().isEqualTo(OdGePoint3d(1, 2, 0)));
     QVERIFY(list.boundedExtents.maxPoint().isEqualTo(OdGePoint3d(1, 2, 0)));
+}
+
+void TestDrawingGi::pointFigures_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("polylines");
+    QTest::addColumn<int>("points");
+    QTest::newRow("dot") << 0 << 0 << 1;
+    QTest::newRow("nothing") << 1 << 0 << 0;
+    QTest::newRow("cross") << 3 << 2 << 0;
+    QTest::newRow("plus in a circle") << 34 << 3 << 0;
+    QTest::newRow("dot in a square") << 64 << 1 << 1;
+}
+
+void TestDrawingGi::pointFigures()
+{
+    QFETCH(int, mode);
+    QFETCH(int, polylines);
+    QFETCH(int, points);
+    OdDbDatabasePtr db = newDatabase();
+    db->setPDMODE(OdInt16(mode));
+    db->setPDSIZE(2.0);
+    OdDbPointPtr point = OdDbPoint::createObject();
+    point->setPosition(OdGePoint3d(5, 5, 0));
+    const OdDbObjectId id = appendToModelSpace(db, point);
+    point->downgradeOpen();
+    const OdGiDisplayList list = record(db, id);
+    QCOMPARE(int(ofKind(list, OdGiDisplayPrimitive::kPolyline).size()), polylines);
+    QCOMPARE(int(ofKind(list, OdGiDisplayPrimitive::kPoint).size()), points);
+    if (polylines > 0) {
+        QVERIFY(list.extents.minPoint().isEqualTo(OdGePoint3d(4, 4, 0)));
+        QVERIFY(list.extents.maxPoint().isEqualTo(OdGePoint3d(6, 6, 0)));
+    }
 }
 
 void TestDrawingGi::splinesOfFitPointsPassThroughThem()

@@ -3,6 +3,7 @@
 #include "CurveFit.h"
 #include "OdDb2dPolyline.h"
 #include "OdDb3dPolyline.h"
+#include "OdDbDatabase.h"
 #include "OdDbArc.h"
 #include "OdDbCircle.h"
 #include "OdDbEllipse.h"
@@ -140,10 +141,60 @@ bool OdDbLine::subWorldDraw(OdGiWorldDraw* wd) const
     return true;
 }
 
+namespace {
+
+// The size of point figures: PDSIZE when positive, else a share of the drawing's
+// height (negative: that percentage; zero: five per cent).
+double pointFigureSize(const OdDbDatabase* db)
+{
+    const double size = db->getPDSIZE();
+    if (size > 0 && std::isfinite(size))
+        return size;
+    const double height = db->getEXTMAX().y - db->getEXTMIN().y;
+    const double base = std::isfinite(height) && height > 0 ? height : 20.0;
+    return base * (size < 0 && std::isfinite(size) ? -size / 100.0 : 0.05);
+}
+
+} // namespace
+
 bool OdDbPoint::subWorldDraw(OdGiWorldDraw* wd) const
 {
     assertReadEnabled();
-    wd->geometry().point(position());
+    const OdDbDatabase* db = database();
+    const int mode = db ? db->getPDMODE() : 0;
+    const int figure = mode & 7;
+    if (mode == 0 || !db) {
+        wd->geometry().point(position());
+        return true;
+    }
+    // The figure in the point's plane, turned by its rotation, half its size out.
+    const double h = pointFigureSize(db) / 2;
+    OdGeMatrix3d rotate;
+    rotate.setToRotation(ecsRotation(), OdGeVector3d::kZAxis);
+    OdGeMatrix3d move;
+    move.setToTranslation(position() - OdGePoint3d::kOrigin);
+    OdGeMatrix3d frame = planeTransform(normal());
+    frame.setTranslation(OdGeVector3d::kIdentity);
+    wd->geometry().pushModelTransform(move * frame * rotate);
+    OdGiWorldGeometry& g = wd->geometry();
+    const auto line = [&](double x0, double y0, double x1, double y1) {
+        const OdGePoint3d points[2] = {{x0, y0, 0}, {x1, y1, 0}};
+        g.polyline(2, points, nullptr, -1);
+    };
+    switch (figure) {
+    case 0: g.point(OdGePoint3d::kOrigin); break;
+    case 2: line(-h, 0, h, 0); line(0, -h, 0, h); break;
+    case 3: line(-h, -h, h, h); line(-h, h, h, -h); break;
+    case 4: line(0, 0, 0, h); break;
+    default: break; // 1: nothing
+    }
+    if (mode & 32)
+        g.circle(OdGePoint3d::kOrigin, h, OdGeVector3d::kZAxis);
+    if (mode & 64) {
+        const OdGePoint3d square[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+        g.polygon(4, square);
+    }
+    g.popModelTransform();
     return true;
 }
 
