@@ -19,9 +19,11 @@
 #include "OdGsDevice.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxModule.h"
+#include "OdRxSystemServices.h"
 #include "OdResBuf.h"
 #include "TestMain.h"
 
+#include <QDirIterator>
 #include <QImage>
 #include <QtTest>
 
@@ -98,6 +100,7 @@ class TestDrawingSelect : public QObject {
     Q_OBJECT
 
 private:
+    OdStaticRxObject<OdPlainSystemServices> m_system;
     OdDbDatabasePtr m_db;
     OdStaticRxObject<OdGiContextForDbDatabase> m_context;
     OdGsDevicePtr m_device;
@@ -128,6 +131,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // Reading files needs the runtime started.
+        odInitialize(&m_system);
         m_db = DrawingTest::newDatabase(OdDb::kMetric);
         const OdDbObjectId model = m_db->getModelSpaceId();
         m_ids["line"] = DrawingTest::addLine(m_db, P(0, 0), P(10, 0));
@@ -193,6 +198,7 @@ private slots:
         m_context.setDatabase(nullptr, false);
         m_ids.clear();
         m_db = nullptr;
+        odUninitialize();
     }
 
     void modes_data()
@@ -471,6 +477,75 @@ private:
     }
 
 private slots:
+    // Every sample drawing (DXF) that opens, shown at its extents: crossing over all
+    // of it finds at least what a window over all of it finds, only entities of the
+    // space shown, and a pick at each of its first entities finds no more than one.
+    void sampleDrawings()
+    {
+        const QString folder = QStringLiteral(SKETVON_SAMPLE_DIR);
+        QStringList files;
+        for (QDirIterator it(folder, {"*.dxf"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files << it.next();
+        if (files.isEmpty())
+            QSKIP(qPrintable("no sample drawings at " + folder));
+        files.sort();
+        int drawings = 0;
+        int found = 0;
+        for (const QString& file : files) {
+            OdDbDatabasePtr db;
+            try {
+                db = DrawingTest::services().readFile(OdString(file));
+            } catch (const OdError&) {
+                continue; // reading is tested elsewhere
+            }
+            OdStaticRxObject<OdGiContextForDbDatabase> context;
+            context.setDatabase(db, false);
+            OdGsDevicePtr device =
+                OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get())->createBitmapDevice();
+            OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
+            QVERIFY2(!layout.isNull(), qPrintable(file));
+            layout->onSize(OdGsDCRect(0, 400, 300, 0));
+            OdGsView* view = layout->activeView();
+            OdAbstractViewPE::cast(view)->zoomExtents(view);
+            layout->update();
+
+            // The world under the device's corners, on the view's target plane.
+            OdGeMatrix3d deviceToWorld;
+            if (!view->worldToDeviceMatrix().inverse(deviceToWorld, 1e-300))
+                continue;
+            const OdGePoint3d target = view->worldToDeviceMatrix() * view->target();
+            const OdGePoint3d corners[2] = {deviceToWorld * OdGePoint3d(-1, -1, target.z),
+                                            deviceToWorld * OdGePoint3d(401, 301, target.z)};
+            const OdDbObjectId viewport = db->activeViewportId();
+            if (viewport.isNull())
+                continue;
+            OdDbSelectionSetPtr crossing =
+                OdDbSelectionSet::select(viewport, 2, corners, OdDbVisualSelection::kCrossing);
+            OdDbSelectionSetPtr window = OdDbSelectionSet::select(viewport, 2, corners, OdDbVisualSelection::kWindow);
+            QVERIFY2(window->numEntities() <= crossing->numEntities(), qPrintable(file));
+            for (const OdDbObjectId& id : window->objectIdArray())
+                QVERIFY2(crossing->isMember(id), qPrintable(file));
+            int picked = 0;
+            for (const OdDbObjectId& id : crossing->objectIdArray()) {
+                OdDbEntityPtr entity = id.safeOpenObject();
+                QVERIFY2(!entity->ownerId().isNull(), qPrintable(file));
+                OdGeExtents3d box;
+                if (picked++ >= 40 || entity->getGeomExtents(box) != eOk)
+                    continue;
+                const OdGePoint3d centre = box.minPoint() + (box.maxPoint() - box.minPoint()) / 2.0;
+                OdDbSelectionSetPtr one = OdDbSelectionSet::select(viewport, 1, &centre, OdDbVisualSelection::kPoint);
+                QVERIFY2(one->numEntities() <= 1, qPrintable(file));
+            }
+            ++drawings;
+            found += int(crossing->numEntities());
+            layout = nullptr;
+            device = nullptr;
+            context.setDatabase(nullptr, false);
+        }
+        QVERIFY(drawings > 0 && found > 0);
+        qInfo("%d drawings, %d entities found", drawings, found);
+    }
+
     // A highlighted line is painted dashed: along it some pixels show the background.
     void highlightIsPainted()
     {
