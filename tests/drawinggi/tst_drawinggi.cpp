@@ -577,6 +577,8 @@ void TestDrawingGi::textCodes_data()
     QTest::newRow("plain") << "abc" << QStringList{"abc"};
     QTest::newRow("symbols") << "%%c10 %%d %%p%%%" << QStringList{QString::fromUtf8("⌀10 ° ±%")};
     QTest::newRow("character code") << "%%065B" << QStringList{"AB"};
+    QTest::newRow("old symbol codes") << "%%1292 90%%127 %%1281" << QStringList{QString::fromUtf8("⌀2 90° ±1")};
+    QTest::newRow("control codes dropped") << "a%%007b" << QStringList{"ab"};
     QTest::newRow("underline toggles") << "a%%ub%%uc" << QStringList{"a", "_b", "c"};
     QTest::newRow("lone percent signs stay") << "50% %%z" << QStringList{"50% %%z"};
 }

@@ -125,7 +125,15 @@ std::vector<OdGiTextPiece> odgiDecodeTextCodes(const QString& text)
             while (end < text.size() && end < i + 5 && text.at(end).isDigit())
                 ++end;
             const int value = text.mid(i + 2, end - i - 2).toInt();
-            if (value > 0)
+            // The old shape fonts kept their symbols at 127 (degree), 128
+            // (plus-minus) and 129 (diameter).
+            if (value == 127)
+                pieces.back().text += QChar(0x00B0);
+            else if (value == 128)
+                pieces.back().text += QChar(0x00B1);
+            else if (value == 129)
+                pieces.back().text += QChar(0x2300);
+            else if (value >= 32)
                 pieces.back().text += QChar(value);
             i = end - 1;
             continue;
