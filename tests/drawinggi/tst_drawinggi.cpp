@@ -132,6 +132,7 @@ private slots:
     void colourResolution();
     void hiddenEntitiesDrawNothing_data();
     void hiddenEntitiesDrawNothing();
+    void layerChangesReachTheNextDrawing();
     void nestedPathsAndTransforms();
     void lineweightsFollowDisplaySetting();
 
@@ -288,6 +289,36 @@ void TestDrawingGi::hiddenEntitiesDrawNothing()
     QCOMPARE(int(list.primitives.size()), expectedPrimitives);
     if (what == QLatin1String("insert off"))
         QCOMPARE(list.pointsOf(list.primitives[0])[0].y, 1.0);
+}
+
+void TestDrawingGi::layerChangesReachTheNextDrawing()
+{
+    // One recorder for several drawings, as a view keeps it: a layer switched off
+    // or recoloured in between shows in the next drawing.
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId layerId = addLayer(db, OD_T("L"), 1);
+    OdDbLinePtr line = newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    appendToModelSpace(db, line);
+    line->setLayer(layerId);
+    line->downgradeOpen();
+    Context context;
+    context.setDatabase(db, false);
+    OdGiDisplayListRecorder recorder(&context);
+    OdGiDisplayList first, second, third;
+    recorder.record(line.get(), first);
+    QCOMPARE(first.primitives.at(0).argb, argbOfIndex(1));
+    {
+        OdDbLayerTableRecordPtr layer = layerId.safeOpenObject(OdDb::kForWrite);
+        layer->setColorIndex(5);
+    }
+    recorder.record(line.get(), second);
+    QCOMPARE(second.primitives.at(0).argb, argbOfIndex(5));
+    {
+        OdDbLayerTableRecordPtr layer = layerId.safeOpenObject(OdDb::kForWrite);
+        layer->setIsOff(true);
+    }
+    recorder.record(line.get(), third);
+    QVERIFY(third.primitives.empty());
 }
 
 void TestDrawingGi::nestedPathsAndTransforms()

@@ -23,7 +23,7 @@ namespace {
 // Blocks that (through broken data) contain references to themselves would draw
 // for ever; deeper nesting than this is cut off.
 constexpr int kMaxBlockNesting = 64;
-int g_blockNesting = 0;
+thread_local int g_blockNesting = 0;
 
 class NestingGuard {
 public:

@@ -391,9 +391,11 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
     m_frames.clear();
     m_transforms.assign(1, OdGeMatrix3d::kIdentity);
     m_transformBase.assign(1, 1);
+    // Layers and linetypes may have changed since the last drawing: what is known of
+    // them holds for one drawable (and everything nested in it) only.
+    m_layers.clear();
+    m_linetypes.clear();
     if (m_linetypeDatabase != database()) {
-        m_layers.clear();
-        m_linetypes.clear();
         m_linetypeDatabase = database();
         m_byLayerLinetype = m_linetypeDatabase ? static_cast<OdDbStub*>(m_linetypeDatabase->getLinetypeByLayerId()) : nullptr;
         m_byBlockLinetype = m_linetypeDatabase ? static_cast<OdDbStub*>(m_linetypeDatabase->getLinetypeByBlockId()) : nullptr;
