@@ -21,4 +21,4 @@ struct HatchSegment {
 // maxSegments segments come back.
 std::vector<HatchSegment> hatchPatternSegments(const std::vector<std::vector<OdGePoint2d>>& loops,
                                                const OdHatchPattern& pattern, std::size_t maxLinesPerFamily = 20000,
-                                               std::size_t maxSegments = 1000000);
+                                               std::size_t maxSegments = 200000);
