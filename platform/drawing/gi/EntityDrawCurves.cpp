@@ -320,6 +320,11 @@ bool OdDb2dPolyline::subWorldDraw(OdGiWorldDraw* wd) const
         v.bulge = vertex->bulge();
         v.startWidth = vertex->startWidth();
         v.endWidth = vertex->endWidth();
+        // Vertices without widths of their own take the polyline's.
+        if (v.startWidth == 0 && v.endWidth == 0) {
+            v.startWidth = defaultStartWidth();
+            v.endWidth = defaultEndWidth();
+        }
         vertices.push_back(v);
     }
     const OdGeMatrix3d plane = planeTransform(normal());
