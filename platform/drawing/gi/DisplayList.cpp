@@ -1,6 +1,7 @@
 #include "DisplayList.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QMutex>
@@ -88,7 +89,9 @@ QFont odgiTextRunFont(const OdGiTextRun& run)
 
 void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatrix3d& worldToDevice)
 {
-    if (run.text.isEmpty())
+    // Fonts need a GUI application (a program with only a core application has no
+    // font database): without one texts are left out.
+    if (run.text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
     // The run's frame in device pixels: where its origin, its x unit and its y unit land.
     const OdGeMatrix3d& p = run.placement;

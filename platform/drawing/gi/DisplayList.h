@@ -121,4 +121,5 @@ struct OdGiDisplayList {
 QFont odgiTextRunFont(const OdGiTextRun& run);
 // Paints the run on a painter whose transform is the identity, through the
 // world-to-device matrix (projective; the run is mapped by its anchor frame).
+// Paints nothing in a program without a GUI application (no fonts there).
 void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatrix3d& worldToDevice);
