@@ -401,6 +401,27 @@ private slots:
         m_layout->update();
     }
 
+    // A device never given a size shows nothing, so nothing is selected there.
+    void viewOfNoSize()
+    {
+        OdDbDatabasePtr db = DrawingTest::newDatabase(OdDb::kMetric);
+        DrawingTest::addLine(db, P(0, 0), P(10, 0));
+        OdStaticRxObject<OdGiContextForDbDatabase> context;
+        context.setDatabase(db, false);
+        OdGsDevicePtr device =
+            OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get())->createBitmapDevice();
+        OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
+        QVERIFY(!layout.isNull());
+        const OdGePoint3d corners[2] = {P(-100, -100), P(100, 100)};
+        for (auto mode : {OdDbVisualSelection::kCrossing, OdDbVisualSelection::kWindow, OdDbVisualSelection::kPoint}) {
+            OdDbSelectionSetPtr set = OdDbSelectionSet::select(db->activeViewportId(), 2, corners, mode);
+            QCOMPARE(set->numEntities(), 0u);
+        }
+        layout = nullptr;
+        device = nullptr;
+        context.setDatabase(nullptr, false);
+    }
+
     // In a paper layout each viewport selects through its own view: the paper
     // viewport what lies on the sheet, a floating viewport what its model view shows.
     void paperLayout()

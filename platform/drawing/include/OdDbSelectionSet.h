@@ -76,7 +76,8 @@ public:
     // path of ids down to what was hit and its selection marker as the sub-entity
     // (an edge; none for marker 0). The filter, when given, is an OdResBuf chain of
     // group 0 (DXF class name) and group 8 (layer name) items, each of which an
-    // entity must match (ignoring case).
+    // entity must match (ignoring case). A view of no size (a device never sized)
+    // selects nothing.
     // Throws OdError: eNullObjectId for a null viewport, eNotThatKindOfClass for an
     // object that is not a viewport, eNotInitializedYet when no view shows it, and
     // eInvalidInput for too few or non-finite points or a filter it cannot read.

@@ -277,6 +277,12 @@ OdDbSelectionSetPtr OdDbSelectionSet::select(const OdDbObjectId& viewportId, int
     if (!points || numPoints < needed || mode < OdDbVisualSelection::kPoint || mode > OdDbVisualSelection::kCPoly)
         throw OdError(eInvalidInput);
     OdGsView* view = linkedView(viewportId);
+    OdDbSelectionSetPtr set = createObject(viewportId.database());
+    // A view of no size shows nothing, so nothing can be picked in it.
+    OdGsDCRect area;
+    view->getViewport(area);
+    if (area.isNull())
+        return set;
 
     const OdGeMatrix3d worldToDevice = view->worldToDeviceMatrix();
     const bool pathMode = mode == OdDbVisualSelection::kFence || mode == OdDbVisualSelection::kWPoly
@@ -313,7 +319,6 @@ OdDbSelectionSetPtr OdDbSelectionSet::select(const OdDbObjectId& viewportId, int
     case OdDbVisualSelection::kCPoly: gsMode = OdGsView::kCPoly; break;
     }
 
-    OdDbSelectionSetPtr set = createObject(viewportId.database());
     SetCollector collector(set.get(), subents == OdDbVisualSelection::kEnableSubents,
                            mode == OdDbVisualSelection::kPoint, filterChain);
     view->select(device.data(), static_cast<int>(device.size()), &collector, gsMode);
