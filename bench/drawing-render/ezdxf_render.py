@@ -34,7 +34,7 @@ def main():
     doc = ezdxf.readfile(args.input)
     read = time.perf_counter() - start
 
-    layout = doc.modelspace() if args.layout == "Model" else doc.paperspace(args.layout)
+    layout = doc.modelspace() if args.layout == "Model" else doc.layouts.get(args.layout)
     dpi = 100
     fig = plt.figure(figsize=(width / dpi, height / dpi), dpi=dpi)
     ax = fig.add_axes([0, 0, 1, 1])

@@ -31,7 +31,7 @@ find "$samples" -type f \( -iname '*.dxf' -o -iname '*.dwg' \) | sort | while re
     esac
     while read -r layout; do
         [ -z "$layout" ] && continue
-        safe=$(echo "$layout" | tr -c 'A-Za-z0-9_.-\n' '_')
+        safe=$(echo "$layout" | tr -c 'A-Za-z0-9_.\n-' '_')
         png="$out/${stem}_${safe}.png"
         "$render" "$file" "$png" --layout "$layout" 2>"$work/err" || echo "render failed: $file [$layout]: $(tail -1 "$work/err")"
         if [ -n "$dxf" ]; then

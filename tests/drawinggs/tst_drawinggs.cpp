@@ -18,6 +18,7 @@
 #include "OdRxSystemServices.h"
 #include "TestMain.h"
 
+#include "OdGsSelectionReactor.h"
 #include "OdRxVariantValue.h"
 
 #include <QImage>
@@ -90,6 +91,17 @@ bool finiteMatrix(const OdGeMatrix3d& m)
                 return false;
     return true;
 }
+
+// Collects the transient drawables a selection reports.
+class Collector : public OdGsSelectionReactor {
+public:
+    OdUInt32 selected(const OdGiPathNode& node, const OdGiViewport&) override
+    {
+        found.push_back(node.transientDrawable());
+        return kContinue;
+    }
+    std::vector<const OdGiDrawable*> found;
+};
 
 } // namespace
 
@@ -351,6 +363,33 @@ private slots:
         device->update();
         QVERIFY(gs->paintStats().mainPasses > mainPasses);
         QCOMPARE(main->recordCount(), records + 1);
+    }
+
+    void selectReportsWhatLiesUnderTheBox()
+    {
+        OdGsDevicePtr device = newDevice();
+        OdGsViewPtr view = device->createView();
+        device->addView(view);
+        view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 0), 100.0, 100.0);
+        OdGsModelPtr model = device->createModel();
+        OdSmartPtr<OdGiDrawable> horizontal = polyline({OdGePoint3d(-40, 0, 0), OdGePoint3d(40, 0, 0)}, 1);
+        OdSmartPtr<OdGiDrawable> vertical = polyline({OdGePoint3d(30, -40, 0), OdGePoint3d(30, 40, 0)}, 2);
+        view->add(horizontal, model);
+        view->add(vertical, model);
+        const OdGsDCPoint box[2] = {OdGsDCPoint(45, 45), OdGsDCPoint(55, 55)};
+        Collector beforeSize;
+        view->select(box, 2, &beforeSize, OdGsView::kCrossing);
+        QVERIFY(beforeSize.found.empty()); // no pixels yet: nothing under any point
+        device->onSize(OdGsDCRect(0, 100, 100, 0));
+        Collector centre;
+        view->select(box, 2, &centre, OdGsView::kCrossing);
+        QCOMPARE(int(centre.found.size()), 1);
+        QCOMPARE(centre.found[0], horizontal.get());
+        Collector right;
+        const OdGsDCPoint rightBox[2] = {OdGsDCPoint(76, 10), OdGsDCPoint(84, 20)};
+        view->select(rightBox, 2, &right, OdGsView::kCrossing);
+        QCOMPARE(int(right.found.size()), 1);
+        QCOMPARE(right.found[0], vertical.get());
     }
 
     void paintsOnTheWidgetItIsGiven()

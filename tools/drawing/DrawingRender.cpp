@@ -68,6 +68,14 @@ bool renderLayout(OdDbDatabase* database, const RenderOptions& options, QImage& 
         error = QStringLiteral("the layout has no views");
         return false;
     }
+    // Viewports of a paper layout get the viewer's border: palette colour 7, one pixel.
+    if (layout->isPaperLayout()) {
+        const ODCOLORREF border = odcmAcadPalette(background)[7];
+        for (int i = 1; i < layout->numViews(); ++i) {
+            layout->viewAt(i)->setViewportBorderProperties(border, 1);
+            layout->viewAt(i)->setViewportBorderVisibility(true);
+        }
+    }
     layout->onSize(OdGsDCRect(0, options.width, options.height, 0));
     if (OdGsView* view = layout->viewAt(0)) {
         OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(view);

@@ -5,10 +5,7 @@
 #include "GsViewArea.h"
 #include "OdGsView.h"
 
-#if __has_include("OdGsHighlightStyle.h")
 #include "OdGsHighlightStyle.h"
-#define SKETVON_HAS_HIGHLIGHT_STYLE 1
-#endif
 
 #include <QPainter>
 #include <QPainterPath>
@@ -80,22 +77,12 @@ double penWidth(OdInt16 lineWeight)
 
 QPen highlightPen(const QPen& pen)
 {
-#ifdef SKETVON_HAS_HIGHLIGHT_STYLE
     return odgsHighlightPen(pen);
-#else
-    QPen dashed(pen);
-    dashed.setDashPattern({4.0, 3.0});
-    return dashed;
-#endif
 }
 
 QBrush highlightBrush(const QBrush& brush)
 {
-#ifdef SKETVON_HAS_HIGHLIGHT_STYLE
     return odgsHighlightBrush(brush);
-#else
-    return QBrush(brush.color(), Qt::Dense4Pattern);
-#endif
 }
 
 class ListPainter {

@@ -1,17 +1,13 @@
 #include "OdGsView.h"
 
 #include "GsCamera.h"
+#include "GsHitTest.h"
 #include "GsModelCache.h"
 #include "GsViewArea.h"
 #include "GsViewLink.h"
 #include "GsViewport.h"
 #include "OdAbstractViewPE.h"
 #include "OdGsDevice.h"
-
-#if __has_include("GsHitTest.h")
-#include "GsHitTest.h"
-#define SKETVON_HAS_HIT_TEST 1
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -343,7 +339,9 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
 {
     if (!points || numPoints <= 0 || !reactor)
         return;
-#ifdef SKETVON_HAS_HIT_TEST
+    // A view without pixels has nothing under any point.
+    if (m_camera->deviceRect().isNull())
+        return;
     OdGsHitTestInput input;
     input.worldToDevice = worldToDeviceMatrix();
     input.viewport = m_viewport.get();
@@ -370,7 +368,4 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
         }
     };
     odgsSelectOnDisplayLists(input, reactor);
-#else
-    (void)mode;
-#endif
 }
