@@ -58,6 +58,16 @@ void OdGiDisplayList::clear()
     viewDependent = false;
 }
 
+void OdGiDisplayList::compact()
+{
+    primitives.shrink_to_fit();
+    points.shrink_to_fit();
+    contourSizes.shrink_to_fit();
+    texts.shrink_to_fit();
+    paths.shrink_to_fit();
+    pathTransforms.shrink_to_fit();
+}
+
 std::size_t OdGiDisplayList::memoryUsage() const
 {
     std::size_t bytes = sizeof(*this);
@@ -65,8 +75,10 @@ std::size_t OdGiDisplayList::memoryUsage() const
     bytes += points.capacity() * sizeof(OdGePoint3d);
     bytes += contourSizes.capacity() * sizeof(OdUInt32);
     bytes += texts.capacity() * sizeof(OdGiTextRun);
+    // Family names are shared between runs: counted where they are not.
     for (const OdGiTextRun& run : texts)
-        bytes += std::size_t(run.text.capacity()) * sizeof(QChar) + std::size_t(run.family.capacity()) * sizeof(QChar);
+        bytes += std::size_t(run.text.capacity()) * sizeof(QChar)
+                 + (run.family.isDetached() ? std::size_t(run.family.capacity()) * sizeof(QChar) : 0);
     bytes += paths.capacity() * sizeof(OdGiDisplayPath);
     bytes += pathTransforms.capacity() * sizeof(OdGeMatrix3d);
     for (const OdGiDisplayPath& path : paths)

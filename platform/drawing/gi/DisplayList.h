@@ -113,6 +113,8 @@ struct OdGiDisplayList {
     }
     const OdGiDisplayPath& pathOf(const OdGiDisplayPrimitive& primitive) const { return paths[primitive.path]; }
     void clear();
+    // Gives back the room the vectors grew beyond what they hold.
+    void compact();
     // Bytes held, for measuring caches.
     std::size_t memoryUsage() const;
 };

@@ -388,6 +388,7 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
         return false;
     m_list = &list;
     m_drewSomething = false;
+    const bool freshList = list.primitives.empty() && list.paths.empty();
     m_frames.clear();
     m_transforms.assign(1, OdGeMatrix3d::kIdentity);
     m_transformBase.assign(1, 1);
@@ -411,6 +412,10 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
         list.pathTransforms.pop_back();
     }
     m_list = nullptr;
+    // A list made for one drawable keeps no spare room (views hold many of them);
+    // lists that collect several drawables grow as vectors do.
+    if (freshList)
+        list.compact();
     return drew && m_drewSomething;
 }
 
