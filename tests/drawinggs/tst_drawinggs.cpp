@@ -465,7 +465,7 @@ private slots:
                 viewport->setWidth(i == 0 ? 400 : 80);
                 viewport->setHeight(i == 0 ? 300 : 60);
                 viewport->setNumber(OdInt16(i + 1));
-                viewport->setViewHeight(100);
+                viewport->setViewHeight(i == 0 ? 300 : 100);
                 viewport->setOn();
                 paper->appendOdDbEntity(viewport);
             }

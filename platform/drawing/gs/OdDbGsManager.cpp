@@ -263,10 +263,13 @@ OdGsLayoutHelperPtr OdDbGsManager::setupLayoutViews(const OdDbObjectId& layoutId
     if (!paperBlock.isNull())
         paperView->add(paperBlock.get(), model);
     if (!overall.isNull()) {
-        const OdGePoint3d c = overall->centerPoint();
-        const double h = overall->height() > 0.0 ? overall->height() : overall->viewHeight();
-        const double w = overall->width() > 0.0 ? overall->width() : h;
-        paperView->setView(OdGePoint3d(c.x, c.y, c.z + 1.0), c, OdGeVector3d(0.0, 1.0, 0.0), w, h);
+        // The overall viewport's view is the sheet as the user left it: its view centre
+        // and view height on the paper, with the aspect of its window.
+        const OdGePoint2d c = overall->viewCenter();
+        const double h = overall->viewHeight() > 0.0 ? overall->viewHeight() : overall->height();
+        const double w = overall->width() > 0.0 && overall->height() > 0.0 ? h * overall->width() / overall->height() : h;
+        if (h > 0.0 && w > 0.0)
+            paperView->setView(OdGePoint3d(c.x, c.y, 1.0), OdGePoint3d(c.x, c.y, 0.0), OdGeVector3d(0.0, 1.0, 0.0), w, h);
         DrawingRuntime::linkViewportView(overall->objectId(), paperView);
     } else {
         const OdGePoint2d a = layout->getLIMMIN(), b = layout->getLIMMAX();
