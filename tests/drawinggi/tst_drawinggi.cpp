@@ -9,6 +9,7 @@
 #include "HatchFill.h"
 #include "MTextLayout.h"
 #include "OdDbArc.h"
+#include "OdDbAttributeDefinition.h"
 #include "OdDbBlockReference.h"
 #include "OdDbCircle.h"
 #include "OdDbHatch.h"
@@ -134,6 +135,7 @@ private slots:
     void hiddenEntitiesDrawNothing();
     void layerChangesReachTheNextDrawing();
     void nestedPathsAndTransforms();
+    void constantAttributesShowTheirValue();
     void lineweightsFollowDisplaySetting();
 
     void linetypeDashes_data();
@@ -346,6 +348,31 @@ void TestDrawingGi::nestedPathsAndTransforms()
     QVERIFY(end.isEqualTo(OdGePoint3d(102, 5, 0)));
     QVERIFY(list.pointsOf(line)[1].isEqualTo(end));
     QVERIFY(list.extents.minPoint().isEqualTo(OdGePoint3d(100, 5, 0)));
+}
+
+void TestDrawingGi::constantAttributesShowTheirValue()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId block = addBlock(db, OD_T("B"));
+    OdDbObjectId constantId;
+    for (bool constant : {true, false}) {
+        OdDbAttributeDefinitionPtr definition = OdDbAttributeDefinition::createObject();
+        definition->setTag(constant ? OD_T("FIXED") : OD_T("ASKED"));
+        definition->setTextString(constant ? OD_T("value") : OD_T("default"));
+        definition->setHeight(1.0);
+        definition->setConstant(constant);
+        const OdDbObjectId id = appendTo(block, definition);
+        if (constant)
+            constantId = id;
+    }
+    const OdDbObjectId insertId = appendToModelSpace(db, newInsert(block, OdGePoint3d(10, 0, 0)));
+    const OdGiDisplayList list = record(db, insertId);
+    QCOMPARE(list.texts.size(), std::size_t(1));
+    QCOMPARE(list.texts[0].text, QString("value"));
+    const OdGiDisplayPath& path = list.pathOf(list.primitives[0]);
+    QCOMPARE(path.size(), std::size_t(2));
+    QCOMPARE(OdDbObjectId(path[1].id), constantId);
+    QVERIFY((list.texts[0].placement * OdGePoint3d::kOrigin).isEqualTo(OdGePoint3d(10, 0, 0)));
 }
 
 void TestDrawingGi::lineweightsFollowDisplaySetting()

@@ -13,6 +13,7 @@
 #include "OdDbProxy.h"
 #include "OdDbRasterImage.h"
 #include "OdDbTables.h"
+#include "OdGiDrawableImpl.h"
 #include "OdGiWorldDraw.h"
 #include "ProxyGraphics.h"
 
@@ -24,6 +25,26 @@ namespace {
 // for ever; deeper nesting than this is cut off.
 constexpr int kMaxBlockNesting = 64;
 thread_local int g_blockNesting = 0;
+
+// A constant attribute has no attribute in the reference: its definition shows its
+// value there, with its own properties and id.
+class ConstantAttributeValue : public OdGiDrawableImpl<> {
+public:
+    explicit ConstantAttributeValue(const OdDbAttributeDefinition* definition) : m_definition(definition) {}
+    void addRef() override {}
+    void release() override {}
+    bool isPersistent() const override { return m_definition->isPersistent(); }
+    OdDbStub* id() const override { return m_definition->id(); }
+    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override { return m_definition->setAttributes(traits); }
+    bool subWorldDraw(OdGiWorldDraw* wd) const override
+    {
+        m_definition->drawString(wd, m_definition->textString());
+        return true;
+    }
+
+private:
+    const OdDbAttributeDefinition* m_definition;
+};
 
 class NestingGuard {
 public:
@@ -51,8 +72,15 @@ void drawBlockEntities(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdG
     wd->geometry().pushModelTransform(transform);
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
         OdDbEntityPtr entity = it->entity();
-        if (!entity || entity->isKindOf(OdDbAttributeDefinition::desc()))
+        if (!entity)
             continue;
+        if (const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(entity.get())) {
+            if (definition->isConstant() && !definition->isInvisible()) {
+                const ConstantAttributeValue value(definition);
+                wd->geometry().draw(&value);
+            }
+            continue;
+        }
         if (!withPoints && entity->isKindOf(OdDbPoint::desc()))
             continue;
         wd->geometry().draw(entity.get());

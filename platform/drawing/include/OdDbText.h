@@ -56,6 +56,9 @@ public:
                                OdGePoint3dArray& snapPoints) const override;
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // Draws another string in this text's place, style and alignment (attribute
+    // definitions show their tag, or in a block reference their constant value).
+    void drawString(OdGiWorldDraw* worldDraw, const OdString& text) const;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
@@ -72,9 +75,6 @@ protected:
     // Checks the values read and turns the filed plane coordinates into world ones.
     OdResult finishDxfIn();
     void setVerticalModeRaw(OdInt16 mode);
-    // Draws another string in this text's place, style and alignment.
-    void drawString(OdGiWorldDraw* worldDraw, const OdString& text) const;
-
 private:
     OdGePoint3d m_position;
     OdGePoint3d m_alignment;
