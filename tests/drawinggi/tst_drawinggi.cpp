@@ -128,6 +128,7 @@ private slots:
 
     void paletteEqualsCheckersColours();
     void foregroundFollowsBackground();
+    void contextHoldsItsDatabase();
 
     void colourResolution_data();
     void colourResolution();
@@ -199,6 +200,30 @@ void TestDrawingGi::foregroundFollowsBackground()
     QCOMPARE(dark[1], ODRGB(255, 0, 0));
     QCOMPARE(light[5], ODRGB(0, 0, 255));
     QCOMPARE(light[250], dark[250]);
+}
+
+void TestDrawingGi::contextHoldsItsDatabase()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const long before = db->numRefs();
+    {
+        Context holding;
+        holding.setDatabase(db, true);
+        QCOMPARE(db->numRefs(), before + 1);
+        QVERIFY(holding.database() == db.get());
+        QVERIFY(!holding.isLineWeightDisplayOn());
+        db->setLWDISPLAY(true);
+        QVERIFY(holding.isLineWeightDisplayOn());
+        Context borrowing;
+        borrowing.setDatabase(db, false);
+        QCOMPARE(db->numRefs(), before + 1);
+        holding.setDatabase(nullptr);
+        QCOMPARE(db->numRefs(), before);
+        QVERIFY(!holding.isLineWeightDisplayOn());
+        holding.setPaletteBackground(ODRGB(255, 255, 255));
+        QCOMPARE(holding.paletteBackground(), ODRGB(255, 255, 255));
+    }
+    QCOMPARE(db->numRefs(), before);
 }
 
 // An entity in a block, the block in a reference, the reference in model space.
