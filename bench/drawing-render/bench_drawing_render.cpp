@@ -225,14 +225,21 @@ OdDbDatabasePtr generate(OdDbHostAppServices& services, long count)
     return db;
 }
 
-// ezdxf's drawing time of a DXF file, or a negative number when it cannot run.
+constexpr int kEzdxfLimitMs = 600000;
+
+// ezdxf's drawing time of a DXF file; -1 when it fails, -2 when it runs past the limit.
 double ezdxfDrawSeconds(const QString& dxf, const QString& png)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(SKETVON_EZDXF_RENDER), dxf, png, QStringLiteral("--size"),
                   QStringLiteral("%1x%2").arg(kWidth).arg(kHeight)});
-    if (!python.waitForFinished(600000) || python.exitCode() != 0)
+    if (!python.waitForFinished(kEzdxfLimitMs)) {
+        python.kill();
+        python.waitForFinished();
+        return -2.0;
+    }
+    if (python.exitCode() != 0)
         return -1.0;
     const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     return result.value(QStringLiteral("draw")).toDouble(-1.0) + result.value(QStringLiteral("save")).toDouble(0.0);
@@ -299,9 +306,12 @@ int main(int argc, char** argv)
                 if (!dxf.isEmpty())
                     ezdxfSeconds = ezdxfDrawSeconds(dxf, temporary.path() + QStringLiteral("/ezdxf.png"));
             }
-            std::printf("%-28s %10.3f s %10.3f s %9.3f ms %8d %14zu %10llu %10.3f s\n", qPrintable(input.label),
+            const QString ezdxfText = ezdxfSeconds >= 0.0 ? QStringLiteral("%1 s").arg(ezdxfSeconds, 0, 'f', 3)
+                                      : ezdxfSeconds < -1.5 ? QStringLiteral("> %1 s").arg(kEzdxfLimitMs / 1000)
+                                                            : QStringLiteral("-");
+            std::printf("%-28s %10.3f s %10.3f s %9.3f ms %8d %14zu %10llu %12s\n", qPrintable(input.label),
                         f.firstPaint, f.repaint, f.snap * 1000.0, f.snapHits, f.listBytes,
-                        static_cast<unsigned long long>(f.lists), ezdxfSeconds);
+                        static_cast<unsigned long long>(f.lists), qPrintable(ezdxfText));
         } catch (const OdError& error) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(input.label), qPrintable(error.description().toQString()));
             result = 1;

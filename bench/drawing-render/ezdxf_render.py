@@ -18,6 +18,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 import ezdxf  # noqa: E402
 from ezdxf.addons.drawing import Frontend, RenderContext  # noqa: E402
+from ezdxf.addons.drawing.config import Configuration, HatchPolicy  # noqa: E402
 from ezdxf.addons.drawing.matplotlib import MatplotlibBackend  # noqa: E402
 
 
@@ -39,8 +40,14 @@ def main():
     fig = plt.figure(figsize=(width / dpi, height / dpi), dpi=dpi)
     ax = fig.add_axes([0, 0, 1, 1])
     start = time.perf_counter()
-    ctx = RenderContext(doc)
-    Frontend(ctx, MatplotlibBackend(ax)).draw_layout(layout, finalize=True)
+    try:
+        Frontend(RenderContext(doc), MatplotlibBackend(ax)).draw_layout(layout, finalize=True)
+    except Exception as error:  # pattern lines too dense for ezdxf: draw their outlines
+        if type(error).__name__ != "DenseHatchingLinesError":
+            raise
+        ax.clear()
+        config = Configuration.defaults().with_changes(hatch_policy=HatchPolicy.SHOW_OUTLINE)
+        Frontend(RenderContext(doc), MatplotlibBackend(ax), config=config).draw_layout(layout, finalize=True)
     draw = time.perf_counter() - start
     start = time.perf_counter()
     fig.savefig(args.output, dpi=dpi)

@@ -130,6 +130,15 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
     std::sort(out.begin(), out.end());
 }
 
+std::size_t GsGridIndex::memoryUsage() const
+{
+    std::size_t bytes = m_cells.capacity() * sizeof(std::vector<std::size_t>) + m_large.capacity() * sizeof(std::size_t) +
+                        m_boxes.capacity() * sizeof(OdGeExtents3d) + m_stamp.capacity() * sizeof(std::uint32_t);
+    for (const auto& cell : m_cells)
+        bytes += cell.capacity() * sizeof(std::size_t);
+    return bytes;
+}
+
 // Cache --------------------------------------------------------------------------
 
 GsModelCache::GsModelCache(OdGsModel& model) : m_model(model)
@@ -181,6 +190,13 @@ void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGs
 {
     node.list.clear();
     recorderFor(view).record(drawable, node.list);
+    // Lists stay as long as the drawing: no room kept for growth.
+    node.list.primitives.shrink_to_fit();
+    node.list.points.shrink_to_fit();
+    node.list.contourSizes.shrink_to_fit();
+    node.list.texts.shrink_to_fit();
+    node.list.paths.shrink_to_fit();
+    node.list.pathTransforms.shrink_to_fit();
     // A picture of one view is kept only for overlays, which are drawn again anyway.
     node.valid = !node.list.viewDependent;
     node.extents = node.list.extents;
@@ -191,34 +207,34 @@ void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGs
 void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
 {
     const OdDbBlockTableRecord* block = static_cast<const OdDbBlockTableRecord*>(drawable);
-    if (!node.childrenValid) {
+    GsChildren& children = *node.children;
+    if (!children.valid) {
         std::vector<OdDbStub*> ids;
         for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
             const OdDbObjectId id = it->objectId();
-            if (id.isNull())
-                continue;
-            ids.push_back(id);
+            if (!id.isNull())
+                ids.push_back(id);
         }
-        node.childIds = std::move(ids);
-        node.children.clear();
-        node.children.reserve(node.childIds.size());
-        for (OdDbStub* id : node.childIds) {
-            node.children.push_back(&nodeFor(id));
+        children.ids = std::move(ids);
+        children.nodes.clear();
+        children.nodes.reserve(children.ids.size());
+        for (OdDbStub* id : children.ids) {
+            children.nodes.push_back(&nodeFor(id));
             m_owner[id] = keyOf(drawable);
         }
-        node.childrenValid = true;
-        node.index.reset();
+        children.valid = true;
+        children.index.reset();
     }
     bool changed = false;
-    for (std::size_t i = 0; i < node.children.size(); ++i) {
-        GsNode& child = *node.children[i];
+    for (std::size_t i = 0; i < children.nodes.size(); ++i) {
+        GsNode& child = *children.nodes[i];
         if (child.valid)
             continue;
         changed = true;
         child.list.clear();
         child.extents = OdGeExtents3d();
         child.boundedExtents = OdGeExtents3d();
-        OdDbObjectPtr object = OdDbObjectId(node.childIds[i]).openObject();
+        OdDbObjectPtr object = OdDbObjectId(children.ids[i]).openObject();
         // Viewports of a paper layout are shown by views of their own.
         if (object.isNull() || OdDbViewport::cast(object.get()).get()) {
             child.valid = true;
@@ -226,29 +242,30 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
         }
         record(child, object.get(), view);
     }
-    if (changed || !node.index.isBuilt()) {
+    if (changed || !children.index.isBuilt()) {
         std::vector<OdGeExtents3d> boxes;
-        boxes.reserve(node.children.size());
+        boxes.reserve(children.nodes.size());
         node.extents = OdGeExtents3d();
         node.boundedExtents = OdGeExtents3d();
-        for (GsNode* child : node.children) {
+        for (GsNode* child : children.nodes) {
             boxes.push_back(child->extents);
             if (child->extents.isValidExtents())
                 node.extents.addExt(child->extents);
             if (child->boundedExtents.isValidExtents())
                 node.boundedExtents.addExt(child->boundedExtents);
         }
-        node.index.build(boxes);
+        children.index.build(boxes);
     }
     node.valid = true;
 }
 
 void GsModelCache::ensureNode(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
 {
-    if (node.valid && (!node.container || node.childrenValid))
+    if (node.valid && (!node.children || node.children->valid))
         return;
-    if (OdDbBlockTableRecord::cast(drawable).get()) {
-        node.container = true;
+    if (node.children || OdDbBlockTableRecord::cast(drawable).get()) {
+        if (!node.children)
+            node.children = std::make_unique<GsChildren>();
         ensureChildren(node, drawable, view);
         return;
     }
@@ -262,7 +279,7 @@ void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& vie
         return;
     GsNode& node = nodeFor(keyOf(drawable));
     ensureNode(node, drawable, view);
-    if (!node.container) {
+    if (!node.children) {
         if (area && node.extents.isValidExtents() &&
             (node.extents.maxPoint().x < area->minPoint().x || node.extents.minPoint().x > area->maxPoint().x ||
              node.extents.maxPoint().y < area->minPoint().y || node.extents.minPoint().y > area->maxPoint().y))
@@ -270,15 +287,16 @@ void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& vie
         visit(GsListRef{&node.list, drawable->id(), drawable});
         return;
     }
+    const GsChildren& children = *node.children;
     if (!area) {
-        for (std::size_t i = 0; i < node.children.size(); ++i)
-            visit(GsListRef{&node.children[i]->list, node.childIds[i], nullptr});
+        for (std::size_t i = 0; i < children.nodes.size(); ++i)
+            visit(GsListRef{&children.nodes[i]->list, children.ids[i], nullptr});
         return;
     }
     std::vector<std::size_t> hits;
-    node.index.query(area->minPoint().x, area->minPoint().y, area->maxPoint().x, area->maxPoint().y, hits);
+    children.index.query(area->minPoint().x, area->minPoint().y, area->maxPoint().x, area->maxPoint().y, hits);
     for (std::size_t i : hits)
-        visit(GsListRef{&node.children[i]->list, node.childIds[i], nullptr});
+        visit(GsListRef{&children.nodes[i]->list, children.ids[i], nullptr});
 }
 
 OdGeExtents3d GsModelCache::extents(const OdGiDrawable* drawable, const OdGsView& view)
@@ -297,14 +315,14 @@ void GsModelCache::markModified(const OdGiDrawable* drawable, const OdGiDrawable
     auto found = m_nodes.find(keyOf(drawable));
     if (found != m_nodes.end()) {
         found->second->valid = false;
-        if (found->second->container)
-            found->second->childrenValid = false;
+        if (found->second->children)
+            found->second->children->valid = false;
     }
     if (parent) {
         auto owner = m_nodes.find(keyOf(parent));
-        if (owner != m_nodes.end() && owner->second->container) {
+        if (owner != m_nodes.end() && owner->second->children) {
             if (found == m_nodes.end())
-                owner->second->childrenValid = false; // a new entity
+                owner->second->children->valid = false; // a new entity
             owner->second->valid = false;
         }
     }
@@ -318,15 +336,15 @@ void GsModelCache::markErased(const OdGiDrawable* drawable, const OdGiDrawable* 
     auto owner = m_owner.find(key);
     if (owner != m_owner.end()) {
         auto container = m_nodes.find(owner->second);
-        if (container != m_nodes.end()) {
-            container->second->childrenValid = false;
+        if (container != m_nodes.end() && container->second->children) {
+            container->second->children->valid = false;
             container->second->valid = false;
         }
     }
     if (parent) {
         auto container = m_nodes.find(keyOf(parent));
-        if (container != m_nodes.end()) {
-            container->second->childrenValid = false;
+        if (container != m_nodes.end() && container->second->children) {
+            container->second->children->valid = false;
             container->second->valid = false;
         }
     }
@@ -344,15 +362,15 @@ bool GsModelCache::markObjectChanged(OdDbStub* id)
         return false;
     GsNode& node = *found->second;
     node.valid = false;
-    if (node.container)
-        node.childrenValid = false;
+    if (node.children)
+        node.children->valid = false;
     // The entity may have been erased or moved to another block: its block lists
     // its entities again (cheap: ids only; unchanged entities keep their lists).
     auto owner = m_owner.find(id);
     if (owner != m_owner.end()) {
         auto container = m_nodes.find(owner->second);
-        if (container != m_nodes.end()) {
-            container->second->childrenValid = false;
+        if (container != m_nodes.end() && container->second->children) {
+            container->second->children->valid = false;
             container->second->valid = false;
         }
     }
@@ -364,7 +382,8 @@ void GsModelCache::markAllInvalid()
 {
     for (auto& entry : m_nodes) {
         entry.second->valid = false;
-        entry.second->childrenValid = false;
+        if (entry.second->children)
+            entry.second->children->valid = false;
     }
 }
 
@@ -387,10 +406,12 @@ void GsModelCache::detachView(OdGsView* view)
 std::size_t GsModelCache::memoryUsage() const
 {
     std::size_t bytes = 0;
-    for (const auto& entry : m_nodes)
-        bytes += sizeof(GsNode) + entry.second->list.memoryUsage() +
-                 entry.second->childIds.capacity() * sizeof(OdDbStub*) +
-                 entry.second->children.capacity() * sizeof(GsNode*);
+    for (const auto& entry : m_nodes) {
+        bytes += sizeof(GsNode) - sizeof(OdGiDisplayList) + entry.second->list.memoryUsage();
+        if (const GsChildren* children = entry.second->children.get())
+            bytes += sizeof(GsChildren) + children->ids.capacity() * sizeof(OdDbStub*) +
+                     children->nodes.capacity() * sizeof(GsNode*) + children->index.memoryUsage();
+    }
     bytes += m_nodes.size() * (sizeof(void*) * 4) + m_owner.size() * (sizeof(void*) * 4);
     return bytes;
 }

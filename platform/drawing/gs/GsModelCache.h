@@ -30,6 +30,7 @@ public:
     void reset() { m_built = false; }
     // The indices of the boxes meeting the x-y rectangle, each once, in ascending order.
     void query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out) const;
+    std::size_t memoryUsage() const;
 
 private:
     bool m_built = false;
@@ -42,19 +43,25 @@ private:
     mutable std::uint32_t m_epoch = 0;
 };
 
+struct GsNode;
+
+// The entities of a block, in drawing order, with the grid over their boxes.
+struct GsChildren {
+    bool valid = false;
+    std::vector<OdDbStub*> ids;
+    std::vector<GsNode*> nodes;
+    GsGridIndex index;
+};
+
 struct GsNode {
     OdGiDisplayList list;
     bool valid = false;
-    // A block of entities: the lists are its children's.
-    bool container = false;
-    bool childrenValid = false;
-    std::vector<OdDbStub*> childIds;
-    std::vector<GsNode*> children;
-    GsGridIndex index;
     // Everything drawn (culling), and without the far ends of rays and xlines
     // (zooming to extents).
     OdGeExtents3d extents;
     OdGeExtents3d boundedExtents;
+    // Set for a block of entities: the lists are its children's.
+    std::unique_ptr<GsChildren> children;
 };
 
 // One list to paint or test, with the drawable it belongs to.
