@@ -92,6 +92,30 @@ bool finiteMatrix(const OdGeMatrix3d& m)
     return true;
 }
 
+// Square faces of one colour each, at a depth along z, drawn as one shell per face.
+class FacesDrawable : public OdGiDrawableImpl<> {
+public:
+    struct Face {
+        double x0, y0, x1, y1, z;
+        OdUInt16 color;
+    };
+    void set(std::vector<Face> faces) { m_faces = std::move(faces); }
+    OdUInt32 subSetAttributes(OdGiDrawableTraits*) const override { return kDrawableNone; }
+    bool subWorldDraw(OdGiWorldDraw* draw) const override
+    {
+        for (const Face& f : m_faces) {
+            draw->subEntityTraits().setColor(f.color);
+            const OdGePoint3d corners[4] = {{f.x0, f.y0, f.z}, {f.x1, f.y0, f.z}, {f.x1, f.y1, f.z}, {f.x0, f.y1, f.z}};
+            const OdInt32 faceList[5] = {4, 0, 1, 2, 3};
+            draw->geometry().shell(4, corners, 5, faceList);
+        }
+        return true;
+    }
+
+private:
+    std::vector<Face> m_faces;
+};
+
 // Collects the transient drawables a selection reports.
 class Collector : public OdGsSelectionReactor {
 public:
@@ -390,6 +414,78 @@ private slots:
         view->select(rightBox, 2, &right, OdGsView::kCrossing);
         QCOMPARE(int(right.found.size()), 1);
         QCOMPARE(right.found[0], vertical.get());
+    }
+
+    // Wireframe shows face edges only; the shaded modes fill faces, the nearest on top
+    // whatever order they were drawn in.
+    void shadedModesFillFacesByDepth()
+    {
+        OdGsDevicePtr device = newDevice();
+        qtDevice(device)->setAntialiasing(false);
+        OdGsViewPtr view = device->createView();
+        device->addView(view);
+        device->onSize(OdGsDCRect(0, 100, 100, 0));
+        view->setView(OdGePoint3d(0, 0, 10), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 0), 100.0, 100.0);
+        auto object = OdRxObjectImpl<FacesDrawable>::createObject();
+        // The near (z 5) red face first, the far (z -5) green one after it, overlapping.
+        static_cast<FacesDrawable*>(object.get())->set({{-30, -30, 10, 10, 5.0, 1}, {-10, -10, 30, 30, -5.0, 3}});
+        view->add(object.get(), device->createModel());
+        QImage image;
+        view->setMode(OdGsView::kWireframe);
+        device->update();
+        QVERIFY(device->getSnapShot(image, OdGsDCRect()));
+        QCOMPARE(QColor(image.pixel(50, 50)), QColor(0, 0, 0));
+        QVERIFY(view->setMode(OdGsView::kFlatShaded));
+        device->update();
+        QVERIFY(device->getSnapShot(image, OdGsDCRect()));
+        QCOMPARE(QColor(image.pixel(45, 55)), QColor(255, 0, 0)); // both faces: the near one
+        QCOMPARE(QColor(image.pixel(70, 30)), QColor(0, 255, 0)); // only the far one
+        QCOMPARE(QColor(image.pixel(5, 5)), QColor(0, 0, 0));
+    }
+
+    void highlightingAnEntityDrawsItAgain()
+    {
+        OdDbDatabasePtr db = m_services.createDatabase(true, OdDb::kMetric);
+        OdDbObjectId lineId, otherId;
+        {
+            OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setEndPoint(OdGePoint3d(10, 0, 0));
+            lineId = space->appendOdDbEntity(line);
+            OdDbLinePtr other = OdDbLine::createObject();
+            other->setEndPoint(OdGePoint3d(0, 10, 0));
+            otherId = space->appendOdDbEntity(other);
+        }
+        OdStaticRxObject<OdGiContextForDbDatabase> context;
+        context.setDatabase(db, false);
+        OdGsDevicePtr device = newDevice();
+        OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
+        layout->onSize(OdGsDCRect(0, 100, 100, 0));
+        layout->update();
+        OdGsModel* model = layout->gsModel();
+        QVERIFY(model);
+        const OdGeExtents3d all = [&] {
+            OdGeExtents3d e;
+            OdAbstractViewPE::cast(layout->viewAt(0))->viewExtents(layout->viewAt(0), e);
+            return e;
+        }();
+        QVERIFY(all.isValidExtents());
+        const OdUInt64 records = model->recordCount();
+        QVERIFY(layout->isValid());
+        OdDbEntityPtr line = lineId.safeOpenObject();
+        line->highlight(true);
+        QVERIFY(!layout->isValid());
+        layout->update();
+        QCOMPARE(model->recordCount(), records + 1); // that line only
+        // Changing an entity (opened for write) draws it again too; a new one is drawn once.
+        {
+            OdDbLinePtr other = otherId.safeOpenObject(OdDb::kForWrite);
+            other->setEndPoint(OdGePoint3d(0, 20, 0));
+        }
+        layout->update();
+        QCOMPARE(model->recordCount(), records + 2);
+        layout = nullptr;
+        device = nullptr;
     }
 
     void paintsOnTheWidgetItIsGiven()
