@@ -280,6 +280,7 @@ private slots:
         view->zoom(-2.0);
         view->zoom(nan);
         view->zoom(std::numeric_limits<double>::infinity());
+        view->zoom(1e300); // a field no matrix could hold
         view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 0), 0.0, 30.0);
         view->setView(OdGePoint3d(nan, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 0), 10.0, 30.0);
         view->dolly(OdGeVector3d(nan, 0, 0));

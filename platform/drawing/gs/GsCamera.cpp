@@ -11,6 +11,12 @@ bool finite(double value)
     return std::isfinite(value);
 }
 
+// A field the matrices can divide by and multiply with without overflowing.
+bool usableField(double size)
+{
+    return std::isfinite(size) && size > 1e-12 && size < 1e15;
+}
+
 bool finite(const OdGePoint3d& p)
 {
     return finite(p.x) && finite(p.y) && finite(p.z);
@@ -83,7 +89,7 @@ bool GsCamera::setView(const OdGePoint3d& position, const OdGePoint3d& target, c
 {
     if (!finite(position) || !finite(target) || !finite(up) || !finite(fieldWidth) || !finite(fieldHeight))
         return false;
-    if (!(fieldWidth > 0.0) || !(fieldHeight > 0.0))
+    if (!usableField(fieldWidth) || !usableField(fieldHeight))
         return false;
     OdGePoint3d newPosition = position;
     OdGeVector3d z = unit(position - target);
@@ -116,7 +122,7 @@ bool GsCamera::zoom(double factor)
         return false;
     const double width = m_fieldWidth / factor;
     const double height = m_fieldHeight / factor;
-    if (!finite(width) || !finite(height) || !(width > 0.0) || !(height > 0.0))
+    if (!usableField(width) || !usableField(height))
         return false;
     m_fieldWidth = width;
     m_fieldHeight = height;

@@ -76,7 +76,8 @@ public:
     bool isPerspective() const;
     double lensLength() const;
     void setLensLength(double lensLength);
-    // Ignored (view unchanged) for non-finite values or a field that is not positive.
+    // Ignored (view unchanged) for non-finite values or a field that is not positive
+    // (or beyond 1e-12 .. 1e15, where the matrices would overflow).
     void setView(const OdGePoint3d& position, const OdGePoint3d& target, const OdGeVector3d& upVector,
                  double fieldWidth, double fieldHeight, Projection projection = kParallel);
     // Divides the field by factor; a factor that is not positive and finite, or a
