@@ -442,6 +442,13 @@ private slots:
         QCOMPARE(QColor(image.pixel(45, 55)), QColor(255, 0, 0)); // both faces: the near one
         QCOMPARE(QColor(image.pixel(70, 30)), QColor(0, 255, 0)); // only the far one
         QCOMPARE(QColor(image.pixel(5, 5)), QColor(0, 0, 0));
+        // A front clip between the two faces leaves only the far one.
+        view->setFrontClip(0.0);
+        view->setEnableFrontClip(true);
+        device->update();
+        QVERIFY(device->getSnapShot(image, OdGsDCRect()));
+        QCOMPARE(QColor(image.pixel(45, 55)), QColor(0, 255, 0));
+        QCOMPARE(QColor(image.pixel(35, 65)), QColor(0, 0, 0));
     }
 
     void highlightingAnEntityDrawsItAgain()

@@ -92,9 +92,22 @@ public:
     {
     }
 
+    // Front and back clipping: primitives wholly in front of the front plane or behind
+    // the back plane (eye z, from the target toward the camera) are left out.
+    void setClipping(const OdGeMatrix3d& worldToEye, bool front, double frontZ, bool back, double backZ)
+    {
+        m_worldToEye = worldToEye;
+        m_clipFront = front;
+        m_clipBack = back;
+        m_front = frontZ;
+        m_back = backZ;
+    }
+
     void paint(const OdGiDisplayList& list)
     {
         for (const OdGiDisplayPrimitive& primitive : list.primitives) {
+            if ((m_clipFront || m_clipBack) && clipped(list, primitive))
+                continue;
             if (primitive.kind == OdGiDisplayPrimitive::kFace) {
                 if (m_shaded)
                     queueFace(list, primitive);
@@ -115,6 +128,20 @@ public:
     }
 
 private:
+    bool clipped(const OdGiDisplayList& list, const OdGiDisplayPrimitive& primitive) const
+    {
+        const OdGePoint3d* points = list.pointsOf(primitive);
+        bool allInFront = m_clipFront, allBehind = m_clipBack;
+        for (OdUInt32 i = 0; i < primitive.pointCount && (allInFront || allBehind); ++i) {
+            const OdGePoint3d& p = points[i];
+            const double z = m_worldToEye.entry[2][0] * p.x + m_worldToEye.entry[2][1] * p.y +
+                             m_worldToEye.entry[2][2] * p.z + m_worldToEye.entry[2][3];
+            allInFront = allInFront && z > m_front;
+            allBehind = allBehind && z < m_back;
+        }
+        return primitive.pointCount > 0 && (allInFront || allBehind);
+    }
+
     struct Face {
         const OdGiDisplayList* list;
         const OdGiDisplayPrimitive* primitive;
@@ -236,6 +263,11 @@ private:
     GsPaintStats& m_stats;
     std::vector<QPointF> m_points;
     std::vector<Face> m_faces;
+    OdGeMatrix3d m_worldToEye;
+    bool m_clipFront = false;
+    bool m_clipBack = false;
+    double m_front = 0.0;
+    double m_back = 0.0;
 };
 
 } // namespace
@@ -254,6 +286,8 @@ void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, cons
     painter.setClipRect(clip);
     const bool shaded = view.mode() == OdGsView::kFlatShaded || view.mode() == OdGsView::kGouraudShaded;
     ListPainter lists(painter, view.worldToDeviceMatrix(), shaded, stats);
+    lists.setClipping(view.viewingMatrix(), view.isFrontClipped(), view.frontClip(), view.isBackClipped(),
+                      view.backClip());
     GsWorldArea worldArea;
     const bool limited = worldAreaOfDeviceBox(view, clip.left() - 1.0, clip.top() - 1.0, clip.right() + 1.0,
                                               clip.bottom() + 1.0, worldArea);

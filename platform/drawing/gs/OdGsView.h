@@ -91,14 +91,14 @@ public:
     void zoomExtents(const OdGePoint3d& minPoint, const OdGePoint3d& maxPoint);
 
     // Front and back clipping, as distances from the target along the direction
-    // toward the camera.
-    void setEnableFrontClip(bool enable) { m_frontClipOn = enable; }
+    // toward the camera: what lies wholly beyond them is not painted.
+    void setEnableFrontClip(bool enable) { m_frontClipOn = enable; invalidate(); }
     bool isFrontClipped() const { return m_frontClipOn; }
-    void setFrontClip(double distance) { m_frontClip = distance; }
+    void setFrontClip(double distance) { m_frontClip = distance; invalidate(); }
     double frontClip() const { return m_frontClip; }
-    void setEnableBackClip(bool enable) { m_backClipOn = enable; }
+    void setEnableBackClip(bool enable) { m_backClipOn = enable; invalidate(); }
     bool isBackClipped() const { return m_backClipOn; }
-    void setBackClip(double distance) { m_backClip = distance; }
+    void setBackClip(double distance) { m_backClip = distance; invalidate(); }
     double backClip() const { return m_backClip; }
 
     // Matrices.
