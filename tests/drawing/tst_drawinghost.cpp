@@ -254,7 +254,8 @@ void TestDrawingHost::readFileHandsTheStreamToARegisteredReader()
 void TestDrawingHost::modulesComeFromTheBuiltInTable_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"GripPoints", "ExCommands", "TD_DgnImport", "TD_Dwf7Import", "OdLsp", "WinOpenGL.txv"})
+    // The graphics module "WinOpenGL.txv" is built in now (tests/drawinggs).
+    for (const char* name : {"GripPoints", "ExCommands", "TD_DgnImport", "TD_Dwf7Import", "OdLsp"})
         QTest::newRow(name) << QString(name);
 }
 

@@ -25,6 +25,8 @@ public:
     OdUInt16 fieldLength() const;
     void setFieldLength(OdUInt16 length);
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dxfInFields(OdDbDxfFiler* filer) override;

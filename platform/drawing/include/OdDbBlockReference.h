@@ -43,9 +43,14 @@ public:
     // The block's entities placed; nested references count up to a depth limit,
     // so a block that references itself ends.
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,
+                               const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                               OdGePoint3dArray& snapPoints) const override;
     OdResult subErase(bool erasing) override;
     void subAddedToDatabase() override;
     void copyFrom(const OdRxObject* source) override;
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
@@ -88,6 +93,8 @@ public:
     void setRowSpacing(double spacing);
 
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;

@@ -87,6 +87,10 @@ public:
     void setCurrentLayout(const OdDbObjectId& layoutId);
     // The block of the current layout.
     OdDbObjectId getActiveLayoutBTRId() const;
+    // The viewport the user works in: with TILEMODE on the viewport table's active
+    // record, otherwise the current layout's active viewport entity (else its first
+    // viewport entity). Null when there is none.
+    OdDbObjectId activeViewportId() const;
     // A new paper-space layout with its own block; throws OdError(eDuplicateKey) for a
     // name in use.
     OdDbObjectId createLayout(const OdString& name, OdDbObjectId* blockId = nullptr);

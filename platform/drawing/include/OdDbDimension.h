@@ -64,6 +64,8 @@ public:
     // when it has no block.
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dxfInFields(OdDbDxfFiler* filer) override;

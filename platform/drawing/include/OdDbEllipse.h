@@ -42,6 +42,11 @@ public:
     OdResult getEndPoint(OdGePoint3d& point) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,
+                               const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                               OdGePoint3dArray& snapPoints) const override;
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;

@@ -6,6 +6,8 @@
 
 #include "OdCmColor.h"
 #include "OdDbObject.h"
+#include "OdDbOsnapMode.h"
+#include "OdGeArrays.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 
@@ -61,6 +63,24 @@ public:
     // getGeomExtents eInvalidExtents.
     virtual OdResult transformBy(const OdGeMatrix3d& transform);
     virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
+
+    // Object snap points of one kind, appended to snapPoints. Points are in the
+    // coordinates of the block the entity lies in (the world for model and paper
+    // space), and so are the cursor (pickPoint) and the previous point (lastPoint);
+    // worldToEye is the view's, for points that depend on the direction of view.
+    // The marker names the part that was picked (a polyline's segment; 0 or less
+    // for the whole entity). eNotApplicable for entities without snap points,
+    // eInvalidInput for a kind outside 1..10; a kind the entity has no points of
+    // here gives eOk and nothing.
+    OdResult getOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,
+                            const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                            OdGePoint3dArray& snapPoints) const
+    {
+        return subGetOsnapPoints(mode, marker, pickPoint, lastPoint, worldToEye, snapPoints);
+    }
+    virtual OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,
+                                       const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                                       OdGePoint3dArray& snapPoints) const;
 
     OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override;
 

@@ -36,6 +36,8 @@ public:
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
     OdResult dxfInFields(OdDbDxfFiler* filer) override;

@@ -56,6 +56,11 @@ public:
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     // An estimate from the width, height and the number of lines (no font metrics).
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,
+                               const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                               OdGePoint3dArray& snapPoints) const override;
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;

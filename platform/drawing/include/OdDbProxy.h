@@ -45,6 +45,8 @@ public:
     OdString applicationDescription() const { return proxyData().applicationDescription; }
     int proxyFlags() const { return proxyData().proxyFlags; }
 
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
 

@@ -1,15 +1,28 @@
 #pragma once
 
 // A set of entity ids of one database, in the order they were added, each with the
-// sub-entity paths it was picked by. Geometric selection comes with the graphics.
+// sub-entity paths it was picked by; made by hand or by geometric selection in a
+// viewport's view.
 
 #include "OdDbObjectId.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
 
+#include <unordered_map>
 #include <vector>
 
 class OdDbDatabase;
+class OdDbStub;
+class OdGePoint3d;
+
+// How geometric selection takes entities: at one point, by a box whose direction
+// on the screen decides (left to right: window, right to left: crossing), wholly
+// inside a window, touching a crossing box, touching a fence, wholly inside or
+// touching a polygon.
+namespace OdDbVisualSelection {
+enum Mode { kPoint = 0, kBox = 1, kWindow = 2, kCrossing = 3, kFence = 4, kWPoly = 5, kCPoly = 6 };
+enum SubentSelectionMode { kDisableSubents = 0, kEnableSubents = 1 };
+} // namespace OdDbVisualSelection
 
 namespace OdDb {
 enum SubentType { kNullSubentType = 0, kFaceSubentType = 1, kEdgeSubentType = 2, kVertexSubentType = 3 };
@@ -54,12 +67,35 @@ public:
     OdDbSelectionSet() = default;
     static OdSmartPtr<OdDbSelectionSet> createObject(OdDbDatabase* database);
 
+    // The entities of the viewport's database that the view linked to the viewport
+    // (a viewport table record or viewport entity) shows at the points (world
+    // coordinates): one point; two corners for box, window and crossing; at least
+    // two fence points, at least three polygon points. Point selection takes the one
+    // entity nearest to the point within a few pixels. Entities in block references
+    // count as the outermost reference; with sub-entities each member also gets the
+    // path of ids down to what was hit and its selection marker as the sub-entity
+    // (an edge; none for marker 0). The filter, when given, is an OdResBuf chain of
+    // group 0 (DXF class name) and group 8 (layer name) items, each of which an
+    // entity must match (ignoring case). A view of no size (a device never sized)
+    // selects nothing.
+    // Throws OdError: eNullObjectId for a null viewport, eNotThatKindOfClass for an
+    // object that is not a viewport, eNotInitializedYet when no view shows it, and
+    // eInvalidInput for too few or non-finite points or a filter it cannot read.
+    static OdSmartPtr<OdDbSelectionSet> select(const OdDbObjectId& viewportId, int numPoints,
+                                               const OdGePoint3d* points,
+                                               OdDbVisualSelection::Mode mode = OdDbVisualSelection::kCrossing,
+                                               OdDbVisualSelection::SubentSelectionMode subents =
+                                                   OdDbVisualSelection::kDisableSubents,
+                                               const OdRxObject* filter = nullptr);
+
     OdDbDatabase* database() const { return m_database; }
     OdDbDatabase* baseDatabase() const { return m_database; }
     // Adds the id (once); throws OdError(eWrongDatabase) for an id of another database
     // and OdError(eNullObjectId) for a null id.
     void append(const OdDbObjectId& id);
-    // Adds the id with a sub-entity path (a path already there is not added twice).
+    // Adds the path's outermost id (the entity of the space; the block reference
+    // for a part of one) with the sub-entity path (a path already there is not
+    // added twice).
     void append(const OdDbFullSubentPath& path);
     void append(const OdDbSelectionSet* other);
     void remove(const OdDbObjectId& id);
@@ -68,7 +104,7 @@ public:
     bool isMember(const OdDbFullSubentPath& path) const;
     OdUInt32 numEntities() const { return static_cast<OdUInt32>(m_members.size()); }
     OdDbObjectIdArray objectIdArray() const;
-    void clear() { m_members.clear(); }
+    void clear();
     OdDbSelectionSetIteratorPtr newIterator() const;
 
 private:
@@ -83,6 +119,8 @@ private:
 
     OdDbDatabase* m_database = nullptr;
     std::vector<Member> m_members;
+    // Where each id stands in m_members: large selections stay linear to build.
+    std::unordered_map<OdDbStub*, std::size_t> m_index;
 };
 
 using OdDbSelectionSetPtr = OdSmartPtr<OdDbSelectionSet>;

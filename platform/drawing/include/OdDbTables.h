@@ -156,6 +156,25 @@ public:
     void setLowerLeftCorner(const OdGePoint2d& point);
     OdGePoint2d upperRightCorner() const;
     void setUpperRightCorner(const OdGePoint2d& point);
+    // The viewport's user coordinate system, elevation and render mode (not filed).
+    void getUcs(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const
+    {
+        assertReadEnabled();
+        origin = m_ucsOrigin;
+        xAxis = m_ucsXAxis;
+        yAxis = m_ucsYAxis;
+    }
+    void setUcs(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis)
+    {
+        assertWriteEnabled();
+        m_ucsOrigin = origin;
+        m_ucsXAxis = xAxis;
+        m_ucsYAxis = yAxis;
+    }
+    double elevation() const { assertReadEnabled(); return m_elevation; }
+    void setElevation(double elevation) { assertWriteEnabled(); m_elevation = elevation; }
+    OdInt16 renderMode() const { assertReadEnabled(); return m_renderMode; }
+    void setRenderMode(OdInt16 mode) { assertWriteEnabled(); m_renderMode = mode; }
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
@@ -164,6 +183,11 @@ private:
     OdUInt16 m_circleSides = 1000;
     OdGePoint2d m_lowerLeft{0.0, 0.0};
     OdGePoint2d m_upperRight{1.0, 1.0};
+    OdGePoint3d m_ucsOrigin;
+    OdGeVector3d m_ucsXAxis{1.0, 0.0, 0.0};
+    OdGeVector3d m_ucsYAxis{0.0, 1.0, 0.0};
+    double m_elevation = 0.0;
+    OdInt16 m_renderMode = 0;
 };
 
 using OdDbViewportTableRecordPtr = OdSmartPtr<OdDbViewportTableRecord>;

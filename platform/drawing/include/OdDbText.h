@@ -51,6 +51,14 @@ public:
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     // An estimate from the height and the number of characters (no font metrics).
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,
+                               const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
+                               OdGePoint3dArray& snapPoints) const override;
+
+    bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
+    // Draws another string in this text's place, style and alignment (attribute
+    // definitions show their tag, or in a block reference their constant value).
+    void drawString(OdGiWorldDraw* worldDraw, const OdString& text) const;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
@@ -67,7 +75,6 @@ protected:
     // Checks the values read and turns the filed plane coordinates into world ones.
     OdResult finishDxfIn();
     void setVerticalModeRaw(OdInt16 mode);
-
 private:
     OdGePoint3d m_position;
     OdGePoint3d m_alignment;

@@ -47,6 +47,26 @@ public:
     double backClipDistance() const;
     void setBackClipDistance(double distance);
 
+    // The viewport's user coordinate system and elevation (not filed).
+    void getUcs(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const
+    {
+        assertReadEnabled();
+        origin = m_ucsOrigin;
+        xAxis = m_ucsXAxis;
+        yAxis = m_ucsYAxis;
+    }
+    void setUcs(const OdGePoint3d& origin, const OdGeVector3d& xAxis, const OdGeVector3d& yAxis)
+    {
+        assertWriteEnabled();
+        m_ucsOrigin = origin;
+        m_ucsXAxis = xAxis;
+        m_ucsYAxis = yAxis;
+    }
+    double elevation() const { assertReadEnabled(); return m_elevation; }
+    void setElevation(double elevation) { assertWriteEnabled(); m_elevation = elevation; }
+    OdInt16 renderMode() const { assertReadEnabled(); return m_renderMode; }
+    void setRenderMode(OdInt16 mode) { assertWriteEnabled(); m_renderMode = mode; }
+
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
 
@@ -77,6 +97,10 @@ private:
     OdInt16 m_number = 0;
     OdInt16 m_circleZoom = 1000;
     OdInt16 m_renderMode = 0;
+    OdGePoint3d m_ucsOrigin;
+    OdGeVector3d m_ucsXAxis{1.0, 0.0, 0.0};
+    OdGeVector3d m_ucsYAxis{0.0, 1.0, 0.0};
+    double m_elevation = 0.0;
 };
 
 using OdDbViewportPtr = OdSmartPtr<OdDbViewport>;

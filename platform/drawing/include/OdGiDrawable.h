@@ -10,12 +10,20 @@ class OdGiDrawableTraits;
 class OdGiWorldDraw;
 class OdGiViewportDraw;
 class OdDbStub;
+// The graphics system's cache of a drawable's drawing.
+class OdGsCache;
 
 class OdGiDrawable : public OdRxObject {
     DRX_DECLARE_MEMBERS(OdGiDrawable);
 
 public:
-    enum SetAttributesFlags { kDrawableNone = 0, kDrawableIsAnEntity = 1, kDrawableUsesNesting = 2 };
+    enum SetAttributesFlags {
+        kDrawableNone = 0,
+        kDrawableIsAnEntity = 1,
+        kDrawableUsesNesting = 2,
+        // Not drawn at all (an invisible entity).
+        kDrawableIsInvisible = 0x10
+    };
 
     OdUInt32 setAttributes(OdGiDrawableTraits* traits) const { return subSetAttributes(traits); }
     bool worldDraw(OdGiWorldDraw* worldDraw) const { return subWorldDraw(worldDraw); }
@@ -23,6 +31,11 @@ public:
 
     virtual bool isPersistent() const { return false; }
     virtual OdDbStub* id() const { return nullptr; }
+
+    // The cache node the graphics system keeps for this drawable; database objects
+    // keep none (their views find them by id).
+    virtual void setGsNode(OdGsCache*) {}
+    virtual OdGsCache* gsNode() const { return nullptr; }
 
     // Drawing as the object's class does it. The default sets no attributes, draws
     // nothing in world drawing and leaves nothing for viewport drawing.

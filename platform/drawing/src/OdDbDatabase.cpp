@@ -298,6 +298,25 @@ OdDbObjectId OdDbDatabase::getActiveLayoutBTRId() const
     return layout.isNull() ? getModelSpaceId() : layout->getBlockTableRecordId();
 }
 
+OdDbObjectId OdDbDatabase::activeViewportId() const
+{
+    if (getTILEMODE()) {
+        OdDbViewportTablePtr table = OdDbViewportTable::cast(getViewportTableId().openObject());
+        return table.isNull() ? OdDbObjectId() : table->getActiveViewportId();
+    }
+    OdDbLayoutPtr layout = OdDbLayout::cast(currentLayoutId().openObject());
+    if (layout.isNull())
+        return OdDbObjectId();
+    const OdDbObjectId active = layout->activeViewportId();
+    if (!active.isNull() && !active.isErased())
+        return active;
+    const OdDbObjectIdArray viewports = layout->getViewportArray();
+    for (const OdDbObjectId& id : viewports)
+        if (!id.isNull() && !id.isErased())
+            return id;
+    return OdDbObjectId();
+}
+
 OdDbObjectId OdDbDatabase::createLayout(const OdString& name, OdDbObjectId* blockId)
 {
     if (name.isEmpty())

@@ -4,6 +4,8 @@
 #include "OdDbDatabase.h"
 #include "OdDbLayerTable.h"
 #include "OdDbTables.h"
+#include "OdGiSubEntityTraits.h"
+#include "OdGsModel.h"
 
 DRX_DEFINE_ABSTRACT(OdDbEntity, OdDbObject)
 DRX_DEFINE_ABSTRACT(OdDbCurve, OdDbEntity)
@@ -131,7 +133,13 @@ void OdDbEntity::setVisibility(OdDb::Visibility visibility)
 void OdDbEntity::highlight(bool on)
 {
     assertReadEnabled();
-    m_entityFlags = on ? (m_entityFlags | kHighlighted) : (m_entityFlags & ~kHighlighted);
+    const OdUInt8 flags = on ? (m_entityFlags | kHighlighted) : (m_entityFlags & ~kHighlighted);
+    if (flags == m_entityFlags)
+        return;
+    m_entityFlags = flags;
+    // Highlighting opens nothing for write, so the views learn of it here.
+    if (OdDbStub* stub = id())
+        odgsNotifyObjectChanged(stub);
 }
 
 bool OdDbEntity::isHighlighted() const
@@ -196,9 +204,23 @@ OdResult OdDbEntity::getGeomExtents(OdGeExtents3d&) const
     return eInvalidExtents;
 }
 
-OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits*) const
+OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits* drawableTraits) const
 {
-    return kDrawableIsAnEntity;
+    assertReadEnabled();
+    if (OdGiSubEntityTraits* traits = dynamic_cast<OdGiSubEntityTraits*>(drawableTraits)) {
+        traits->setTrueColor(m_color);
+        traits->setLayer(m_layer);
+        traits->setLineType(m_linetype);
+        traits->setLineTypeScale(m_linetypeScale);
+        traits->setLineWeight(static_cast<OdDb::LineWeight>(m_lineWeight));
+        traits->setTransparency(m_transparency);
+        traits->setFillType(kOdGiFillNever);
+        traits->setSelectionMarker(kNullSubentIndex);
+    }
+    OdUInt32 flags = kDrawableIsAnEntity;
+    if (m_entityFlags & kInvisible)
+        flags |= kDrawableIsInvisible;
+    return flags;
 }
 
 void OdDbEntity::dwgOutFields(OdDbDwgFiler* filer) const

@@ -3,6 +3,7 @@
 #include "DatabaseImpl.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
+#include "OdGsModel.h"
 
 #include <algorithm>
 
@@ -117,6 +118,9 @@ void OdDbObject::open(OdDb::OpenMode mode)
         m_openMode = OdDb::kForWrite;
         if (m_stub && m_stub->database)
             m_stub->database->impl().noteWriteOpen(this);
+        // Whatever changes now is drawn again at the next update of a view.
+        if (m_stub)
+            odgsNotifyObjectChanged(m_stub);
     } else if (m_openMode == OdDb::kNotOpen) {
         m_openMode = static_cast<OdInt8>(mode);
     }

@@ -1,0 +1,322 @@
+// Drawing and painting speed of the graphics module at 1600 x 1000:
+//   bench_drawing_render [--samples DIR] [--entities N] [--no-ezdxf]
+// For 2000/TS1.dxf, 2018/Dynblocks.dwg and a generated DXF of N mixed entities
+// (200,000 by default): the first paint (layout set up, every entity drawn into its
+// display list, zoom to extents, painted), a repaint of the whole device from the
+// kept lists, the time of one snap query at the centre of the view (the pick box of
+// the snap engine, then the end, middle and centre points of what it found), the
+// memory of the display lists, and ezdxf's drawing time of the same file (its drawing
+// add-on on matplotlib, DWG files through the DWG import's DXF). Release build.
+
+#include "OdAbstractViewPE.h"
+#include "OdDbArc.h"
+#include "OdDbBlockReference.h"
+#include "OdDbBlockTable.h"
+#include "OdDbCircle.h"
+#include "OdDbDatabase.h"
+#include "OdDbDxfWriter.h"
+#include "OdDbEntity.h"
+#include "OdDbGsManager.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbLine.h"
+#include "OdDbPolyline.h"
+#include "OdDbText.h"
+#include "OdError.h"
+#include "OdGiContextForDbDatabase.h"
+#include "OdGsDevice.h"
+#include "OdGsSelectionReactor.h"
+#include "OdGiViewport.h"
+#include "OdRxSystemServices.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+constexpr int kRepeats = 5;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The snap engine's work for one cursor position: the drawables under a 10-pixel box,
+// then their end, middle and centre points, keeping the nearest within 5 pixels.
+class SnapQuery : public OdGsSelectionReactor {
+public:
+    SnapQuery(OdGsView* view, const OdGePoint3d& cursor) : m_view(view), m_cursor(cursor)
+    {
+        m_toDevice = view->worldToDeviceMatrix();
+        m_worldToEye = view->viewingMatrix();
+        m_cursorPixel = m_toDevice * cursor;
+    }
+
+    OdUInt32 selected(const OdGiPathNode& node, const OdGiViewport& viewport) override
+    {
+        ++hits;
+        OdDbEntityPtr entity = OdDbEntity::cast(OdDbObjectId(node.persistentDrawableId()).openObject().get());
+        if (entity.isNull())
+            return kSkipDrawable;
+        OdGeMatrix3d modelToWorld = viewport.getEyeToWorldTransform() * viewport.getModelToEyeTransform();
+        OdGeMatrix3d worldToModel = viewport.getEyeToModelTransform() * viewport.getWorldToEyeTransform();
+        const OdGePoint3d pick = worldToModel * m_cursor;
+        for (OdDb::OsnapMode mode : {OdDb::kOsModeEnd, OdDb::kOsModeMid, OdDb::kOsModeCen}) {
+            OdGePoint3dArray points;
+            if (entity->getOsnapPoints(mode, node.selectionMarker(), pick, pick, m_worldToEye, points) != eOk)
+                continue;
+            for (const OdGePoint3d& p : points) {
+                const OdGePoint3d d = m_toDevice * (modelToWorld * p);
+                const double distance = std::hypot(d.x - m_cursorPixel.x, d.y - m_cursorPixel.y);
+                if (distance < 5.0 && distance < best)
+                    best = distance;
+            }
+        }
+        return kContinue;
+    }
+
+    int hits = 0;
+    double best = 1e300;
+
+private:
+    OdGsView* m_view;
+    OdGePoint3d m_cursor;
+    OdGePoint3d m_cursorPixel;
+    OdGeMatrix3d m_toDevice;
+    OdGeMatrix3d m_worldToEye;
+};
+
+struct Figures {
+    double firstPaint = 0.0;
+    double repaint = 0.0;
+    double snap = 0.0;
+    int snapHits = 0;
+    std::size_t listBytes = 0;
+    OdUInt64 lists = 0;
+};
+
+Figures measure(OdDbDatabase* db)
+{
+    Figures figures;
+    OdStaticRxObject<OdGiContextForDbDatabase> context;
+    context.setDatabase(db, false);
+    context.setPaletteBackground(ODRGB(0, 0, 0));
+    OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get());
+    OdGsDevicePtr device = module->createBitmapDevice();
+    QElapsedTimer timer;
+    timer.start();
+    OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
+    layout->onSize(OdGsDCRect(0, kWidth, kHeight, 0));
+    OdGsView* view = layout->viewAt(0);
+    OdAbstractViewPE::cast(view)->zoomExtents(view);
+    layout->update();
+    figures.firstPaint = timer.nsecsElapsed() / 1e9;
+
+    std::vector<double> repaints;
+    for (int i = 0; i < kRepeats; ++i) {
+        layout->invalidate();
+        timer.restart();
+        layout->update();
+        repaints.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    figures.repaint = median(repaints);
+
+    // The cursor at the middle of the view, and at a few points around it.
+    std::vector<double> snaps;
+    OdGeMatrix3d toWorld;
+    view->worldToDeviceMatrix().inverse(toWorld, 1e-300);
+    for (int i = 0; i < 9; ++i) {
+        const long x = kWidth / 2 + (i % 3 - 1) * 37, y = kHeight / 2 + (i / 3 - 1) * 29;
+        OdGePoint3d cursor = toWorld * OdGePoint3d(double(x), double(y), 0.0);
+        SnapQuery query(view, cursor);
+        const OdGsDCPoint box[2] = {OdGsDCPoint(x - 5, y - 5), OdGsDCPoint(x + 5, y + 5)};
+        timer.restart();
+        view->select(box, 2, &query, OdGsView::kCrossing);
+        snaps.push_back(timer.nsecsElapsed() / 1e9);
+        figures.snapHits += query.hits;
+    }
+    figures.snap = median(snaps);
+    figures.listBytes = layout->gsModel() ? layout->gsModel()->memoryUsage() : 0;
+    figures.lists = layout->gsModel() ? layout->gsModel()->recordCount() : 0;
+    layout = nullptr;
+    device = nullptr;
+    return figures;
+}
+
+// A drawing of `count` entities in five kinds, in a grid, with one block for the inserts.
+OdDbDatabasePtr generate(OdDbHostAppServices& services, long count)
+{
+    OdDbDatabasePtr db = services.createDatabase();
+    OdDbObjectId blockId;
+    {
+        OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+        block->setName(OD_T("Mark"));
+        blockId = blocks->add(block);
+        OdDbCirclePtr circle = OdDbCircle::createObject();
+        circle->setRadius(1.0);
+        block->appendOdDbEntity(circle);
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setStartPoint(OdGePoint3d(-1.0, 0.0, 0.0));
+        line->setEndPoint(OdGePoint3d(1.0, 0.0, 0.0));
+        block->appendOdDbEntity(line);
+    }
+    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+    const long columns = std::max(1L, long(std::sqrt(double(count))));
+    for (long i = 0; i < count; ++i) {
+        const double x = double(i % columns) * 10.0;
+        const double y = double(i / columns) * 10.0;
+        switch (i % 5) {
+        case 0: {
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(x, y, 0.0));
+            line->setEndPoint(OdGePoint3d(x + 5.0, y + 2.0, 0.0));
+            space->appendOdDbEntity(line);
+            break;
+        }
+        case 1: {
+            OdDbArcPtr arc = OdDbArc::createObject();
+            arc->setCenter(OdGePoint3d(x, y, 0.0));
+            arc->setRadius(2.5);
+            arc->setStartAngle(0.3);
+            arc->setEndAngle(2.5);
+            space->appendOdDbEntity(arc);
+            break;
+        }
+        case 2: {
+            OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+            polyline->addVertexAt(0, OdGePoint2d(x, y));
+            polyline->addVertexAt(1, OdGePoint2d(x + 4.0, y));
+            polyline->addVertexAt(2, OdGePoint2d(x + 4.0, y + 3.0), 0.5);
+            polyline->addVertexAt(3, OdGePoint2d(x, y + 3.0));
+            polyline->setClosed(true);
+            space->appendOdDbEntity(polyline);
+            break;
+        }
+        case 3: {
+            OdDbTextPtr text = OdDbText::createObject();
+            text->setPosition(OdGePoint3d(x, y, 0.0));
+            text->setHeight(1.5);
+            text->setTextString(OdString(QStringLiteral("T%1").arg(i)));
+            space->appendOdDbEntity(text);
+            break;
+        }
+        default: {
+            OdDbBlockReferencePtr insert = OdDbBlockReference::createObject();
+            insert->setBlockTableRecord(blockId);
+            insert->setPosition(OdGePoint3d(x, y, 0.0));
+            space->appendOdDbEntity(insert);
+            break;
+        }
+        }
+    }
+    return db;
+}
+
+constexpr int kEzdxfLimitMs = 600000;
+
+// ezdxf's drawing time of a DXF file; -1 when it fails, -2 when it runs past the limit.
+double ezdxfDrawSeconds(const QString& dxf, const QString& png)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(SKETVON_EZDXF_RENDER), dxf, png, QStringLiteral("--size"),
+                  QStringLiteral("%1x%2").arg(kWidth).arg(kHeight)});
+    if (!python.waitForFinished(kEzdxfLimitMs)) {
+        python.kill();
+        python.waitForFinished();
+        return -2.0;
+    }
+    if (python.exitCode() != 0)
+        return -1.0;
+    const QJsonObject result = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    return result.value(QStringLiteral("draw")).toDouble(-1.0) + result.value(QStringLiteral("save")).toDouble(0.0);
+}
+
+// The DXF the DWG import makes of a DWG file, for ezdxf.
+QString importedDxf(const QString& dwg, const QString& dir)
+{
+    const QString out = dir + QStringLiteral("/") + QFileInfo(dwg).completeBaseName() + QStringLiteral(".dxf");
+    QProcess node;
+    node.start(QStringLiteral("node"), {QStringLiteral(SKETVON_DWGIMPORT_DIR "/dwgimport.mjs"), dwg, out});
+    if (!node.waitForFinished(600000) || node.exitCode() != 0)
+        return QString();
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QString samples = QStringLiteral(SKETVON_SAMPLE_DIR);
+    long entities = 200000;
+    bool ezdxf = true;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--samples") && i + 1 < args.size())
+            samples = args[++i];
+        else if (args[i] == QLatin1String("--entities") && i + 1 < args.size())
+            entities = args[++i].toLong();
+        else if (args[i] == QLatin1String("--no-ezdxf"))
+            ezdxf = false;
+    }
+    OdStaticRxObject<OdPlainSystemServices> system;
+    odInitialize(&system);
+    OdStaticRxObject<OdDbHostAppServices> services;
+    QTemporaryDir temporary;
+    const QString large = temporary.path() + QStringLiteral("/large.dxf");
+    {
+        OdDbDatabasePtr db = generate(services, entities);
+        odDbWriteDxf(db, OdString(large));
+    }
+    struct Input {
+        QString label;
+        QString path;
+    };
+    const std::vector<Input> inputs = {{QStringLiteral("2000/TS1.dxf"), samples + QStringLiteral("/2000/TS1.dxf")},
+                                       {QStringLiteral("2018/Dynblocks.dwg"), samples + QStringLiteral("/2018/Dynblocks.dwg")},
+                                       {QStringLiteral("generated %1 entities").arg(entities), large}};
+    std::printf("%-28s %12s %12s %12s %8s %14s %10s %12s\n", "drawing", "first paint", "repaint", "snap query",
+                "hits", "lists (bytes)", "lists", "ezdxf draw");
+    int result = 0;
+    for (const Input& input : inputs) {
+        try {
+            OdDbDatabasePtr db = services.readFile(OdString(input.path));
+            const Figures f = measure(db);
+            double ezdxfSeconds = -1.0;
+            if (ezdxf) {
+                QString dxf = input.path;
+                if (dxf.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive))
+                    dxf = importedDxf(input.path, temporary.path());
+                if (!dxf.isEmpty())
+                    ezdxfSeconds = ezdxfDrawSeconds(dxf, temporary.path() + QStringLiteral("/ezdxf.png"));
+            }
+            const QString ezdxfText = ezdxfSeconds >= 0.0 ? QStringLiteral("%1 s").arg(ezdxfSeconds, 0, 'f', 3)
+                                      : ezdxfSeconds < -1.5 ? QStringLiteral("> %1 s").arg(kEzdxfLimitMs / 1000)
+                                                            : QStringLiteral("-");
+            std::printf("%-28s %10.3f s %10.3f s %9.3f ms %8d %14zu %10llu %12s\n", qPrintable(input.label),
+                        f.firstPaint, f.repaint, f.snap * 1000.0, f.snapHits, f.listBytes,
+                        static_cast<unsigned long long>(f.lists), qPrintable(ezdxfText));
+        } catch (const OdError& error) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(input.label), qPrintable(error.description().toQString()));
+            result = 1;
+        }
+    }
+    odUninitialize();
+    return result;
+}

@@ -1,0 +1,203 @@
+// How block references, dimensions, leaders, images and proxies draw themselves:
+// most of them through the entities of a block.
+
+#include "CurveFit.h"
+#include "OdDbAttribute.h"
+#include "OdDbAttributeDefinition.h"
+#include "OdDbBlockReference.h"
+#include "OdDbBlockTable.h"
+#include "OdDbDimension.h"
+#include "OdDbLeader.h"
+#include "OdDbObjectIterator.h"
+#include "OdDbPoint.h"
+#include "OdDbProxy.h"
+#include "OdDbRasterImage.h"
+#include "OdDbTables.h"
+#include "OdGiDrawableImpl.h"
+#include "OdGiWorldDraw.h"
+#include "ProxyGraphics.h"
+
+#include <cmath>
+
+namespace {
+
+// Blocks that (through broken data) contain references to themselves would draw
+// for ever; deeper nesting than this is cut off.
+constexpr int kMaxBlockNesting = 64;
+thread_local int g_blockNesting = 0;
+
+// A constant attribute has no attribute in the reference: its definition shows its
+// value there, with its own properties and id.
+class ConstantAttributeValue : public OdGiDrawableImpl<> {
+public:
+    explicit ConstantAttributeValue(const OdDbAttributeDefinition* definition) : m_definition(definition) {}
+    void addRef() override {}
+    void release() override {}
+    bool isPersistent() const override { return m_definition->isPersistent(); }
+    OdDbStub* id() const override { return m_definition->id(); }
+    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override { return m_definition->setAttributes(traits); }
+    bool subWorldDraw(OdGiWorldDraw* wd) const override
+    {
+        m_definition->drawString(wd, m_definition->textString());
+        return true;
+    }
+
+private:
+    const OdDbAttributeDefinition* m_definition;
+};
+
+class NestingGuard {
+public:
+    NestingGuard() { ++g_blockNesting; }
+    ~NestingGuard() { --g_blockNesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    bool tooDeep() const { return g_blockNesting > kMaxBlockNesting; }
+};
+
+// The entities of a block under a transform; attribute definitions stay out (the
+// reference's attributes stand for them).
+} // namespace
+
+void drawBlockEntities(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdGeMatrix3d& transform,
+                       bool withPoints)
+{
+    NestingGuard guard;
+    if (guard.tooDeep())
+        return;
+    OdDbObjectPtr object = blockId.openObject();
+    const OdDbBlockTableRecord* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
+    if (!block || block->isLayout())
+        return;
+    wd->geometry().pushModelTransform(transform);
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        if (!entity)
+            continue;
+        if (const OdDbAttributeDefinition* definition = dynamic_cast<const OdDbAttributeDefinition*>(entity.get())) {
+            if (definition->isConstant() && !definition->isInvisible()) {
+                const ConstantAttributeValue value(definition);
+                wd->geometry().draw(&value);
+            }
+            continue;
+        }
+        if (!withPoints && entity->isKindOf(OdDbPoint::desc()))
+            continue;
+        wd->geometry().draw(entity.get());
+    }
+    wd->geometry().popModelTransform();
+}
+
+namespace {
+
+void drawBlock(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdGeMatrix3d& transform)
+{
+    drawBlockEntities(wd, blockId, transform);
+}
+
+void drawAttributes(OdGiWorldDraw* wd, const OdDbBlockReference* reference)
+{
+    for (OdDbObjectIteratorPtr it = reference->attributeIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr attribute = it->entity();
+        if (attribute)
+            wd->geometry().draw(attribute.get());
+    }
+}
+
+} // namespace
+
+bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    drawBlock(wd, blockTableRecord(), blockTransform());
+    drawAttributes(wd, this);
+    return true;
+}
+
+bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    const int rowCount = std::max<int>(1, rows());
+    const int columnCount = std::max<int>(1, columns());
+    // Rows and columns run along the reference's rotated axes, unscaled.
+    const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(normal().isZeroLength() ? OdGeVector3d(0, 0, 1) : normal());
+    const OdGeVector3d xAxis = plane * OdGeVector3d(std::cos(rotation()), std::sin(rotation()), 0.0);
+    const OdGeVector3d yAxis = plane.getCsZAxis().crossProduct(xAxis);
+    const OdGeMatrix3d base = blockTransform();
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            OdGeMatrix3d shift;
+            shift.setToTranslation(xAxis * (c * columnSpacing()) + yAxis * (r * rowSpacing()));
+            drawBlock(wd, blockTableRecord(), shift * base);
+        }
+    }
+    drawAttributes(wd, this);
+    return true;
+}
+
+bool OdDbDimension::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    // The dimension's picture is its block, in world coordinates. The block's
+    // points mark where the dimension was measured: they are not part of it.
+    OdGeMatrix3d transform;
+    const OdGeVector3d offset = dimBlockPosition() - OdGePoint3d::kOrigin;
+    if (!offset.isZeroLength())
+        transform.setToTranslation(offset);
+    drawBlockEntities(wd, dimBlockId(), transform, false);
+    return true;
+}
+
+bool OdDbLeader::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    std::vector<OdGePoint3d> points;
+    for (int i = 0; i < numVertices(); ++i)
+        points.push_back(vertexAt(i));
+    if (points.size() < 2)
+        return true;
+    const std::vector<OdGePoint3d> path = isSplined() ? odgiCurveThrough(points) : points;
+    wd->geometry().polyline(OdInt32(path.size()), path.data(), nullptr, -1);
+    if (!hasArrowHead())
+        return true;
+    double size = 0.18, scale = 1.0;
+    OdDbObjectPtr object = dimensionStyle().openObject();
+    if (const OdDbDimStyleTableRecord* style = dynamic_cast<const OdDbDimStyleTableRecord*>(object.get())) {
+        size = style->dimasz();
+        scale = style->dimscale() > 0 ? style->dimscale() : 1.0;
+    }
+    size *= scale;
+    const OdGeVector3d along = points[1] - points[0];
+    if (!(size > 0) || along.length() < size)
+        return true;
+    // A closed filled arrow at the first vertex, pointing at it.
+    const OdGeVector3d unit = along.normal();
+    const OdGeVector3d n = normal().isZeroLength() ? OdGeVector3d(0, 0, 1) : normal().normal();
+    const OdGeVector3d side = n.crossProduct(unit) * (size / 6.0);
+    const OdGePoint3d back = points[0] + unit * size;
+    const OdGePoint3d arrow[3] = {points[0], back + side, back - side};
+    wd->subEntityTraits().setFillType(kOdGiFillAlways);
+    wd->geometry().polygon(3, arrow);
+    wd->subEntityTraits().setFillType(kOdGiFillNever);
+    return true;
+}
+
+bool OdDbRasterImage::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    // The picture itself is not loaded: its frame shows where it lies. Wipeouts
+    // show nothing of their own.
+    if (isKindOf(OdDbWipeout::desc()))
+        return true;
+    OdGePoint3dArray outline = this->outline();
+    if (outline.size() >= 3)
+        wd->geometry().polygon(OdInt32(outline.size()), &outline[0]);
+    return true;
+}
+
+bool OdDbProxyEntity::subWorldDraw(OdGiWorldDraw* wd) const
+{
+    assertReadEnabled();
+    drawProxyEntity(wd, this);
+    return true;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// Draws drawables into a display list: an OdGiWorldDraw (and, for drawables that
+// need a view, an OdGiViewportDraw) that resolves the traits (ByLayer through the
+// layer, ByBlock through the block reference being drawn, layers off or frozen,
+// invisible entities), breaks curves into polylines, dashes them by their linetype,
+// lays out texts and keeps the path of nested drawables.
+
+#include "DisplayList.h"
+#include "OdGiWorldDraw.h"
+
+#include <memory>
+
+class OdGiDisplayListRecorder {
+public:
+    // The context provides the database's layers and linetypes and the font family;
+    // it may be null for drawables outside a database.
+    explicit OdGiDisplayListRecorder(OdGiContext* context);
+    ~OdGiDisplayListRecorder();
+    OdGiDisplayListRecorder(const OdGiDisplayListRecorder&) = delete;
+    OdGiDisplayListRecorder& operator=(const OdGiDisplayListRecorder&) = delete;
+
+    // The view for drawables that draw per view (world drawing returns false) and
+    // for eye-coordinate figures; null leaves such drawables out.
+    void setViewport(const OdGiViewport* viewport);
+    // The background the palette and foreground colour (index 7) follow.
+    void setPaletteBackground(ODCOLORREF background);
+    // The largest distance between a curve and the polyline drawn for it, in world
+    // units; 0 chooses from each curve's size.
+    void setDeviation(double deviation);
+
+    // Appends the drawing of the drawable to the list (the list is not cleared);
+    // primitives get the drawable as the first node of their path. Returns whether
+    // anything was drawn.
+    bool record(const OdGiDrawable* drawable, OdGiDisplayList& list);
+
+    // Drawables (nested ones included) whose drawing stopped on an error since the
+    // recorder was made: each keeps what it drew before, and a trace line says why.
+    std::size_t failedDrawables() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};

@@ -1,0 +1,419 @@
+#include "GsModelCache.h"
+
+#include "GsViewport.h"
+#include "OdDbBlockTable.h"
+#include "OdDbObjectIterator.h"
+#include "OdDbViewport.h"
+#include "OdGiContextForDbDatabase.h"
+#include "OdGiDisplayListRecorder.h"
+#include "OdGsDevice.h"
+#include "OdGsModel.h"
+#include "OdGsView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <set>
+
+namespace DrawingRuntime {
+
+namespace {
+
+std::mutex& registryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<GsModelCache*>& registry()
+{
+    static std::set<GsModelCache*> caches;
+    return caches;
+}
+
+} // namespace
+
+} // namespace DrawingRuntime
+
+void odgsNotifyObjectChanged(OdDbStub* id)
+{
+    using DrawingRuntime::GsModelCache;
+    if (!id)
+        return;
+    std::vector<GsModelCache*> caches;
+    {
+        std::lock_guard<std::mutex> lock(DrawingRuntime::registryMutex());
+        caches.assign(DrawingRuntime::registry().begin(), DrawingRuntime::registry().end());
+    }
+    for (GsModelCache* cache : caches)
+        cache->markObjectChanged(id);
+}
+
+namespace DrawingRuntime {
+
+// Grid ---------------------------------------------------------------------------
+
+void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
+{
+    m_boxes = boxes;
+    m_cells.clear();
+    m_large.clear();
+    m_stamp.assign(boxes.size(), 0);
+    m_epoch = 0;
+    OdGeExtents3d all;
+    for (const OdGeExtents3d& box : boxes)
+        if (box.isValidExtents())
+            all.addExt(box);
+    m_built = true;
+    if (!all.isValidExtents()) {
+        m_nx = m_ny = 0;
+        return;
+    }
+    const std::size_t n = boxes.size();
+    const int side = std::clamp(int(std::sqrt(double(n) / 2.0)), 1, 512);
+    m_nx = m_ny = side;
+    m_x0 = all.minPoint().x;
+    m_y0 = all.minPoint().y;
+    m_cellW = std::max((all.maxPoint().x - m_x0) / m_nx, 1e-9);
+    m_cellH = std::max((all.maxPoint().y - m_y0) / m_ny, 1e-9);
+    m_cells.assign(std::size_t(m_nx) * std::size_t(m_ny), {});
+    for (std::size_t i = 0; i < n; ++i) {
+        const OdGeExtents3d& box = boxes[i];
+        if (!box.isValidExtents())
+            continue;
+        const int cx0 = std::clamp(int((box.minPoint().x - m_x0) / m_cellW), 0, m_nx - 1);
+        const int cx1 = std::clamp(int((box.maxPoint().x - m_x0) / m_cellW), 0, m_nx - 1);
+        const int cy0 = std::clamp(int((box.minPoint().y - m_y0) / m_cellH), 0, m_ny - 1);
+        const int cy1 = std::clamp(int((box.maxPoint().y - m_y0) / m_cellH), 0, m_ny - 1);
+        if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 64) {
+            m_large.push_back(i);
+            continue;
+        }
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                m_cells[std::size_t(cy) * m_nx + cx].push_back(i);
+    }
+}
+
+void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out) const
+{
+    out.clear();
+    if (m_nx == 0)
+        return;
+    if (++m_epoch == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0);
+        m_epoch = 1;
+    }
+    auto take = [&](std::size_t i) {
+        if (m_stamp[i] == m_epoch)
+            return;
+        const OdGeExtents3d& box = m_boxes[i];
+        if (box.maxPoint().x < x0 || box.minPoint().x > x1 || box.maxPoint().y < y0 || box.minPoint().y > y1)
+            return;
+        m_stamp[i] = m_epoch;
+        out.push_back(i);
+    };
+    for (std::size_t i : m_large)
+        take(i);
+    const double fx0 = (x0 - m_x0) / m_cellW, fx1 = (x1 - m_x0) / m_cellW;
+    const double fy0 = (y0 - m_y0) / m_cellH, fy1 = (y1 - m_y0) / m_cellH;
+    if (!(fx1 >= 0.0) || !(fy1 >= 0.0) || !(fx0 <= m_nx) || !(fy0 <= m_ny)) {
+        std::sort(out.begin(), out.end());
+        return;
+    }
+    const int cx0 = std::clamp(int(std::floor(fx0)), 0, m_nx - 1), cx1 = std::clamp(int(std::floor(fx1)), 0, m_nx - 1);
+    const int cy0 = std::clamp(int(std::floor(fy0)), 0, m_ny - 1), cy1 = std::clamp(int(std::floor(fy1)), 0, m_ny - 1);
+    for (int cy = cy0; cy <= cy1; ++cy)
+        for (int cx = cx0; cx <= cx1; ++cx)
+            for (std::size_t i : m_cells[std::size_t(cy) * m_nx + cx])
+                take(i);
+    std::sort(out.begin(), out.end());
+}
+
+std::size_t GsGridIndex::memoryUsage() const
+{
+    std::size_t bytes = m_cells.capacity() * sizeof(std::vector<std::size_t>) + m_large.capacity() * sizeof(std::size_t) +
+                        m_boxes.capacity() * sizeof(OdGeExtents3d) + m_stamp.capacity() * sizeof(std::uint32_t);
+    for (const auto& cell : m_cells)
+        bytes += cell.capacity() * sizeof(std::size_t);
+    return bytes;
+}
+
+// Cache --------------------------------------------------------------------------
+
+GsModelCache::GsModelCache(OdGsModel& model) : m_model(model)
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry().insert(this);
+}
+
+GsModelCache::~GsModelCache()
+{
+    std::lock_guard<std::mutex> lock(registryMutex());
+    registry().erase(this);
+}
+
+GsModelCache::Key GsModelCache::keyOf(const OdGiDrawable* drawable)
+{
+    if (OdDbStub* id = drawable->id())
+        return id;
+    return drawable;
+}
+
+GsNode& GsModelCache::nodeFor(Key key)
+{
+    std::unique_ptr<GsNode>& node = m_nodes[key];
+    if (!node)
+        node = std::make_unique<GsNode>();
+    return *node;
+}
+
+OdGiDisplayListRecorder& GsModelCache::recorderFor(const OdGsView& view)
+{
+    OdGiContext* context = m_model.context() ? m_model.context() : view.userGiContext();
+    if (!m_recorder || m_recorderView != &view) {
+        m_recorderViewport = std::make_unique<GsViewport>(view);
+        m_recorder = std::make_unique<OdGiDisplayListRecorder>(context);
+        m_recorder->setViewport(m_recorderViewport.get());
+        m_recorderView = &view;
+    }
+    ODCOLORREF background = ODRGB(0, 0, 0);
+    if (auto* dbContext = dynamic_cast<OdGiContextForDbDatabase*>(context))
+        background = dbContext->paletteBackground();
+    else if (view.device())
+        background = view.device()->getBackgroundColor();
+    m_recorder->setPaletteBackground(background);
+    return *m_recorder;
+}
+
+void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
+{
+    node.list.clear();
+    recorderFor(view).record(drawable, node.list);
+    // Lists stay as long as the drawing: no room kept for growth.
+    node.list.primitives.shrink_to_fit();
+    node.list.points.shrink_to_fit();
+    node.list.contourSizes.shrink_to_fit();
+    node.list.texts.shrink_to_fit();
+    node.list.paths.shrink_to_fit();
+    node.list.pathTransforms.shrink_to_fit();
+    // A picture of one view is kept only for overlays, which are drawn again anyway.
+    node.valid = !node.list.viewDependent;
+    node.extents = node.list.extents;
+    node.boundedExtents = node.list.boundedExtents;
+    ++m_recordCount;
+}
+
+void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
+{
+    const OdDbBlockTableRecord* block = static_cast<const OdDbBlockTableRecord*>(drawable);
+    GsChildren& children = *node.children;
+    if (!children.valid) {
+        std::vector<OdDbStub*> ids;
+        for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+            const OdDbObjectId id = it->objectId();
+            if (!id.isNull())
+                ids.push_back(id);
+        }
+        children.ids = std::move(ids);
+        children.nodes.clear();
+        children.nodes.reserve(children.ids.size());
+        for (OdDbStub* id : children.ids) {
+            children.nodes.push_back(&nodeFor(id));
+            m_owner[id] = keyOf(drawable);
+        }
+        children.valid = true;
+        children.index.reset();
+    }
+    bool changed = false;
+    for (std::size_t i = 0; i < children.nodes.size(); ++i) {
+        GsNode& child = *children.nodes[i];
+        if (child.valid)
+            continue;
+        changed = true;
+        child.list.clear();
+        child.extents = OdGeExtents3d();
+        child.boundedExtents = OdGeExtents3d();
+        OdDbObjectPtr object = OdDbObjectId(children.ids[i]).openObject();
+        // Viewports of a paper layout are shown by views of their own.
+        if (object.isNull() || OdDbViewport::cast(object.get()).get()) {
+            child.valid = true;
+            continue;
+        }
+        record(child, object.get(), view);
+    }
+    if (changed || !children.index.isBuilt()) {
+        std::vector<OdGeExtents3d> boxes;
+        boxes.reserve(children.nodes.size());
+        node.extents = OdGeExtents3d();
+        node.boundedExtents = OdGeExtents3d();
+        for (GsNode* child : children.nodes) {
+            boxes.push_back(child->extents);
+            if (child->extents.isValidExtents())
+                node.extents.addExt(child->extents);
+            if (child->boundedExtents.isValidExtents())
+                node.boundedExtents.addExt(child->boundedExtents);
+        }
+        children.index.build(boxes);
+    }
+    node.valid = true;
+}
+
+void GsModelCache::ensureNode(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
+{
+    if (node.valid && (!node.children || node.children->valid))
+        return;
+    if (node.children || OdDbBlockTableRecord::cast(drawable).get()) {
+        if (!node.children)
+            node.children = std::make_unique<GsChildren>();
+        ensureChildren(node, drawable, view);
+        return;
+    }
+    record(node, drawable, view);
+}
+
+void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
+                               const std::function<void(const GsListRef&)>& visit)
+{
+    if (!drawable)
+        return;
+    GsNode& node = nodeFor(keyOf(drawable));
+    ensureNode(node, drawable, view);
+    if (!node.children) {
+        if (area && node.extents.isValidExtents() &&
+            (node.extents.maxPoint().x < area->minPoint().x || node.extents.minPoint().x > area->maxPoint().x ||
+             node.extents.maxPoint().y < area->minPoint().y || node.extents.minPoint().y > area->maxPoint().y))
+            return;
+        visit(GsListRef{&node.list, drawable->id(), drawable});
+        return;
+    }
+    const GsChildren& children = *node.children;
+    if (!area) {
+        for (std::size_t i = 0; i < children.nodes.size(); ++i)
+            visit(GsListRef{&children.nodes[i]->list, children.ids[i], nullptr});
+        return;
+    }
+    std::vector<std::size_t> hits;
+    children.index.query(area->minPoint().x, area->minPoint().y, area->maxPoint().x, area->maxPoint().y, hits);
+    for (std::size_t i : hits)
+        visit(GsListRef{&children.nodes[i]->list, children.ids[i], nullptr});
+}
+
+OdGeExtents3d GsModelCache::extents(const OdGiDrawable* drawable, const OdGsView& view)
+{
+    if (!drawable)
+        return OdGeExtents3d();
+    GsNode& node = nodeFor(keyOf(drawable));
+    ensureNode(node, drawable, view);
+    return node.boundedExtents;
+}
+
+void GsModelCache::markModified(const OdGiDrawable* drawable, const OdGiDrawable* parent)
+{
+    if (!drawable)
+        return;
+    auto found = m_nodes.find(keyOf(drawable));
+    if (found != m_nodes.end()) {
+        found->second->valid = false;
+        if (found->second->children)
+            found->second->children->valid = false;
+    }
+    if (parent) {
+        auto owner = m_nodes.find(keyOf(parent));
+        if (owner != m_nodes.end() && owner->second->children) {
+            if (found == m_nodes.end())
+                owner->second->children->valid = false; // a new entity
+            owner->second->valid = false;
+        }
+    }
+}
+
+void GsModelCache::markErased(const OdGiDrawable* drawable, const OdGiDrawable* parent)
+{
+    if (!drawable)
+        return;
+    const Key key = keyOf(drawable);
+    auto owner = m_owner.find(key);
+    if (owner != m_owner.end()) {
+        auto container = m_nodes.find(owner->second);
+        if (container != m_nodes.end() && container->second->children) {
+            container->second->children->valid = false;
+            container->second->valid = false;
+        }
+    }
+    if (parent) {
+        auto container = m_nodes.find(keyOf(parent));
+        if (container != m_nodes.end() && container->second->children) {
+            container->second->children->valid = false;
+            container->second->valid = false;
+        }
+    }
+    auto found = m_nodes.find(key);
+    if (found != m_nodes.end()) {
+        found->second->valid = false;
+        found->second->list.clear();
+    }
+}
+
+bool GsModelCache::markObjectChanged(OdDbStub* id)
+{
+    auto found = m_nodes.find(id);
+    if (found == m_nodes.end())
+        return false;
+    GsNode& node = *found->second;
+    node.valid = false;
+    if (node.children)
+        node.children->valid = false;
+    // The entity may have been erased or moved to another block: its block lists
+    // its entities again (cheap: ids only; unchanged entities keep their lists).
+    auto owner = m_owner.find(id);
+    if (owner != m_owner.end()) {
+        auto container = m_nodes.find(owner->second);
+        if (container != m_nodes.end() && container->second->children) {
+            container->second->children->valid = false;
+            container->second->valid = false;
+        }
+    }
+    m_model.notifyViews(false);
+    return true;
+}
+
+void GsModelCache::markAllInvalid()
+{
+    for (auto& entry : m_nodes) {
+        entry.second->valid = false;
+        if (entry.second->children)
+            entry.second->children->valid = false;
+    }
+}
+
+void GsModelCache::attachView(OdGsView* view)
+{
+    if (std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void GsModelCache::detachView(OdGsView* view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+    if (m_recorderView == view) {
+        m_recorder.reset();
+        m_recorderViewport.reset();
+        m_recorderView = nullptr;
+    }
+}
+
+std::size_t GsModelCache::memoryUsage() const
+{
+    std::size_t bytes = 0;
+    for (const auto& entry : m_nodes) {
+        bytes += sizeof(GsNode) - sizeof(OdGiDisplayList) + entry.second->list.memoryUsage();
+        if (const GsChildren* children = entry.second->children.get())
+            bytes += sizeof(GsChildren) + children->ids.capacity() * sizeof(OdDbStub*) +
+                     children->nodes.capacity() * sizeof(GsNode*) + children->index.memoryUsage();
+    }
+    bytes += m_nodes.size() * (sizeof(void*) * 4) + m_owner.size() * (sizeof(void*) * 4);
+    return bytes;
+}
+
+} // namespace DrawingRuntime

@@ -1,0 +1,124 @@
+#pragma once
+
+// The cache behind a graphics model: one display list per drawable, and for a block
+// of entities one list per entity with a grid over their boxes, so that a paint or a
+// pick looks only at what lies in its area. Lists are drawn again only when marked
+// invalid (a change to the object, onModified, invalidate).
+
+#include "DisplayList.h"
+#include "OdGeExtents3d.h"
+#include "OdGiDrawable.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class OdGsModel;
+class OdGsView;
+class OdGiDisplayListRecorder;
+class OdDbStub;
+
+namespace DrawingRuntime {
+
+// A uniform grid over the x-y boxes of a block's entities.
+class GsGridIndex {
+public:
+    void build(const std::vector<OdGeExtents3d>& boxes);
+    bool isBuilt() const { return m_built; }
+    void reset() { m_built = false; }
+    // The indices of the boxes meeting the x-y rectangle, each once, in ascending order.
+    void query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out) const;
+    std::size_t memoryUsage() const;
+
+private:
+    bool m_built = false;
+    double m_x0 = 0.0, m_y0 = 0.0, m_cellW = 1.0, m_cellH = 1.0;
+    int m_nx = 0, m_ny = 0;
+    std::vector<std::vector<std::size_t>> m_cells;
+    std::vector<std::size_t> m_large;
+    std::vector<OdGeExtents3d> m_boxes;
+    mutable std::vector<std::uint32_t> m_stamp;
+    mutable std::uint32_t m_epoch = 0;
+};
+
+struct GsNode;
+
+// The entities of a block, in drawing order, with the grid over their boxes.
+struct GsChildren {
+    bool valid = false;
+    std::vector<OdDbStub*> ids;
+    std::vector<GsNode*> nodes;
+    GsGridIndex index;
+};
+
+struct GsNode {
+    OdGiDisplayList list;
+    bool valid = false;
+    // Everything drawn (culling), and without the far ends of rays and xlines
+    // (zooming to extents).
+    OdGeExtents3d extents;
+    OdGeExtents3d boundedExtents;
+    // Set for a block of entities: the lists are its children's.
+    std::unique_ptr<GsChildren> children;
+};
+
+// One list to paint or test, with the drawable it belongs to.
+struct GsListRef {
+    const OdGiDisplayList* list = nullptr;
+    OdDbStub* id = nullptr;
+    const OdGiDrawable* drawable = nullptr;
+};
+
+class GsModelCache {
+public:
+    explicit GsModelCache(OdGsModel& model);
+    ~GsModelCache();
+    GsModelCache(const GsModelCache&) = delete;
+    GsModelCache& operator=(const GsModelCache&) = delete;
+
+    // Every list of the drawable (for a block, of its entities) whose box meets the
+    // x-y rectangle of world coordinates (every list when area is null), drawn first
+    // where invalid, in drawing order.
+    void forEachList(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
+                     const std::function<void(const GsListRef&)>& visit);
+    // The extents of what the drawable drew (recording it where needed), without the
+    // endless parts of rays and xlines.
+    OdGeExtents3d extents(const OdGiDrawable* drawable, const OdGsView& view);
+
+    void markModified(const OdGiDrawable* drawable, const OdGiDrawable* parent);
+    void markErased(const OdGiDrawable* drawable, const OdGiDrawable* parent);
+    // A database object changed (opened for write, highlighted): true when this cache
+    // held a list for it.
+    bool markObjectChanged(OdDbStub* id);
+    void markAllInvalid();
+
+    void attachView(OdGsView* view);
+    void detachView(OdGsView* view);
+    const std::vector<OdGsView*>& views() const { return m_views; }
+
+    std::size_t memoryUsage() const;
+    OdUInt64 recordCount() const { return m_recordCount; }
+
+private:
+    using Key = const void*;
+    static Key keyOf(const OdGiDrawable* drawable);
+    GsNode& nodeFor(Key key);
+    void ensureNode(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
+    void ensureChildren(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
+    void record(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
+    OdGiDisplayListRecorder& recorderFor(const OdGsView& view);
+
+    OdGsModel& m_model;
+    std::unordered_map<Key, std::unique_ptr<GsNode>> m_nodes;
+    // Child id to the containers holding it.
+    std::unordered_map<Key, Key> m_owner;
+    std::vector<OdGsView*> m_views;
+    OdUInt64 m_recordCount = 0;
+    std::unique_ptr<OdGiDisplayListRecorder> m_recorder;
+    std::unique_ptr<class GsViewport> m_recorderViewport;
+    const OdGsView* m_recorderView = nullptr;
+};
+
+} // namespace DrawingRuntime

@@ -1,0 +1,351 @@
+#include "GsQtDevice.h"
+
+#include "OdRxVariantValue.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace DrawingRuntime {
+
+// Shows the device's front image whenever the widget paints. The widget's own paint
+// handling runs inside (it may update the device, which then paints directly).
+class GsWidgetBridge : public QObject {
+public:
+    explicit GsWidgetBridge(GsQtDevice& device) : m_device(device) {}
+
+    void bind(QObject* widget)
+    {
+        if (m_widget == widget)
+            return;
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+        m_widget = widget;
+        if (m_widget)
+            m_widget->installEventFilter(this);
+    }
+
+    ~GsWidgetBridge() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_widget || event->type() != QEvent::Paint)
+            return false;
+        m_device.paintOnWidget(watched, event);
+        return true;
+    }
+
+private:
+    GsQtDevice& m_device;
+    QPointer<QObject> m_widget;
+};
+
+GsQtDevice::GsQtDevice() : m_properties(OdRxDictionary::createObject()), m_bridge(std::make_unique<GsWidgetBridge>(*this))
+{
+    m_properties->putAt(OD_T("WindowHWND"), OdRxVariantValue::create(OdVariant(OdInt64(0))));
+    m_properties->putAt(OD_T("RegenCoef"), OdRxVariantValue::create(OdVariant(1.0)));
+    const ODCOLORREF* palette = odcmAcadPalette(m_background);
+    m_palette.assign(palette, palette + 256);
+}
+
+GsQtDevice::~GsQtDevice()
+{
+    for (OdGsViewPtr& view : m_views)
+        view->setDevice(nullptr);
+}
+
+QObject* GsQtDevice::widget() const
+{
+    const OdRxObjectPtr value = m_properties->getAt(OD_T("WindowHWND"));
+    const OdRxVariantValue* variant = value.isNull() ? nullptr : OdRxVariantValue::cast(value.get()).get();
+    if (!variant)
+        return nullptr;
+    const OdVariant& v = variant->value();
+    OdInt64 address = 0;
+    switch (v.varType()) {
+    case OdVariant::kInt64: address = v.getInt64(); break;
+    case OdVariant::kInt32: address = v.getInt32(); break;
+    default: return nullptr;
+    }
+    return reinterpret_cast<QObject*>(static_cast<quintptr>(address));
+}
+
+void GsQtDevice::bindWidget()
+{
+    QObject* current = widget();
+    if (current != m_boundWidget) {
+        m_boundWidget = current;
+        m_bridge->bind(current);
+    }
+}
+
+void GsQtDevice::setUserGiContext(OdGiContext* context)
+{
+    m_context = context;
+    for (OdGsViewPtr& view : m_views)
+        if (!view->userGiContext())
+            view->setUserGiContext(context);
+    invalidate();
+}
+
+void GsQtDevice::onSize(const OdGsDCRect& outputRect)
+{
+    if (outputRect.isNull())
+        return;
+    m_size = outputRect;
+    for (OdGsViewPtr& view : m_views)
+        view->setDeviceRect(m_size);
+    invalidate();
+}
+
+void GsQtDevice::invalidate()
+{
+    m_invalid = true;
+    m_invalidArea = OdGsDCRect();
+    for (OdGsViewPtr& view : m_views)
+        view->invalidate();
+}
+
+void GsQtDevice::invalidate(const OdGsDCRect& screenRect)
+{
+    if (screenRect.isNull())
+        return;
+    for (OdGsViewPtr& view : m_views)
+        view->invalidate(screenRect);
+}
+
+bool GsQtDevice::isValid() const
+{
+    if (m_invalid)
+        return false;
+    return std::all_of(m_views.begin(), m_views.end(), [](const OdGsViewPtr& view) { return view->isValid(); });
+}
+
+OdGsViewPtr GsQtDevice::createView(const OdGsClientViewInfo* info, bool)
+{
+    OdGsViewPtr view = OdRxObjectImpl<OdGsView>::createObject();
+    view->setDevice(this);
+    view->setDeviceRect(m_size);
+    if (info)
+        view->setClientViewInfo(*info);
+    if (m_context)
+        view->setUserGiContext(m_context);
+    return view;
+}
+
+void GsQtDevice::addView(OdGsView* view)
+{
+    insertView(int(m_views.size()), view);
+}
+
+void GsQtDevice::insertView(int index, OdGsView* view)
+{
+    if (!view)
+        return;
+    index = std::clamp(index, 0, int(m_views.size()));
+    view->setDevice(this);
+    view->setDeviceRect(m_size);
+    m_views.insert(m_views.begin() + index, OdGsViewPtr(view));
+    invalidate();
+}
+
+bool GsQtDevice::eraseView(OdGsView* view)
+{
+    auto found = std::find_if(m_views.begin(), m_views.end(), [view](const OdGsViewPtr& v) { return v.get() == view; });
+    if (found == m_views.end())
+        return false;
+    (*found)->setDevice(nullptr);
+    m_views.erase(found);
+    invalidate();
+    return true;
+}
+
+bool GsQtDevice::eraseView(int index)
+{
+    if (index < 0 || index >= int(m_views.size()))
+        return false;
+    return eraseView(m_views[std::size_t(index)].get());
+}
+
+void GsQtDevice::eraseAllViews()
+{
+    for (OdGsViewPtr& view : m_views)
+        view->setDevice(nullptr);
+    m_views.clear();
+    invalidate();
+}
+
+OdGsView* GsQtDevice::viewAt(int index)
+{
+    if (index < 0 || index >= int(m_views.size()))
+        return nullptr;
+    return m_views[std::size_t(index)].get();
+}
+
+bool GsQtDevice::setBackgroundColor(ODCOLORREF color)
+{
+    if (color != m_background) {
+        m_background = color;
+        invalidate();
+    }
+    return true;
+}
+
+void GsQtDevice::setLogicalPalette(const ODCOLORREF* palette, int numColors)
+{
+    if (!palette || numColors <= 0)
+        return;
+    m_palette.assign(palette, palette + numColors);
+    invalidate();
+}
+
+const ODCOLORREF* GsQtDevice::getLogicalPalette(int& numColors) const
+{
+    numColors = int(m_palette.size());
+    return m_palette.data();
+}
+
+OdGsModelPtr GsQtDevice::createModel()
+{
+    OdGsModelPtr model = OdRxObjectImpl<OdGsModel>::createObject();
+    model->setContext(m_context);
+    return model;
+}
+
+void GsQtDevice::ensureImages()
+{
+    const QSize size(int(m_size.width()), int(m_size.height()));
+    if (m_back.size() != size) {
+        m_back = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_front = QImage();
+        m_invalid = true;
+        m_invalidArea = OdGsDCRect();
+        for (OdGsViewPtr& view : m_views)
+            view->invalidate();
+    }
+}
+
+void GsQtDevice::paintMain(const OdGsDCRect* area)
+{
+    QPainter painter(&m_back);
+    painter.setRenderHint(QPainter::Antialiasing, m_antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing, m_antialiasing);
+    // Device pixels are counted from the device rectangle's top-left corner.
+    painter.translate(-double(m_size.left()), -double(m_size.top()));
+    const QColor background(ODGETRED(m_background), ODGETGREEN(m_background), ODGETBLUE(m_background));
+    if (area)
+        painter.fillRect(QRect(QPoint(int(area->left()), int(area->top())),
+                               QPoint(int(area->right()) - 1, int(area->bottom()) - 1)),
+                         background);
+    else
+        painter.fillRect(QRect(QPoint(int(m_size.left()), int(m_size.top())), QSize(m_back.width(), m_back.height())),
+                         background);
+    for (OdGsViewPtr& view : m_views)
+        GsPainter::paintView(painter, *view, false, area, m_stats);
+}
+
+void GsQtDevice::update(OdGsDCRect* updatedRect)
+{
+    if (updatedRect)
+        *updatedRect = OdGsDCRect();
+    bindWidget();
+    if (m_size.isNull())
+        return; // nothing to paint on yet
+    ensureImages();
+    OdGsDCRect painted;
+    bool mainPainted = false;
+    if (m_invalid) {
+        paintMain(nullptr);
+        painted = m_size.normalized();
+        mainPainted = true;
+    } else {
+        // Repaint the union of what the views wait for; every view over it paints again.
+        OdGsDCRect area;
+        bool whole = false;
+        for (OdGsViewPtr& view : m_views) {
+            if (!view->needsMainRepaint())
+                continue;
+            OdGsDCRect rect = view->invalidArea();
+            if (rect.isNull())
+                view->getViewport(rect);
+            area |= rect;
+        }
+        if (!area.isNull()) {
+            const OdGsDCRect device = m_size.normalized();
+            if (area.left() <= device.left() && area.top() <= device.top() && area.right() >= device.right() &&
+                area.bottom() >= device.bottom())
+                whole = true;
+            paintMain(whole ? nullptr : &area);
+            painted = whole ? device : area;
+            mainPainted = true;
+        }
+    }
+    const bool overlaysWaiting = std::any_of(m_views.begin(), m_views.end(),
+                                             [](const OdGsViewPtr& view) { return view->needsOverlayRepaint(); });
+    if (mainPainted || overlaysWaiting || m_front.isNull()) {
+        m_front = m_back.copy();
+        QPainter painter(&m_front);
+        painter.setRenderHint(QPainter::Antialiasing, m_antialiasing);
+        painter.translate(-double(m_size.left()), -double(m_size.top()));
+        for (OdGsViewPtr& view : m_views)
+            GsPainter::paintView(painter, *view, true, nullptr, m_stats);
+        painted |= m_size.normalized();
+    }
+    m_invalid = false;
+    for (OdGsViewPtr& view : m_views)
+        view->markPainted(true, true);
+    m_painted = true;
+    if (updatedRect)
+        *updatedRect = painted;
+    if (QObject* target = m_boundWidget) {
+        if (m_inWidgetPaint) {
+            if (auto* paintDevice = dynamic_cast<QPaintDevice*>(target)) {
+                QPainter painter(paintDevice);
+                painter.drawImage(0, 0, m_front);
+                m_paintedInWidgetPaint = true;
+            }
+        } else if (!painted.isNull()) {
+            QMetaObject::invokeMethod(target, "update", Qt::QueuedConnection);
+        }
+    }
+}
+
+void GsQtDevice::paintOnWidget(QObject* widget, QEvent* event)
+{
+    // The widget's own painting runs first (the view updates the device there); what
+    // it did not paint is shown from the front image.
+    m_inWidgetPaint = true;
+    m_paintedInWidgetPaint = false;
+    widget->event(event);
+    m_inWidgetPaint = false;
+    if (!m_paintedInWidgetPaint && !m_front.isNull()) {
+        if (auto* paintDevice = dynamic_cast<QPaintDevice*>(widget)) {
+            QPainter painter(paintDevice);
+            painter.drawImage(0, 0, m_front);
+        }
+    }
+}
+
+bool GsQtDevice::getSnapShot(QImage& image, const OdGsDCRect& area)
+{
+    if (!m_painted || m_front.isNull())
+        return false;
+    if (area.isNull()) {
+        image = m_front.copy();
+        return true;
+    }
+    const OdGsDCRect r = area.normalized();
+    image = m_front.copy(QRect(QPoint(int(r.left() - m_size.left()), int(r.top() - m_size.top())),
+                               QSize(int(r.width()), int(r.height()))));
+    return true;
+}
+
+} // namespace DrawingRuntime

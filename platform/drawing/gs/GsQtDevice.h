@@ -1,0 +1,87 @@
+#pragma once
+
+// The device of the graphics module: paints its views with QPainter into a back
+// buffer (the main models) and a front image (the back buffer with the overlay
+// models over it), and shows the front image on a widget when one is given through
+// the property "WindowHWND". Without a widget it is an offscreen device whose
+// pixels getSnapShot hands out.
+
+#include "GsPainter.h"
+#include "OdGsDevice.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QEvent;
+class QObject;
+
+namespace DrawingRuntime {
+
+class GsWidgetBridge;
+
+class GsQtDevice : public OdGsDevice {
+public:
+    GsQtDevice();
+    ~GsQtDevice() override;
+
+    OdRxDictionaryPtr properties() override { return m_properties; }
+    OdGiContext* userGiContext() const override { return m_context; }
+    void setUserGiContext(OdGiContext* context) override;
+    void onSize(const OdGsDCRect& outputRect) override;
+    void getSize(OdGsDCRect& outputRect) const override { outputRect = m_size; }
+    void update(OdGsDCRect* updatedRect = nullptr) override;
+    void invalidate() override;
+    void invalidate(const OdGsDCRect& screenRect) override;
+    bool isValid() const override;
+    OdGsViewPtr createView(const OdGsClientViewInfo* info = nullptr, bool enableLayerVisibilityPerView = false) override;
+    void addView(OdGsView* view) override;
+    void insertView(int index, OdGsView* view) override;
+    bool eraseView(OdGsView* view) override;
+    bool eraseView(int index) override;
+    void eraseAllViews() override;
+    int numViews() const override { return int(m_views.size()); }
+    OdGsView* viewAt(int index) override;
+    bool setBackgroundColor(ODCOLORREF color) override;
+    ODCOLORREF getBackgroundColor() override { return m_background; }
+    void setLogicalPalette(const ODCOLORREF* palette, int numColors) override;
+    const ODCOLORREF* getLogicalPalette(int& numColors) const override;
+    OdGsModelPtr createModel() override;
+    bool getSnapShot(QImage& image, const OdGsDCRect& area) override;
+
+    // Counts of painting passes, for tests and benchmarks.
+    const GsPaintStats& paintStats() const { return m_stats; }
+    // Antialiased lines and fills (on by default).
+    void setAntialiasing(bool on) { m_antialiasing = on; invalidate(); }
+
+    // Called by the widget bridge while the widget paints.
+    void paintOnWidget(QObject* widget, QEvent* event);
+
+private:
+    QObject* widget() const;
+    void bindWidget();
+    void ensureImages();
+    void paintMain(const OdGsDCRect* area);
+
+    OdRxDictionaryPtr m_properties;
+    OdGiContext* m_context = nullptr;
+    std::vector<OdGsViewPtr> m_views;
+    OdGsDCRect m_size;
+    ODCOLORREF m_background = ODRGB(0, 0, 0);
+    std::vector<ODCOLORREF> m_palette;
+    QImage m_back;
+    QImage m_front;
+    bool m_invalid = true;
+    OdGsDCRect m_invalidArea;
+    bool m_painted = false;
+    bool m_antialiasing = true;
+    bool m_inWidgetPaint = false;
+    bool m_paintedInWidgetPaint = false;
+    GsPaintStats m_stats;
+    std::unique_ptr<GsWidgetBridge> m_bridge;
+    QObject* m_boundWidget = nullptr;
+};
+
+} // namespace DrawingRuntime

@@ -1,0 +1,90 @@
+// sketvon-render FILE OUT.png [--layout NAME] [--size WxH] [--list-layouts]
+// Draws a layout of a DWG or DXF drawing (the current one by default) at its extents
+// into a PNG. Model space is drawn on black, paper layouts on white.
+
+#include "DrawingRender.h"
+
+#include "OdDbHostAppServices.h"
+#include "OdError.h"
+#include "OdRxSystemServices.h"
+
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: sketvon-render FILE OUT.png [--layout NAME] [--size WxH]\n"
+                         "       sketvon-render FILE --list-layouts\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    QString input, output;
+    SketvonDrawing::RenderOptions options;
+    bool list = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == QLatin1String("--layout") && i + 1 < args.size()) {
+            options.layout = args[++i];
+        } else if (arg == QLatin1String("--size") && i + 1 < args.size()) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(\\d+)x(\\d+)$")).match(args[++i]);
+            if (!m.hasMatch())
+                return usage();
+            options.width = m.captured(1).toInt();
+            options.height = m.captured(2).toInt();
+            if (options.width <= 0 || options.height <= 0 || options.width > 20000 || options.height > 20000)
+                return usage();
+        } else if (arg == QLatin1String("--list-layouts")) {
+            list = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return usage();
+        } else if (input.isEmpty()) {
+            input = arg;
+        } else if (output.isEmpty()) {
+            output = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (input.isEmpty() || (output.isEmpty() && !list))
+        return usage();
+
+    OdStaticRxObject<OdPlainSystemServices> system;
+    odInitialize(&system);
+    int result = 0;
+    try {
+        OdStaticRxObject<OdDbHostAppServices> services;
+        OdDbDatabasePtr db = services.readFile(OdString(input));
+        if (list) {
+            for (const QString& name : SketvonDrawing::layoutNames(db))
+                std::printf("%s\n", qPrintable(name));
+        } else {
+            QImage image;
+            QString error;
+            if (!SketvonDrawing::renderLayout(db, options, image, error)) {
+                std::fprintf(stderr, "sketvon-render: %s\n", qPrintable(error));
+                result = 1;
+            } else if (!image.save(output, "PNG")) {
+                std::fprintf(stderr, "sketvon-render: cannot write %s\n", qPrintable(output));
+                result = 1;
+            }
+        }
+    } catch (const OdError& error) {
+        std::fprintf(stderr, "sketvon-render: %s\n", qPrintable(error.description().toQString()));
+        result = 1;
+    }
+    odUninitialize();
+    return result;
+}
