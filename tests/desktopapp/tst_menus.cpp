@@ -142,6 +142,9 @@ private slots:
         const int loginTokens = mFixture.requests("GET", "/account/login_token");
 
         if (text == QStringLiteral("进入用户中心") || text == QStringLiteral("访问网页版")) {
+            // A sign-in of the case before may still be listing the workspaces.
+            QVERIFY(TrvTest::waitUntil([this] { return window()->getCloudManager()->getActiveWorkspace() != nullptr; },
+                                       kGuard));
             const TRVModel::MWorkspace* active = window()->getCloudManager()->getActiveWorkspace();
             QVERIFY(active);
             const QString target = text == QStringLiteral("进入用户中心")
