@@ -1,5 +1,5 @@
 # The program's login, version update, install report and settings sources, one line each.
-set(DESKTOP_B_SOURCES
+set(DESKTOP_LOGIN_SOURCES
     TRVVersionManager.h TRVVersionManager.cpp
     AVersionUpdateDialog.h AVersionUpdateDialog.cpp
     TRVStatisticManager.h TRVStatisticManager.cpp

@@ -1,7 +1,7 @@
 # Sources (and resources) of the dialogs, messages, input loop, images and looks.
 find_package(Qt5 5.15 REQUIRED COMPONENTS Widgets)
 
-set(FRAME_B_SOURCES
+set(FRAME_DIALOG_SOURCES
     messages/MessagePort.h
     messages/MessagePort.cpp
     input/ModalInputLoop.h
@@ -68,4 +68,4 @@ add_custom_command(
     COMMENT "Compiling the frame's images"
     VERBATIM)
 set_source_files_properties(${FRAME_IMAGE_SOURCE} PROPERTIES GENERATED TRUE SKIP_AUTOGEN ON)
-list(APPEND FRAME_B_SOURCES ${FRAME_IMAGE_SOURCE})
+list(APPEND FRAME_DIALOG_SOURCES ${FRAME_IMAGE_SOURCE})
