@@ -435,6 +435,35 @@ private slots:
         takeNotices();
     }
 
+    // A refill that makes new objects of the same favourites releases the listed ones: the
+    // confirmed removal still goes, for the favourite the list holds now.
+    void refillWithNewObjectsDuringTheQuestion()
+    {
+        QList<MFileShared> listed = {MFileShared::create(*treeFile({"notes.txt"})),
+                                     MFileShared::create(*treeFile({"Documents"}))};
+        showLocally(listed);
+        select({"notes.txt"});
+        const QModelIndexList rows = manager()->getSelectedRows();
+        QCOMPARE(rows.size(), 1);
+        QSignalSpy removed(cloud(), RemoveSignal);
+        MFileShared notesNow;
+        WidgetTest::onModal([&](QWidget* dialog) {
+            notesNow = MFileShared::create(*treeFile({"notes.txt"}));
+            const QList<MFileShared> refilled = {MFileShared::create(*treeFile({"Documents"})), notesNow};
+            showLocally(refilled);
+            listed = refilled; // the first objects go
+            dialog->findChild<QAbstractButton*>(QStringLiteral("okButton"))->click();
+        });
+        manager()->removeFavorites(rows);
+        QVERIFY(TrvTest::waitUntil([&] { return !removed.isEmpty(); }, 60000));
+        const QList<MWeakFile> files = removed.first().at(2).value<QList<MWeakFile>>();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().toStrongRef(), notesNow);
+        QCOMPARE(requests("DELETE", notesNow->getId().toStdString(), "unfavorite"), 1);
+        QCOMPARE(rowNames(*model()), QStringList{"Documents"});
+        takeNotices();
+    }
+
     void anotherWorkspacesResult()
     {
         const MFileShared notes = MFileShared::create(*treeFile({"notes.txt"}));

@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace Brevik {
@@ -137,13 +138,27 @@ void AFavoriteExplorerManager::testPrivileges(const QModelIndexList& rows, bool&
 
 void AFavoriteExplorerManager::removeFavorites(const QModelIndexList& rows)
 {
-    // The rows are read before the confirmation: its event loop may refill the model, and
-    // afterwards the same row numbers would name other favourites.
-    const QList<MWeakFile> files = mModel->getFiles(rows);
+    // The favourites are named by id before the confirmation: its event loop may refill the
+    // model, after which the same row numbers name other favourites and the listed files may
+    // be released for new ones of the same ids.
+    QStringList ids;
+    for (const MWeakFile& weak : mModel->getFiles(rows)) {
+        if (const QSharedPointer<MFile> file = weak.toStrongRef())
+            ids << file->getId();
+    }
     const QString workspaceId = mModel->getWorkspaceId();
+    QPointer<AFavoriteExplorerManager> self(this);
     const int answer = AWarningDialog::warning(QString::fromUtf8("取消收藏"), QString::fromUtf8("您确定要取消收藏吗？"),
                                                mExplorer->getTopWindow(), QString());
-    if (answer != 1 || files.isEmpty())
+    if (!self || answer != 1 || ids.isEmpty() || mModel->getWorkspaceId() != workspaceId)
+        return;
+    QList<MWeakFile> files;
+    for (const QString& id : ids) {
+        const QModelIndex index = mModel->indexOfFileId(id);
+        if (index.isValid() && mModel->getFile(index).toStrongRef())
+            files << mModel->getFile(index);
+    }
+    if (files.isEmpty())
         return;
     if (BZCloudManager* manager = cloudManagerOf(mExplorer))
         manager->removeFavoriteFiles(workspaceId, files);
