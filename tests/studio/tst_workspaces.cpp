@@ -16,13 +16,16 @@
 #include "Workspace/AWorkspaceManager.h"
 #include "Workspace/WorkspaceQuotaBar.h"
 #include "Workspace/ZWorkspaceContainer.h"
+#include "Workspace/ZWorkspaceItemDelegate.h"
 #include "Workspace/ZWorkspaceListView.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -36,6 +39,7 @@ using TRVModel::MWorkspaceQuota;
 using TRVStudio::ACloudWorld;
 using TRVStudio::AWorkspaceButton;
 using TRVStudio::WorkspaceQuotaBar;
+using TRVStudio::ZWorkspaceItemDelegate;
 using TrvTest::waitUntil;
 namespace ls = corvela::localservice;
 
@@ -419,6 +423,29 @@ private slots:
         QCOMPARE(okText, QStringLiteral("确 定"));
         QCOMPARE(manager()->getActiveWorkspace(), before);
         QCOMPARE(mActivated.size(), switches);
+    }
+
+    // A logo smaller than its place fills it, as on the workspace button (an icon alone
+    // never grows: a 1 x 1 logo showed as a dot).
+    void smallLogoFillsItsPlace()
+    {
+        QStandardItemModel model(1, 1);
+        QPixmap red(1, 1);
+        red.fill(Qt::red);
+        model.setData(model.index(0, 0), QIcon(red), Qt::DecorationRole);
+        QListView view;
+        ZWorkspaceItemDelegate delegate(&view);
+        QImage image(300, ZWorkspaceItemDelegate::ROW_HEIGHT, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+        // The logo's place is 60 x 45 at (15, 8).
+        for (const QPoint& point : {QPoint(17, 10), QPoint(45, 30), QPoint(73, 51)})
+            QCOMPARE(image.pixelColor(point), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(QPoint(80, 30)), QColor(Qt::white));
     }
 
     void noWorkspaceShowsNothing()

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 
 namespace Brevik {
 namespace Pav {
@@ -35,8 +36,12 @@ void ZWorkspaceItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     painter->setPen(QColor(QStringLiteral("#EEEEEE")));
     painter->drawLine(x + 15, y + h - 3, x + w - 16, y + h - 3);
 
+    // The logo fills its place as on the workspace button: an icon alone never grows, so a
+    // small logo would show as a dot.
     const QIcon icon = qvariant_cast<QIcon>(index.data(Qt::DecorationRole));
-    icon.paint(painter, QRect(x + 15, y + 8, 60, 45), Qt::AlignCenter, QIcon::Normal, QIcon::Off);
+    const QPixmap logo = icon.pixmap(QSize(60, 45));
+    if (!logo.isNull())
+        painter->drawPixmap(QRect(x + 15, y + 8, 60, 45), logo);
 
     QFont font = painter->font();
     font.setPixelSize(16);
