@@ -1,7 +1,7 @@
 // Drawing and painting speed of the graphics module at 1600 x 1000:
 //   bench_drawing_render [--samples DIR] [--entities N] [--no-ezdxf]
-// For 2000/TS1.dxf, 2018/Dynblocks.dwg and a generated DXF of N mixed entities
-// (200,000 by default): the first paint (layout set up, every entity drawn into its
+// For 2000/TS1.dxf, 2018/Dynblocks.dwg and the load benchmark's generated DXF of N mixed
+// entities (200,000 by default): the first paint (layout set up, every entity drawn into its
 // display list, zoom to extents, painted), a repaint of the whole device from the
 // kept lists, the time of one snap query at the centre of the view (the pick box of
 // the snap engine, then the end, middle and centre points of what it found), the
@@ -27,6 +27,8 @@
 #include "OdGsSelectionReactor.h"
 #include "OdGiViewport.h"
 #include "OdRxSystemServices.h"
+
+#include "GeneratedDrawing.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -155,76 +157,6 @@ Figures measure(OdDbDatabase* db)
     return figures;
 }
 
-// A drawing of `count` entities in five kinds, in a grid, with one block for the inserts.
-OdDbDatabasePtr generate(OdDbHostAppServices& services, long count)
-{
-    OdDbDatabasePtr db = services.createDatabase();
-    OdDbObjectId blockId;
-    {
-        OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
-        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
-        block->setName(OD_T("Mark"));
-        blockId = blocks->add(block);
-        OdDbCirclePtr circle = OdDbCircle::createObject();
-        circle->setRadius(1.0);
-        block->appendOdDbEntity(circle);
-        OdDbLinePtr line = OdDbLine::createObject();
-        line->setStartPoint(OdGePoint3d(-1.0, 0.0, 0.0));
-        line->setEndPoint(OdGePoint3d(1.0, 0.0, 0.0));
-        block->appendOdDbEntity(line);
-    }
-    OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-    const long columns = std::max(1L, long(std::sqrt(double(count))));
-    for (long i = 0; i < count; ++i) {
-        const double x = double(i % columns) * 10.0;
-        const double y = double(i / columns) * 10.0;
-        switch (i % 5) {
-        case 0: {
-            OdDbLinePtr line = OdDbLine::createObject();
-            line->setStartPoint(OdGePoint3d(x, y, 0.0));
-            line->setEndPoint(OdGePoint3d(x + 5.0, y + 2.0, 0.0));
-            space->appendOdDbEntity(line);
-            break;
-        }
-        case 1: {
-            OdDbArcPtr arc = OdDbArc::createObject();
-            arc->setCenter(OdGePoint3d(x, y, 0.0));
-            arc->setRadius(2.5);
-            arc->setStartAngle(0.3);
-            arc->setEndAngle(2.5);
-            space->appendOdDbEntity(arc);
-            break;
-        }
-        case 2: {
-            OdDbPolylinePtr polyline = OdDbPolyline::createObject();
-            polyline->addVertexAt(0, OdGePoint2d(x, y));
-            polyline->addVertexAt(1, OdGePoint2d(x + 4.0, y));
-            polyline->addVertexAt(2, OdGePoint2d(x + 4.0, y + 3.0), 0.5);
-            polyline->addVertexAt(3, OdGePoint2d(x, y + 3.0));
-            polyline->setClosed(true);
-            space->appendOdDbEntity(polyline);
-            break;
-        }
-        case 3: {
-            OdDbTextPtr text = OdDbText::createObject();
-            text->setPosition(OdGePoint3d(x, y, 0.0));
-            text->setHeight(1.5);
-            text->setTextString(OdString(QStringLiteral("T%1").arg(i)));
-            space->appendOdDbEntity(text);
-            break;
-        }
-        default: {
-            OdDbBlockReferencePtr insert = OdDbBlockReference::createObject();
-            insert->setBlockTableRecord(blockId);
-            insert->setPosition(OdGePoint3d(x, y, 0.0));
-            space->appendOdDbEntity(insert);
-            break;
-        }
-        }
-    }
-    return db;
-}
-
 constexpr int kEzdxfLimitMs = 600000;
 
 // ezdxf's drawing time of a DXF file; -1 when it fails, -2 when it runs past the limit.
@@ -281,7 +213,7 @@ int main(int argc, char** argv)
     QTemporaryDir temporary;
     const QString large = temporary.path() + QStringLiteral("/large.dxf");
     {
-        OdDbDatabasePtr db = generate(services, entities);
+        OdDbDatabasePtr db = BenchDrawing::generate(services, entities);
         odDbWriteDxf(db, OdString(large));
     }
     struct Input {
