@@ -245,6 +245,56 @@ OdResult OdDbFace::dxfInFields(OdDbDxfFiler* filer)
     return eOk;
 }
 
+// Rays and construction lines keep the same data, a base point and a unit direction, and
+// file it alike; only their DXF subclass marker differs.
+namespace {
+
+OdResult transformUnbounded(const OdGeMatrix3d& transform, OdGePoint3d& base, OdGeVector3d& direction)
+{
+    const OdGeVector3d moved = transform * direction;
+    if (moved.isZeroLength())
+        return eNotApplicable;
+    base.transformBy(transform);
+    direction = moved.normal();
+    return eOk;
+}
+
+void dwgOutUnbounded(OdDbDwgFiler* filer, const OdGePoint3d& base, const OdGeVector3d& direction)
+{
+    filer->wrPoint3d(base);
+    filer->wrVector3d(direction);
+}
+
+void dwgInUnbounded(OdDbDwgFiler* filer, OdGePoint3d& base, OdGeVector3d& direction)
+{
+    base = filer->rdPoint3d();
+    direction = filer->rdVector3d();
+}
+
+void dxfOutUnbounded(OdDbDxfFiler* filer, const OdString& marker, const OdGePoint3d& base, const OdGeVector3d& direction)
+{
+    filer->wrSubclassMarker(marker);
+    filer->wrPoint3d(10, base);
+    filer->wrVector3d(11, direction);
+}
+
+OdResult dxfInUnbounded(OdDbDxfFiler* filer, OdGePoint3d& base, OdGeVector3d& direction)
+{
+    OdGeVector3d read = direction;
+    readRest(filer, [&](int code) {
+        if (code == 10)
+            base = filer->rdPoint3d();
+        else if (code == 11)
+            read = asVector(filer->rdPoint3d());
+    });
+    if (!isFinite(base) || !isFinite(asPoint(read)) || read.isZeroLength())
+        return eInvalidInput;
+    direction = read.normal();
+    return eOk;
+}
+
+} // namespace
+
 DB_PROPERTY(OdDbRay, OdGePoint3d, basePoint, setBasePoint, const OdGePoint3d&, m_base)
 
 OdGeVector3d OdDbRay::unitDir() const
@@ -271,12 +321,7 @@ OdResult OdDbRay::getEndPoint(OdGePoint3d&) const { return eNotApplicable; }
 OdResult OdDbRay::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
-    const OdGeVector3d direction = transform * m_direction;
-    if (direction.isZeroLength())
-        return eNotApplicable;
-    m_base.transformBy(transform);
-    m_direction = direction.normal();
-    return eOk;
+    return transformUnbounded(transform, m_base, m_direction);
 }
 
 OdResult OdDbRay::getGeomExtents(OdGeExtents3d&) const { return eInvalidExtents; }
@@ -284,44 +329,27 @@ OdResult OdDbRay::getGeomExtents(OdGeExtents3d&) const { return eInvalidExtents;
 void OdDbRay::dwgOutFields(OdDbDwgFiler* filer) const
 {
     OdDbEntity::dwgOutFields(filer);
-    filer->wrPoint3d(m_base);
-    filer->wrVector3d(m_direction);
+    dwgOutUnbounded(filer, m_base, m_direction);
 }
 
 OdResult OdDbRay::dwgInFields(OdDbDwgFiler* filer)
 {
     const OdResult base = OdDbEntity::dwgInFields(filer);
-    if (base != eOk)
-        return base;
-    m_base = filer->rdPoint3d();
-    m_direction = filer->rdVector3d();
-    return eOk;
+    if (base == eOk)
+        dwgInUnbounded(filer, m_base, m_direction);
+    return base;
 }
 
 void OdDbRay::dxfOutFields(OdDbDxfFiler* filer) const
 {
     OdDbEntity::dxfOutFields(filer);
-    filer->wrSubclassMarker(OD_T("AcDbRay"));
-    filer->wrPoint3d(10, m_base);
-    filer->wrVector3d(11, m_direction);
+    dxfOutUnbounded(filer, OD_T("AcDbRay"), m_base, m_direction);
 }
 
 OdResult OdDbRay::dxfInFields(OdDbDxfFiler* filer)
 {
     const OdResult base = OdDbEntity::dxfInFields(filer);
-    if (base != eOk)
-        return base;
-    OdGeVector3d direction = m_direction;
-    readRest(filer, [&](int code) {
-        if (code == 10)
-            m_base = filer->rdPoint3d();
-        else if (code == 11)
-            direction = asVector(filer->rdPoint3d());
-    });
-    if (!isFinite(m_base) || !isFinite(asPoint(direction)) || direction.isZeroLength())
-        return eInvalidInput;
-    m_direction = direction.normal();
-    return eOk;
+    return base != eOk ? base : dxfInUnbounded(filer, m_base, m_direction);
 }
 
 DB_PROPERTY(OdDbXline, OdGePoint3d, basePoint, setBasePoint, const OdGePoint3d&, m_base)
@@ -350,12 +378,7 @@ OdResult OdDbXline::getEndPoint(OdGePoint3d&) const { return eNotApplicable; }
 OdResult OdDbXline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
-    const OdGeVector3d direction = transform * m_direction;
-    if (direction.isZeroLength())
-        return eNotApplicable;
-    m_base.transformBy(transform);
-    m_direction = direction.normal();
-    return eOk;
+    return transformUnbounded(transform, m_base, m_direction);
 }
 
 OdResult OdDbXline::getGeomExtents(OdGeExtents3d&) const { return eInvalidExtents; }
@@ -363,42 +386,25 @@ OdResult OdDbXline::getGeomExtents(OdGeExtents3d&) const { return eInvalidExtent
 void OdDbXline::dwgOutFields(OdDbDwgFiler* filer) const
 {
     OdDbEntity::dwgOutFields(filer);
-    filer->wrPoint3d(m_base);
-    filer->wrVector3d(m_direction);
+    dwgOutUnbounded(filer, m_base, m_direction);
 }
 
 OdResult OdDbXline::dwgInFields(OdDbDwgFiler* filer)
 {
     const OdResult base = OdDbEntity::dwgInFields(filer);
-    if (base != eOk)
-        return base;
-    m_base = filer->rdPoint3d();
-    m_direction = filer->rdVector3d();
-    return eOk;
+    if (base == eOk)
+        dwgInUnbounded(filer, m_base, m_direction);
+    return base;
 }
 
 void OdDbXline::dxfOutFields(OdDbDxfFiler* filer) const
 {
     OdDbEntity::dxfOutFields(filer);
-    filer->wrSubclassMarker(OD_T("AcDbXline"));
-    filer->wrPoint3d(10, m_base);
-    filer->wrVector3d(11, m_direction);
+    dxfOutUnbounded(filer, OD_T("AcDbXline"), m_base, m_direction);
 }
 
 OdResult OdDbXline::dxfInFields(OdDbDxfFiler* filer)
 {
     const OdResult base = OdDbEntity::dxfInFields(filer);
-    if (base != eOk)
-        return base;
-    OdGeVector3d direction = m_direction;
-    readRest(filer, [&](int code) {
-        if (code == 10)
-            m_base = filer->rdPoint3d();
-        else if (code == 11)
-            direction = asVector(filer->rdPoint3d());
-    });
-    if (!isFinite(m_base) || !isFinite(asPoint(direction)) || direction.isZeroLength())
-        return eInvalidInput;
-    m_direction = direction.normal();
-    return eOk;
+    return base != eOk ? base : dxfInUnbounded(filer, m_base, m_direction);
 }
