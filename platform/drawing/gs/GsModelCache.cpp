@@ -11,6 +11,7 @@
 #include "OdGsView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <set>
@@ -31,6 +32,10 @@ std::set<GsModelCache*>& registry()
     return caches;
 }
 
+// How many caches the registry holds: every write-open of an object asks, and a drawing
+// read or edited without graphics must not pay for the lock and the copy.
+std::atomic<int> registeredCaches{0};
+
 } // namespace
 
 } // namespace DrawingRuntime
@@ -38,7 +43,7 @@ std::set<GsModelCache*>& registry()
 void odgsNotifyObjectChanged(OdDbStub* id)
 {
     using DrawingRuntime::GsModelCache;
-    if (!id)
+    if (!id || DrawingRuntime::registeredCaches.load(std::memory_order_acquire) == 0)
         return;
     std::vector<GsModelCache*> caches;
     {
@@ -145,12 +150,14 @@ GsModelCache::GsModelCache(OdGsModel& model) : m_model(model)
 {
     std::lock_guard<std::mutex> lock(registryMutex());
     registry().insert(this);
+    registeredCaches.store(int(registry().size()), std::memory_order_release);
 }
 
 GsModelCache::~GsModelCache()
 {
     std::lock_guard<std::mutex> lock(registryMutex());
     registry().erase(this);
+    registeredCaches.store(int(registry().size()), std::memory_order_release);
 }
 
 GsModelCache::Key GsModelCache::keyOf(const OdGiDrawable* drawable)
