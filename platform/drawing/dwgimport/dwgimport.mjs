@@ -1514,6 +1514,15 @@ function writeMTextBody(out, text) {
     out.tag(1, value.slice(i));
 }
 
+// An arc files the circle's part first.
+function writeCircleFields(out, e) {
+    out.str(100, 'AcDbCircle');
+    if (num(e.thickness)) out.real(39, e.thickness);
+    out.point(10, e.center);
+    out.real(40, e.radius);
+    out.extrusion(e.extrusionDirection);
+}
+
 const VERTEX_SUBCLASS = { POLYLINE2D: 'AcDb2dVertex', POLYLINE3D: 'AcDb3dPolylineVertex' };
 
 const ENTITY_WRITERS = {
@@ -1541,23 +1550,14 @@ const ENTITY_WRITERS = {
     },
     CIRCLE: {
         write(w, e) {
-            const out = w.out;
-            out.str(100, 'AcDbCircle');
-            if (num(e.thickness)) out.real(39, e.thickness);
-            out.point(10, e.center);
-            out.real(40, e.radius);
-            out.extrusion(e.extrusionDirection);
+            writeCircleFields(w.out, e);
             w.writeXData(e);
         }
     },
     ARC: {
         write(w, e) {
             const out = w.out;
-            out.str(100, 'AcDbCircle');
-            if (num(e.thickness)) out.real(39, e.thickness);
-            out.point(10, e.center);
-            out.real(40, e.radius);
-            out.extrusion(e.extrusionDirection);
+            writeCircleFields(out, e);
             out.str(100, 'AcDbArc');
             out.real(50, deg(e.startAngle));
             out.real(51, deg(e.endAngle));
