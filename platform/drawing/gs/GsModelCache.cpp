@@ -1,6 +1,7 @@
 #include "GsModelCache.h"
 
 #include "GsViewport.h"
+#include "ObjectChangeNotifier.h"
 #include "OdDbBlockTable.h"
 #include "OdDbObjectIterator.h"
 #include "OdDbViewport.h"
@@ -148,6 +149,9 @@ std::size_t GsGridIndex::memoryUsage() const
 
 GsModelCache::GsModelCache(OdGsModel& model) : m_model(model)
 {
+    // The database learns of the caches through this hook only; before the first
+    // cache there is nothing to tell.
+    setObjectChangedHandler(&odgsNotifyObjectChanged);
     std::lock_guard<std::mutex> lock(registryMutex());
     registry().insert(this);
     registeredCaches.store(int(registry().size()), std::memory_order_release);

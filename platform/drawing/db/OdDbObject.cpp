@@ -3,24 +3,11 @@
 #include "DatabaseImpl.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
-#include "OdGsModel.h"
+#include "ObjectChangeNotifier.h"
 
 #include <algorithm>
 
-DRX_DEFINE_ABSTRACT(OdGiDrawable, OdRxObject)
 DRX_DEFINE_ABSTRACT(OdDbObject, OdGiDrawable)
-
-OdUInt32 OdGiDrawable::subSetAttributes(OdGiDrawableTraits*) const
-{
-    return kDrawableNone;
-}
-
-bool OdGiDrawable::subWorldDraw(OdGiWorldDraw*) const
-{
-    return true;
-}
-
-void OdGiDrawable::subViewportDraw(OdGiViewportDraw*) const {}
 
 OdDbObject::OdDbObject() = default;
 
@@ -120,7 +107,7 @@ void OdDbObject::open(OdDb::OpenMode mode)
             m_stub->database->impl().noteWriteOpen(this);
         // Whatever changes now is drawn again at the next update of a view.
         if (m_stub)
-            odgsNotifyObjectChanged(m_stub);
+            DrawingRuntime::notifyObjectChanged(m_stub);
     } else if (m_openMode == OdDb::kNotOpen) {
         m_openMode = static_cast<OdInt8>(mode);
     }

@@ -7,7 +7,7 @@
 #include "DbStub.h"
 #include "DxfGroupSource.h"
 #include "DxfText.h"
-#include "entities/EntityDxfClasses.h"
+#include "EntityDxfClasses.h"
 #include "OdDbAttribute.h"
 #include "OdDbBlockReference.h"
 #include "OdDb2dPolyline.h"

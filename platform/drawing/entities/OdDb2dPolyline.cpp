@@ -3,7 +3,7 @@
 #include "DbProperty.h"
 #include "OdDbDatabase.h"
 #include "PlanarTransform.h"
-#include "entities/EntityDxf.h"
+#include "EntityDxf.h"
 
 DRX_DEFINE_ABSTRACT(OdDbVertex, OdDbEntity)
 DRX_DEFINE_DB_CLASS(OdDb2dVertex, OdDbVertex, OD_T("VERTEX"))

@@ -1,6 +1,6 @@
 #include "OdDbPolyline.h"
 
-#include "entities/EntityDxf.h"
+#include "EntityDxf.h"
 
 #include "DbProperty.h"
 #include "PlanarTransform.h"

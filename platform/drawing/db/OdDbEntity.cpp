@@ -4,8 +4,8 @@
 #include "OdDbDatabase.h"
 #include "OdDbLayerTable.h"
 #include "OdDbTables.h"
+#include "ObjectChangeNotifier.h"
 #include "OdGiSubEntityTraits.h"
-#include "OdGsModel.h"
 
 DRX_DEFINE_ABSTRACT(OdDbEntity, OdDbObject)
 DRX_DEFINE_ABSTRACT(OdDbCurve, OdDbEntity)
@@ -139,7 +139,7 @@ void OdDbEntity::highlight(bool on)
     m_entityFlags = flags;
     // Highlighting opens nothing for write, so the views learn of it here.
     if (OdDbStub* stub = id())
-        odgsNotifyObjectChanged(stub);
+        DrawingRuntime::notifyObjectChanged(stub);
 }
 
 bool OdDbEntity::isHighlighted() const

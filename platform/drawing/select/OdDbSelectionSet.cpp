@@ -1,5 +1,6 @@
 #include "OdDbSelectionSet.h"
 
+#include "BuiltInClasses.h"
 #include "GsHitTest.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbEntity.h"
@@ -14,6 +15,19 @@
 
 DRX_DEFINE_CONCRETE(OdDbSelectionSet, OdRxObject, OD_T(""))
 DRX_DEFINE_CONCRETE(OdDbSelectionSetIterator, OdRxObject, OD_T(""))
+
+namespace {
+
+void registerSelectionClasses()
+{
+    OdDbSelectionSet::desc();
+    OdDbSelectionSetIterator::desc();
+}
+
+const DrawingRuntime::LayerClasses g_selectionClasses(DrawingRuntime::ClassLayer::Selection,
+                                                      &registerSelectionClasses);
+
+} // namespace
 
 namespace {
 

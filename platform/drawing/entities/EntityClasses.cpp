@@ -1,7 +1,6 @@
 #include "BuiltInClasses.h"
 #include "EntityDxfClasses.h"
 #include "OdDb2dPolyline.h"
-
 #include "OdDb3dPolyline.h"
 #include "OdDbArc.h"
 #include "OdDbAttribute.h"
@@ -22,15 +21,22 @@
 #include "OdDbSolid.h"
 #include "OdDbTrace.h"
 #include "OdDbXline.h"
+#include "OdDbLine.h"
+#include "OdDbPoint.h"
+#include "OdDbPolyline.h"
 #include "OdDbPolyFaceMesh.h"
 #include "OdDbPolygonMesh.h"
 
 namespace DrawingRuntime {
 
+namespace {
+
 void registerEntityClasses()
 {
     // Parents first, as the registered chain needs them.
     OdRxClass* (*const records[])() = {
+        &OdDbLine::desc, &OdDbPoint::desc, &OdDbPolyline::desc, &OdDbVertex::desc, &OdDb2dVertex::desc,
+        &OdDb2dPolyline::desc,
         &OdDbCircle::desc, &OdDb3dPolylineVertex::desc, &OdDb3dPolyline::desc, &OdDbPolyFaceMeshVertex::desc,
         &OdDbFaceRecord::desc, &OdDbPolyFaceMesh::desc, &OdDbPolygonMeshVertex::desc, &OdDbPolygonMesh::desc,
         &OdDbArc::desc, &OdDbEllipse::desc, &OdDbSolid::desc, &OdDbTrace::desc, &OdDbFace::desc, &OdDbRay::desc,
@@ -44,6 +50,10 @@ void registerEntityClasses()
     for (auto record : records)
         record();
 }
+
+const LayerClasses g_entityClasses(ClassLayer::Entities, &registerEntityClasses);
+
+} // namespace
 
 } // namespace DrawingRuntime
 

@@ -1,0 +1,48 @@
+# The drawing database: objects, ids, handles, result buffers, filers, tables,
+# dictionaries, layouts, undo and the base of entities.
+set(DRAWING_DB_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DatabaseClasses.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DatabaseHeader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DatabaseHeader.h
+    ${CMAKE_CURRENT_LIST_DIR}/DatabaseImpl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DatabaseImpl.h
+    ${CMAKE_CURRENT_LIST_DIR}/DbProperty.h
+    ${CMAKE_CURRENT_LIST_DIR}/DbStub.h
+    ${CMAKE_CURRENT_LIST_DIR}/ObjectChangeNotifier.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ObjectChangeNotifier.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdCmColor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdCmColor.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbBlockTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbBlockTable.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbDatabase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbDatabase.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbDate.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbDictionary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbDictionary.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbEntity.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbEntity.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbFiler.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbFiler.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbHandle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbHandle.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbHostAppServices.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbHostAppServices.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbLayerTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbLayerTable.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbLayout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbLayout.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbObject.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbObject.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbObjectId.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbObjectId.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbObjectIterator.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbOsnapMode.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbProxy.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbProxy.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbSymbolTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbSymbolTable.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbTables.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbTables.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdResBuf.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdResBuf.h
+)

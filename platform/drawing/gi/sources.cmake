@@ -1,0 +1,31 @@
+# Graphics interfaces: what drawables draw through, the recording of their drawing
+# into display lists, text layout with Qt fonts, and the entities' drawing.
+set(DRAWING_GI_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CurveFit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CurveFit.h
+    ${CMAKE_CURRENT_LIST_DIR}/DisplayList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DisplayList.h
+    ${CMAKE_CURRENT_LIST_DIR}/EntityDrawBlocks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EntityDrawCurves.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EntityDrawHatch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EntityDrawText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GiText.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GiText.h
+    ${CMAKE_CURRENT_LIST_DIR}/HatchFill.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HatchFill.h
+    ${CMAKE_CURRENT_LIST_DIR}/MTextLayout.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MTextLayout.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiCommon.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiContextForDbDatabase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiContextForDbDatabase.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiDisplayListRecorder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiDisplayListRecorder.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiDrawableImpl.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiGeometry.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiPalette.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiSubEntityTraits.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiViewport.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiWorldDraw.h
+    ${CMAKE_CURRENT_LIST_DIR}/ProxyGraphics.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProxyGraphics.h
+)

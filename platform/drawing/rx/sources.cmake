@@ -1,0 +1,36 @@
+# Run-time classes and objects, strings, arrays, errors, modules, system services
+# and streams: the lowest layer of the drawing runtime.
+set(DRAWING_RX_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BuiltInClasses.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BuiltInClasses.h
+    ${CMAKE_CURRENT_LIST_DIR}/ClassRegistry.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ClassRegistry.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdAlloc.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdArray.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDiagnostics.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDiagnostics.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdError.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdError.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdFileStreamBuf.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdFileStreamBuf.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiDrawable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdGiDrawable.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdPlatform.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdResult.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxClass.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxClass.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxDictionary.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxDictionary.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxModule.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxModule.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxObject.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxObject.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxSystemServices.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdRxSystemServices.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdSmartPtr.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdStreamBuf.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdStreamBuf.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdString.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdString.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdVariant.h
+)
