@@ -668,13 +668,34 @@ void TestKernelGeometry::gridDrawsOneLineWithItsProperties()
 void TestKernelGeometry::nodeDrawsAPointAxisNothing()
 {
     ExDbNodePtr node = ExDbNode::createObject();
-    node->setPosition(OdGePoint3d(1, 2, 3));
+    node->setPosition(OdGePoint3d(1, 2, 0));
     RecordingDraw draw;
     QVERIFY(node->worldDraw(&draw));
     QCOMPARE(int(draw.points.size()), 1);
-    KERNEL_COMPARE_POINT(draw.points.front(), OdGePoint3d(1, 2, 3));
+    KERNEL_COMPARE_POINT(draw.points.front(), OdGePoint3d(1, 2, 0));
 
+    // In a drawing the node takes the drawing's point style: PDMODE 3 is a cross.
     OdDbDatabasePtr db = newDatabase();
+    db->setPDMODE(3);
+    db->setPDSIZE(2);
+    node->setColorIndex(3);
+    const OdDbObjectId nodeId = appendToModelSpace(db, node);
+    node = nullptr;
+    OdStaticRxObject<OdGiContextForDbDatabase> context;
+    context.setDatabase(db, false);
+    OdGiDisplayListRecorder recorder(&context);
+    OdGiDisplayList list;
+    recorder.record(OdDbObjectPtr(nodeId.safeOpenObject()).get(), list);
+    QCOMPARE(int(list.primitives.size()), 2);
+    for (const OdGiDisplayPrimitive& stroke : list.primitives) {
+        QCOMPARE(int(stroke.kind), int(OdGiDisplayPrimitive::kPolyline));
+        QCOMPARE(stroke.argb, OdUInt32(0xFF00FF00));
+        const OdGePoint3d* ends = list.pointsOf(stroke);
+        KERNEL_COMPARE_POINT(OdGePoint3d((ends[0].x + ends[1].x) / 2, (ends[0].y + ends[1].y) / 2, 0),
+                             OdGePoint3d(1, 2, 0));
+        QVERIFY(std::fabs(ends[0].distanceTo(ends[1]) - 2 * std::sqrt(2.0)) < 1e-9);
+    }
+
     ExDbAxisPtr axis = ExDbAxis::createObject();
     axis->setJ1(addLine(db, OdGePoint3d(), OdGePoint3d(1, 0, 0)));
     RecordingDraw nothing;
