@@ -8,6 +8,7 @@
 #include "OdDbDxfReader.h"
 #include "OdDbDxfWriter.h"
 #include "OdDbProxy.h"
+#include "OdRxSystemServices.h"
 #include "OdStreamBuf.h"
 #include "TestMain.h"
 
@@ -169,6 +170,7 @@ private slots:
     void refusedRecordsBecomeProxies();
     void tooManyProfilePointsRefusedByTheWriters();
     void drawingAfterARefusedLayerStillReads();
+    void programOrderGivesTheReaderTheClasses();
 };
 
 void TestKernelDxf::ezdxfSeesEveryRecordAndClass()
@@ -444,6 +446,30 @@ void TestKernelDxf::drawingAfterARefusedLayerStillReads()
     QCOMPARE(seen["layers"].toArray(), before);
     QVERIFY(before.contains(QJsonValue("Walls")));
     QVERIFY(!before.contains(QJsonValue("")));
+}
+
+// The program's order: the runtime starts, the kernel registers, drawings read
+// through the shared runtime find the kernel's classes; then the reverse.
+void TestKernelDxf::programOrderGivesTheReaderTheClasses()
+{
+    Sample s = sampleDrawing();
+    const QByteArray written = writeBytes(s.db);
+    s.db = nullptr;
+    unregisterAll();
+    OdStaticRxObject<OdPlainSystemServices> system;
+    odInitialize(&system);
+    ExGlobal::RxInit(true);
+    {
+        OdDbDatabasePtr db = readBytes(written);
+        QCOMPARE(objectOf(db, s.handles["axis"])->isA(), ExDbAxis::desc());
+        QCOMPARE(objectOf(db, s.handles["stretch"])->isA(), ExDbStretch::desc());
+        QCOMPARE(objectOf(db, s.handles["project"])->isA(), ExDbProject::desc());
+        // Not registered by the program: a proxy.
+        QCOMPARE(objectOf(db, s.handles["sphere"])->isA(), OdDbProxyEntity::desc());
+    }
+    ExGlobal::RxInit(false);
+    odUninitialize();
+    registerAll();
 }
 
 TRV_TEST_MAIN(TestKernelDxf)
