@@ -144,6 +144,7 @@ private slots:
 
     void classRecords_data();
     void classRecords();
+    void rxInitHandsTheCallbackOn();
     void registeringTwiceFailsAtTheFirstClass();
     void unregisteredClassesMakeNothing();
     void castFollowsTheRegisteredParents_data();
@@ -215,6 +216,27 @@ void TestKernelRx::classRecords()
     OdDbObjectPtr object = info.create();
     QCOMPARE(object->isA(), record);
     QVERIFY(!object->isDBRO());
+}
+
+namespace {
+void renameApplication(const OdRxClass*, OdString& appName, int)
+{
+    appName = OD_T("renamed");
+}
+} // namespace
+
+void TestKernelRx::rxInitHandsTheCallbackOn()
+{
+    QVERIFY(!ExDbWallDef::desc()->appNameCallback());
+    ExDbWallDef::rxUninit();
+    ExDbWallDef::rxInit(&renameApplication);
+    OdRxClass* record = ExDbWallDef::desc();
+    const AppNameChangeFuncPtr callback = record->appNameCallback();
+    ExDbWallDef::rxUninit();
+    ExDbWallDef::rxInit();
+    QVERIFY(callback == &renameApplication);
+    QCOMPARE(ExDbWallDef::getVersion(), 2);
+    QCOMPARE(ExDbStretch::getVersion(), 1);
 }
 
 void TestKernelRx::registeringTwiceFailsAtTheFirstClass()
