@@ -229,7 +229,10 @@ void TestKernelDxf::ezdxfSeesEveryRecordAndClass()
         if (!c[1].toString().startsWith("ExDb"))
             continue;
         const QString app = c[2].toString() == a ? "A" : (c[2].toString() == b ? "B" : c[2].toString());
-        classes << QString("%1 %2 %3 %4 %5").arg(c[0].toString(), c[1].toString(), app).arg(c[3].toInt()).arg(c[4].toInt());
+        classes << QString("%1 %2 %3 %4 %5")
+                       .arg(c[0].toString(), c[1].toString(), app)
+                       .arg(c[3].toInt())
+                       .arg(c[4].toInt());
     }
     QStringList sortedExpected = expectedClasses;
     sortedExpected.sort();
@@ -311,7 +314,8 @@ void TestKernelDxf::refusedRecordsBecomeProxies_data()
     const QByteArray common = "  5\n30\n330\n1F\n100\nAcDbEntity\n  8\n0\n";
     QTest::newRow("axis") << "  0\nEXCUSTOBJECT\n" + common + "100\nExDbEntity\n100\nExDbAxis\n 70\n1\n"
                           << "ExDbAxis";
-    QTest::newRow("axis, version 2 accepted") << "  0\nEXCUSTOBJECT\n" + common + "100\nExDbEntity\n100\nExDbAxis\n 70\n2\n"
+    QTest::newRow("axis, version 2 accepted")
+        << "  0\nEXCUSTOBJECT\n" + common + "100\nExDbEntity\n100\nExDbAxis\n 70\n2\n"
                                               << "ExDbAxis";
     QTest::newRow("axis without ExDbEntity") << "  0\nEXCUSTOBJECT\n" + common + "100\nExDbAxis\n 70\n1\n"
                                              << "";
@@ -338,7 +342,8 @@ void TestKernelDxf::refusedRecordsBecomeProxies_data()
     QTest::newRow("sphere with a point for the radius")
         << "  0\nEXSPHERE\n" + common + "100\nExDbSphere\n 70\n1\n 10\n1\n 20\n1\n 30\n1\n 10\n2\n 20\n0\n 30\n0\n"
         << "";
-    QTest::newRow("sphere without its marker") << "  0\nEXSPHERE\n" + common + " 70\n1\n 10\n1\n 20\n1\n 30\n1\n 40\n2\n"
+    QTest::newRow("sphere without its marker")
+        << "  0\nEXSPHERE\n" + common + " 70\n1\n 10\n1\n 20\n1\n 30\n1\n 40\n2\n"
                                                << "";
 }
 

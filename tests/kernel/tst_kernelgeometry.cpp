@@ -199,8 +199,9 @@ void TestKernelGeometry::sectionWithoutEdges()
 
     // An open polyline without vertices has -1 segments, one of one vertex none.
     OdDbDatabasePtr db2 = newDatabase();
-    ExDbSectionPtr two = openSection(addSection(db2, OdGePoint3d(), {addEdge(db2, addPolyline(db2, {}, false)),
-                                                                     addEdge(db2, addPolyline(db2, {{1, 1, 0}}, false))}));
+    const OdDbObjectId empty = addEdge(db2, addPolyline(db2, {}, false));
+    const OdDbObjectId single = addEdge(db2, addPolyline(db2, {{1, 1, 0}}, false));
+    ExDbSectionPtr two = openSection(addSection(db2, OdGePoint3d(), {empty, single}));
     QCOMPARE(two->getCalEdgeCount(), 2);
     QCOMPARE(two->getCalEdgeSubCount(0), -1);
     QCOMPARE(two->getCalEdgeSubCount(1), 0);
@@ -288,7 +289,8 @@ void TestKernelGeometry::matrixSetsOnlyTheTranslationOfTheSecond()
     const double expectedPlacement[4][4] = {{0, 0, 1, 1}, {1, 0, 0, 2}, {0, 1, 0, 3}, {0, 0, 0, 1}};
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c)
-            QVERIFY2(std::fabs(placement(r, c) - expectedPlacement[r][c]) < 1e-12, qPrintable(QString("%1,%2").arg(r).arg(c)));
+            QVERIFY2(std::fabs(placement(r, c) - expectedPlacement[r][c]) < 1e-12,
+                     qPrintable(QString("%1,%2").arg(r).arg(c)));
     }
     QCOMPARE(translation(0, 3), 100.0);
     QCOMPARE(translation(1, 3), 0.0);
@@ -394,7 +396,8 @@ void TestKernelGeometry::linkedToNullOrForeignSection()
     OdGePoint3d a, b;
     QCOMPARE(errorCode([&] { stretch->getCalEdge(0, length, a, b); }), int(eNotThatKindOfClass));
     // A section whose base is no point, and one whose boundary names a line.
-    const OdDbObjectId sectionId = addSection(db, OdGePoint3d(), {}, {addLine(db, OdGePoint3d(), OdGePoint3d(1, 0, 0))});
+    const OdDbObjectId lineId = addLine(db, OdGePoint3d(), OdGePoint3d(1, 0, 0));
+    const OdDbObjectId sectionId = addSection(db, OdGePoint3d(), {}, {lineId});
     stretch->setSectionId(sectionId);
     RecordingDraw boundaryLine;
     stretch->worldDraw(&boundaryLine);

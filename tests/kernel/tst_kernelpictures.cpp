@@ -233,7 +233,8 @@ void TestKernelPictures::pictures()
     if (scene == "grid-red")
         QCOMPARE(picture.red, picture.inked);
     if (scene == "sphere-gradient" && shaded)
-        QVERIFY2(picture.red > 50 && picture.green > 50, qPrintable(QString("red %1 green %2").arg(picture.red).arg(picture.green)));
+        QVERIFY2(picture.red > 50 && picture.green > 50,
+                 qPrintable(QString("red %1 green %2").arg(picture.red).arg(picture.green)));
 }
 
 TRV_TEST_MAIN(TestKernelPictures)
