@@ -410,6 +410,7 @@ void TestKernelDxf::tooManyProfilePointsRefusedByTheWriters()
         QCOMPARE(int(error.code()), 5);
         QVERIFY(error.description().toQString().contains(handle));
     }
+    QCOMPARE(file.length(), OdUInt64(0));
     // Undo and copies carry them all.
     OdDbObjectPtr copy = open->clone();
     QCOMPARE(int(ExDbStretchPtr(copy)->section().size()), ExDbStretch::kMaxFiledPoints + 1);

@@ -238,10 +238,10 @@ OdResult ExDbStretch::dwgInFields(OdDbDwgFiler* filer)
 
 void ExDbStretch::dwgOutFields(OdDbDwgFiler* filer) const
 {
-    OdDbEntity::dwgOutFields(filer);
     const bool file = !ExFiling::carriesUnfiledFields(filer);
     if (file)
         checkFiledCount();
+    OdDbEntity::dwgOutFields(filer);
     filer->wrInt16(1);
     filer->wrPoint3d(m_start);
     filer->wrPoint3d(m_end);
