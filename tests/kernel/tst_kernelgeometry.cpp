@@ -330,6 +330,8 @@ void TestKernelGeometry::meshOfOwnPointsAndOfSectionBoundary_data()
     QTest::newRow("three own points") << 0 << 6 << 2;
     QTest::newRow("closed square boundary") << 1 << 10 << 4;
     QTest::newRow("boundary with a null id and an open polyline") << 2 << 6 << 2;
+    QTest::newRow("no points (a new stretch)") << 3 << 0 << 0;
+    QTest::newRow("one point") << 4 << 2 << 0;
 }
 
 void TestKernelGeometry::meshOfOwnPointsAndOfSectionBoundary()
@@ -340,6 +342,10 @@ void TestKernelGeometry::meshOfOwnPointsAndOfSectionBoundary()
     OdDbDatabasePtr db = newDatabase();
     ExDbStretchPtr stretch = newStretch(OdGePoint3d(), OdGePoint3d(100, 0, 0), OdGeVector3d(0, 0, 1));
     stretch->setSection({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    if (kind == 3)
+        stretch->setSection({});
+    else if (kind == 4)
+        stretch->setSection({{1, 1, 0}});
     if (kind == 1) {
         const OdDbObjectId square = addPolyline(db, {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}}, true);
         stretch->setSectionId(addSection(db, OdGePoint3d(1, 1, 0), {}, {square}));
@@ -361,6 +367,13 @@ void TestKernelGeometry::meshOfOwnPointsAndOfSectionBoundary()
     // The end ring is the start ring moved along the path.
     for (int i = 0; i < n; ++i)
         KERNEL_COMPARE_POINT(shell.vertices[n + i], shell.vertices[i] + OdGeVector3d(100, 0, 0));
+    // The runtime's graphics take every such shell, the empty ones too.
+    OdStaticRxObject<OdGiContextForDbDatabase> context;
+    context.setDatabase(db, false);
+    OdGiDisplayListRecorder recorder(&context);
+    OdGiDisplayList list;
+    recorder.record(stretch.get(), list);
+    QCOMPARE(recorder.failedDrawables(), std::size_t(0));
     if (kind == 1) {
         // The square relative to the base, across the path; closed by its first point.
         KERNEL_COMPARE_POINT(shell.vertices[0], OdGePoint3d(0, 0, 0));
