@@ -160,7 +160,11 @@ double pointFigureSize(const OdDbDatabase* db)
 bool OdDbPoint::subWorldDraw(OdGiWorldDraw* wd) const
 {
     assertReadEnabled();
+    // A point made only to be drawn (as custom entities draw theirs) takes the point
+    // style of the drawing it is drawn in.
     const OdDbDatabase* db = database();
+    if (!db && wd->context())
+        db = wd->context()->database();
     const int mode = db ? db->getPDMODE() : 0;
     const int figure = mode & 7;
     if (mode == 0 || !db) {
