@@ -102,6 +102,11 @@ bool OSnapManager::snap(OdDbDatabase* db, OdGsView* view, OdGePoint3d& point, co
     m_pLastPoint = basePoint;
     m_pDb = db;
     m_worldToDevice = view->worldToDeviceMatrix();
+    const OdGePoint3d previousPoint = m_snapPoint;
+    const int previousMode = m_snapMode;
+    m_shownPoint = previousPoint;
+    m_shownMode = previousMode;
+    m_searching = true;
     // The caller's points live only for this call.
     struct Forget {
         OSnapManager& m;
@@ -109,11 +114,10 @@ bool OSnapManager::snap(OdDbDatabase* db, OdGsView* view, OdGePoint3d& point, co
         {
             m.m_pPickPoint = nullptr;
             m.m_pLastPoint = nullptr;
+            m.m_searching = false;
         }
     } forget{*this};
 
-    const OdGePoint3d previousPoint = m_snapPoint;
-    const int previousMode = m_snapMode;
     if (previousMode == 0 || !checkCandidate(previousMode, previousPoint)) {
         m_bestDist = std::numeric_limits<double>::max();
         m_snapPoint = OdGePoint3d(kNoSnap, kNoSnap, kNoSnap);
@@ -411,13 +415,14 @@ void OSnapManager::subViewportDraw(OdGiViewportDraw* draw) const
         ~GiveBack() { traits.setDrawFlags(flags); }
     } giveBack{traits, flags};
 
-    if (m_snapMode < 1 || m_snapMode > 99)
+    const int mode = m_searching ? m_shownMode : m_snapMode;
+    if (mode < 1 || mode > 99)
         return;
     traits.setColor(2);
     traits.setFillType(kOdGiFillNever);
     traits.setSelectionMarker(0);
 
-    OdGePoint3d c = worldToEye * m_snapPoint;
+    OdGePoint3d c = worldToEye * (m_searching ? m_shownPoint : m_snapPoint);
     viewport.doInversePerspective(c);
     OdGiViewportGeometry& geometry = draw->geometry();
     const auto at = [&c](double dx, double dy) { return OdGePoint3d(c.x + dx, c.y + dy, 0.0); };
@@ -435,7 +440,7 @@ void OSnapManager::subViewportDraw(OdGiViewportDraw* draw) const
         geometry.popModelTransform();
     };
     const double o = s + p;
-    switch (m_snapMode) {
+    switch (mode) {
     case OdDb::kOsModeEnd:
         closed({at(-s, -s), at(s, -s), at(s, s), at(-s, s)});
         closed({at(-o, -o), at(o, -o), at(o, o), at(-o, o)});

@@ -95,7 +95,7 @@ private:
     OdEdInputTracker* m_pTracker = nullptr;
     OdDbDatabase* m_pDb = nullptr;
     double m_bestDist = 0.0;
-    OdGePoint3d m_snapPoint;
+    OdGePoint3d m_snapPoint{1e100, 1e100, 1e100};
     int m_snapMode = 0;
     bool m_bRedraw = false;
     double m_aperture = 5.0;
@@ -103,4 +103,9 @@ private:
     OdArray<CentreRecord> m_entityCentres;
     // The view's world-to-device matrix for the length of one snap.
     OdGeMatrix3d m_worldToDevice;
+    // The marker as shown before the snap under way: the runtime draws overlays
+    // again whenever it looks at them, also while the search picks on them.
+    bool m_searching = false;
+    int m_shownMode = 0;
+    OdGePoint3d m_shownPoint;
 };
