@@ -16,7 +16,7 @@
 #include "OdDbPoint.h"
 #include "OdDbText.h"
 #include "OdDbViewport.h"
-#include "ExEditorObject.h"
+#include "Editor/ExEditorObject.h"
 #include "OdEdExceptions.h"
 #include "OdGiContextForDbDatabase.h"
 #include "OdGsDevice.h"
