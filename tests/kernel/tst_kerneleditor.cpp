@@ -250,6 +250,24 @@ private slots:
         editor.setTracker(nullptr);
     }
 
+    // Going away leaves the working set empty, and needs no database to do it.
+    void uninitializeEmptiesTheSet()
+    {
+        OdStaticRxObject<CommandContext> bare;
+        OdExEditorObject editor;
+        editor.initialize(m_screen.layout, &bare, viewKey(6));
+        editor.uninitialize();
+        QVERIFY(bare.data.empty());
+
+        OdDbSelectionSetPtr set = setOf({"line a"});
+        editor.initialize(m_screen.layout, &m_ctx, viewKey(6));
+        editor.setWorkingSSet(set);
+        editor.uninitialize();
+        QCOMPARE(set->numEntities(), 0u);
+        QVERIFY(m_ctx.arbitraryData(OD_T("OdaMfcApp Working Selection Set")).get() == set.get());
+        QVERIFY(editor.isinitial());
+    }
+
     void workingSet()
     {
         OdExEditorObject editor;

@@ -8,6 +8,7 @@
 #include "OSnapManager.h"
 #include "OdEdPointTrackerWithSnapInfo.h"
 #include "OdRxSystemServices.h"
+#include "RectFrame.h"
 #include "TestMain.h"
 
 #include <QTemporaryDir>
@@ -265,6 +266,51 @@ private slots:
         manager.snap(m_db, view(), point, nullptr);
         QCOMPARE(view()->invalidArea().normalized(), OdGsDCRect(290, 310, 690, 710));
         m_screen.layout->update();
+    }
+
+    // A tracker's drawable (here the window zoom's rubber band) offers nothing and
+    // stops nothing.
+    void passesOverTransientDrawables()
+    {
+        OdEdPointTrackerPtr frame = OdRxObjectImpl<RectFrame, OdEdPointTracker>::createObject(P(800, 600), nullptr);
+        QCOMPARE(frame->addDrawables(view()), 1);
+        frame->setValue(P(900, 700));
+        m_screen.layout->update();
+        OdStaticRxObject<OSnapManager> manager;
+        manager.setSnapModes(0x7FE);
+        OdGePoint3d point = P(851, 700);
+        manager.snap(m_db, view(), point, nullptr);
+        QCOMPARE(manager.snapMode(), 0);
+        QVERIFY(point == P(851, 700));
+        frame->removeDrawables(view());
+        m_screen.layout->update();
+    }
+
+    // A cursor no pixel can hold is refused with 309; a marker that a new view puts
+    // beyond any pixel is simply not repainted.
+    void offTheScreen()
+    {
+        OdStaticRxObject<OSnapManager> manager;
+        manager.setSnapModes(0x002);
+        OdGePoint3d far = P(1e10, 0);
+        bool refused = false;
+        try {
+            manager.snap(m_db, view(), far, nullptr);
+        } catch (const OdError& e) {
+            refused = e.code() == eOutOfRange;
+        }
+        QVERIFY(refused);
+
+        OdGePoint3d point = P(153, 150);
+        QVERIFY(manager.snap(m_db, view(), point, nullptr));
+        QCOMPARE(manager.snapMode(), 1);
+        view()->setView(P(1e6, 1e6, 1), P(1e6, 1e6), OdGeVector3d::kYAxis, 1e-6, 0.8e-6);
+        m_screen.layout->update();
+        point = P(1e6, 1e6);
+        QVERIFY(manager.snap(m_db, view(), point, nullptr));
+        QCOMPARE(manager.snapMode(), 0);
+        QVERIFY(view()->invalidArea().isNull());
+        m_screen.showUnitPerPixel();
     }
 
     void closestPointOfSegments_data()

@@ -76,8 +76,11 @@ void OdExEditorObject::initialize(OdGsDevice* device, OdDbCommandContext* contex
 
 void OdExEditorObject::uninitialize()
 {
+    // Only a set that is there is emptied: making one would need the context's
+    // database, and a view going away must not fail on what it leaves.
     if (m_pCmdCtx) {
-        if (OdDbSelectionSetPtr selection = workingSSet())
+        OdRxObjectPtr stored = m_pCmdCtx->arbitraryData(workingSelectionSetKey());
+        if (OdDbSelectionSetPtr selection = OdDbSelectionSet::cast(stored.get()))
             selection->clear();
     }
     m_pDevice.release();
