@@ -268,6 +268,65 @@ private slots:
         QVERIFY(editor.isinitial());
     }
 
+    // The hooks and switches the viewer does not call.
+    void hooksAndSwitches()
+    {
+        // A drawing of its own: a device set up on a drawing links its viewport to itself.
+        OdDbDatabasePtr db = services().readFile(OdString(m_file));
+        OdStaticRxObject<CommandContext> ctx;
+        ctx.db = db;
+        Screen small;
+        QVERIFY(small.open(db, 200, 100));
+        OdExEditorObject editor;
+        QVERIFY(!editor.OnSize(0, 300, 150));
+        QVERIFY(!editor.OnPaintFrame(0, nullptr));
+        editor.initialize(small.layout, &ctx, viewKey(9));
+        QVERIFY(editor.OnSize(0, 300, 150));
+        OdGsDCRect size;
+        small.layout->getSize(size);
+        QCOMPARE(size.width(), 300L);
+        QCOMPARE(size.height(), 150L);
+        QVERIFY(!editor.OnPaintFrame(0, nullptr));
+        QVERIFY(!editor.isOrbitOn() && !editor.OnOrbitBeginDrag(1, 1));
+        editor.turnOrbitOn(true);
+        QVERIFY(editor.OnOrbitBeginDrag(1, 1) && editor.OnOrbitEndDrag(1, 1));
+        QCOMPARE(editor.flags(), OdUInt32(OdExEditorObject::kSnapEnabled | OdExEditorObject::kOrbitEnabled));
+        QVERIFY(!editor.OnMouseMove(0, 1, 1));
+        QVERIFY(!editor.OnCtrlClick());
+        QVERIFY(editor.command(OD_T("ZOOM")).isNull());
+        QCOMPARE(editor.snapDrawable().get(), static_cast<OdGiDrawable*>(&editor.snapManager()));
+        editor.OnDestroy();
+        QVERIFY(!editor.device() && !editor.gsModel() && !editor.commandContext());
+        small.close();
+    }
+
+    // The entity centres follow their entities, and go with an entity that is gone.
+    void entityCentres()
+    {
+        OSnapManager& manager = m_editor->snapManager();
+        OSnapManager::CentreRecord circle;
+        circle.path.append(m_ids["small circle"]);
+        circle.point = P(0, 0);
+        OSnapManager::CentreRecord gone;
+        gone.path.append(m_ids["large circle"]);
+        manager.entityCentres().append(gone);
+        manager.entityCentres().append(circle);
+        {
+            OdDbEntityPtr large = m_ids["large circle"].safeOpenObject(OdDb::kForWrite);
+            large->erase();
+        }
+        m_editor->Recalc_Entity_centers();
+        {
+            OdDbEntityPtr large = m_ids["large circle"].safeOpenObject(OdDb::kForWrite, true);
+            large->erase(false);
+        }
+        QCOMPARE(manager.entityCentres().size(), 1u);
+        QVERIFY(manager.entityCentres()[0].point == P(300, 100));
+        m_editor->resetSnapManager();
+        QVERIFY(manager.entityCentres().isEmpty());
+        QVERIFY(manager.centres().isEmpty());
+    }
+
     void workingSet()
     {
         OdExEditorObject editor;
