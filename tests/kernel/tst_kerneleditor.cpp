@@ -139,6 +139,7 @@ private slots:
         services().pickAdd = 1;
         m_editor->setSnapModes(true, 6);
         m_editor->setTracker(nullptr);
+        m_ctx.io.probe = [this] { return m_editor->isSnapOn(); };
     }
 
     void cleanupTestCase()
@@ -183,19 +184,28 @@ private slots:
         OdGsDevicePtr plain = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get())
                                   ->createBitmapDevice();
         OdExEditorObject editor;
+        editor.initialize(m_screen.layout, &m_ctx, viewKey(2));
+        OdGsModel* model = editor.gsModel();
+        QVERIFY(model);
+        OdStaticRxObject<CommandContext> other;
         bool thrown = false;
         try {
-            editor.initialize(plain, &m_ctx, viewKey(2));
+            editor.initialize(plain, &other, viewKey(3));
         } catch (const OdError_NotThatKindOfClass& e) {
             thrown = true;
             QCOMPARE(e.expectedClass(), OdGsLayoutHelper::desc());
         }
         QVERIFY(thrown);
         QVERIFY(editor.isinitial());
-        QVERIFY(!editor.device());
-        QVERIFY(!editor.commandContext());
-        QVERIFY(!editor.GetView());
-        QVERIFY(!editor.gsModel());
+        QCOMPARE(editor.device(), m_screen.layout.get());
+        QCOMPARE(editor.commandContext(), static_cast<OdDbCommandContext*>(&m_ctx));
+        QCOMPARE(editor.GetView(), viewKey(2));
+        QCOMPARE(editor.gsModel(), model);
+
+        OdExEditorObject fresh;
+        QVERIFY_EXCEPTION_THROWN(fresh.initialize(plain, &m_ctx, viewKey(3)), OdError_NotThatKindOfClass);
+        QVERIFY(fresh.isinitial());
+        QVERIFY(!fresh.device() && !fresh.commandContext() && !fresh.GetView() && !fresh.gsModel());
     }
 
     // Without a device or a context every operation answers neutrally.
@@ -427,6 +437,7 @@ private slots:
         QVERIFY(call.prompt.isEmpty() && call.keywords.isEmpty() && !call.tracker);
         QVERIFY(near(call.lastPoint, P(75, 75), 1.0));
         QVERIFY(m_ctx.io.pickfirstCleared);
+        QVERIFY(!call.probed); // picking never snaps
         OdDbSelectionSetPtr after = m_editor->workingSSet();
         QCOMPARE(after->isMember(m_ids["line a"]), selectedAfter);
         QCOMPARE(after->numEntities(), selectedAfter ? 1u : 0u);
