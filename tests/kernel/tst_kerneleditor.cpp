@@ -337,6 +337,19 @@ private slots:
         QVERIFY(manager.centres().isEmpty());
     }
 
+    // An editor that goes while its snap engine is still drawn takes it out of the view.
+    void goesWhileSnapping()
+    {
+        const std::size_t drawables = view()->drawables().size();
+        auto editor = std::make_unique<OdExEditorObject>();
+        editor->initialize(m_screen.layout, &m_ctx, viewKey(12));
+        editor->initSnapping(view(), nullptr);
+        QCOMPARE(view()->drawables().size(), drawables + 1);
+        editor.reset();
+        QCOMPARE(view()->drawables().size(), drawables);
+        m_screen.layout->update();
+    }
+
     void workingSet()
     {
         OdExEditorObject editor;
