@@ -126,6 +126,46 @@ bool brokenExchange(const QNetworkReply& reply)
     return false;
 }
 
+// A request body that lets Qt read only as far as the caller has allowed: each Proceed
+// opens it by so many bytes more, so that a post goes out in the caller's steps.
+class GatedBody : public QIODevice {
+public:
+    explicit GatedBody(const QByteArray& data)
+        : mData(data)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return mAllowed - mPosition; }
+    bool atEnd() const override { return mPosition >= mData.size(); }
+    std::int64_t total() const { return mData.size(); }
+    std::int64_t allowed() const { return mAllowed; }
+
+    void allow(std::int64_t bytes)
+    {
+        mAllowed = std::min<qint64>(mData.size(), mAllowed + bytes);
+        emit readyRead();
+    }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min(max, mAllowed - mPosition);
+        if (n <= 0)
+            return 0;
+        std::copy(mData.constData() + mPosition, mData.constData() + mPosition + n, data);
+        mPosition += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray mData;
+    qint64 mAllowed = 0;
+    qint64 mPosition = 0;
+};
+
 } // namespace
 
 namespace detail {
@@ -153,6 +193,7 @@ struct Exchange {
     QByteArray verb;
     QString url;
     QByteArray body;
+    std::unique_ptr<GatedBody> gate;   // a post's body, opened step by step
     std::int64_t uploaded = 0;
     std::int64_t bodyRead = 0;
     bool lengthChecked = false;
@@ -250,8 +291,13 @@ struct Exchange {
             reply = manager->get(request);
         else if (verb == "DELETE")
             reply = manager->deleteResource(request);
-        else
-            reply = manager->post(request, body);
+        else {
+            // Streamed as the gate opens, never buffered first: that needs the length.
+            gate = std::make_unique<GatedBody>(body);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            reply = manager->post(request, gate.get());
+        }
         // Qt reads ahead only this far: a large body waits in the network, not in memory.
         reply->setReadBufferSize(1024 * 1024);
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
@@ -475,17 +521,17 @@ std::unique_ptr<CHttpResponseT> CHttpClientT::Proceed(std::uint32_t bytes)
     try {
         if (mLink->cancelled)
             ex.fail(QStringLiteral("the request was cancelled"));
-        if (!ex.reply) {
+        if (!ex.reply)
             ex.launch(mHeaders);
-        } else {
+        else
             ex.checkUsable();
-            const std::int64_t before = ex.uploaded;
-            ex.waitUntil([&ex, before] { return ex.uploaded > before || ex.hasStatus(); });
+        if (ex.gate->allowed() < ex.gate->total()) {
+            ex.gate->allow(bytes);
+            const std::int64_t target = ex.gate->allowed();
+            ex.waitUntil([&ex, target] { return ex.uploaded >= target || ex.hasStatus(); });
         }
         ex.failIfBroken();
-        // Qt sends the body at its own pace; the count reports what it has sent.
-        mStat.sent = std::min<std::int64_t>(mStat.total, ex.uploaded);
-        (void)bytes;
+        mStat.sent = std::min<std::int64_t>(ex.gate->allowed(), ex.uploaded);
         if (mStat.sent < mStat.total && !ex.hasStatus() && !ex.reply->isFinished())
             return nullptr;
         ex.awaitHeaders();

@@ -231,7 +231,8 @@ private slots:
     void postWithRawJsonBody()
     {
         serve("POST", "/document/api/", 200, "{\"code\":0}");
-        const QString json = QString::fromUtf8("{\"description\":\"\\u6279\\u6ce8 a&b=c\",\"rev\":\"1\"}");
+        const QString json = QString::fromUtf8("{\"base64\":\"") + QString(5000, QLatin1Char('Q'))
+            + QString::fromUtf8("\",\"description\":\"\\u6279\\u6ce8 a&b=c\",\"rev\":\"1\"}");
         CHttpClientT client;
         client.SetUseUtf8(true);
         client.SetHeader("Content-Type", "application/json");
@@ -243,13 +244,18 @@ private slots:
         QCOMPARE(stat.total, std::int64_t(json.toUtf8().size() + 1));
         QCOMPARE(stat.sent, std::int64_t(0));
         std::unique_ptr<CHttpResponseT> response;
-        for (int steps = 0; !response; ++steps) {
+        int steps = 0;
+        for (; !response; ++steps) {
             QVERIFY(steps < 10000);
             client.Query(stat);
+            const std::int64_t before = stat.sent;
             response = client.Proceed(1024);
+            client.Query(stat);
+            QVERIFY(stat.sent - before <= 1024);   // a step sends at most what it was given
         }
         client.Query(stat);
         QCOMPARE(stat.sent, stat.total);
+        QVERIFY(steps >= stat.total / 1024);
         QCOMPARE(readAll(*response), QByteArray("{\"code\":0}"));
 
         const RecordedRequest r = lastRequest();
