@@ -618,9 +618,8 @@ Reply LocalService::Impl::route(Call& call)
     if (at(0, "workspace") && s.size() == 5 && at(2, "file") && at(3, "id"))
         return routeViewcode(call);
     auto viewerCall = [&] {
-        return viewer::Request{call.method,         call.req->path,  &call.segments,
-                               &call.query,         &call.body,      bearerUser(call),
-                               call.upload.fields["fileName"]};
+        return viewer::Request{call.method, call.req->path, &call.segments, &call.query, &call.body,
+                               bearerUser(call), call.upload.fields["fileName"]};
     };
     // The view-token address before the markups' "/document/api/{ws}/...".
     if (viewer::isViewerAddress(s))

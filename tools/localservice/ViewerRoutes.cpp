@@ -92,16 +92,21 @@ QVector<QPair<QString, QString>> viewsOf(ServiceState& state, const QString& fil
 
 // The file's revision: 1 for the content it has when first asked, one more whenever its
 // content has changed since.
-int revisionOf(ServiceState& state, const NodeRecord& file)
+int revisionOf(ServiceState& state, const NodeRecord& file, bool* changed = nullptr)
 {
     ViewerFileRecord& f = state.viewerFiles[file.id];
+    bool counted = true;
     if (f.revision == 0) {
         f.revision = 1;
         f.contentBlob = file.blob;
     } else if (f.contentBlob != file.blob) {
         ++f.revision;
         f.contentBlob = file.blob;
+    } else {
+        counted = false;
     }
+    if (changed)
+        *changed = *changed || counted;
     return f.revision;
 }
 
@@ -420,32 +425,31 @@ Reply aroundFileRoute(ServiceState& state, const Request& r, const std::function
                       const std::function<void()>& persist)
 {
     const bool upload = r.method == "POST" && http::hasItem(*r.query, "upload");
+    bool changed = false;
     if (upload && !r.uploadFileName.empty()) {
-        // The files the upload may replace get their revision counted before, so that
-        // the new content counts as the next one.
+        // A file the upload may replace has its revision counted first, so that the new
+        // content counts as the next one. A new file needs nothing: it starts at 1.
         const QString name = QString::fromUtf8(QByteArray::fromStdString(r.uploadFileName));
         for (auto& n : state.nodes) {
             if (!n.second.folder && n.second.name == name)
-                revisionOf(state, n.second);
+                revisionOf(state, n.second, &changed);
         }
     }
     Reply reply = fileRoute();
-    if (reply.status < 200 || reply.status > 299 || reply.file)
-        return reply;
     const bool meta = r.method == "GET" && http::hasItem(*r.query, "meta");
-    if (!upload && !meta)
-        return reply;
-    QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
-    const QString id = upload ? body.value("id").toString() : body.value("data").toObject().value("id").toString();
-    NodeRecord* file = fileNode(state, id);
-    if (!file)
-        return reply;
-    const int revision = revisionOf(state, *file);
-    persist();
-    if (meta) {
-        body.insert("meta", QJsonObject{{"revisionNumber", revision}});
-        reply.body = jsonText(body);
+    if (reply.status >= 200 && reply.status <= 299 && !reply.file && (upload || meta)) {
+        QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(reply.body)).object();
+        const QString id = upload ? body.value("id").toString() : body.value("data").toObject().value("id").toString();
+        const NodeRecord* file = fileNode(state, id);
+        if (file && meta) {
+            body.insert("meta", QJsonObject{{"revisionNumber", revisionOf(state, *file, &changed)}});
+            reply.body = jsonText(body);
+        } else if (file && state.viewerFiles.count(file->id)) {
+            revisionOf(state, *file, &changed);
+        }
     }
+    if (changed)
+        persist();
     return reply;
 }
 
