@@ -372,7 +372,10 @@ std::uint32_t CHttpResponseT::ReadContent(std::uint8_t* buffer, std::uint32_t ma
             ex.failIfBroken();
             bool known = false;
             const qint64 announced = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            if (known && announced != ex.bodyRead && ex.verb != "HEAD")
+            // Qt unpacks a compressed body, whose announced length is the packed one.
+            const bool packed = reply.hasRawHeader("Content-Encoding")
+                && reply.rawHeader("Content-Encoding").trimmed().toLower() != "identity";
+            if (known && !packed && announced != ex.bodyRead)
                 ex.fail(QStringLiteral("the answer of %1 ended after %2 of %3 bytes").arg(ex.url).arg(ex.bodyRead).arg(announced));
             return 0;
         }
