@@ -1,0 +1,4 @@
+#include "KernelSeam.h"
+
+// The kernel library has no classes to register yet.
+void sketvonKernelRxInit(bool) {}
