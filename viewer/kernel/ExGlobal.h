@@ -1,0 +1,39 @@
+#pragma once
+
+// The kernel's global operations: registering its classes with the drawing runtime,
+// and finding or making a drawing's project dictionary, project and layers.
+
+#include "ExDbProject.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+
+#include <map>
+
+class ExGlobal {
+public:
+    ExGlobal() = delete;
+
+    // True registers, false unregisters, the ten classes the program uses, in one
+    // order both ways. A second registration throws OdError 313 from ExDbObject, an
+    // unregistration without one OdError 255.
+    static void RxInit(bool init);
+
+    // The project dictionary ("SketvonProjectDic" in the named objects), made when
+    // missing. OdError_NotThatKindOfClass when either is no dictionary.
+    static OdDbObjectId _GetNamedDictionaryId(OdDbDatabase* database);
+    // The named objects dictionary, open for read, the project dictionary made sure of.
+    static OdDbDictionaryPtr _GetDictionary(OdDbDatabase* database);
+    // The database's project ("SketvonProject"), made when missing.
+    static OdDbObjectId _CreateProject(OdDbDatabase* database);
+    // The database's project, open for read.
+    static ExDbProjectPtr _GetProject(OdDbDatabase* database);
+    // The layer of a layer type, made when missing. The types carry no name, and the
+    // runtime refuses a nameless layer: a new one ends in OdError(eInvalidInput) with
+    // nothing added.
+    static OdDbObjectId addLayer(OdDbDatabase* database, int layerType);
+
+    // The projects made in this process by database. Keyed by the database's address
+    // and holding the project's handle, never its id: a database made later at the
+    // same address resolves the handle in itself and is checked before use.
+    static std::map<const OdDbDatabase*, OdDbHandle> _mapDatabase2Project;
+};
