@@ -151,6 +151,7 @@ private slots:
         QCOMPARE(report.value("exitCode").toInt(), exitCode);
         QCOMPARE(report.value("started").toBool(), exitCode == 0);
         QCOMPARE(toStrings(report.value("commandsAfterExit")), QStringList());
+        QVERIFY(!report.value("kernelClassesAfterExit").toBool());
         QStringList boxes;
         for (const QJsonValue& value : report.value("boxes").toArray())
             boxes << value.toObject().value("text").toString() + "|" + value.toObject().value("caption").toString();
@@ -178,6 +179,7 @@ private slots:
         QCOMPARE(documents.at(0).toObject().value("path").toString(), resolve(expectedPath));
         QVERIFY(documents.at(0).toObject().value("hasDatabase").toBool());
         QCOMPARE(toStrings(report.value("commandsAfterStart")), kCommandOrder);
+        QVERIFY(report.value("kernelClassesAfterStart").toBool());
         const QString folder = QFileInfo(QStringLiteral(SKETVON_PROGRAM)).absolutePath() + QLatin1Char('/');
         QCOMPARE(report.value("programFolder").toString(), folder);
         QCOMPARE(report.value("importerDir").toString(), folder + QStringLiteral("dwgimport"));

@@ -5,8 +5,8 @@
 #include "ContextMenus.h"
 #include "DocumentManager.h"
 #include "DocumentTemplate.h"
+#include "ExGlobal.h"
 #include "IDesktopPlatform.h"
-#include "KernelSeam.h"
 #include "MainFrm.h"
 #include "OdDbDxfReader.h"
 #include "OdEdCommandStack.h"
@@ -123,10 +123,16 @@ bool CSketvonApp::InitInstance()
 
     setMainFrame(new CMainFrame);
 
-    RegisterCommands(false);
-    m_commandsRegistered = true;
-    sketvonKernelRxInit(true);
-    m_kernelStarted = true;
+    try {
+        // Marked first: the end removes whatever part of them got in.
+        m_commandsRegistered = true;
+        RegisterCommands(false);
+        ExGlobal::RxInit(true);
+        m_kernelStarted = true;
+    } catch (const OdError& error) {
+        Frame::FrameMessageBox::show(nullptr, error.description().toQString());
+        return false;
+    }
 
     m_launchInfo.fill(m_launchArguments, m_token);
     m_token.clear();
@@ -155,7 +161,7 @@ int CSketvonApp::ExitInstance()
         m_commandsRegistered = false;
     }
     if (m_kernelStarted) {
-        sketvonKernelRxInit(false);
+        ExGlobal::RxInit(false);
         m_kernelStarted = false;
     }
     if (m_runtimeStarted) {

@@ -5,6 +5,7 @@
 #include "LaunchArguments.h"
 #include "OdDbDxfReader.h"
 #include "OdEdCommandStack.h"
+#include "OdRxClass.h"
 #include "SketvonApp.h"
 #include "SketvonCommands.h"
 #include "SketvonDoc.h"
@@ -76,6 +77,7 @@ void StartReport::afterStart()
     }
     m_report.insert("documents", documents);
     m_report.insert("commandsAfterStart", sketvonCommandsOnStack());
+    m_report.insert("kernelClassesAfterStart", odrxFindClass(OD_T("ExDbProject")) != nullptr);
     m_report.insert("importerDir", odDbDwgImportSettings().importerDir.toQString());
     m_report.insert("programFolder", m_app.GetExeDir());
     m_report.insert("tokenInEnvironment", qEnvironmentVariableIsSet(kAccessTokenVariable));
@@ -99,6 +101,7 @@ void StartReport::finish(int exitCode)
         boxes.append(QJsonObject{{"text", box.text}, {"caption", box.caption}});
     m_report.insert("boxes", boxes);
     m_report.insert("commandsAfterExit", sketvonCommandsOnStack());
+    m_report.insert("kernelClassesAfterExit", odrxFindClass(OD_T("ExDbProject")) != nullptr);
     m_report.insert("exitCode", exitCode);
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(m_report).toJson()) < 0 || !file.commit())
