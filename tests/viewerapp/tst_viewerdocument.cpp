@@ -20,9 +20,16 @@
 #include "SketvonCommands.h"
 #include "SketvonDoc.h"
 #include "TestMain.h"
+#include "AboutDlg.h"
+#include "ContextMenus.h"
+#include "StringConvert.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/StringTable.h"
 
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -223,6 +230,90 @@ private slots:
         QVERIFY(document->database());
         document->onCloseDocument();
         QVERIFY(!app().GetCompareDoc(2));
+    }
+
+    void startWiring()
+    {
+        QVERIFY(app().GetExeDir().endsWith(QLatin1Char('/')));
+        QCOMPARE(app().profile().recentFileCount(), 4);
+        QCOMPARE(app().contextMenus().menuId(Frame::StringTable::text(306)), 119);
+        QCOMPARE(app().contextMenus().menuId(Frame::StringTable::text(305)), 174);
+        QVERIFY(qobject_cast<CMainFrame*>(app().mainFrame()));
+        QVERIFY(app().mainFrame()->windowState() & Qt::WindowMaximized);
+        QVERIFY(app().mainFrame()->acceptDrops());
+        QCOMPARE(app().GetLaunchInfo()->rev(), QStringLiteral("-1"));
+    }
+
+    void textsConvertWhole()
+    {
+        const QString latin(300, QLatin1Char('x'));
+        QCOMPARE(OdStringToCString(OdString(latin)), latin);
+        const QString chinese = QStringLiteral("图纸标注文字测试一二三四五六七八九十百千万");
+        QCOMPARE(OdStringToCString(OdString(chinese)), chinese);
+    }
+
+    void droppedDrawingOpens()
+    {
+        const QString path = writeFixture(QStringLiteral("dropped.dxf"));
+        const int before = app().documentManager().count();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the frame: the application's delivery of drops needs a drag in progress.
+        static_cast<QObject*>(app().mainFrame())->event(&drop);
+        QCOMPARE(app().documentManager().count(), before + 1);
+        Frame::DocumentBase* document = app().documentManager().findByPath(path);
+        QVERIFY(document);
+        // Opened again from the recent files, the open document is activated instead.
+        QCOMPARE(app().profile().recentFiles().value(0), path);
+        QVERIFY(app().routeCommand(Frame::FrameApplication::FirstRecentFileCommand));
+        QCOMPARE(app().documentManager().count(), before + 1);
+        document->onCloseDocument();
+    }
+
+    void openCommandOpensTheChosenFile()
+    {
+        const QString path = writeFixture(QStringLiteral("chosen.dxf"));
+        QStringList filters;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            filters = dialog->nameFilters();
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        });
+        QVERIFY(app().routeCommand(CSketvonApp::OpenCommand));
+        QCOMPARE(filters.size(), 3);
+        Frame::DocumentBase* document = app().documentManager().findByPath(path);
+        QVERIFY(document);
+        document->onCloseDocument();
+    }
+
+    void aboutShowsNameAndVersion()
+    {
+        QString product;
+        QString version;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            product = dialog->findChild<QLabel*>(QStringLiteral("productLabel"))->text();
+            version = dialog->findChild<QLabel*>(QStringLiteral("versionLabel"))->text();
+            dialog->accept();
+        });
+        QVERIFY(app().routeCommand(CSketvonApp::AboutCommand));
+        QCOMPARE(product, QStringLiteral("Corvela看图"));
+        QVERIFY2(version.contains(QLatin1String(SKETVON_VERSION)), qPrintable(version));
+    }
+
+    void helpWithoutAPageSaysSo()
+    {
+        // The test program's folder has no help page (the viewer's has).
+        QVERIFY(app().helpPath().isEmpty());
+        MessageBoxRecorder boxes;
+        QVERIFY(app().routeCommand(CSketvonApp::HelpCommand));
+        QCOMPARE(boxes.boxes().size(), std::size_t(1));
     }
 
     void openFilter()

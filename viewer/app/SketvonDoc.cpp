@@ -14,6 +14,7 @@
 #include "OdError.h"
 #include "SketvonApp.h"
 #include "SketvonView.h"
+#include "StringConvert.h"
 #include "dialogs/MessageBox.h"
 
 #include <QFileInfo>
@@ -189,7 +190,7 @@ void CSketvonDoc::buildLayoutIds()
         OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject(OdDb::kForWrite).get());
         if (layout.isNull() || layout->getBlockTableRecordId() != modelSpace)
             continue;
-        if (launch->viewIdByName.contains(layout->getLayoutName().toQString().toLower())) {
+        if (launch->viewIdByName.contains(OdStringToCString(layout->getLayoutName()).toLower())) {
             layout->setPSLTSCALE(true);
             modelLayout = it->objectId();
             break;
@@ -204,7 +205,7 @@ void CSketvonDoc::buildLayoutIds()
         if (layout.isNull() || layout->getBlockTableRecordId() == modelSpace)
             continue;
         layout->setPSLTSCALE(true);
-        if (launch->viewIdByName.contains(layout->getLayoutName().toQString().toLower()))
+        if (launch->viewIdByName.contains(OdStringToCString(layout->getLayoutName()).toLower()))
             m_layoutIds.append(it->objectId());
     }
 }
