@@ -5,7 +5,8 @@
 // mixed entities (200,000 by default). Three figures per file, each the median of the
 // repeats: the plain read (plain stream, plain host services), the read through the
 // viewer's services (ExHostAppServices::readFile, mapped read stream, progress meter),
-// and the whole document open (CSketvonDoc: read, styles, symbols, frame and view).
+// and the whole document open (CSketvonDoc: read, styles, symbols, frame and view),
+// run in turn after a warm-up round.
 // The figures go to the standard error; the meter's lines to the standard output.
 // Run it from a Release build without sanitizers.
 
@@ -32,17 +33,27 @@
 
 namespace {
 
-double medianSeconds(int repeats, const std::function<void()>& run)
+// Runs the ways in turn, `repeats` rounds (a warm-up round first), so that no way
+// alone profits from a warm cache or suffers from a busy moment; the medians.
+std::vector<double> interleavedMedians(int repeats, const std::vector<std::function<void()>>& ways)
 {
-    std::vector<double> times;
+    for (const auto& way : ways)
+        way();
+    std::vector<std::vector<double>> times(ways.size());
     for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.push_back(timer.nsecsElapsed() / 1e9);
+        for (std::size_t w = 0; w < ways.size(); ++w) {
+            QElapsedTimer timer;
+            timer.start();
+            ways[w]();
+            times[w].push_back(timer.nsecsElapsed() / 1e9);
+        }
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::vector<double> medians;
+    for (std::vector<double>& list : times) {
+        std::sort(list.begin(), list.end());
+        medians.push_back(list[list.size() / 2]);
+    }
+    return medians;
 }
 
 } // namespace
@@ -101,21 +112,24 @@ int main(int argc, char** argv)
             continue;
         }
         try {
-            const double plain = medianSeconds(repeats, [&] {
-                OdStreamBufPtr stream = plainSystem.createFile(OdString(file), OdSys::kFileRead, OdSys::kShareDenyNo,
-                                                               OdSys::kOpenExisting);
-                OdDbDatabasePtr db = plainHost.readFile(stream.get());
-            });
-            const double services = medianSeconds(repeats, [&] {
-                OdDbDatabasePtr db = app.readFile(OdString(file), true, false, OdSys::kShareDenyNo);
-            });
-            const double document = medianSeconds(repeats, [&] {
-                Frame::DocumentBase* opened = app.openDocumentFile(file);
-                if (!opened)
-                    throw OdError(OdString("the document did not open"));
-                opened->onCloseDocument();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            });
+            const std::vector<double> medians = interleavedMedians(
+                repeats,
+                {[&] {
+                     OdStreamBufPtr stream = plainSystem.createFile(OdString(file), OdSys::kFileRead,
+                                                                    OdSys::kShareDenyNo, OdSys::kOpenExisting);
+                     OdDbDatabasePtr db = plainHost.readFile(stream.get());
+                 },
+                 [&] { OdDbDatabasePtr db = app.readFile(OdString(file), true, false, OdSys::kShareDenyNo); },
+                 [&] {
+                     Frame::DocumentBase* opened = app.openDocumentFile(file);
+                     if (!opened)
+                         throw OdError(OdString("the document did not open"));
+                     opened->onCloseDocument();
+                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                 }});
+            const double plain = medians[0];
+            const double services = medians[1];
+            const double document = medians[2];
             std::fprintf(stderr, "%-28s %12.3f %12.3f %+7.1f%% %12.3f %+7.1f%%\n",
                          qPrintable(QFileInfo(file).fileName()), plain, services, (services / plain - 1.0) * 100.0,
                          document, (document / plain - 1.0) * 100.0);
