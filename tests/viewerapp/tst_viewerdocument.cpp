@@ -15,6 +15,7 @@
 #include "OdDbTables.h"
 #include "OdDbText.h"
 #include "OdEdCommandStack.h"
+#include "OdEdExceptions.h"
 #include "OdError.h"
 #include "SketvonApp.h"
 #include "SketvonCommands.h"
@@ -522,6 +523,20 @@ private slots:
         QVERIFY(!document->isBusy());
         QVERIFY(document->ExecuteCommand(QStringLiteral("ZoomWin"), false));
         document->onCloseDocument();
+    }
+
+    void executorWithoutAView()
+    {
+        CSketvonDoc document;
+        QVERIFY(document.onNewDocument());
+        QVERIFY(!document.GetView());
+        QVERIFY(document.ExecuteCommand(QStringLiteral("ZoomWin")));
+        QVERIFY(!document.ExecuteCommand(QStringLiteral("ViewerTestOdError")));
+        QVERIFY(document.ExecuteCommand(QStringLiteral("NoSuchCommand")));
+        document.putString(OdString());
+        document.putError(OdString());
+        QVERIFY_EXCEPTION_THROWN(document.getString(OdString("Prompt: ")), OdEdCancel);
+        QVERIFY_EXCEPTION_THROWN(document.getPoint(OdString("Point: ")), OdEdCancel);
     }
 
     void busyDocumentKeepsItsFrame()
