@@ -238,6 +238,9 @@ private slots:
         QCOMPARE(description.toQString(), QStringLiteral("Can't open file: ") + path);
         OdSmartPtr<OdWrFileBuf> writer = OdRxObjectImpl<OdWrFileBuf>::createObject();
         QCOMPARE(codeOf([&] { writer->open(OdString(path), 0x40, OdSys::kFileRead, 3); }), eCantOpenFile);
+        // A folder is no file.
+        QCOMPARE(codeOf([&] { stream->open(OdString(m_dir.path()), 0x40, OdSys::kFileRead, 3); }), eCantOpenFile);
+        QVERIFY(!stream->isOpen());
     }
 
     void creation_data()

@@ -119,6 +119,13 @@ void OdBaseFileBuf::open(const OdString& fileName, OdUInt32 shareMode, OdUInt32 
             fd = ::open(path.constData(), flags, 0666);
         } while (fd < 0 && errno == EINTR);
         error = errno;
+        // A folder opens for reading on POSIX, but it is no file to read.
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            error = EISDIR;
+        }
     }
     if (fd < 0) {
         OdTrace(OD_T("open() can't open file, GetLastError = %x\n"), static_cast<unsigned>(error));

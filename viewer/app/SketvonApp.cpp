@@ -148,6 +148,7 @@ bool CSketvonApp::InitInstance()
 
     mainFrame()->showMaximized();
     m_startFailed = false;
+    m_started = true;
     return true;
 }
 

@@ -50,6 +50,8 @@ public:
     QString helpPath() const;
 
     bool startFailed() const { return m_startFailed; }
+    // True once the start sequence has succeeded.
+    bool isStarted() const { return m_started; }
     // True from the end sequence on: documents closing then end nothing more.
     bool isExiting() const { return m_exiting; }
 
@@ -72,5 +74,6 @@ private:
     bool m_commandsRegistered = false;
     bool m_kernelStarted = false;
     bool m_startFailed = false;
+    bool m_started = false;
     bool m_exiting = false;
 };

@@ -50,6 +50,11 @@ StartReport::~StartReport() = default;
 
 void StartReport::afterStart()
 {
+    // The start may run event loops of its own: the report waits for its end.
+    if (!m_app.isStarted()) {
+        QTimer::singleShot(10, &m_app, [this] { afterStart(); });
+        return;
+    }
     CLaunchInfo* launch = m_app.GetLaunchInfo();
     QJsonObject record{
         {"localPath", launch->localPath},
