@@ -3,7 +3,8 @@
 //   bench_transfer [big MiB=1024] [small files=1000] [small KiB=64]
 // Downloads of many small files from a real web server (nginx on loopback, TLS, keep-alive),
 // the queue against curl --parallel --parallel-max 5, each round's files checked by SHA-256:
-//   bench_transfer nginx [rounds=3] [files:KiB ...]    (default rows 1000:64 10000:4)
+//   bench_transfer nginx [rounds=3] [files:KiB ...] [persist]   (default rows 1000:64 10000:4)
+// With persist the queue is the user's visible one, whose items go to the transfer table.
 // nginx takes no multipart uploads as the service does: uploads are measured against the
 // local service only. BENCH_CLIENT_PREFIX, when set, is a command the client runs under
 // (for instance "valgrind --tool=callgrind"), for profiling.
@@ -84,7 +85,12 @@ int runClient(const QString& jobFile)
     if (!file.open(QIODevice::ReadOnly))
         return 2;
     const QJsonObject job = QJsonDocument::fromJson(file.readAll()).object();
-    BFileTransferManager queue(false);
+    // The user's visible queue keeps its items in the transfer table; the others do not.
+    const bool persist = job.value(QStringLiteral("persist")).toBool();
+    std::unique_ptr<BFileTransferManager> owned = persist
+        ? std::make_unique<BFileTransferManager>(QStringLiteral("bench-user"), true)
+        : std::make_unique<BFileTransferManager>(false);
+    BFileTransferManager& queue = *owned;
     queue.setAccessToken(job.value(QStringLiteral("token")).toString());
 
     QElapsedTimer timer;
@@ -113,12 +119,13 @@ int runClient(const QString& jobFile)
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
-        bool busy = false;
-        for (MFileTransferItem* item : queue.getUnfinishedItems())
-            busy = busy || item->getStatus() == MFileTransferItem::StatusQueued
-                || item->getStatus() == MFileTransferItem::StatusRunning;
-        if (!busy)
-            loop.quit();
+        // Running items stand first in the list: the walk usually stops at once.
+        for (MFileTransferItem* item : queue.getUnfinishedItems()) {
+            if (item->getStatus() == MFileTransferItem::StatusQueued
+                || item->getStatus() == MFileTransferItem::StatusRunning)
+                return;
+        }
+        loop.quit();
     });
     poll.start(5);
     loop.exec();
@@ -165,7 +172,8 @@ ClientRun Bench::client(const QJsonObject& job)
     file.close();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList command = QString::fromLocal8Bit(qgetenv("BENCH_CLIENT_PREFIX")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList command =
+        QString::fromLocal8Bit(qgetenv("BENCH_CLIENT_PREFIX")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     command << QCoreApplication::applicationFilePath() << QStringLiteral("--client") << jobFile;
     process.start(command.takeFirst(), command);
     process.waitForFinished(-1);
@@ -335,7 +343,7 @@ QString spread(const std::vector<double>& values, const char* format)
     return QString::asprintf(format, *low) + QLatin1Char('-') + QString::asprintf(format, *high);
 }
 
-int runNginx(int rounds, const QList<Row>& rows)
+int runNginx(int rounds, const QList<Row>& rows, bool persist)
 {
     Bench bench;
     if (!bench.dir.isValid())
@@ -361,9 +369,10 @@ int runNginx(int rounds, const QList<Row>& rows)
     QDir().mkpath(files);
     const QString base = QStringLiteral("https://") + nginx.hostAndPort() + QStringLiteral("/document/api/id/file/");
 
-    std::printf("nginx %s on %s, TLS, keep-alive; %d rounds; curl --parallel --parallel-max 5 against the queue's "
+    std::printf("nginx %s on %s, TLS, keep-alive; %d rounds; curl --parallel --parallel-max 5 against the %s queue's "
                 "5 workers\n",
-                qPrintable(NginxServer::program()), qPrintable(nginx.hostAndPort()), rounds);
+                qPrintable(NginxServer::program()), qPrintable(nginx.hostAndPort()), rounds,
+                persist ? "persisted" : "unpersisted");
     std::fflush(stdout);
     bool allOk = true;
     for (const Row& row : rows) {
@@ -395,7 +404,8 @@ int runNginx(int rounds, const QList<Row>& rows)
 
             Figures client;
             qint64 mark = nginx.mark();
-            const ClientRun run = bench.client({ { "op", "download" }, { "files", jobFiles }, { "dir", clientDir } });
+            const ClientRun run = bench.client(
+                { { "op", "download" }, { "files", jobFiles }, { "dir", clientDir }, { "persist", persist } });
             QThread::msleep(300);
             NginxServer::Requests seen = nginx.since(mark);
             client.ms = run.ms;
@@ -448,14 +458,17 @@ int main(int argc, char* argv[])
     if (args.size() > 1 && args.at(1) == QLatin1String("nginx")) {
         const int rounds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 3;
         QList<Row> rows;
+        bool persist = false;
         for (int i = 3; i < args.size(); ++i) {
+            if (args.at(i) == QLatin1String("persist"))
+                persist = true;
             const QStringList parts = args.at(i).split(QLatin1Char(':'));
             if (parts.size() == 2 && parts.at(0).toInt() > 0 && parts.at(1).toInt() > 0)
                 rows.append(Row { parts.at(0).toInt(), parts.at(1).toInt() });
         }
         if (rows.isEmpty())
             rows = { Row { 1000, 64 }, Row { 10000, 4 } };
-        return runNginx(rounds, rows);
+        return runNginx(rounds, rows, persist);
     }
     const qint64 bigMiB = args.size() > 1 ? args.at(1).toLongLong() : 1024;
     const int smallCount = args.size() > 2 ? args.at(2).toInt() : 1000;
