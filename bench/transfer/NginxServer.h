@@ -103,9 +103,9 @@ public:
     // Where the access log ends now.
     qint64 mark() const { return QFileInfo(mAccessLog).size(); }
 
-    // The requests logged after the mark. nginx logs a request after it has sent the
-    // answer, so the caller leaves it a moment after its last transfer.
-    Requests since(qint64 mark) const
+    // The requests for paths under prefix logged after the mark. nginx logs a request
+    // after it has sent the answer, so the caller leaves it a moment after its last transfer.
+    Requests since(qint64 mark, const QByteArray& prefix) const
     {
         Requests result;
         QFile log(mAccessLog);
@@ -114,7 +114,7 @@ public:
         QSet<QByteArray> connections;
         for (const QByteArray& line : log.readAll().split('\n')) {
             const QList<QByteArray> fields = line.trimmed().split(' ');
-            if (fields.size() < 3)
+            if (fields.size() < 4 || !fields.at(3).startsWith(prefix))
                 continue;
             ++result.requests;
             connections.insert(fields.at(0));
@@ -155,7 +155,7 @@ private:
               "    sendfile on;\n"
               "    tcp_nopush on;\n"
               "    keepalive_timeout 65;\n"
-              "    log_format conn '$connection $connection_requests $status $body_bytes_sent';\n"
+              "    log_format conn '$connection $connection_requests $status $uri';\n"
               "    access_log "
             + QFile::encodeName(mAccessLog) + " conn;\n"
             + "    client_body_temp_path " + temp + "/body;\n"

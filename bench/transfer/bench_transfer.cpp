@@ -3,8 +3,10 @@
 //   bench_transfer [big MiB=1024] [small files=1000] [small KiB=64]
 // Downloads of many small files from a real web server (nginx on loopback, TLS, keep-alive),
 // the queue against curl --parallel --parallel-max 5, each round's files checked by SHA-256:
-//   bench_transfer nginx [rounds=3] [files:KiB ...] [persist]   (default rows 1000:64 10000:4)
-// With persist the queue is the user's visible one, whose items go to the transfer table.
+//   bench_transfer nginx [rounds=3] [files:KiB ...] [persist] [signed-in]
+// (default rows 1000:64 10000:4). With persist the queue is the user's visible one, whose
+// items go to the transfer table; with signed-in the client has made one request (loading
+// its trust store) before the time starts, as a client has after signing in.
 // nginx takes no multipart uploads as the service does: uploads are measured against the
 // local service only. BENCH_CLIENT_PREFIX, when set, is a command the client runs under
 // (for instance "valgrind --tool=callgrind"), for profiling.
@@ -18,7 +20,9 @@
 #include "BenchService.h"
 #include "NginxServer.h"
 
+#include <INetworkReplyHandler.h>
 #include <MFile.h>
+#include <TRVDocument.h>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -79,6 +83,42 @@ bool writePattern(const QString& path, qint64 size, quint32 seed)
 
 // --- the client side, in its own process ------------------------------------------------------
 
+// Receives the one request a signed-in client has made before it downloads anything.
+class SignInReply : public Brevik::Pav::TRVInterface::INetworkReplyHandler {
+public:
+    QNetworkReply* getNetworkReply() override { return mReply; }
+    void setNetworkReply(QNetworkReply* reply) override { mReply = reply; }
+    void slotError(QNetworkReply::NetworkError) override {}
+    void slotSslErrors(const QList<QSslError>&) override {}
+    void slotReadyRead() override
+    {
+        if (mReply)
+            mReply->readAll();
+    }
+    void slotFinished() override { mDone = true; }
+    void slotDownloadProgress(qint64, qint64) override {}
+    void slotUploadProgress(qint64, qint64) override {}
+    bool done() const { return mDone; }
+
+private:
+    QNetworkReply* mReply = nullptr;
+    bool mDone = false;
+};
+
+// A client reaches its downloads signed in: it has loaded its trust store and spoken to
+// the server once. That is start-up, not the queue's work, and stays out of the time.
+void signIn(const QString& token)
+{
+    SignInReply reply;
+    Brevik::Pav::TRVService::TRVDocument::GetFilePathById(token, QStringLiteral("sign-in"), &reply);
+    QElapsedTimer limit;
+    limit.start();
+    while (!reply.done() && limit.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (!reply.done())
+        std::fprintf(stderr, "the sign-in request did not end\n");
+}
+
 int runClient(const QString& jobFile)
 {
     QFile file(jobFile);
@@ -92,6 +132,8 @@ int runClient(const QString& jobFile)
         : std::make_unique<BFileTransferManager>(false);
     BFileTransferManager& queue = *owned;
     queue.setAccessToken(job.value(QStringLiteral("token")).toString());
+    if (job.value(QStringLiteral("signedIn")).toBool())
+        signIn(job.value(QStringLiteral("token")).toString());
 
     QElapsedTimer timer;
     timer.start();
@@ -343,7 +385,7 @@ QString spread(const std::vector<double>& values, const char* format)
     return QString::asprintf(format, *low) + QLatin1Char('-') + QString::asprintf(format, *high);
 }
 
-int runNginx(int rounds, const QList<Row>& rows, bool persist)
+int runNginx(int rounds, const QList<Row>& rows, bool persist, bool signedIn)
 {
     Bench bench;
     if (!bench.dir.isValid())
@@ -370,9 +412,9 @@ int runNginx(int rounds, const QList<Row>& rows, bool persist)
     const QString base = QStringLiteral("https://") + nginx.hostAndPort() + QStringLiteral("/document/api/id/file/");
 
     std::printf("nginx %s on %s, TLS, keep-alive; %d rounds; curl --parallel --parallel-max 5 against the %s queue's "
-                "5 workers\n",
+                "5 workers%s\n",
                 qPrintable(NginxServer::program()), qPrintable(nginx.hostAndPort()), rounds,
-                persist ? "persisted" : "unpersisted");
+                persist ? "persisted" : "unpersisted", signedIn ? ", client signed in before the time starts" : "");
     std::fflush(stdout);
     bool allOk = true;
     for (const Row& row : rows) {
@@ -394,6 +436,8 @@ int runNginx(int rounds, const QList<Row>& rows, bool persist)
                       << QStringLiteral("output = \"%1/%2\"").arg(curlDir, name);
         }
         const QString what = QStringLiteral("download %1 x %2 KiB").arg(row.count).arg(row.kib);
+        // Only the row's own files count (not the client's sign-in request).
+        const QByteArray rowPrefix = QByteArrayLiteral("/document/api/id/file/k") + QByteArray::number(row.kib) + '-';
         std::vector<double> clientMs, curlMs, ratios;
         for (int round = 1; round <= rounds; ++round) {
             const QString clientDir = bench.dir.path() + QStringLiteral("/down-client");
@@ -405,9 +449,10 @@ int runNginx(int rounds, const QList<Row>& rows, bool persist)
             Figures client;
             qint64 mark = nginx.mark();
             const ClientRun run = bench.client(
-                { { "op", "download" }, { "files", jobFiles }, { "dir", clientDir }, { "persist", persist } });
+                { { "op", "download" }, { "files", jobFiles }, { "dir", clientDir }, { "persist", persist },
+                  { "signedIn", signedIn } });
             QThread::msleep(300);
-            NginxServer::Requests seen = nginx.since(mark);
+            NginxServer::Requests seen = nginx.since(mark, rowPrefix);
             client.ms = run.ms;
             client.connections = seen.connections;
             client.ok = run.ok && seen.failed == 0 && checkDownloads(clientDir, names, digests);
@@ -416,7 +461,7 @@ int runNginx(int rounds, const QList<Row>& rows, bool persist)
             mark = nginx.mark();
             curl.ms = bench.curl(curlLines);
             QThread::msleep(300);
-            seen = nginx.since(mark);
+            seen = nginx.since(mark, rowPrefix);
             curl.connections = seen.connections;
             curl.ok = curl.ms > 0 && seen.failed == 0 && checkDownloads(curlDir, names, digests);
 
@@ -459,16 +504,19 @@ int main(int argc, char* argv[])
         const int rounds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 3;
         QList<Row> rows;
         bool persist = false;
+        bool signedIn = false;
         for (int i = 3; i < args.size(); ++i) {
             if (args.at(i) == QLatin1String("persist"))
                 persist = true;
+            if (args.at(i) == QLatin1String("signed-in"))
+                signedIn = true;
             const QStringList parts = args.at(i).split(QLatin1Char(':'));
             if (parts.size() == 2 && parts.at(0).toInt() > 0 && parts.at(1).toInt() > 0)
                 rows.append(Row { parts.at(0).toInt(), parts.at(1).toInt() });
         }
         if (rows.isEmpty())
             rows = { Row { 1000, 64 }, Row { 10000, 4 } };
-        return runNginx(rounds, rows, persist);
+        return runNginx(rounds, rows, persist, signedIn);
     }
     const qint64 bigMiB = args.size() > 1 ? args.at(1).toLongLong() : 1024;
     const int smallCount = args.size() > 2 ? args.at(2).toInt() : 1000;
