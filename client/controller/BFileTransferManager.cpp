@@ -408,8 +408,9 @@ void BFileTransferManager::emitDueStatusSignals()
         mStatusTimer.start(int(qMax<qint64>(0, mPendingStatus.first().dueMs - now)));
     for (const PendingStatus& change : ready) {
         // Items that went meanwhile are not signalled.
-        if (Item* current = findItem(change.itemId))
+        if (Item* current = findItem(change.itemId)) {
             emit transferItemStatusUpdated(current, change.oldStatus, change.newStatus);
+        }
     }
 }
 
@@ -796,7 +797,9 @@ void BFileTransferManager::updateItemInDB(Item* item, bool delayed)
         mTransferTable.updateItem(*item);
         return;
     }
-    if (!mPendingUpdateSet.contains(item)) {
+    // A row still waiting for its insert gets the item as it is then: an update of it in
+    // the same batch would write the same values a second time.
+    if (!mPendingInsertSet.contains(item) && !mPendingUpdateSet.contains(item)) {
         mPendingUpdates.append(item);
         mPendingUpdateSet.insert(item);
     }

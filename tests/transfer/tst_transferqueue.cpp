@@ -113,6 +113,7 @@ private slots:
     void removeStopsWorkerAndDeletesPartial();
     void ownerChangeKeepsPartialAndInterruptsRow();
     void removedItemsLeaveThePendingWrites();
+    void finishedRowsWrittenAsTheyEnded();
     void restartResumesInterruptedItems();
 
 private:
@@ -906,6 +907,37 @@ void TransferQueueTest::removedItemsLeaveThePendingWrites()
     QList<MFileTransferItem> finished;
     TRVCommon::TransferItemDBManager().getFinishedItems(user, finished, 200);
     QVERIFY(finished.isEmpty());
+}
+
+void TransferQueueTest::finishedRowsWrittenAsTheyEnded()
+{
+    // The first row is written at once, the others wait for the next batch; every row ends
+    // up as its item ended, whether its insert was written before the end or after it.
+    const QByteArray bytes = patternBytes(3000, 25);
+    const QString id = putRemote(QStringLiteral("rows.bin"), bytes);
+    const QString user = QUuid::createUuid().toString();
+    {
+        BFileTransferManager queue(true);
+        queue.setUserId(user, mToken);
+        queue.setAccessToken(mToken);
+        QSignalSpy statuses(&queue, &BFileTransferManager::transferItemStatusUpdated);
+        for (int i = 0; i < 4; ++i)
+            queue.download(remoteFile(id, QStringLiteral("rows.bin"), bytes.size()).toWeakRef(),
+                           download() + QStringLiteral("/%1").arg(i), QString());
+        QVERIFY(waitFinished(queue, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 4, kWaitMs);
+    }
+    QList<MFileTransferItem> unfinished;
+    TRVCommon::TransferItemDBManager().getUnfinishedItems(user, unfinished);
+    QVERIFY(unfinished.isEmpty());
+    QList<MFileTransferItem> rows;
+    QVERIFY(TRVCommon::TransferItemDBManager().getFinishedItems(user, rows, 200));
+    QCOMPARE(rows.size(), 4);
+    for (const MFileTransferItem& row : qAsConst(rows)) {
+        QCOMPARE(int(row.getStatus()), int(MFileTransferItem::StatusFinished));
+        QCOMPARE(row.getBytesCompleted(), qint64(bytes.size()));
+        QCOMPARE(row.getSize(), qint64(bytes.size()));
+    }
 }
 
 void TransferQueueTest::restartResumesInterruptedItems()
