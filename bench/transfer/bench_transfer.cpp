@@ -39,6 +39,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -345,9 +346,21 @@ struct Row {
 
 struct Figures {
     qint64 ms = -1;
+    qint64 cpuMs = -1;
     int connections = 0;
     bool ok = false;
 };
+
+// CPU time (user and system, all threads) of the children that have ended so far: what a
+// run cost the machine, which a loaded machine disturbs far less than the wall time.
+qint64 endedChildrenCpuMs()
+{
+    rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0)
+        return 0;
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+        + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) / 1000;
+}
 
 QByteArray sha256Of(const QString& path)
 {
@@ -438,7 +451,7 @@ int runNginx(int rounds, const QList<Row>& rows, bool persist, bool signedIn)
         const QString what = QStringLiteral("download %1 x %2 KiB").arg(row.count).arg(row.kib);
         // Only the row's own files count (not the client's sign-in request).
         const QByteArray rowPrefix = QByteArrayLiteral("/document/api/id/file/k") + QByteArray::number(row.kib) + '-';
-        std::vector<double> clientMs, curlMs, ratios;
+        std::vector<double> clientMs, curlMs, ratios, clientCpu, curlCpu;
         for (int round = 1; round <= rounds; ++round) {
             const QString clientDir = bench.dir.path() + QStringLiteral("/down-client");
             QDir(clientDir).removeRecursively();
@@ -448,28 +461,33 @@ int runNginx(int rounds, const QList<Row>& rows, bool persist, bool signedIn)
 
             Figures client;
             qint64 mark = nginx.mark();
+            qint64 cpu = endedChildrenCpuMs();
             const ClientRun run = bench.client(
                 { { "op", "download" }, { "files", jobFiles }, { "dir", clientDir }, { "persist", persist },
                   { "signedIn", signedIn } });
             QThread::msleep(300);
             NginxServer::Requests seen = nginx.since(mark, rowPrefix);
             client.ms = run.ms;
+            client.cpuMs = endedChildrenCpuMs() - cpu;
             client.connections = seen.connections;
             client.ok = run.ok && seen.failed == 0 && checkDownloads(clientDir, names, digests);
 
             Figures curl;
             mark = nginx.mark();
+            cpu = endedChildrenCpuMs();
             curl.ms = bench.curl(curlLines);
+            curl.cpuMs = endedChildrenCpuMs() - cpu;
             QThread::msleep(300);
             seen = nginx.since(mark, rowPrefix);
             curl.connections = seen.connections;
             curl.ok = curl.ms > 0 && seen.failed == 0 && checkDownloads(curlDir, names, digests);
 
             const double ratio = (client.ms > 0 && curl.ms > 0) ? double(client.ms) / double(curl.ms) : 0.0;
-            std::printf("%-26s round %d  client %6lld ms (%3d connections, peak %6lld KiB)  curl %6lld ms (%3d "
-                        "connections)  ratio %5.2f%s\n",
-                        qPrintable(what), round, static_cast<long long>(client.ms), client.connections,
-                        static_cast<long long>(run.hwmKiB), static_cast<long long>(curl.ms), curl.connections, ratio,
+            std::printf("%-26s round %d  client %6lld ms (cpu %5lld ms, %3d connections, peak %6lld KiB)  curl %6lld ms "
+                        "(cpu %5lld ms, %3d connections)  ratio %5.2f%s\n",
+                        qPrintable(what), round, static_cast<long long>(client.ms),
+                        static_cast<long long>(client.cpuMs), client.connections, static_cast<long long>(run.hwmKiB),
+                        static_cast<long long>(curl.ms), static_cast<long long>(curl.cpuMs), curl.connections, ratio,
                         client.ok && curl.ok ? "  sha256 ok" : "  FAILED");
             std::fflush(stdout);
             allOk = allOk && client.ok && curl.ok;
@@ -477,12 +495,15 @@ int runNginx(int rounds, const QList<Row>& rows, bool persist, bool signedIn)
                 clientMs.push_back(double(client.ms));
                 curlMs.push_back(double(curl.ms));
                 ratios.push_back(ratio);
+                clientCpu.push_back(double(client.cpuMs));
+                curlCpu.push_back(double(curl.cpuMs));
             }
             QDir(clientDir).removeRecursively();
             QDir(curlDir).removeRecursively();
         }
-        std::printf("%-26s client %s ms  curl %s ms  ratio %s\n", qPrintable(what),
-                    qPrintable(spread(clientMs, "%.0f")), qPrintable(spread(curlMs, "%.0f")),
+        std::printf("%-26s client %s ms (cpu %s ms)  curl %s ms (cpu %s ms)  ratio %s\n", qPrintable(what),
+                    qPrintable(spread(clientMs, "%.0f")), qPrintable(spread(clientCpu, "%.0f")),
+                    qPrintable(spread(curlMs, "%.0f")), qPrintable(spread(curlCpu, "%.0f")),
                     qPrintable(spread(ratios, "%.2f")));
         std::fflush(stdout);
         for (const QString& name : names)
