@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSettings>
 #include <QString>
 
@@ -12,7 +14,8 @@ namespace Pav {
 namespace ServiceConfig {
 
 // Where the client finds the service. Each value comes from the environment first
-// (TRV_*), then from section [Service] of "service.ini" beside the program, then from
+// (TRV_*), then from section [Service] of "service.ini" beside the program (or in the
+// fallback folder, see setIniFallbackFolder), then from
 // the built-in default. Nothing is cached in this header: a test may change the
 // environment before its first request and every library sees the change.
 enum class Host { Account, Api, Collaboration, ModelView };
@@ -26,13 +29,43 @@ inline QString programFolder()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
-inline QString iniValue(const char* key)
+// A second folder searched for "service.ini" after the program's own; a program that
+// lives in a subfolder of another (the viewer) shares that one's configuration. The
+// function-local static is one object for every library of the process.
+inline QString& iniFallbackFolder()
 {
-    const QString path = QDir(programFolder()).filePath(QStringLiteral("service.ini"));
+    static QString folder;
+    return folder;
+}
+
+inline QMutex& iniFallbackMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+inline QString iniValueIn(const QString& folder, const char* key)
+{
+    if (folder.isEmpty())
+        return QString();
+    const QString path = QDir(folder).filePath(QStringLiteral("service.ini"));
     if (!QFileInfo::exists(path))
         return QString();
     QSettings settings(path, QSettings::IniFormat);
     return settings.value(QStringLiteral("Service/") + QLatin1String(key)).toString().trimmed();
+}
+
+inline QString iniValue(const char* key)
+{
+    const QString own = iniValueIn(programFolder(), key);
+    if (!own.isEmpty())
+        return own;
+    QString fallback;
+    {
+        QMutexLocker lock(&iniFallbackMutex());
+        fallback = iniFallbackFolder();
+    }
+    return iniValueIn(fallback, key);
 }
 
 inline QString lookup(const char* envName, const char* iniKey, const QString& fallback)
@@ -66,6 +99,14 @@ inline HostKeys keysOf(Host host)
 }
 
 } // namespace detail
+
+// Where "service.ini" is looked for when the program's own folder has none or lacks a
+// key; set once at start, before the first request. Empty: no second folder.
+inline void setIniFallbackFolder(const QString& folder)
+{
+    QMutexLocker lock(&detail::iniFallbackMutex());
+    detail::iniFallbackFolder() = folder;
+}
 
 // "host" or "host:port", never with a scheme.
 inline QString hostName(Host host)

@@ -2,8 +2,10 @@
 
 #include "HttpText.h"
 #include "MultipartStream.h"
+#include "Reply.h"
 #include "SampleData.h"
 #include "ServiceState.h"
+#include "ViewerRoutes.h"
 
 #include <httplib.h>
 
@@ -42,7 +44,7 @@ const size_t kRecordedBodyCap = 1024 * 1024;
 const size_t kPlainBodyCap = 64 * 1024 * 1024;
 const qint64 kChunk = 64 * 1024;
 
-const char* const kJson = "application/json;charset=UTF-8";
+const char* const kJson = kJsonContentType;
 const char* const kOctets = "application/octet-stream";
 const char* const kMultipartStandIn = "application/x-localservice-multipart";
 const char* const kStashedContentType = "X-Localservice-Multipart-Type";
@@ -67,47 +69,6 @@ std::string lowerCase(std::string s)
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
-
-std::string jsonText(const QJsonObject& o)
-{
-    return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
-}
-
-// One answer of a route: a body in memory, or a byte range of a file on disk.
-struct Reply {
-    int status = 200;
-    std::string contentType = kJson;
-    std::string body;
-    std::shared_ptr<QFile> file;       // streamed from disk when set (opened while the state was locked)
-    qint64 offset = 0;
-    qint64 length = 0;
-    std::vector<std::pair<std::string, std::string>> headers;
-
-    static Reply none()
-    {
-        Reply r;
-        r.status = 0;
-        return r;
-    }
-    static Reply json(const QJsonObject& o, int status = 200)
-    {
-        Reply r;
-        r.status = status;
-        r.body = jsonText(o);
-        return r;
-    }
-    static Reply error(int status, const QString& message)
-    {
-        return json(QJsonObject{{"code", status}, {"message", message}}, status);
-    }
-    static Reply bytes(const QByteArray& data, const std::string& type)
-    {
-        Reply r;
-        r.contentType = type;
-        r.body = data.toStdString();
-        return r;
-    }
-};
 
 // The upload part of a request, read while the body arrives.
 struct UploadCapture {
@@ -656,9 +617,17 @@ Reply LocalService::Impl::route(Call& call)
     }
     if (at(0, "workspace") && s.size() == 5 && at(2, "file") && at(3, "id"))
         return routeViewcode(call);
+    auto viewerCall = [&] {
+        return viewer::Request{call.method, call.req->path, &call.segments, &call.query, &call.body,
+                               bearerUser(call), call.upload.fields["fileName"]};
+    };
+    // The view-token address before the markups' "/document/api/{ws}/...".
+    if (viewer::isViewerAddress(s))
+        return viewer::route(*state, viewerCall(), [this] { persist(); });
     if (at(0, "document") && at(1, "api")) {
         if (at(2, "id") && at(3, "file"))
-            return routeDocumentById(call);
+            return viewer::aroundFileRoute(*state, viewerCall(), [&] { return routeDocumentById(call); },
+                                           [this] { persist(); });
         if (at(2, "file") && at(3, "info") && at(4, "ws") && at(6, "file"))
             return routeDocumentInfoByPath(call);
         if (at(2, "ws") && s.size() == 5)
@@ -1817,6 +1786,30 @@ std::string LocalService::contentOf(const std::string& fileId) const
     if (!file.open(QIODevice::ReadOnly))
         return std::string();
     return file.readAll().toStdString();
+}
+
+std::string LocalService::addMarkup(const MarkupInfo& markup)
+{
+    std::lock_guard<std::mutex> lock(d->stateMutex);
+    if (!d->state)
+        return std::string();
+    const std::string id = viewer::addMarkup(*d->state, markup);
+    if (!id.empty())
+        d->persist();
+    return id;
+}
+
+std::vector<MarkupInfo> LocalService::markupsOf(const std::string& fileId) const
+{
+    std::lock_guard<std::mutex> lock(d->stateMutex);
+    return d->state ? viewer::markupsOf(*d->state, fileId) : std::vector<MarkupInfo>();
+}
+
+void LocalService::setFileViews(const std::string& fileId, const std::vector<std::pair<std::string, std::string>>& views)
+{
+    std::lock_guard<std::mutex> lock(d->stateMutex);
+    if (d->state && viewer::setFileViews(*d->state, fileId, views))
+        d->persist();
 }
 
 void LocalService::setReleaseDocument(const std::string& xml)

@@ -59,6 +59,19 @@ struct Sample {
     static constexpr const char* user2Password = "bob pass&=+";
 };
 
+// A markup of the viewer as tests add and read it.
+struct MarkupInfo {
+    std::string id;                    // addMarkup: any id, "" for a new one
+    std::string workspaceId;
+    std::string fileId;
+    std::string creator;               // user name
+    int rev = 1;
+    int state = 0;
+    std::string description;
+    std::string xdata = "{}";          // JSON text of an object
+    std::string screenshot;            // image bytes, "" for none
+};
+
 class LocalService {
 public:
     explicit LocalService(Options options);
@@ -95,6 +108,13 @@ public:
     std::string idOfPath(const std::string& workspaceName, const std::string& path) const;
     std::string workspaceId(const std::string& workspaceName) const;
     std::string contentOf(const std::string& fileId) const;   // whole content, "" when none
+
+    // The viewer's markups: adds one ("" when its workspace, file or creator is unknown or
+    // the id is taken) and returns its id; the markups of a file in the order they were made.
+    std::string addMarkup(const MarkupInfo& markup);
+    std::vector<MarkupInfo> markupsOf(const std::string& fileId) const;
+    // The views a file's manifest lists (ID, Name), in place of its one default view.
+    void setFileViews(const std::string& fileId, const std::vector<std::pair<std::string, std::string>>& views);
 
     // "https://127.0.0.1:PORT", the start of every address this service answers.
     std::string baseUrl() const;

@@ -2,6 +2,7 @@
 
 #include "LocalService.h"
 #include "ServiceState.h"
+#include "ViewerRoutes.h"
 
 namespace corvela {
 namespace localservice {
@@ -165,6 +166,9 @@ bool seedSampleData(ServiceState& state, QString* error)
     share.viewCount = 3;
     share.downloadCount = 1;
     state.shares[share.id] = share;
+
+    if (!viewer::seedViewerSample(state, error))
+        return false;
 
     state.installerBlob = state.writeBlob(sampleInstaller());
     if (state.installerBlob.isEmpty()) {

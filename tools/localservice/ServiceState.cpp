@@ -183,6 +183,74 @@ ShareRecord shareFromJson(const QJsonObject& o)
     return s;
 }
 
+QJsonObject markupToJson(const MarkupRecord& m)
+{
+    return QJsonObject{{"id", m.id},
+                       {"wsId", m.wsId},
+                       {"fileId", m.fileId},
+                       {"rev", m.rev},
+                       {"xdata", m.xdata},
+                       {"name", m.name},
+                       {"version", m.version},
+                       {"subjectType", m.subjectType},
+                       {"description", m.description},
+                       {"screenshotName", m.screenshotName},
+                       {"screenshotType", m.screenshotType},
+                       {"creatorId", m.creatorId},
+                       {"createTime", static_cast<double>(m.createTime)},
+                       {"updateTime", static_cast<double>(m.updateTime)},
+                       {"state", m.state},
+                       {"screenshotBlob", m.screenshotBlob}};
+}
+
+MarkupRecord markupFromJson(const QJsonObject& o)
+{
+    MarkupRecord m;
+    m.id = o.value("id").toString();
+    m.wsId = o.value("wsId").toString();
+    m.fileId = o.value("fileId").toString();
+    m.rev = o.value("rev").toInt();
+    m.xdata = o.value("xdata").toString();
+    m.name = o.value("name").toString();
+    m.version = o.value("version").toString();
+    m.subjectType = o.value("subjectType").toString();
+    m.description = o.value("description").toString();
+    m.screenshotName = o.value("screenshotName").toString();
+    m.screenshotType = o.value("screenshotType").toString();
+    m.creatorId = o.value("creatorId").toString();
+    m.createTime = toInt64(o.value("createTime"));
+    m.updateTime = toInt64(o.value("updateTime"));
+    m.state = o.value("state").toInt();
+    m.screenshotBlob = o.value("screenshotBlob").toString();
+    return m;
+}
+
+QJsonObject viewerFileToJson(const QString& fileId, const ViewerFileRecord& f)
+{
+    QJsonArray bags, views;
+    for (const auto& bag : f.dataBags)
+        bags.append(QJsonObject{{"revision", bag.first}, {"id", bag.second}});
+    for (const auto& view : f.views)
+        views.append(QJsonObject{{"ID", view.first}, {"Name", view.second}});
+    return QJsonObject{{"fileId", fileId},
+                       {"revision", f.revision},
+                       {"contentBlob", f.contentBlob},
+                       {"dataBags", bags},
+                       {"views", views}};
+}
+
+ViewerFileRecord viewerFileFromJson(const QJsonObject& o)
+{
+    ViewerFileRecord f;
+    f.revision = o.value("revision").toInt();
+    f.contentBlob = o.value("contentBlob").toString();
+    for (const QJsonValue& v : o.value("dataBags").toArray())
+        f.dataBags.append(qMakePair(v.toObject().value("revision").toInt(), v.toObject().value("id").toString()));
+    for (const QJsonValue& v : o.value("views").toArray())
+        f.views.append(qMakePair(v.toObject().value("ID").toString(), v.toObject().value("Name").toString()));
+    return f;
+}
+
 } // namespace
 
 QString md5Hex(const QByteArray& bytes)
@@ -218,6 +286,9 @@ bool ServiceState::load(QString* error)
     workspaces.clear();
     nodes.clear();
     shares.clear();
+    markups.clear();
+    viewerFiles.clear();
+    viewTokens.clear();
     for (const QJsonValue& v : root.value("users").toArray()) {
         UserRecord u = userFromJson(v.toObject());
         users[u.id] = u;
@@ -234,6 +305,10 @@ bool ServiceState::load(QString* error)
         ShareRecord s = shareFromJson(v.toObject());
         shares[s.id] = s;
     }
+    for (const QJsonValue& v : root.value("markups").toArray())
+        markups.append(markupFromJson(v.toObject()));
+    for (const QJsonValue& v : root.value("viewerFiles").toArray())
+        viewerFiles[v.toObject().value("fileId").toString()] = viewerFileFromJson(v.toObject());
     releaseDocument = root.value("releaseDocument").toString();
     installerBlob = root.value("installerBlob").toString();
     return true;
@@ -255,7 +330,14 @@ QByteArray ServiceState::serialize() const
         nodeArray.append(nodeToJson(n.second));
     for (const auto& s : shares)
         shareArray.append(shareToJson(s.second));
+    QJsonArray markupArray, viewerFileArray;
+    for (const MarkupRecord& m : markups)
+        markupArray.append(markupToJson(m));
+    for (const auto& f : viewerFiles)
+        viewerFileArray.append(viewerFileToJson(f.first, f.second));
     const QJsonObject root{{"users", userArray},
+                           {"markups", markupArray},
+                           {"viewerFiles", viewerFileArray},
                            {"workspaces", workspaceArray},
                            {"nodes", nodeArray},
                            {"shares", shareArray},

@@ -93,6 +93,35 @@ struct ShareRecord {
     qint64 transferCount = 0;
 };
 
+// A markup of the viewer on one file: its texts as posted, its screenshot as a blob.
+struct MarkupRecord {
+    QString id;
+    QString wsId;
+    QString fileId;
+    int rev = 1;
+    QString xdata;                     // JSON text of an object
+    QString name;
+    QString version;
+    QString subjectType;
+    QString description;
+    QString screenshotName;
+    QString screenshotType;
+    QString creatorId;
+    qint64 createTime = 0;
+    qint64 updateTime = 0;
+    int state = 0;
+    QString screenshotBlob;            // "" when the markup has no screenshot
+};
+
+// What the viewer's requests know of a file besides the node: its revision (1 for the
+// first content, one more for each new content), a data bag per revision and its views.
+struct ViewerFileRecord {
+    int revision = 0;                  // 0: not counted yet
+    QString contentBlob;               // the content the revision counted last
+    QVector<QPair<int, QString>> dataBags;      // revision, data bag id
+    QVector<QPair<QString, QString>> views;     // ID, Name; empty: the default view
+};
+
 class ServiceState {
 public:
     explicit ServiceState(const QString& dataDir);
@@ -152,6 +181,9 @@ public:
     std::map<QString, WorkspaceRecord> workspaces;
     std::map<QString, NodeRecord> nodes;
     std::map<QString, ShareRecord> shares;
+    QVector<MarkupRecord> markups;     // in the order they were made
+    std::map<QString, ViewerFileRecord> viewerFiles;   // by file id
+    std::map<QString, QString> viewTokens;             // token -> file id; kept in memory only
     QString releaseDocument;           // "" until a test sets one: the service writes its own
     QString installerBlob;
 

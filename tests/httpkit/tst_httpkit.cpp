@@ -1,0 +1,540 @@
+// The HTTP kit against the local service: what goes out (queries, forms, the raw JSON
+// body, encoded ids), what comes back (statuses, bodies in pieces), every way an exchange
+// breaks (an exception, never a short body), threads, and where the hosts come from.
+// Also the behaviour of the system's jsoncpp that the viewer's records rely on.
+
+#include "HttpClient.h"
+#include "HttpKitSettings.h"
+#include "LocalService.h"
+#include "ServiceConfig.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <json/json.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using corvela::localservice::Fault;
+using corvela::localservice::LocalService;
+using corvela::localservice::Options;
+using corvela::localservice::RecordedRequest;
+namespace ServiceConfig = Brevik::Pav::ServiceConfig;
+
+namespace {
+
+// The runner's way of reading a body: pieces of at most 10239 bytes until a read gives 0.
+QByteArray readAll(CHttpResponseT& response, std::vector<std::uint32_t>* pieces = nullptr)
+{
+    QByteArray body;
+    std::vector<std::uint8_t> buffer(10239 + 16, 0xAB);
+    for (;;) {
+        const std::uint32_t n = response.ReadContent(buffer.data(), 10239);
+        // Nothing beyond max is ever written.
+        for (size_t i = 10239; i < buffer.size(); ++i) {
+            if (buffer[i] != 0xAB)
+                qFatal("ReadContent wrote past its limit");
+        }
+        if (n == 0)
+            return body;
+        if (pieces)
+            pieces->push_back(n);
+        body.append(reinterpret_cast<const char*>(buffer.data()), static_cast<int>(n));
+    }
+}
+
+QByteArray patterned(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + i / 251) & 0xFF);
+    return bytes;
+}
+
+// Counts Qt warnings while it lives (QtTest's own handler would only log them).
+class WarningCounter {
+public:
+    WarningCounter() { mPrevious = qInstallMessageHandler(&WarningCounter::handle); }
+    ~WarningCounter() { qInstallMessageHandler(mPrevious); }
+    int count() const { return sCount.load(); }
+    static QString last()
+    {
+        std::lock_guard<std::mutex> lock(sMutex);
+        return sLast;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (type == QtDebugMsg || type == QtInfoMsg)
+            return;
+        ++sCount;
+        std::lock_guard<std::mutex> lock(sMutex);
+        sLast = message;
+    }
+    QtMessageHandler mPrevious = nullptr;
+    static std::atomic<int> sCount;
+    static std::mutex sMutex;
+    static QString sLast;
+};
+std::atomic<int> WarningCounter::sCount{0};
+std::mutex WarningCounter::sMutex;
+QString WarningCounter::sLast;
+
+} // namespace
+
+class HttpKitTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir mDir;
+    std::unique_ptr<LocalService> mService;
+
+    QString base() const { return QString::fromStdString(mService->baseUrl()); }
+
+    RecordedRequest lastRequest() const
+    {
+        const auto all = mService->requests();
+        return all.empty() ? RecordedRequest() : all.back();
+    }
+
+    void serve(const char* method, const std::string& path, int status, const QByteArray& body)
+    {
+        Fault fault;
+        fault.status = status;
+        fault.body = body.toStdString();
+        mService->addFault(method, path, fault);
+    }
+
+    // One GET as a request thread runs it: the body, or the kit's error text.
+    QString fetch(const QString& url, QByteArray* body = nullptr)
+    {
+        try {
+            CHttpClientT client;
+            client.SetUseUtf8(true);
+            auto response = client.RequestGet(url);
+            const QByteArray bytes = readAll(*response);
+            if (body)
+                *body = bytes;
+            return QString();
+        } catch (const httpclientexceptionW& e) {
+            return e.Message();
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(mDir.isValid());
+        Options options;
+        options.dataDir = mDir.filePath("service").toStdString();
+        mService = std::make_unique<LocalService>(options);
+        QVERIFY2(mService->start(), mService->error().c_str());
+        ServiceConfig::setCaCertificatesFile(QString::fromStdString(LocalService::testCaDir()) + "/ca.pem");
+    }
+
+    void cleanupTestCase() { mService.reset(); }
+
+    void init()
+    {
+        mService->clearFaults();
+        mService->clearRequests();
+        httpkit::setStallLimitMs(60000);
+        httpkit::setBodyLimit(64LL * 1024 * 1024);
+    }
+
+    void listQueryAsTheViewerSendsIt()
+    {
+        serve("GET", "/document/api/", 200, "{}");
+        CHttpClientT client;
+        client.SetUseUtf8(true);
+        client.SetHeader("Authorization", "Bearer t0");
+        client.AddParam("fileId", "F1");
+        client.AddParam("rev", "");
+        client.AddParam("pageIndex", "1");
+        client.AddParam("pageSize", "10");
+        client.AddParam("state", "");
+        client.AddParam("creatorId", "");
+        auto response = client.RequestGet(base() + "/document/api/" + CHttpClientT::UrlEncode("w s") + "/markups");
+        QCOMPARE(readAll(*response), QByteArray("{}"));
+        const RecordedRequest r = lastRequest();
+        QCOMPARE(r.method, std::string("GET"));
+        QCOMPARE(r.rawTarget,
+                 std::string("/document/api/w%20s/markups?fileId=F1&rev=&pageIndex=1&pageSize=10&state=&creatorId="));
+        QCOMPARE(r.header("Authorization"), std::string("Bearer t0"));
+        QVERIFY(r.header("Cache-Control").empty() || r.header("Cache-Control") == "no-cache");
+
+        // A query already in the address is kept, the parameters follow it.
+        CHttpClientT meta;
+        meta.AddParam("x", "1 2");
+        auto second = meta.RequestGet(base() + "/document/api/id/file/F?meta");
+        readAll(*second);
+        QCOMPARE(lastRequest().rawTarget, std::string("/document/api/id/file/F?meta&x=1%202"));
+    }
+
+    void idsInPaths_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("encoded");
+        QTest::newRow("slash") << "a/b" << QByteArray("a%2Fb");
+        QTest::newRow("percent") << "50%" << QByteArray("50%25");
+        QTest::newRow("blank") << "a b" << QByteArray("a%20b");
+        QTest::newRow("Chinese") << QString::fromUtf8("图纸") << QByteArray("%E5%9B%BE%E7%BA%B8");
+    }
+
+    void idsInPaths()
+    {
+        QFETCH(QString, id);
+        QFETCH(QByteArray, encoded);
+        serve("GET", "/ids/", 200, "found");
+        QCOMPARE(CHttpClientT::UrlEncode(id).toLatin1(), encoded);
+        QByteArray body;
+        QCOMPARE(fetch(base() + "/ids/" + CHttpClientT::UrlEncode(id) + "/screenshot", &body), QString());
+        QCOMPARE(body, QByteArray("found"));
+        const RecordedRequest r = lastRequest();
+        QCOMPARE(QByteArray::fromStdString(r.rawTarget), "/ids/" + encoded + "/screenshot");
+    }
+
+    void bodiesInPieces_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {0, 1, 10239, 10240, 16384, 3 * 1024 * 1024})
+            QTest::newRow(QByteArray::number(size).constData()) << size;
+    }
+
+    void bodiesInPieces()
+    {
+        QFETCH(int, size);
+        const QByteArray expected = patterned(size);
+        serve("GET", "/body", 200, expected);
+        CHttpClientT client;
+        auto response = client.RequestGet(base() + "/body");
+        QCOMPARE(response->GetStatus(), 200);
+        std::vector<std::uint32_t> pieces;
+        const QByteArray body = readAll(*response, &pieces);
+        QCOMPARE(body.size(), expected.size());
+        QVERIFY(body == expected);
+        for (std::uint32_t n : pieces)
+            QVERIFY(n >= 1 && n <= 10239);
+        // The end stays the end.
+        std::uint8_t byte = 0;
+        QCOMPARE(response->ReadContent(&byte, 1), 0u);
+    }
+
+    void postWithRawJsonBody()
+    {
+        serve("POST", "/document/api/", 200, "{\"code\":0}");
+        const QString json = QString::fromUtf8("{\"base64\":\"") + QString(5000, QLatin1Char('Q'))
+            + QString::fromUtf8("\",\"description\":\"\\u6279\\u6ce8 a&b=c\",\"rev\":\"1\"}");
+        CHttpClientT client;
+        client.SetUseUtf8(true);
+        client.SetHeader("Content-Type", "application/json");
+        client.SetHeader("Authorization", "Bearer t1");
+        client.AddParam(json, QString(), CHttpClientT::ParamEncoded);
+        client.BeginPost(base() + "/document/api/ws1/markups/");
+        CHttpPostStatT stat;
+        client.Query(stat);
+        QCOMPARE(stat.total, std::int64_t(json.toUtf8().size() + 1));
+        QCOMPARE(stat.sent, std::int64_t(0));
+        std::unique_ptr<CHttpResponseT> response;
+        int steps = 0;
+        for (; !response; ++steps) {
+            QVERIFY(steps < 10000);
+            client.Query(stat);
+            const std::int64_t before = stat.sent;
+            response = client.Proceed(1024);
+            client.Query(stat);
+            QVERIFY(stat.sent - before <= 1024);   // a step sends at most what it was given
+        }
+        client.Query(stat);
+        QCOMPARE(stat.sent, stat.total);
+        QVERIFY(steps >= stat.total / 1024);
+        QCOMPARE(readAll(*response), QByteArray("{\"code\":0}"));
+
+        const RecordedRequest r = lastRequest();
+        QCOMPARE(r.method, std::string("POST"));
+        QCOMPARE(r.path, std::string("/document/api/ws1/markups/"));
+        QCOMPARE(QByteArray::fromStdString(r.body), json.toUtf8() + "=");
+        QCOMPARE(r.header("Content-Type"), std::string("application/json"));
+        QCOMPARE(r.header("Authorization"), std::string("Bearer t1"));
+        const QVector<QPair<QString, QString>> headers = client.Headers();
+        QCOMPARE(headers.size(), 2);
+        QCOMPARE(headers[0].first, QString("Content-Type"));
+        QCOMPARE(headers[1].first, QString("Authorization"));
+    }
+
+    void postForm()
+    {
+        serve("POST", "/form", 201, "made");
+        CHttpClientT client;
+        client.AddParam("a b", "x&y");
+        client.AddParam(QString::fromUtf8("名"), QString::fromUtf8("值"));
+        client.AddParam("empty");
+        client.BeginPost(base() + "/form");
+        std::unique_ptr<CHttpResponseT> response;
+        while (!response)
+            response = client.Proceed(1024);
+        QCOMPARE(response->GetStatus(), 201);
+        QCOMPARE(readAll(*response), QByteArray("made"));
+        const RecordedRequest r = lastRequest();
+        QCOMPARE(r.body, std::string("a%20b=x%26y&%E5%90%8D=%E5%80%BC&empty="));
+        QCOMPARE(r.header("Content-Type"), std::string("application/x-www-form-urlencoded"));
+    }
+
+    void uploadIsMultipart()
+    {
+        serve("POST", "/upload", 200, "ok");
+        CHttpClientT client;
+        client.AddParam("fileName", QString::fromUtf8("图.png"));
+        client.BeginUpload(base() + "/upload");
+        std::unique_ptr<CHttpResponseT> response;
+        while (!response)
+            response = client.Proceed(1024);
+        QCOMPARE(readAll(*response), QByteArray("ok"));
+        const RecordedRequest r = lastRequest();
+        QVERIFY(r.header("Content-Type").rfind("multipart/form-data; boundary=", 0) == 0);
+        QVERIFY(r.body.find("name=\"fileName\"\r\n\r\n" + QString::fromUtf8("图.png").toStdString() + "\r\n")
+                != std::string::npos);
+    }
+
+    void statusesAreSeen_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("201") << 201 << QByteArray("created");
+        QTest::newRow("204") << 204 << QByteArray();
+        QTest::newRow("301") << 301 << QByteArray("moved");
+        QTest::newRow("404") << 404 << QByteArray("{\"code\":404}");
+        QTest::newRow("500") << 500 << QByteArray("broken");
+    }
+
+    void statusesAreSeen()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        serve("", "/status", status, body);
+        CHttpClientT client;
+        auto response = client.RequestGet(base() + "/status");
+        QCOMPARE(response->GetStatus(), status);
+        QCOMPARE(readAll(*response), body);
+        QCOMPARE(mService->requests().size(), size_t(1));   // nothing followed
+
+        CHttpClientT deleting;
+        auto deleted = deleting.RequestDelete(base() + "/status");
+        QCOMPARE(deleted->GetStatus(), status);
+        QCOMPARE(lastRequest().method, std::string("DELETE"));
+
+        // A large body left unread: closing the response aborts and returns.
+        serve("GET", "/status-large", status, patterned(4 * 1024 * 1024));
+        CHttpClientT unread;
+        auto large = unread.RequestGet(base() + "/status-large");
+        QCOMPARE(large->GetStatus(), status);
+        large.reset();
+        QVERIFY(fetch(base() + "/status").isEmpty());   // the kit goes on working
+    }
+
+    void brokenExchangesRaise_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("dropped") << "dropped";
+        QTest::newRow("cut at 100 bytes") << "cut";
+        QTest::newRow("past the time limit") << "slow";
+        QTest::newRow("body over the limit") << "large";
+        QTest::newRow("no service") << "closed";
+    }
+
+    void brokenExchangesRaise()
+    {
+        QFETCH(QString, what);
+        Fault fault;
+        QString url = base() + "/broken";
+        if (what == "dropped") {
+            fault.dropConnection = true;
+        } else if (what == "cut") {
+            fault.status = 200;
+            fault.body = patterned(5000).toStdString();
+            fault.cutAfterBytes = 100;
+        } else if (what == "slow") {
+            httpkit::setStallLimitMs(300);
+            fault.delayMs = 3000;
+            fault.status = 200;
+            fault.body = "late";
+        } else if (what == "large") {
+            httpkit::setBodyLimit(100000);
+            fault.status = 200;
+            fault.body = patterned(100001).toStdString();
+        } else if (what == "closed") {
+            // A port that was free a moment ago: nobody listens there.
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            url = QStringLiteral("https://127.0.0.1:%1/broken").arg(probe.serverPort());
+            probe.close();
+        }
+        mService->addFault("GET", "/broken", fault);
+        QByteArray body;
+        const QString error = fetch(url, &body);
+        QVERIFY2(!error.isEmpty(), body.left(64).constData());
+        QCOMPARE(body, QByteArray());
+    }
+
+    void unknownAuthorityIsRefused()
+    {
+        const std::string ca = LocalService::testCaDir();
+        QTemporaryDir other;
+        Options options;
+        options.dataDir = other.filePath("service").toStdString();
+        options.certFile = ca + "/other-server.pem";
+        options.keyFile = ca + "/other-server.key";
+        LocalService stranger(options);
+        QVERIFY2(stranger.start(), stranger.error().c_str());
+        const QString error = fetch(QString::fromStdString(stranger.baseUrl()) + "/account/userinfo");
+        QVERIFY(!error.isEmpty());
+        QVERIFY(stranger.requests().empty());
+    }
+
+    void plainHttpIsRefused()
+    {
+        QVERIFY(!fetch(QStringLiteral("http://") + QString::fromStdString(mService->hostAndPort()) + "/x").isEmpty());
+    }
+
+    void cancelFromAnotherThread()
+    {
+        Fault fault;
+        fault.delayMs = 6000;
+        fault.status = 200;
+        fault.body = "late";
+        mService->addFault("GET", "/slow", fault);
+        CHttpClientT client;
+        std::thread canceller([&client] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            client.Cancel();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        bool raised = false;
+        try {
+            auto response = client.RequestGet(base() + "/slow");
+            readAll(*response);
+        } catch (const httpclientexceptionW&) {
+            raised = true;
+        }
+        canceller.join();
+        QVERIFY(raised);
+        // A failure bound: without the cancel the answer would come after 6 s.
+        QVERIFY(timer.elapsed() < 5500);
+        // A cancelled client stays cancelled.
+        QVERIFY_EXCEPTION_THROWN(client.RequestGet(base() + "/x"), httpclientexceptionW);
+    }
+
+    void threads()
+    {
+        serve("GET", "/thread", 200, patterned(40000));
+        const QByteArray expected = patterned(40000);
+        WarningCounter warnings;
+
+        // Filled on this thread, run on another.
+        auto prepared = std::make_unique<CHttpClientT>();
+        prepared->SetUseUtf8(true);
+        prepared->SetHeader("Authorization", "Bearer x");
+        prepared->AddParam("n", "1");
+        QByteArray body;
+        std::thread worker([&] {
+            auto response = prepared->RequestGet(base() + "/thread");
+            body = readAll(*response);
+        });
+        worker.join();
+        prepared.reset();
+        QVERIFY(body == expected);
+        QCOMPARE(lastRequest().rawTarget, std::string("/thread?n=1"));
+
+        // Three at once, then fifty, each joined.
+        for (int batch : {3, 10, 10, 10, 10, 10}) {
+            std::vector<std::thread> threads;
+            std::vector<QString> errors(static_cast<size_t>(batch));
+            std::vector<QByteArray> bodies(static_cast<size_t>(batch));
+            for (int i = 0; i < batch; ++i)
+                threads.emplace_back([&, i] { errors[size_t(i)] = fetch(base() + "/thread", &bodies[size_t(i)]); });
+            for (std::thread& t : threads)
+                t.join();
+            for (int i = 0; i < batch; ++i) {
+                QVERIFY2(errors[size_t(i)].isEmpty(), qPrintable(errors[size_t(i)]));
+                QVERIFY(bodies[size_t(i)] == expected);
+            }
+        }
+        QVERIFY2(warnings.count() == 0, qPrintable(WarningCounter::last()));
+    }
+
+    void hostsFromTheFallbackFolder()
+    {
+        const QString own = QDir(QCoreApplication::applicationDirPath()).filePath("service.ini");
+        if (QFile::exists(own))
+            QSKIP("a service.ini lies beside the test program");
+        QTemporaryDir folder;
+        QFile ini(folder.filePath("service.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Service]\nCollaborationHost=" + QByteArray::fromStdString(mService->hostAndPort())
+                  + "\nModelViewHost=model.example:8443\n");
+        ini.close();
+
+        const QByteArray savedCollaboration = qgetenv("TRV_COLLABORATION_HOST");
+        const QByteArray savedModel = qgetenv("TRV_MODELVIEW_HOST");
+        qunsetenv("TRV_COLLABORATION_HOST");
+        qunsetenv("TRV_MODELVIEW_HOST");
+        ServiceConfig::setIniFallbackFolder(folder.path());
+        QCOMPARE(ServiceConfig::baseUrl(ServiceConfig::Host::Collaboration),
+                 "https://" + QString::fromStdString(mService->hostAndPort()));
+        QCOMPARE(ServiceConfig::baseUrl(ServiceConfig::Host::ModelView), QString("https://model.example:8443"));
+        serve("GET", "/document/api/", 200, "hosted");
+        QByteArray body;
+        QCOMPARE(fetch(ServiceConfig::baseUrl(ServiceConfig::Host::Collaboration) + "/document/api/x", &body), QString());
+        QCOMPARE(body, QByteArray("hosted"));
+
+        // The environment comes first.
+        ServiceConfig::setHost(ServiceConfig::Host::ModelView, "env.example");
+        QCOMPARE(ServiceConfig::baseUrl(ServiceConfig::Host::ModelView), QString("https://env.example"));
+
+        // Without the fallback the built-in default holds again.
+        ServiceConfig::setIniFallbackFolder(QString());
+        qunsetenv("TRV_MODELVIEW_HOST");
+        QCOMPARE(ServiceConfig::baseUrl(ServiceConfig::Host::ModelView), QString("https://model.corvela.com"));
+        if (!savedCollaboration.isEmpty())
+            qputenv("TRV_COLLABORATION_HOST", savedCollaboration);
+        if (!savedModel.isEmpty())
+            qputenv("TRV_MODELVIEW_HOST", savedModel);
+    }
+
+    // What the markup records and requests take for granted of Debian 12's jsoncpp 1.9.5.
+    void jsoncppAsPinned()
+    {
+        Json::Value root(Json::objectValue);
+        root["xdata"] = "{}";
+        root["b"] = 12.7;
+        root["a"] = "\xE6\x89\xB9 \"q\"";   // "批" and quotes
+        root["list"] = Json::Value(Json::arrayValue);
+        Json::StreamWriterBuilder builder;
+        builder["commentStyle"] = "All";
+        builder["indentation"] = "";
+        const std::string text = Json::writeString(builder, root);
+        QCOMPARE(QString::fromStdString(text),
+                 QString("{\"a\":\"\\u6279 \\\"q\\\"\",\"b\":12.699999999999999,\"list\":[],\"xdata\":\"{}\"}"));
+
+        Json::Reader reader;
+        Json::Value parsed;
+        QVERIFY(reader.parse(text, parsed, false));
+        QCOMPARE(parsed["a"].asString(), std::string("\xE6\x89\xB9 \"q\""));
+        QVERIFY(!reader.parse(std::string("{not json"), parsed, false));
+        QCOMPARE(Json::Value(7).asString(), std::string("7"));
+        QVERIFY_EXCEPTION_THROWN(Json::Value("seven").asInt(), Json::LogicError);
+        QVERIFY_EXCEPTION_THROWN(Json::Value(Json::arrayValue)["key"], Json::LogicError);
+    }
+};
+
+TRV_TEST_MAIN(HttpKitTest)
+#include "tst_httpkit.moc"
