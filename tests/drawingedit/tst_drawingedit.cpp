@@ -1,9 +1,18 @@
 // Editing services of the drawing runtime: class records, transforms, transactions,
 // selection methods, sub-entities, explode and texts.
 
+#include "DrawingFixture.h"
 #include "TestMain.h"
 
+#include "OdDbArc.h"
+#include "OdDbCircle.h"
+#include "OdDbSelectionSet.h"
+#include "OdDiagnostics.h"
 #include "OdRxClass.h"
+#include "OdRxSystemServices.h"
+
+#include <cmath>
+#include <limits>
 
 namespace EditTest {
 
@@ -24,13 +33,102 @@ DRX_DEFINE_ABSTRACT(Describer, OdRxObject)
 } // namespace EditTest
 
 using namespace EditTest;
+using namespace DrawingTest;
+
+namespace {
+
+OdGeMatrix3d matrixNamed(const QString& name)
+{
+    OdGeMatrix3d m;
+    if (name == "nan")
+        m.entry[0][1] = std::numeric_limits<double>::quiet_NaN();
+    else if (name == "infinite move")
+        m.entry[1][3] = std::numeric_limits<double>::infinity();
+    else if (name == "flat")
+        m.entry[2][2] = 0.0; // squashes space onto the XY plane
+    else if (name == "stretch y")
+        m.entry[1][1] = 2.0;
+    else if (name == "shear")
+        m.entry[0][1] = 0.5;
+    else if (name == "even scale")
+        m = OdGeMatrix3d::scaling(2.0);
+    else if (name == "rotation")
+        m = OdGeMatrix3d::rotation(0.5, OdGeVector3d::kZAxis);
+    return m;
+}
+
+// The entity of a row, and a text of its fields that a refused transform must keep.
+OdDbEntityPtr entityNamed(const QString& name)
+{
+    if (name == "line") {
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setStartPoint(OdGePoint3d(1, 2, 3));
+        line->setEndPoint(OdGePoint3d(4, 6, 3));
+        return line;
+    }
+    if (name == "circle") {
+        OdDbCirclePtr circle = OdDbCircle::createObject();
+        circle->setCenter(OdGePoint3d(1, 1, 0));
+        circle->setRadius(2);
+        return circle;
+    }
+    if (name == "arc") {
+        OdDbArcPtr arc = OdDbArc::createObject();
+        arc->setCenter(OdGePoint3d(1, 1, 0));
+        arc->setRadius(2);
+        arc->setStartAngle(0.1);
+        arc->setEndAngle(2.0);
+        return arc;
+    }
+    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(0, 0), name == "bulged polyline" ? 0.5 : 0.0);
+    polyline->addVertexAt(1, OdGePoint2d(10, 0));
+    polyline->addVertexAt(2, OdGePoint2d(10, 5));
+    return polyline;
+}
+
+QString fieldsOf(OdDbEntity* entity)
+{
+    OdGeExtents3d extents;
+    entity->getGeomExtents(extents);
+    return point(extents.minPoint()) + " " + point(extents.maxPoint());
+}
+
+QStringList* g_traces = nullptr;
+
+void recordTrace(const OdChar* line)
+{
+    if (g_traces)
+        *g_traces << QString::fromWCharArray(line).trimmed();
+}
+
+} // namespace
 
 class TestDrawingEdit : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void childRecordOutlivesItsUnregisteredParent();
+    void transformsAreCheckedBeforeAnyChange_data();
+    void transformsAreCheckedBeforeAnyChange();
+    void openTransactionDoesNotBlockUndo();
+    void membersKeepTheirSelectionMethod();
+
+private:
+    OdStaticRxObject<OdPlainSystemServices> m_system;
 };
+
+void TestDrawingEdit::initTestCase()
+{
+    odInitialize(&m_system);
+}
+
+void TestDrawingEdit::cleanupTestCase()
+{
+    odUninitialize();
+}
 
 void TestDrawingEdit::childRecordOutlivesItsUnregisteredParent()
 {
@@ -63,6 +161,104 @@ void TestDrawingEdit::childRecordOutlivesItsUnregisteredParent()
     deleteOdRxClass(child);
     QVERIFY(!odrxFindClass(OD_T("EditTestChild")));
     QVERIFY(OdRxObject::desc()->name() == OdString(OD_T("OdRxObject")));
+}
+
+void TestDrawingEdit::transformsAreCheckedBeforeAnyChange_data()
+{
+    QTest::addColumn<QString>("entity");
+    QTest::addColumn<QString>("matrix");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("line, NaN") << "line" << "nan" << int(eInvalidInput);
+    QTest::newRow("line, infinite move") << "line" << "infinite move" << int(eInvalidInput);
+    QTest::newRow("line, singular") << "line" << "flat" << int(eInvalidInput);
+    QTest::newRow("line, stretched") << "line" << "stretch y" << int(eOk);
+    QTest::newRow("polyline, singular") << "polyline" << "flat" << int(eInvalidInput);
+    QTest::newRow("bulged polyline, scale (1,2,1)") << "bulged polyline" << "stretch y" << int(eNotApplicable);
+    QTest::newRow("bulged polyline, shear") << "bulged polyline" << "shear" << int(eNotApplicable);
+    QTest::newRow("bulged polyline, even scale") << "bulged polyline" << "even scale" << int(eOk);
+    QTest::newRow("straight polyline, scale (1,2,1)") << "polyline" << "stretch y" << int(eOk);
+    QTest::newRow("circle, shear") << "circle" << "shear" << int(eNotApplicable);
+    QTest::newRow("circle, scale (1,2,1)") << "circle" << "stretch y" << int(eNotApplicable);
+    QTest::newRow("circle, rotation") << "circle" << "rotation" << int(eOk);
+    QTest::newRow("arc, shear") << "arc" << "shear" << int(eNotApplicable);
+    QTest::newRow("arc, NaN") << "arc" << "nan" << int(eInvalidInput);
+}
+
+void TestDrawingEdit::transformsAreCheckedBeforeAnyChange()
+{
+    QFETCH(QString, entity);
+    QFETCH(QString, matrix);
+    QFETCH(int, result);
+    OdDbEntityPtr subject = entityNamed(entity);
+    const QString before = fieldsOf(subject);
+    QCOMPARE(int(subject->transformBy(matrixNamed(matrix))), result);
+    if (result != eOk)
+        QCOMPARE(fieldsOf(subject), before);
+    else
+        QVERIFY(!fieldsOf(subject).contains("nan"));
+}
+
+void TestDrawingEdit::openTransactionDoesNotBlockUndo()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId lineId = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    auto endX = [&] { return OdDbLinePtr(lineId.safeOpenObject())->endPoint().x; };
+    QStringList traces;
+    g_traces = &traces;
+    const OdTraceFunc previous = odSetTraceFunc(&recordTrace);
+
+    // A command moved the line, then another started a transaction and failed
+    // before ending it.
+    db->startUndoRecord();
+    OdDbLinePtr(lineId.safeOpenObject(OdDb::kForWrite))->setEndPoint(OdGePoint3d(2, 0, 0));
+    db->startUndoRecord();
+    db->startTransaction();
+    OdDbLinePtr(lineId.safeOpenObject(OdDb::kForWrite))->setEndPoint(OdGePoint3d(3, 0, 0));
+
+    db->undo(); // aborts the transaction (back to 2), then undoes the move (back to 1)
+    QCOMPARE(db->numActiveTransactions(), 0);
+    QCOMPARE(traces.size(), 1);
+    QVERIFY2(traces.at(0).startsWith("undo: 1 transaction"), qPrintable(traces.at(0)));
+    QCOMPARE(endX(), 2.0);
+    db->undo();
+    QCOMPARE(endX(), 1.0);
+
+    // A new undo record aborts one left open as well.
+    db->startTransaction();
+    OdDbLinePtr(lineId.safeOpenObject(OdDb::kForWrite))->setEndPoint(OdGePoint3d(5, 0, 0));
+    db->startUndoRecord();
+    QCOMPARE(db->numActiveTransactions(), 0);
+    QCOMPARE(endX(), 1.0);
+    QCOMPARE(traces.size(), 2);
+    QVERIFY(traces.at(1).startsWith("startUndoRecord: 1 transaction"));
+
+    odSetTraceFunc(previous);
+    g_traces = nullptr;
+}
+
+void TestDrawingEdit::membersKeepTheirSelectionMethod()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId a = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    const OdDbObjectId b = addLine(db, OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0));
+    const OdDbObjectId c = addLine(db, OdGePoint3d(0, 2, 0), OdGePoint3d(1, 2, 0));
+    const OdDbSelectionMethodPtr window = OdDbSelectionMethod::createObject(OdDbVisualSelection::kWindow);
+    const OdDbSelectionMethodPtr fence = OdDbSelectionMethod::createObject(OdDbVisualSelection::kFence);
+    OdDbSelectionSetPtr set = OdDbSelectionSet::createObject(db);
+    set->append(a, window);
+    set->append(b);
+    set->append(a, fence); // a member keeps the method it came by
+    OdDbSelectionSetPtr other = OdDbSelectionSet::createObject(db);
+    other->append(c, fence);
+    set->append(other);
+
+    QList<int> modes;
+    for (OdDbSelectionSetIteratorPtr it = set->newIterator(); !it->done(); it->next())
+        modes << (it->method().isNull() ? -1 : int(it->method()->mode()));
+    QCOMPARE(modes, (QList<int>{OdDbVisualSelection::kWindow, -1, OdDbVisualSelection::kFence}));
+    OdDbSelectionSetIteratorPtr first = set->newIterator();
+    QCOMPARE(first->method().get(), window.get());
 }
 
 TRV_TEST_MAIN(TestDrawingEdit)

@@ -170,6 +170,14 @@ OdResult OdDb2dPolyline::getEndPoint(OdGePoint3d& point) const
 OdResult OdDb2dPolyline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
+    // Bulges stand for circular arcs, which only an even scale without shear keeps.
+    if (!DrawingRuntime::keepsCirclesIn(transform, m_normal)) {
+        for (const OdDb2dVertexPtr& vertex : openVertices(OdDb::kForRead))
+            if (vertex->bulge() != 0.0)
+                return eNotApplicable;
+    }
     const std::vector<OdDb2dVertexPtr> vertices = openVertices(OdDb::kForWrite);
     std::vector<OdGePoint2d> points;
     for (const OdDb2dVertexPtr& vertex : vertices)

@@ -192,6 +192,8 @@ void OdDbDimension::setDimBlockId(const OdDbObjectId& blockId)
 OdResult OdDbDimension::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     const OdGeVector3d normal = transform * m_normal;
     if (normal.isZeroLength())
         return eNotApplicable;

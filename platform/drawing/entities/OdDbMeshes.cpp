@@ -44,6 +44,8 @@ DB_PROPERTY(OdDbPolyFaceMeshVertex, OdGePoint3d, position, setPosition, const Od
 OdResult OdDbPolyFaceMeshVertex::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_position.transformBy(transform);
     return eOk;
 }
@@ -196,6 +198,8 @@ OdInt16 OdDbPolyFaceMesh::numFaces() const
 OdResult OdDbPolyFaceMesh::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_entities->transformVertices<OdDbPolyFaceMeshVertex>(isDBRO(), transform);
     return eOk;
 }
@@ -260,6 +264,8 @@ DB_PROPERTY(OdDbPolygonMeshVertex, OdGePoint3d, position, setPosition, const OdG
 OdResult OdDbPolygonMeshVertex::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_position.transformBy(transform);
     return eOk;
 }
@@ -352,6 +358,8 @@ void OdDbPolygonMesh::makeNOpen()
 OdResult OdDbPolygonMesh::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_vertices->transformVertices<OdDbPolygonMeshVertex>(isDBRO(), transform);
     return eOk;
 }

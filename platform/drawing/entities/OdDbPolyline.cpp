@@ -163,6 +163,12 @@ OdResult OdDbPolyline::getEndPoint(OdGePoint3d& point) const
 OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
+    // Bulges stand for circular arcs, which only an even scale without shear keeps.
+    for (const Vertex& vertex : m_vertices)
+        if (vertex.bulge != 0.0 && !DrawingRuntime::keepsCirclesIn(transform, m_normal))
+            return eNotApplicable;
     std::vector<OdGePoint2d> points;
     points.reserve(m_vertices.size());
     std::vector<OdGePoint2d*> refs;

@@ -57,6 +57,22 @@ private:
     OdDbSubentId m_subent;
 };
 
+// How a member came into a set: the geometric selection mode that took it. Shared by
+// the members one selection took; commands and trackers read it back per member.
+class OdDbSelectionMethod : public OdRxObject {
+    DRX_DECLARE_MEMBERS(OdDbSelectionMethod);
+
+public:
+    OdDbSelectionMethod() = default;
+    static OdSmartPtr<OdDbSelectionMethod> createObject(OdDbVisualSelection::Mode mode);
+    OdDbVisualSelection::Mode mode() const { return m_mode; }
+
+private:
+    OdDbVisualSelection::Mode m_mode = OdDbVisualSelection::kPoint;
+};
+
+using OdDbSelectionMethodPtr = OdSmartPtr<OdDbSelectionMethod>;
+
 class OdDbSelectionSetIterator;
 using OdDbSelectionSetIteratorPtr = OdSmartPtr<OdDbSelectionSetIterator>;
 
@@ -91,8 +107,10 @@ public:
     OdDbDatabase* database() const { return m_database; }
     OdDbDatabase* baseDatabase() const { return m_database; }
     // Adds the id (once); throws OdError(eWrongDatabase) for an id of another database
-    // and OdError(eNullObjectId) for a null id.
+    // and OdError(eNullObjectId) for a null id. The method, when given, is kept with
+    // the member (a member keeps the method it was first added by).
     void append(const OdDbObjectId& id);
+    void append(const OdDbObjectId& id, const OdDbSelectionMethod* method);
     // Adds the path's outermost id (the entity of the space; the block reference
     // for a part of one) with the sub-entity path (a path already there is not
     // added twice).
@@ -112,6 +130,7 @@ private:
     struct Member {
         OdDbObjectId id;
         std::vector<OdDbFullSubentPath> paths;
+        OdDbSelectionMethodPtr method;
     };
     Member* find(const OdDbObjectId& id);
     const Member* find(const OdDbObjectId& id) const;
@@ -136,6 +155,8 @@ public:
     OdDbObjectId objectId() const;
     OdUInt32 subentCount() const;
     bool getSubentity(OdUInt32 index, OdDbFullSubentPath& path) const;
+    // The method the member was selected by; null for one appended without.
+    OdDbSelectionMethodPtr method() const;
 
 private:
     friend class OdDbSelectionSet;
