@@ -7,6 +7,7 @@
 #include "OdDbArc.h"
 #include "OdDbCircle.h"
 #include "OdDbSelectionSet.h"
+#include "OdDbText.h"
 #include "OdDiagnostics.h"
 #include "OdRxClass.h"
 #include "OdRxSystemServices.h"
@@ -115,6 +116,9 @@ private slots:
     void transformsAreCheckedBeforeAnyChange();
     void openTransactionDoesNotBlockUndo();
     void membersKeepTheirSelectionMethod();
+    void textBoundingPointsFollowTheAlignment_data();
+    void textBoundingPointsFollowTheAlignment();
+    void plainServicesHaveNoFileDialog();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -259,6 +263,61 @@ void TestDrawingEdit::membersKeepTheirSelectionMethod()
     QCOMPARE(modes, (QList<int>{OdDbVisualSelection::kWindow, -1, OdDbVisualSelection::kFence}));
     OdDbSelectionSetIteratorPtr first = set->newIterator();
     QCOMPARE(first->method().get(), window.get());
+}
+
+void TestDrawingEdit::textBoundingPointsFollowTheAlignment_data()
+{
+    QTest::addColumn<int>("horizontal");
+    QTest::addColumn<double>("rotation");
+    QTest::newRow("left") << int(OdDb::kTextLeft) << 0.0;
+    QTest::newRow("right") << int(OdDb::kTextRight) << 0.0;
+    QTest::newRow("centre") << int(OdDb::kTextCenter) << 0.0;
+    QTest::newRow("right, turned 30 degrees") << int(OdDb::kTextRight) << 0.5235987755982988;
+}
+
+void TestDrawingEdit::textBoundingPointsFollowTheAlignment()
+{
+    QFETCH(int, horizontal);
+    QFETCH(double, rotation);
+    // A text outside any database, as a tracker's text is.
+    OdDbTextPtr text = OdDbText::createObject();
+    text->setTextString(OD_T("Sketvon 42"));
+    text->setHeight(2.5);
+    text->setRotation(rotation);
+    text->setPosition(OdGePoint3d(1, 1, 0));
+    text->setHorizontalMode(OdDb::TextHorzMode(horizontal));
+    const OdGePoint3d anchor(10, 20, 0);
+    if (horizontal != OdDb::kTextLeft)
+        text->setAlignmentPoint(anchor);
+
+    text->adjustAlignment();
+    OdGePoint3dArray points;
+    QCOMPARE(text->getBoundingPoints(points), eOk);
+    QCOMPARE(points.size(), 4u);
+    const OdGeVector3d along = points[3] - points[2];
+    const OdGeVector3d up = points[0] - points[2];
+    QVERIFY(along.length() > 2.5); // ten characters are wider than one is high
+    QVERIFY(std::fabs(along.angleTo(OdGeVector3d(std::cos(rotation), std::sin(rotation), 0))) < 1e-9);
+    QVERIFY(std::fabs(up.length() - 2.5) < 1e-9);
+    QVERIFY(std::fabs(along.dotProduct(up)) < 1e-9);
+    QVERIFY((points[1] - (points[0] + along)).length() < 1e-9);
+    // The position is the bottom-left corner, and the alignment point lies where
+    // the alignment says.
+    QVERIFY2(text->position().isEqualTo(points[2]), qPrintable(point(text->position()) + " " + point(points[2])));
+    if (horizontal == OdDb::kTextRight)
+        QVERIFY2(points[3].isEqualTo(anchor), qPrintable(point(points[3])));
+    else if (horizontal == OdDb::kTextCenter)
+        QVERIFY(OdGePoint3d(points[2] + along / 2).isEqualTo(anchor));
+    else
+        QVERIFY(points[2].isEqualTo(OdGePoint3d(1, 1, 0)));
+}
+
+void TestDrawingEdit::plainServicesHaveNoFileDialog()
+{
+    // Not "", which a command would take for a cancelled dialog: callers go on to
+    // ask for the path on the command line.
+    QCOMPARE(services().fileDialog(0, OD_T("Open"), OD_T("dwg"), OdString(), OD_T("*.dwg")),
+             OdString(OD_T("*unsupported*")));
 }
 
 TRV_TEST_MAIN(TestDrawingEdit)
