@@ -5,7 +5,12 @@
 #include "TestMain.h"
 
 #include "OdDbArc.h"
+#include "OdDbBlockReference.h"
 #include "OdDbCircle.h"
+#include "OdDbDimension.h"
+#include "OdDbFace.h"
+#include "OdDbMText.h"
+#include "OdDbPolyFaceMesh.h"
 #include "OdDbSelectionSet.h"
 #include "OdDbText.h"
 #include "OdDiagnostics.h"
@@ -95,6 +100,54 @@ QString fieldsOf(OdDbEntity* entity)
     return point(extents.minPoint()) + " " + point(extents.maxPoint());
 }
 
+OdDbObjectId addBlock(OdDbDatabase* db, const OdString& name, const std::vector<OdDbEntityPtr>& entities)
+{
+    OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(name);
+    const OdDbObjectId id = blocks->add(block);
+    for (const OdDbEntityPtr& entity : entities)
+        block->appendOdDbEntity(entity);
+    return id;
+}
+
+OdDbEntityPtr lineFrom(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(a);
+    line->setEndPoint(b);
+    return line;
+}
+
+OdDbEntityPtr circleAt(const OdGePoint3d& centre, double radius)
+{
+    OdDbCirclePtr circle = OdDbCircle::createObject();
+    circle->setCenter(centre);
+    circle->setRadius(radius);
+    return circle;
+}
+
+OdDbBlockReferencePtr referenceTo(const OdDbObjectId& block, const OdGePoint3d& at, double rotation, const OdGeVector3d& scale)
+{
+    OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+    reference->setBlockTableRecord(block);
+    reference->setPosition(at);
+    reference->setRotation(rotation);
+    reference->setScaleFactors(scale);
+    return reference;
+}
+
+template <class T>
+OdSmartPtr<T> partAt(const OdRxObjectPtrArray& parts, unsigned index)
+{
+    return index < parts.size() ? T::cast(parts[index].get()) : OdSmartPtr<T>();
+}
+
+bool near(const OdGePoint3d& a, const OdGePoint3d& b)
+{
+    return a.distanceTo(b) < 1e-9;
+}
+
 QStringList* g_traces = nullptr;
 
 void recordTrace(const OdChar* line)
@@ -119,6 +172,13 @@ private slots:
     void textBoundingPointsFollowTheAlignment_data();
     void textBoundingPointsFollowTheAlignment();
     void plainServicesHaveNoFileDialog();
+    void explodeInsertHoldingAnInsert();
+    void explodeArray();
+    void explodePolylineIntoLinesAndArcs_data();
+    void explodePolylineIntoLinesAndArcs();
+    void explodePolyfaceMesh();
+    void explodeDimensionAndMText();
+    void explodeRefusedChangesNothing();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -318,6 +378,180 @@ void TestDrawingEdit::plainServicesHaveNoFileDialog()
     // ask for the path on the command line.
     QCOMPARE(services().fileDialog(0, OD_T("Open"), OD_T("dwg"), OdString(), OD_T("*.dwg")),
              OdString(OD_T("*unsupported*")));
+}
+
+void TestDrawingEdit::explodeInsertHoldingAnInsert()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId inner = addBlock(db, OD_T("inner"), {lineFrom(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0))});
+    const OdDbObjectId outer = addBlock(
+        db, OD_T("outer"),
+        {circleAt(OdGePoint3d(2, 0, 0), 1), referenceTo(inner, OdGePoint3d(0, 1, 0), 0.0, OdGeVector3d(1, 1, 1))});
+    // Turned a quarter, twice the size.
+    OdDbBlockReferencePtr reference = referenceTo(outer, OdGePoint3d(10, 10, 0), M_PI / 2, OdGeVector3d(2, 2, 2));
+    appendToModelSpace(db, reference);
+
+    OdRxObjectPtrArray parts;
+    QCOMPARE(reference->explode(parts), eOk);
+    QCOMPARE(parts.size(), 2u);
+    OdDbCirclePtr circle = partAt<OdDbCircle>(parts, 0);
+    QVERIFY(!circle.isNull());
+    QVERIFY2(near(circle->center(), OdGePoint3d(10, 14, 0)), qPrintable(point(circle->center())));
+    QCOMPARE(circle->radius(), 2.0);
+    QVERIFY(circle->database() == nullptr);
+    OdDbBlockReferencePtr nested = partAt<OdDbBlockReference>(parts, 1);
+    QVERIFY(!nested.isNull());
+    QVERIFY2(near(nested->position(), OdGePoint3d(8, 10, 0)), qPrintable(point(nested->position())));
+    QCOMPARE(nested->blockTableRecord(), inner);
+    // One level at a time: the nested reference explodes in its turn.
+    OdRxObjectPtrArray lines;
+    QCOMPARE(nested->explode(lines), eOk);
+    OdDbLinePtr line = partAt<OdDbLine>(lines, 0);
+    QVERIFY(!line.isNull());
+    QVERIFY2(near(line->startPoint(), OdGePoint3d(8, 10, 0)) && near(line->endPoint(), OdGePoint3d(8, 12, 0)),
+             qPrintable(point(line->startPoint()) + point(line->endPoint())));
+}
+
+void TestDrawingEdit::explodeArray()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId block = addBlock(db, OD_T("tick"), {lineFrom(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0))});
+    OdDbMInsertBlockPtr array = OdDbMInsertBlock::createObject();
+    array->setBlockTableRecord(block);
+    array->setPosition(OdGePoint3d(100, 0, 0));
+    array->setRows(2);
+    array->setColumns(3);
+    array->setRowSpacing(5);
+    array->setColumnSpacing(10);
+    appendToModelSpace(db, array);
+    OdRxObjectPtrArray parts;
+    QCOMPARE(array->explode(parts), eOk);
+    QCOMPARE(parts.size(), 6u);
+    QStringList starts;
+    for (unsigned i = 0; i < parts.size(); ++i)
+        starts << point(partAt<OdDbLine>(parts, i)->startPoint());
+    QCOMPARE(starts, (QStringList{"(100 0 0)", "(110 0 0)", "(120 0 0)", "(100 5 0)", "(110 5 0)", "(120 5 0)"}));
+}
+
+void TestDrawingEdit::explodePolylineIntoLinesAndArcs_data()
+{
+    QTest::addColumn<double>("bulge");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("half circle") << 1.0 << false;
+    QTest::newRow("bulge 0.5, closed") << 0.5 << true;
+    QTest::newRow("bulge -0.5") << -0.5 << false;
+    QTest::newRow("bulge -3 (most of a circle)") << -3.0 << false;
+}
+
+void TestDrawingEdit::explodePolylineIntoLinesAndArcs()
+{
+    QFETCH(double, bulge);
+    QFETCH(bool, closed);
+    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(0, 0), bulge);
+    polyline->addVertexAt(1, OdGePoint2d(10, 0));
+    polyline->addVertexAt(2, OdGePoint2d(10, 5));
+    polyline->setClosed(closed);
+    polyline->setElevation(2);
+    OdRxObjectPtrArray parts;
+    QCOMPARE(polyline->explode(parts), eOk);
+    QCOMPARE(parts.size(), closed ? 3u : 2u);
+    OdDbArcPtr arc = partAt<OdDbArc>(parts, 0);
+    QVERIFY(!arc.isNull());
+    OdGePoint3d start, end;
+    arc->getStartPoint(start);
+    arc->getEndPoint(end);
+    // Counter-clockwise from the start: a negative bulge runs backwards.
+    const OdGePoint3d a(0, 0, 2), b(10, 0, 2);
+    QVERIFY2(near(start, bulge > 0 ? a : b) && near(end, bulge > 0 ? b : a), qPrintable(point(start) + point(end)));
+    // The radius the sagitta gives, and the centre on the side the bulge says.
+    const double sagitta = std::fabs(bulge) * 5.0;
+    QVERIFY(std::fabs(arc->radius() - (25.0 + sagitta * sagitta) / (2 * sagitta)) < 1e-9);
+    const double centreSide = arc->center().y * (bulge > 0 ? 1 : -1); // above the chord for a positive bulge
+    QVERIFY(std::fabs(bulge) < 1 ? centreSide > 0 : centreSide <= 1e-9);
+    OdDbLinePtr line = partAt<OdDbLine>(parts, 1);
+    QVERIFY(!line.isNull());
+    QVERIFY(near(line->startPoint(), OdGePoint3d(10, 0, 2)) && near(line->endPoint(), OdGePoint3d(10, 5, 2)));
+}
+
+void TestDrawingEdit::explodePolyfaceMesh()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbPolyFaceMeshPtr mesh = OdDbPolyFaceMesh::createObject();
+    appendToModelSpace(db, mesh);
+    for (const OdGePoint3d& p : {OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0), OdGePoint3d(1, 1, 0), OdGePoint3d(0, 1, 1)}) {
+        OdDbPolyFaceMeshVertexPtr vertex = OdDbPolyFaceMeshVertex::createObject();
+        vertex->setPosition(p);
+        mesh->appendVertex(vertex);
+    }
+    for (const std::vector<OdInt16>& indices : {std::vector<OdInt16>{1, 2, 3}, std::vector<OdInt16>{1, 3, 4}}) {
+        OdDbFaceRecordPtr face = OdDbFaceRecord::createObject();
+        for (OdUInt16 k = 0; k < indices.size(); ++k)
+            face->setVertexAt(k, indices[k]);
+        if (indices[1] == 3)
+            face->makeEdgeInvisibleAt(1);
+        mesh->appendFaceRecord(face);
+    }
+    OdRxObjectPtrArray parts;
+    QCOMPARE(mesh->explode(parts), eOk);
+    QCOMPARE(parts.size(), 2u);
+    OdDbFacePtr second = partAt<OdDbFace>(parts, 1);
+    QVERIFY(!second.isNull());
+    OdGePoint3d corner;
+    second->getVertexAt(2, corner);
+    QVERIFY(near(corner, OdGePoint3d(0, 1, 1)));
+    second->getVertexAt(3, corner); // a triangle repeats its last corner
+    QVERIFY(near(corner, OdGePoint3d(0, 1, 1)));
+    QVERIFY(second->isEdgeVisibleAt(0));
+    QVERIFY(!second->isEdgeVisibleAt(1));
+}
+
+void TestDrawingEdit::explodeDimensionAndMText()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId block = addBlock(db, OD_T("*D1"), {lineFrom(OdGePoint3d(0, 0, 0), OdGePoint3d(100, 0, 0)),
+                                                          lineFrom(OdGePoint3d(0, -5, 0), OdGePoint3d(0, 5, 0))});
+    OdDbRotatedDimensionPtr dimension = OdDbRotatedDimension::createObject();
+    appendToModelSpace(db, dimension);
+    dimension->setDimBlockId(block);
+    dimension->setDimBlockPosition(OdGePoint3d(0, 20, 0));
+    OdRxObjectPtrArray parts;
+    QCOMPARE(dimension->explode(parts), eOk);
+    QCOMPARE(parts.size(), 2u);
+    QVERIFY(near(partAt<OdDbLine>(parts, 0)->endPoint(), OdGePoint3d(100, 20, 0)));
+
+    OdDbMTextPtr text = OdDbMText::createObject();
+    appendToModelSpace(db, text);
+    text->setLocation(OdGePoint3d(5, 5, 0));
+    text->setTextHeight(2);
+    text->setContents(OD_T("First paragraph\\PSecond"));
+    OdRxObjectPtrArray lines;
+    QCOMPARE(text->explode(lines), eOk);
+    QCOMPARE(lines.size(), 2u);
+    OdDbTextPtr first = partAt<OdDbText>(lines, 0), second = partAt<OdDbText>(lines, 1);
+    QVERIFY(!first.isNull() && !second.isNull());
+    QCOMPARE(first->textString(), OdString(OD_T("First paragraph")));
+    QCOMPARE(second->textString(), OdString(OD_T("Second")));
+    QCOMPARE(first->height(), 2.0);
+    QVERIFY(second->position().y < first->position().y - 2);
+    QVERIFY(std::fabs(second->position().x - first->position().x) < 1e-9);
+}
+
+void TestDrawingEdit::explodeRefusedChangesNothing()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdRxObjectPtrArray parts;
+    parts.append(OdRxObjectPtr(OdDbLine::createObject().get()));
+    OdDbEntityPtr line = lineFrom(OdGePoint3d(), OdGePoint3d(1, 1, 0));
+    QCOMPARE(line->explode(parts), eNotApplicable);
+    QCOMPARE(parts.size(), 1u);
+    // A circle in a block stretched unevenly cannot stay a circle: no half result.
+    const OdDbObjectId block = addBlock(db, OD_T("mixed"), {lineFrom(OdGePoint3d(), OdGePoint3d(1, 0, 0)),
+                                                            circleAt(OdGePoint3d(), 1)});
+    OdDbBlockReferencePtr reference = referenceTo(block, OdGePoint3d(), 0.0, OdGeVector3d(1, 3, 1));
+    appendToModelSpace(db, reference);
+    QCOMPARE(reference->explode(parts), eNotApplicable);
+    QCOMPARE(parts.size(), 1u);
 }
 
 TRV_TEST_MAIN(TestDrawingEdit)

@@ -194,6 +194,11 @@ void OdDbEntity::setDatabaseDefaultsWhereUnset(OdDbDatabase* db)
         m_material = db->getMaterialByLayerId();
 }
 
+OdResult OdDbEntity::explode(OdRxObjectPtrArray&) const
+{
+    return eNotApplicable;
+}
+
 OdResult OdDbEntity::transformBy(const OdGeMatrix3d&)
 {
     return eNotApplicable;

@@ -11,6 +11,8 @@
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 
+using OdRxObjectPtrArray = OdArray<OdRxObjectPtr>;
+
 class OdDbEntity : public OdDbObject {
     DRX_DECLARE_MEMBERS(OdDbEntity);
 
@@ -62,6 +64,10 @@ public:
     // Geometry. The base has none: transformBy answers eNotApplicable and
     // getGeomExtents eInvalidExtents.
     virtual OdResult transformBy(const OdGeMatrix3d& transform);
+    // Appends the simpler entities this one is made of, new and in no database, to
+    // the set: eNotApplicable for a kind that cannot be exploded. A failure leaves
+    // the set as it was (no part of a result).
+    virtual OdResult explode(OdRxObjectPtrArray& entitySet) const;
     virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
 
     // Object snap points of one kind, appended to snapPoints. Points are in the

@@ -4,6 +4,7 @@
 // object coordinate system (points of planar entities are filed in the plane of
 // their extrusion direction) and the checked conversions of filed integers.
 
+#include "OdDbEntity.h"
 #include "OdDbFiler.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
@@ -129,6 +130,17 @@ void addBulgeExtents(OdGeExtents3d& extents, const OdGePoint2d& a, const OdGePoi
                      double elevation, const OdGeVector3d& normal);
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// A polyline segment from a to b (plane coordinates at the elevation) as a line,
+// or for a bulge as the arc it stands for, with the owner's properties.
+OdDbEntityPtr polylineSegment(const OdDbEntity& owner, const OdGePoint2d& a, const OdGePoint2d& b, double bulge,
+                              double elevation, const OdGeVector3d& normal, double thickness);
+
+// Copies of the block's entities (in no database), each transformed, appended to
+// the set; the first refusal of a copy's transform is returned with nothing
+// appended. A null block gives eInvalidInput.
+OdResult explodeBlockEntities(const OdDbObjectId& blockId, const OdGeMatrix3d& transform,
+                              OdRxObjectPtrArray& entitySet);
 
 // A transformation an entity can take: every entry finite and the linear part not
 // flattening space. Entities refuse any other (eInvalidInput) before changing

@@ -286,3 +286,21 @@ OdResult OdDb2dPolyline::dwgInFields(OdDbDwgFiler* filer)
     m_vertexIds.swap(ids);
     return eOk;
 }
+
+OdResult OdDb2dPolyline::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    const std::vector<OdDb2dVertexPtr> vertices = openVertices(OdDb::kForRead);
+    if (vertices.size() < 2)
+        return eNotApplicable;
+    const std::size_t segments = isClosed() ? vertices.size() : vertices.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const OdDb2dVertex& vertex = *vertices[i];
+        const OdDb2dVertex& next = *vertices[(i + 1) % vertices.size()];
+        entitySet.append(OdRxObjectPtr(DrawingRuntime::polylineSegment(
+                                           *this, vertex.position().convert2d(), next.position().convert2d(),
+                                           vertex.bulge(), elevation(), normal(), thickness())
+                                           .get()));
+    }
+    return eOk;
+}

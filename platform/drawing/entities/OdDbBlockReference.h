@@ -39,6 +39,7 @@ public:
     OdDbObjectId appendAttribute(OdDbAttribute* attribute);
     OdDbObjectIteratorPtr attributeIterator() const;
 
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     // The block's entities placed; nested references count up to a depth limit,
     // so a block that references itself ends.
@@ -93,6 +94,8 @@ public:
     void setRowSpacing(double spacing);
 
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    // The definition's entities once per row and column.
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 

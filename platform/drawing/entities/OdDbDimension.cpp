@@ -650,3 +650,11 @@ bool OdDbArcDimension::dxfInKindGroup(OdDbDxfFiler* filer, int code)
     default: return OdDbDimension::dxfInKindGroup(filer, code);
     }
 }
+
+OdResult OdDbDimension::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    // What is drawn: the block at its position.
+    return DrawingRuntime::explodeBlockEntities(dimBlockId(), OdGeMatrix3d::translation(dimBlockPosition() - OdGePoint3d::kOrigin),
+                                                entitySet);
+}

@@ -59,6 +59,7 @@ public:
     OdDbObjectId dimExt2Linetype() const;
     void setDimExt2Linetype(const OdDbObjectId& linetypeId);
 
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     // The dimension's block placed at its block position; its defining points
     // when it has no block.

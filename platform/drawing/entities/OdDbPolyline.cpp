@@ -3,6 +3,8 @@
 #include "EntityDxf.h"
 
 #include "DbProperty.h"
+#include "OdDbArc.h"
+#include "OdDbLine.h"
 #include "PlanarTransform.h"
 
 DRX_DEFINE_DB_CLASS(OdDbPolyline, OdDbCurve, OD_T("LWPOLYLINE"))
@@ -244,5 +246,60 @@ OdResult OdDbPolyline::dwgInFields(OdDbDwgFiler* filer)
         vertex.endWidth = filer->rdDouble();
     }
     m_vertices.swap(vertices);
+    return eOk;
+}
+
+namespace DrawingRuntime {
+
+OdDbEntityPtr polylineSegment(const OdDbEntity& owner, const OdGePoint2d& a, const OdGePoint2d& b, double bulge,
+                              double elevation, const OdGeVector3d& normal, double thickness)
+{
+    const OdGeVector2d chord = b - a;
+    const double c = chord.length();
+    if (bulge == 0.0 || c <= 0.0) {
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setPropertiesFrom(&owner);
+        line->setNormal(normal);
+        line->setStartPoint(ocsToWcs(OdGePoint3d(a.x, a.y, elevation), normal));
+        line->setEndPoint(ocsToWcs(OdGePoint3d(b.x, b.y, elevation), normal));
+        line->setThickness(thickness);
+        return line;
+    }
+    // The sagitta s and radius r of the arc the bulge (tan of a quarter of the
+    // included angle) stands for; the centre lies left of a to b for a positive bulge.
+    const double s = std::fabs(bulge) * c / 2.0;
+    const double r = (c * c / 4.0 + s * s) / (2.0 * s);
+    const OdGeVector2d left(-chord.y / c, chord.x / c);
+    const OdGePoint2d middle(a.x + chord.x / 2.0, a.y + chord.y / 2.0);
+    const OdGePoint2d centre = middle + left * ((r - s) * (bulge > 0.0 ? 1.0 : -1.0));
+    // Arcs run counter-clockwise: a negative bulge runs from b to a.
+    const OdGePoint2d& from = bulge > 0.0 ? a : b;
+    const OdGePoint2d& to = bulge > 0.0 ? b : a;
+    OdDbArcPtr arc = OdDbArc::createObject();
+    arc->setPropertiesFrom(&owner);
+    arc->setNormal(normal);
+    arc->setCenter(ocsToWcs(OdGePoint3d(centre.x, centre.y, elevation), normal));
+    arc->setRadius(r);
+    arc->setStartAngle(std::atan2(from.y - centre.y, from.x - centre.x));
+    arc->setEndAngle(std::atan2(to.y - centre.y, to.x - centre.x));
+    arc->setThickness(thickness);
+    return arc;
+}
+
+} // namespace DrawingRuntime
+
+OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    const unsigned int count = numVerts();
+    if (count < 2)
+        return eNotApplicable;
+    const unsigned int segments = m_closed ? count : count - 1;
+    for (unsigned int i = 0; i < segments; ++i) {
+        const Vertex& vertex = m_vertices[i];
+        const OdGePoint2d& next = m_vertices[(i + 1) % count].point;
+        entitySet.append(OdRxObjectPtr(DrawingRuntime::polylineSegment(*this, vertex.point, next, vertex.bulge, m_elevation,
+                                                                        m_normal, m_thickness).get()));
+    }
     return eOk;
 }

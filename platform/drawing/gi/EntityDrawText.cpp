@@ -10,6 +10,7 @@
 #include "OdDbText.h"
 #include "OdGiWorldDraw.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -230,4 +231,66 @@ bool OdDbMText::subWorldDraw(OdGiWorldDraw* wd) const
     }
     traits.setTrueColor(entityColor);
     return true;
+}
+
+OdResult OdDbMText::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    const OdString text = contents();
+    if (text.isEmpty())
+        return eNotApplicable;
+    const OdGiTextStyle style = textStyleOf(textStyle());
+    MTextParameters parameters;
+    parameters.contents = text.toQString();
+    parameters.base.family = odgiFontFamily(style, QString());
+    parameters.base.height = textHeight() > 0 ? textHeight() : fallbackHeight(this, style);
+    parameters.base.widthFactor = style.xScale() > 0 ? style.xScale() : 1.0;
+    parameters.base.oblique = style.obliquingAngle();
+    parameters.referenceWidth = width() > 0 && std::isfinite(width()) ? width() : 0.0;
+    parameters.attachment = attachment();
+    parameters.lineSpacingFactor = lineSpacingFactor();
+    const std::vector<MTextFragment> fragments = layoutMText(parameters, measureMTextRun);
+
+    const OdGeVector3d n = normal().isZeroLength() ? OdGeVector3d(0, 0, 1) : normal().normal();
+    OdGeVector3d xAxis = direction() - n * n.dotProduct(direction());
+    const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(n);
+    if (xAxis.isZeroLength())
+        xAxis = plane.getCsXAxis();
+    xAxis.normalize();
+    const OdGeVector3d yAxis = n.crossProduct(xAxis);
+    const double rotation = std::atan2(xAxis.dotProduct(plane.getCsYAxis()), xAxis.dotProduct(plane.getCsXAxis()));
+
+    // One text for each line as laid out: the runs of one baseline joined, in the
+    // look of its first run. Fraction bars and other drawn lines are left out.
+    std::vector<std::vector<const MTextFragment*>> lines;
+    for (const MTextFragment& fragment : fragments) {
+        if (fragment.text.isEmpty())
+            continue;
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const std::vector<const MTextFragment*>& l) {
+            return std::fabs(l.front()->y - fragment.y) <= 1e-9 * std::max(1.0, parameters.base.height);
+        });
+        if (line == lines.end())
+            lines.push_back({&fragment});
+        else
+            line->push_back(&fragment);
+    }
+    for (std::vector<const MTextFragment*>& line : lines) {
+        std::stable_sort(line.begin(), line.end(), [](const MTextFragment* a, const MTextFragment* b) { return a->x < b->x; });
+        QString joined;
+        for (const MTextFragment* fragment : line)
+            joined += fragment->text;
+        const MTextFragment& first = *line.front();
+        OdDbTextPtr part = OdDbText::createObject();
+        part->setPropertiesFrom(this);
+        part->setNormal(n);
+        part->setPosition(location() + xAxis * first.x + yAxis * first.y);
+        part->setRotation(rotation);
+        part->setHeight(first.format.height);
+        part->setWidthFactor(first.format.widthFactor);
+        part->setOblique(first.format.oblique);
+        part->setTextStyle(textStyle());
+        part->setTextString(OdString(joined));
+        entitySet.append(OdRxObjectPtr(part.get()));
+    }
+    return eOk;
 }
