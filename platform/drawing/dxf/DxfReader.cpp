@@ -1181,6 +1181,8 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
             if (code == 40) style->setDimscale(item->getDouble());
             else if (code == 140) style->setDimtxt(item->getDouble());
             else if (code == 41) style->setDimasz(item->getDouble());
+            else if (code == 42) style->setDimexo(item->getDouble());
+            else if (code == 173) style->setDimsah(item->getInt16() != 0);
             else {
                 // The other settings and the references stay as read; the references
                 // also set the style's fields when the file has their records.
