@@ -12,6 +12,8 @@
 #include "OdDbMText.h"
 #include "OdDbPolyFaceMesh.h"
 #include "OdDbSelectionSet.h"
+#include "OdGiContextForDbDatabase.h"
+#include "OdGiDisplayListRecorder.h"
 #include "OdDbText.h"
 #include "OdDiagnostics.h"
 #include "OdRxClass.h"
@@ -179,6 +181,10 @@ private slots:
     void explodePolyfaceMesh();
     void explodeDimensionAndMText();
     void explodeRefusedChangesNothing();
+    void polylineEdgesAsEntities();
+    void movingAnEdgeMovesItsTwoVertices();
+    void nestedEntityOfAnInsert();
+    void highlightedEdgeAlone();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -552,6 +558,110 @@ void TestDrawingEdit::explodeRefusedChangesNothing()
     appendToModelSpace(db, reference);
     QCOMPARE(reference->explode(parts), eNotApplicable);
     QCOMPARE(parts.size(), 1u);
+}
+
+namespace {
+
+OdDbFullSubentPath edgePath(const OdDbObjectId& id, OdInt64 index)
+{
+    OdDbObjectIdArray ids;
+    ids.append(id);
+    return OdDbFullSubentPath(ids, OdDbSubentId(OdDb::kEdgeSubentType, index));
+}
+
+OdDbPolylinePtr bulgedPolyline()
+{
+    OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+    polyline->addVertexAt(0, OdGePoint2d(0, 0), 0.5);
+    polyline->addVertexAt(1, OdGePoint2d(10, 0));
+    polyline->addVertexAt(2, OdGePoint2d(10, 5));
+    return polyline;
+}
+
+} // namespace
+
+void TestDrawingEdit::polylineEdgesAsEntities()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbPolylinePtr polyline = bulgedPolyline();
+    const OdDbObjectId id = appendToModelSpace(db, polyline);
+    OdDbArcPtr arc = OdDbArc::cast(polyline->subentPtr(edgePath(id, 1)));
+    QVERIFY(!arc.isNull());
+    OdGePoint3d start, end;
+    arc->getStartPoint(start);
+    arc->getEndPoint(end);
+    QVERIFY(near(start, OdGePoint3d(0, 0, 0)) && near(end, OdGePoint3d(10, 0, 0)));
+    // Bulge 0.5: the sagitta is a quarter of the chord, below it.
+    QVERIFY(std::fabs(arc->radius() - (25.0 + 6.25) / 5.0) < 1e-9);
+    OdDbLinePtr line = OdDbLine::cast(polyline->subentPtr(edgePath(id, 2)));
+    QVERIFY(!line.isNull());
+    QVERIFY(near(line->startPoint(), OdGePoint3d(10, 0, 0)) && near(line->endPoint(), OdGePoint3d(10, 5, 0)));
+    QVERIFY(polyline->subentPtr(edgePath(id, 3)).isNull()); // open: two edges only
+    QVERIFY(polyline->subentPtr(edgePath(id, 0)).isNull());
+}
+
+void TestDrawingEdit::movingAnEdgeMovesItsTwoVertices()
+{
+    OdDbPolylinePtr polyline = bulgedPolyline();
+    OdDbFullSubentPathArray paths;
+    paths.append(edgePath(OdDbObjectId(), 2));
+    QCOMPARE(polyline->transformSubentPathsBy(paths, OdGeMatrix3d::translation(OdGeVector3d(10, 0, 0))), eOk);
+    OdGePoint2d p;
+    QStringList points;
+    for (unsigned i = 0; i < polyline->numVerts(); ++i) {
+        polyline->getPointAt(i, p);
+        points << QString("(%1 %2)").arg(p.x).arg(p.y);
+    }
+    QCOMPARE(points, (QStringList{"(0 0)", "(20 0)", "(20 5)"}));
+    // Out of the plane: refused, nothing moved.
+    QCOMPARE(polyline->transformSubentPathsBy(paths, OdGeMatrix3d::translation(OdGeVector3d(0, 0, 1))), eNotApplicable);
+    polyline->getPointAt(1, p);
+    QCOMPARE(p.x, 20.0);
+}
+
+void TestDrawingEdit::nestedEntityOfAnInsert()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbLinePtr inside = OdDbLine::cast(lineFrom(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)));
+    const OdDbObjectId block = addBlock(db, OD_T("one"), {inside});
+    OdDbBlockReferencePtr reference = referenceTo(block, OdGePoint3d(5, 5, 0), M_PI / 2, OdGeVector3d(3, 3, 3));
+    const OdDbObjectId referenceId = appendToModelSpace(db, reference);
+    OdDbObjectIdArray ids;
+    ids.append(referenceId);
+    ids.append(inside->objectId());
+    OdDbLinePtr copy = OdDbLine::cast(reference->subentPtr(OdDbFullSubentPath(ids, OdDbSubentId())));
+    QVERIFY(!copy.isNull());
+    QVERIFY(copy->database() == nullptr);
+    QVERIFY2(near(copy->startPoint(), OdGePoint3d(5, 5, 0)) && near(copy->endPoint(), OdGePoint3d(5, 8, 0)),
+             qPrintable(point(copy->endPoint())));
+    // The definition's own line is untouched.
+    QVERIFY(near(OdDbLinePtr(inside->objectId().safeOpenObject())->endPoint(), OdGePoint3d(1, 0, 0)));
+}
+
+void TestDrawingEdit::highlightedEdgeAlone()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbPolylinePtr polyline = bulgedPolyline();
+    const OdDbObjectId id = appendToModelSpace(db, polyline);
+    polyline->highlight(true, edgePath(id, 2));
+    QVERIFY(!polyline->isHighlighted());
+
+    OdStaticRxObject<OdGiContextForDbDatabase> context;
+    context.setDatabase(db, false);
+    OdGiDisplayListRecorder recorder(&context);
+    auto highlightedMarkers = [&] {
+        OdGiDisplayList list;
+        recorder.record(polyline.get(), list);
+        QList<int> markers;
+        for (const OdGiDisplayPrimitive& primitive : list.primitives)
+            markers << (primitive.highlighted ? int(primitive.selectionMarker) : -int(primitive.selectionMarker));
+        return markers;
+    };
+    QCOMPARE(highlightedMarkers(), (QList<int>{-1, 2}));
+    polyline->highlight(false, edgePath(id, 2));
+    QCOMPARE(highlightedMarkers(), (QList<int>{-1, -2}));
+    polyline->highlight(true, OdDbFullSubentPath()); // no part: the whole polyline
+    QCOMPARE(highlightedMarkers(), (QList<int>{1, 2}));
 }
 
 TRV_TEST_MAIN(TestDrawingEdit)

@@ -244,6 +244,41 @@ OdResult OdDbMInsertBlock::explode(OdRxObjectPtrArray& entitySet) const
     return eOk;
 }
 
+OdDbEntityPtr OdDbBlockReference::subentPtr(const OdDbFullSubentPath& path) const
+{
+    assertReadEnabled();
+    const OdDbObjectIdArray& ids = path.objectIds();
+    // The path starts at this reference; each reference down it adds its placement.
+    unsigned int first = 0;
+    if (!ids.isEmpty() && ids[0] == objectId())
+        first = 1;
+    if (first >= ids.size())
+        return OdDbEntityPtr();
+    OdGeMatrix3d placement = blockTransform();
+    for (unsigned int i = first; i + 1 < ids.size(); ++i) {
+        OdDbObjectPtr object = ids[i].openObject();
+        const OdDbBlockReference* nested = dynamic_cast<const OdDbBlockReference*>(object.get());
+        if (!nested)
+            return OdDbEntityPtr();
+        placement = placement * nested->blockTransform();
+    }
+    OdDbObjectPtr object = ids[ids.size() - 1].openObject();
+    const OdDbEntity* target = dynamic_cast<const OdDbEntity*>(object.get());
+    if (!target)
+        return OdDbEntityPtr();
+    OdDbEntityPtr copy;
+    if (path.subentId().type() != OdDb::kNullSubentType) {
+        OdDbObjectIdArray own;
+        own.append(ids[ids.size() - 1]);
+        copy = target->subentPtr(OdDbFullSubentPath(own, path.subentId()));
+    } else {
+        copy = OdDbEntity::cast(target->clone().get());
+    }
+    if (copy.isNull() || copy->transformBy(placement) != eOk)
+        return OdDbEntityPtr();
+    return copy;
+}
+
 OdResult OdDbBlockReference::placedExtents(OdGeExtents3d& extents, const OdGeMatrix3d& transform) const
 {
     const OdDbObjectId block = blockTableRecord();

@@ -7,6 +7,9 @@
 #include "OdDbLine.h"
 #include "PlanarTransform.h"
 
+#include <algorithm>
+#include <cmath>
+
 DRX_DEFINE_DB_CLASS(OdDbPolyline, OdDbCurve, OD_T("LWPOLYLINE"))
 
 const OdDbPolyline::Vertex& OdDbPolyline::vertexAt(unsigned int index) const
@@ -301,5 +304,53 @@ OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const
         entitySet.append(OdRxObjectPtr(DrawingRuntime::polylineSegment(*this, vertex.point, next, vertex.bulge, m_elevation,
                                                                         m_normal, m_thickness).get()));
     }
+    return eOk;
+}
+
+OdDbEntityPtr OdDbPolyline::subentPtr(const OdDbFullSubentPath& path) const
+{
+    assertReadEnabled();
+    const OdDbSubentId part = path.subentId();
+    const unsigned int count = numVerts();
+    const OdInt64 segments = count < 2 ? 0 : (m_closed ? count : count - 1);
+    if (part.type() != OdDb::kEdgeSubentType || part.index() < 1 || part.index() > segments)
+        return OdDbEntityPtr();
+    const unsigned int i = static_cast<unsigned int>(part.index() - 1);
+    return DrawingRuntime::polylineSegment(*this, m_vertices[i].point, m_vertices[(i + 1) % count].point,
+                                           m_vertices[i].bulge, m_elevation, m_normal, m_thickness);
+}
+
+OdResult OdDbPolyline::transformSubentPathsBy(const OdDbFullSubentPathArray& paths, const OdGeMatrix3d& transform)
+{
+    assertReadEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
+    const unsigned int count = numVerts();
+    const OdInt64 segments = count < 2 ? 0 : (m_closed ? count : count - 1);
+    std::vector<bool> moving(count, false);
+    for (const OdDbFullSubentPath& path : paths) {
+        const OdDbSubentId part = path.subentId();
+        if (part.type() != OdDb::kEdgeSubentType || part.index() < 1 || part.index() > segments)
+            return eInvalidInput;
+        const unsigned int i = static_cast<unsigned int>(part.index() - 1);
+        moving[i] = true;
+        moving[(i + 1) % count] = true;
+    }
+    // Every moved vertex is worked out first: nothing changes unless all stay in the plane.
+    std::vector<OdGePoint2d> moved(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        if (!moving[i])
+            continue;
+        const OdGePoint3d world = transform * DrawingRuntime::ocsToWcs(
+                                                  OdGePoint3d(m_vertices[i].point.x, m_vertices[i].point.y, m_elevation), m_normal);
+        const OdGePoint3d plane = DrawingRuntime::wcsToOcs(world, m_normal);
+        if (std::fabs(plane.z - m_elevation) > 1e-9 * std::max(1.0, std::fabs(m_elevation)))
+            return eNotApplicable;
+        moved[i] = OdGePoint2d(plane.x, plane.y);
+    }
+    assertWriteEnabled();
+    for (unsigned int i = 0; i < count; ++i)
+        if (moving[i])
+            m_vertices[i].point = moved[i];
     return eOk;
 }

@@ -63,6 +63,8 @@ struct Frame {
     // The layer that stands in for layer "0" inside the block; null at the top.
     OdDbStub* layerZeroSubstitute = nullptr;
     bool highlighted = false;
+    // The parts of the frame's own entity highlighted alone, by marker.
+    const std::vector<OdGsMarker>* highlightedMarkers = nullptr;
     OdUInt32 path = 0;
 };
 
@@ -428,6 +430,8 @@ bool OdGiDisplayListRecorder::Impl::drawDrawable(const OdGiDrawable* drawable, c
     const OdDbEntity* entity = dynamic_cast<const OdDbEntity*>(drawable);
     if (entity && entity->isHighlighted())
         m_frames.back().highlighted = true;
+    if (entity && !entity->highlightedMarkers().empty())
+        m_frames.back().highlightedMarkers = &entity->highlightedMarkers();
 
     bool drawn = false;
     const OdUInt32 flags = drawable->setAttributes(this);
@@ -631,7 +635,11 @@ OdGiDisplayPrimitive& OdGiDisplayListRecorder::Impl::newPrimitive(OdGiDisplayPri
     primitive.lineWeight = r.lineWeight;
     primitive.selectionMarker = m_traits.marker;
     primitive.path = m_frames.back().path;
-    primitive.highlighted = m_frames.back().highlighted;
+    const Frame& frame = m_frames.back();
+    primitive.highlighted = frame.highlighted
+        || (frame.highlightedMarkers && m_traits.marker != kNullSubentIndex
+            && std::find(frame.highlightedMarkers->begin(), frame.highlightedMarkers->end(), OdGsMarker(m_traits.marker))
+                   != frame.highlightedMarkers->end());
     primitive.firstPoint = OdUInt32(m_list->points.size());
     m_list->primitives.push_back(primitive);
     return m_list->primitives.back();
