@@ -662,6 +662,23 @@ void TestDrawingEdit::highlightedEdgeAlone()
     QCOMPARE(highlightedMarkers(), (QList<int>{-1, -2}));
     polyline->highlight(true, OdDbFullSubentPath()); // no part: the whole polyline
     QCOMPARE(highlightedMarkers(), (QList<int>{1, 2}));
+
+    // One entity of a block reference alone.
+    OdDbEntityPtr lower = lineFrom(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    OdDbEntityPtr upper = lineFrom(OdGePoint3d(0, 1, 0), OdGePoint3d(1, 1, 0));
+    const OdDbObjectId block = addBlock(db, OD_T("two"), {lower, upper});
+    OdDbBlockReferencePtr reference = referenceTo(block, OdGePoint3d(), 0.0, OdGeVector3d(1, 1, 1));
+    OdDbObjectIdArray ids;
+    ids.append(appendToModelSpace(db, reference));
+    ids.append(upper->objectId());
+    reference->highlight(true, OdDbFullSubentPath(ids, OdDbSubentId()));
+    QVERIFY(!reference->isHighlighted());
+    OdGiDisplayList list;
+    recorder.record(reference.get(), list);
+    QStringList drawn;
+    for (const OdGiDisplayPrimitive& primitive : list.primitives)
+        drawn << QString("%1 y=%2").arg(primitive.highlighted ? "lit" : "plain").arg(list.points[primitive.firstPoint].y);
+    QCOMPARE(drawn, (QStringList{"plain y=0", "lit y=1"}));
 }
 
 TRV_TEST_MAIN(TestDrawingEdit)

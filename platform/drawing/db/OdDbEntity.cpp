@@ -217,6 +217,21 @@ void OdDbEntity::highlight(bool on, const OdDbFullSubentPath& path)
 {
     assertReadEnabled();
     const OdDbSubentId part = path.subentId();
+    const OdDbObjectIdArray& ids = path.objectIds();
+    if (ids.size() > 1 && part.type() == OdDb::kNullSubentType) {
+        // An entity nested in this reference: that one alone.
+        OdDbStub* nested = static_cast<OdDbStub*>(ids[ids.size() - 1]);
+        const auto at = std::find(m_highlightedParts.begin(), m_highlightedParts.end(), nested);
+        if (on == (at != m_highlightedParts.end()))
+            return;
+        if (on)
+            m_highlightedParts.push_back(nested);
+        else
+            m_highlightedParts.erase(at);
+        if (OdDbStub* stub = id())
+            DrawingRuntime::notifyObjectChanged(stub);
+        return;
+    }
     if (part.type() == OdDb::kNullSubentType || part.index() <= 0) {
         highlight(on);
         return;

@@ -60,6 +60,9 @@ public:
     void highlight(bool on, const OdDbFullSubentPath& path);
     // The markers of the parts highlighted alone (not filed).
     const std::vector<OdGsMarker>& highlightedMarkers() const { return m_highlightedMarkers; }
+    // The nested entities (of a block reference) highlighted alone, by the last id
+    // of their paths (not filed).
+    const std::vector<OdDbStub*>& highlightedParts() const { return m_highlightedParts; }
     void unhighlight() { highlight(false); }
     bool isHighlighted() const;
 
@@ -124,6 +127,7 @@ protected:
 
 private:
     std::vector<OdGsMarker> m_highlightedMarkers;
+    std::vector<OdDbStub*> m_highlightedParts;
     enum Flag : OdUInt8 { kInvisible = 1, kHighlighted = 2 };
 
     OdDbObjectId m_layer;

@@ -65,6 +65,8 @@ struct Frame {
     bool highlighted = false;
     // The parts of the frame's own entity highlighted alone, by marker.
     const std::vector<OdGsMarker>* highlightedMarkers = nullptr;
+    // Entities nested in the outermost reference that are highlighted alone.
+    const std::vector<OdDbStub*>* highlightedParts = nullptr;
     OdUInt32 path = 0;
 };
 
@@ -432,6 +434,8 @@ bool OdGiDisplayListRecorder::Impl::drawDrawable(const OdGiDrawable* drawable, c
         m_frames.back().highlighted = true;
     if (entity && !entity->highlightedMarkers().empty())
         m_frames.back().highlightedMarkers = &entity->highlightedMarkers();
+    if (entity && !entity->highlightedParts().empty())
+        m_frames.back().highlightedParts = &entity->highlightedParts();
 
     bool drawn = false;
     const OdUInt32 flags = drawable->setAttributes(this);
@@ -491,6 +495,11 @@ void OdGiDisplayListRecorder::Impl::drawNested(const OdGiDrawable* drawable)
     frame.byBlockLineWeight = weight;
     frame.layerZeroSubstitute = layer;
     frame.highlighted = parent.highlighted;
+    frame.highlightedParts = parent.highlightedParts;
+    if (frame.highlightedParts && drawable->id()
+        && std::find(frame.highlightedParts->begin(), frame.highlightedParts->end(), drawable->id())
+               != frame.highlightedParts->end())
+        frame.highlighted = true;
     OdGiDisplayPath path = m_list->paths[parent.path];
     path.push_back({drawable->id(), drawable->isPersistent() ? nullptr : drawable});
     frame.path = OdUInt32(m_list->paths.size());
