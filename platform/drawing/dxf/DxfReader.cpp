@@ -22,6 +22,7 @@
 #include "OdDbProxy.h"
 #include "OdDbTables.h"
 #include "OdError.h"
+#include "OdLyLayerFilter.h"
 
 #include <QHash>
 #include <QTextCodec>
@@ -225,6 +226,7 @@ private:
     OdRxClass* classFor(const DxfRecord& record) const;
     OdDbObjectPtr makeObject(const DxfRecord& record, bool entity);
     OdDbObjectPtr makeProxy(const DxfRecord& record, bool entity);
+    void readInto(const OdDbObjectId& id, const DxfRecord& record);
     void readEntityInto(const DxfRecord& record, const OdDbObjectId& blockId);
     void readFollowers(const OdDbObjectPtr& owner);
     void applyXData(OdDbObject* object, const DxfRecord& record);
@@ -902,6 +904,33 @@ OdDbObjectPtr DxfReader::makeObject(const DxfRecord& record, bool entity)
     return object;
 }
 
+// The record's fields read into an object that exists already; a record the object
+// refuses leaves it as it was and is reported.
+void DxfReader::readInto(const OdDbObjectId& id, const DxfRecord& record)
+{
+    OdDbObjectPtr object = id.safeOpenObject(OdDb::kForWrite);
+    OdStaticRxObject<OdDbDwgMemoryFiler> undo(m_db.get());
+    object->dwgOutFields(&undo);
+    OdStaticRxObject<OdDbDxfMemoryFiler> filer(m_db.get());
+    filer.setFileName(OdString(m_fileName));
+    filer.setItems(record.items);
+    OdResult result = eOk;
+    try {
+        result = object->dxfIn(&filer);
+    } catch (const OdError& error) {
+        result = error.code() == eOk ? eInvalidInput : error.code();
+    }
+    if (result == eOk) {
+        applyXData(object.get(), record);
+        return;
+    }
+    undo.rewind();
+    object->dwgInFields(&undo);
+    if (m_services)
+        m_services->warning("dxf", OdString(QStringLiteral("%1: %2 kept its defaults (%3)")
+                                                .arg(m_fileName, record.name, m_source.place(record.where))));
+}
+
 void DxfReader::applyXData(OdDbObject* object, const DxfRecord& record)
 {
     if (!record.xdata.isNull())
@@ -1379,14 +1408,21 @@ void DxfReader::readObjects()
                 applyXData(layout.get(), record);
                 continue;
             }
-            if (existing && existing->object)
-                continue; // a default object the file also has: the default stays
-            // The runtime's own object classes other than dictionaries and layouts keep
-            // no exchange-format fields (xrecords, materials, plot settings, ...):
-            // their records stay whole as proxies, so that they are written back as read.
             OdRxClass* cls = classFor(record);
-            OdDbObjectPtr object = cls && cls->appName().isEmpty() ? makeProxy(record, false)
-                                                                   : makeObject(record, false);
+            // Of the runtime's own object classes, materials and layer filters read
+            // their exchange-format fields; the others keep none (xrecords, plot
+            // settings, ...): their records stay whole as proxies, so that they are
+            // written back as read.
+            const bool ownFields = cls == OdDbMaterial::desc() || cls == OdDbLayerFilter::desc();
+            if (existing && existing->object) {
+                // A default object the file also has: a material takes the file's
+                // fields, other defaults stay as they are.
+                if (cls == OdDbMaterial::desc() && existing->object->isA() == cls)
+                    readInto(OdDbObjectId(existing), record);
+                continue;
+            }
+            OdDbObjectPtr object = cls && cls->appName().isEmpty() && !ownFields ? makeProxy(record, false)
+                                                                                 : makeObject(record, false);
             const OdDbObjectId id = withHandle(record.handle, [&] {
                 return m_db->addOdDbObject(object, idOf(record.owner));
             });

@@ -441,10 +441,7 @@ void DxfWriter::object(const OdDbObject* object)
         m_out.item(*item.value, item.dimensions, item.precision);
     // The runtime's own objects made in memory, which have no exchange-format fields,
     // still get the subclass part a reader expects.
-    if (const OdDbMaterial* material = OdDbMaterial::cast(object).get()) {
-        m_out.string(100, QStringLiteral("AcDbMaterial"));
-        m_out.string(1, material->name().toQString());
-    } else if (object->isA() == OdDbXrecord::desc()) {
+    if (object->isA() == OdDbXrecord::desc()) {
         m_out.string(100, QStringLiteral("AcDbXrecord"));
         m_out.integer(280, 1);
     } else if (object->isA() == OdDbPlotSettings::desc()) {

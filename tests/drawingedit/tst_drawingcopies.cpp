@@ -1,0 +1,252 @@
+// What copying entities and tables into another drawing needs of the runtime:
+// materials with their colours and maps, the "BOX" pattern and patterns added to
+// the manager, splines computed from fit data, universal dates, the entity and
+// table fields the copies carry, and the database's units formatter. Files we
+// write are read back by ezdxf.
+
+#include "DrawingFixture.h"
+#include "EzdxfCheck.h"
+#include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
+#include "OdDbDxfReader.h"
+#include "OdDbDxfWriter.h"
+#include "OdDbHatch.h"
+#include "OdDbLayout.h"
+#include "OdDbMaterial.h"
+#include "OdDbSpline.h"
+#include "OdError.h"
+#include "OdGeNurbCurve3d.h"
+#include "OdRxSystemServices.h"
+
+#include "TestMain.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+using namespace DrawingTest;
+
+namespace {
+
+const QString kDrawings = QStringLiteral(SKETVON_SAMPLE_DRAWINGS);
+
+OdDbDatabasePtr readSample(const QString& name)
+{
+    QFile file(kDrawings + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return OdDbDatabasePtr();
+    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(file.readAll(), OdString(name));
+    return odDbReadDxf(&services(), stream);
+}
+
+OdDbDatabasePtr readBack(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return OdDbDatabasePtr();
+    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(file.readAll(), OdString(path));
+    return odDbReadDxf(&services(), stream);
+}
+
+OdDbObjectId materialNamed(OdDbDatabase* db, const QString& name)
+{
+    OdDbDictionaryPtr materials = db->getMaterialDictionaryId().safeOpenObject();
+    return materials->getAt(OdString(name));
+}
+
+OdGiMaterialMap map(const QString& file, double blend)
+{
+    OdGiMaterialMap result;
+    result.fileName = OdString(file);
+    result.blendFactor = blend;
+    return result;
+}
+
+} // namespace
+
+class TstDrawingCopies : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void materialsReadAndWrittenBack();
+    void materialFieldsWritten();
+    void materialUndoAndCopy();
+
+private:
+    OdStaticRxObject<OdPlainSystemServices> m_system;
+    QTemporaryDir m_dir;
+};
+
+void TstDrawingCopies::initTestCase()
+{
+    odInitialize(&m_system);
+    QVERIFY(m_dir.isValid());
+    if (!QFileInfo::exists(kDrawings + QStringLiteral("/2004/material.dxf")))
+        QSKIP("the sample drawings are missing (SKETVON_SAMPLE_DIR)");
+}
+
+// The sample's materials read into fields, and written back as ezdxf reads the file.
+void TstDrawingCopies::materialsReadAndWrittenBack()
+{
+    OdDbDatabasePtr db = readSample(QStringLiteral("2004/material.dxf"));
+    QVERIFY(!db.isNull());
+    const OdDbObjectId id = materialNamed(db, QStringLiteral("1.5in Square - Brown"));
+    QVERIFY(!id.isNull());
+    {
+        OdDbMaterialPtr material = OdDbMaterial::cast(id.openObject());
+        QVERIFY(!material.isNull());
+        QCOMPARE(material->description().toQString(), QStringLiteral("1.5-inch brown square tiles"));
+        OdGiMaterialColor ambient;
+        material->ambient(ambient);
+        QCOMPARE(ambient.method, OdGiMaterialColor::kOverride);
+        OdGiMaterialColor diffuse;
+        OdGiMaterialMap diffuseMap;
+        material->diffuse(diffuse, diffuseMap);
+        QCOMPARE(diffuse.colorValue, -1023410177);
+        QVERIFY(diffuseMap.fileName.toQString().endsWith(QLatin1String("Finishes.Flooring.Tile.Square.Brown.png")));
+        QVERIFY(diffuseMap.mapper.hasTransform);
+        QCOMPARE(diffuseMap.mapper.transform.entry[0][0], 0.1666666716337204);
+        OdGiMaterialColor specular;
+        OdGiMaterialMap specularMap;
+        double gloss = 0.0;
+        material->specular(specular, specularMap, gloss);
+        QCOMPARE(gloss, 0.8500000238418579);
+        QCOMPARE(int(specularMap.source), int(OdGiMaterialMap::kScene));
+        OdGiMaterialMap bump;
+        material->bump(bump);
+        QCOMPARE(bump.blendFactor, 0.550000011920929);
+        QVERIFY(bump.fileName.toQString().endsWith(QLatin1String(".bump.png")));
+        double index = 0.0;
+        OdGiMaterialMap refraction;
+        material->refraction(index, refraction);
+        QCOMPARE(index, 1.399999976158142);
+    }
+    const QString written = m_dir.filePath(QStringLiteral("materials.dxf"));
+    odDbWriteDxf(db, OdString(written));
+    const QJsonObject expected = ezdxfCheck({QStringLiteral("materials"), kDrawings + QStringLiteral("/2004/material.dxf")});
+    const QJsonObject actual = ezdxfCheck({QStringLiteral("materials"), written});
+    QVERIFY(expected.size() >= 5);
+    QCOMPARE(actual.keys(), expected.keys());
+    for (const QString& name : expected.keys())
+        QVERIFY2(actual.value(name) == expected.value(name), qPrintable(name));
+}
+
+// Fields set in memory, on a read material and on a new one, are what ezdxf reads.
+void TstDrawingCopies::materialFieldsWritten()
+{
+    OdDbDatabasePtr db = readSample(QStringLiteral("2004/material.dxf"));
+    QVERIFY(!db.isNull());
+    OdGiMaterialColor colour;
+    colour.method = OdGiMaterialColor::kOverride;
+    colour.factor = 0.75;
+    colour.colorValue = -1040187136; // a true colour
+    OdGiMaterialMap diffuseMap = map(QStringLiteral("/maps/wood.png"), 0.5);
+    diffuseMap.mapper.projection = 2;
+    diffuseMap.mapper.hasTransform = true;
+    diffuseMap.mapper.transform.entry[0][3] = 12.5;
+    {
+        OdDbMaterialPtr material = materialNamed(db, QStringLiteral("1.5in Square - Brown")).safeOpenObject(OdDb::kForWrite);
+        material->setDiffuse(colour, diffuseMap);
+        material->setOpacity(0.4, map(QStringLiteral("/maps/cut.png"), 0.25));
+    }
+    {
+        OdDbDictionaryPtr materials = db->getMaterialDictionaryId().safeOpenObject(OdDb::kForWrite);
+        OdDbMaterialPtr glass = OdDbMaterial::createObject();
+        glass->setName(OD_T("Glass"));
+        glass->setDescription(OD_T("clear"));
+        glass->setAmbient(colour);
+        glass->setSpecular(colour, map(QStringLiteral("/maps/spec.png"), 0.9), 0.95);
+        glass->setReflection(map(QStringLiteral("/maps/sky.png"), 0.3));
+        glass->setBump(map(QStringLiteral("/maps/bump.png"), 0.6));
+        glass->setRefraction(1.5, map(QStringLiteral("/maps/refr.png"), 0.7));
+        materials->setAt(OD_T("Glass"), glass);
+    }
+    const QString written = m_dir.filePath(QStringLiteral("edited-materials.dxf"));
+    odDbWriteDxf(db, OdString(written));
+    const QJsonObject all = ezdxfCheck({QStringLiteral("materials"), written});
+    const QJsonObject brown = all.value(QStringLiteral("1.5in Square - Brown")).toObject();
+    QCOMPARE(brown.value("diffuse_color_method").toInt(), 1);
+    QCOMPARE(brown.value("diffuse_color_factor").toDouble(), 0.75);
+    QCOMPARE(brown.value("diffuse_color_value").toInt(), -1040187136);
+    QCOMPARE(brown.value("diffuse_map_file_name").toString(), QStringLiteral("/maps/wood.png"));
+    QCOMPARE(brown.value("diffuse_map_blend_factor").toDouble(), 0.5);
+    QCOMPARE(brown.value("diffuse_map_projection_method").toInt(), 2);
+    QCOMPARE(brown.value("diffuse_mapper_matrix").toArray().at(3).toDouble(), 12.5);
+    QCOMPARE(brown.value("opacity").toDouble(), 0.4);
+    QCOMPARE(brown.value("opacity_map_file_name").toString(), QStringLiteral("/maps/cut.png"));
+    // What the edit did not touch stays as read.
+    QCOMPARE(brown.value("specular_gloss_factor").toDouble(), 0.8500000238418579);
+    QCOMPARE(brown.value("bump_map_blend_factor").toDouble(), 0.550000011920929);
+    QCOMPARE(brown.value("refraction_index").toDouble(), 1.399999976158142);
+    const QJsonObject glass = all.value(QStringLiteral("Glass")).toObject();
+    QCOMPARE(glass.value("description").toString(), QStringLiteral("clear"));
+    QCOMPARE(glass.value("ambient_color_method").toInt(), 1);
+    QCOMPARE(glass.value("ambient_color_factor").toDouble(), 0.75);
+    QCOMPARE(glass.value("specular_color_method").toInt(), 1);
+    QCOMPARE(glass.value("specular_gloss_factor").toDouble(), 0.95);
+    QCOMPARE(glass.value("specular_map_file_name").toString(), QStringLiteral("/maps/spec.png"));
+    QCOMPARE(glass.value("reflection_map_file_name").toString(), QStringLiteral("/maps/sky.png"));
+    QCOMPARE(glass.value("reflection_map_blend_factor").toDouble(), 0.3);
+    QCOMPARE(glass.value("bump_map_file_name").toString(), QStringLiteral("/maps/bump.png"));
+    QCOMPARE(glass.value("refraction_index").toDouble(), 1.5);
+    QCOMPARE(glass.value("refraction_map_file_name").toString(), QStringLiteral("/maps/refr.png"));
+
+    // Our reader takes back what our writer wrote.
+    OdDbDatabasePtr again = readBack(written);
+    QVERIFY(!again.isNull());
+    OdDbMaterialPtr reread = materialNamed(again, QStringLiteral("Glass")).safeOpenObject();
+    double index = 0.0;
+    OdGiMaterialMap refraction;
+    reread->refraction(index, refraction);
+    QCOMPARE(index, 1.5);
+    QCOMPARE(refraction.fileName.toQString(), QStringLiteral("/maps/refr.png"));
+    OdGiMaterialColor specular;
+    OdGiMaterialMap specularMap;
+    double gloss = 0.0;
+    reread->specular(specular, specularMap, gloss);
+    QVERIFY(specular == colour);
+    QCOMPARE(gloss, 0.95);
+}
+
+// Undo puts a material's fields back; a copy carries them all.
+void TstDrawingCopies::materialUndoAndCopy()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbObjectId id;
+    {
+        OdDbDictionaryPtr materials = db->getMaterialDictionaryId(true).safeOpenObject(OdDb::kForWrite);
+        OdDbMaterialPtr material = OdDbMaterial::createObject();
+        material->setName(OD_T("Steel"));
+        id = materials->setAt(OD_T("Steel"), material);
+    }
+    db->startUndoRecord();
+    {
+        OdDbMaterialPtr material = id.safeOpenObject(OdDb::kForWrite);
+        material->setOpacity(0.3, map(QStringLiteral("/o.png"), 0.2));
+        material->setBump(map(QStringLiteral("/b.png"), 0.4));
+    }
+    OdDbMaterialPtr copy = OdDbMaterial::cast(OdDbMaterialPtr(id.safeOpenObject())->clone());
+    QVERIFY(!copy.isNull());
+    double opacity = 0.0;
+    OdGiMaterialMap opacityMap;
+    copy->opacity(opacity, opacityMap);
+    QCOMPARE(opacity, 0.3);
+    QVERIFY(opacityMap == map(QStringLiteral("/o.png"), 0.2));
+    OdGiMaterialMap bump;
+    copy->bump(bump);
+    QVERIFY(bump == map(QStringLiteral("/b.png"), 0.4));
+    db->undo();
+    OdDbMaterialPtr material = id.safeOpenObject();
+    material->opacity(opacity, opacityMap);
+    QCOMPARE(opacity, 1.0);
+    QVERIFY(opacityMap == OdGiMaterialMap());
+    material->bump(bump);
+    QVERIFY(bump == OdGiMaterialMap());
+}
+
+TRV_TEST_MAIN(TstDrawingCopies)
+#include "tst_drawingcopies.moc"
