@@ -20,6 +20,8 @@
 
 #include "TestMain.h"
 
+Q_DECLARE_METATYPE(OdGeVector3d)
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -75,6 +77,9 @@ private slots:
     void materialsReadAndWrittenBack();
     void materialFieldsWritten();
     void materialUndoAndCopy();
+    void patterns();
+    void splineFromFitData_data();
+    void splineFromFitData();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -246,6 +251,91 @@ void TstDrawingCopies::materialUndoAndCopy()
     QVERIFY(opacityMap == OdGiMaterialMap());
     material->bump(bump);
     QVERIFY(bump == OdGiMaterialMap());
+}
+
+// The manager knows "BOX" by itself; other patterns only once appended.
+void TstDrawingCopies::patterns()
+{
+    OdStaticRxObject<OdDbHostAppServices> host;
+    OdDbDatabasePtr db = host.createDatabase();
+    OdDbHatchPtr hatch = OdDbHatch::createObject();
+    appendToModelSpace(db, hatch);
+    try {
+        hatch->setPattern(OdDbHatch::kPreDefined, OD_T("ANSI31"));
+        QFAIL("an unknown pattern was taken");
+    } catch (const OdError& error) {
+        QCOMPARE(error.code(), eKeyNotFound);
+    }
+    hatch->setPattern(OdDbHatch::kPreDefined, OD_T("box"));
+    QCOMPARE(hatch->numPatternDefinitions(), 4);
+    double angle = 0.0, baseX = 0.0, baseY = 0.0, offsetX = 0.0, offsetY = 0.0;
+    OdGeDoubleArray dashes;
+    hatch->getPatternDefinitionAt(0, angle, baseX, baseY, offsetX, offsetY, dashes);
+    QCOMPARE(dashes.size(), 2u);
+    QVERIFY(std::fabs(offsetX) + std::fabs(offsetY) > 0.0);
+
+    OdHatchPatternLine line;
+    line.angle = 0.7853981633974483;
+    line.patternOffset = OdGeVector2d(-0.0883883476, 0.0883883476);
+    host.patternManager()->appendPattern(OdHatchPatternManager::kPreDefined, OD_T("ANSI31"), {line});
+    hatch->setPattern(OdDbHatch::kPreDefined, OD_T("ANSI31"));
+    QCOMPARE(hatch->numPatternDefinitions(), 1);
+    hatch->getPatternDefinitionAt(0, angle, baseX, baseY, offsetX, offsetY, dashes);
+    QCOMPARE(angle, 0.7853981633974483);
+    QCOMPARE(offsetY, 0.0883883476);
+}
+
+void TstDrawingCopies::splineFromFitData_data()
+{
+    QTest::addColumn<OdGeVector3d>("startTangent");
+    QTest::addColumn<OdGeVector3d>("endTangent");
+    QTest::newRow("without tangents") << OdGeVector3d() << OdGeVector3d();
+    QTest::newRow("with tangents") << OdGeVector3d(0, 2, 0) << OdGeVector3d(1, -1, 0);
+    QTest::newRow("start tangent only") << OdGeVector3d(1, 0, 0) << OdGeVector3d();
+}
+
+// The NURBS data made from fit data passes through the fit points at their
+// chord-length parameters and leaves along the given tangents.
+void TstDrawingCopies::splineFromFitData()
+{
+    QFETCH(OdGeVector3d, startTangent);
+    QFETCH(OdGeVector3d, endTangent);
+    const OdGePoint3dArray points{OdGePoint3d(0, 0, 0), OdGePoint3d(10, 10, 0), OdGePoint3d(20, 0, 0),
+                                  OdGePoint3d(30, 10, 0)};
+    OdDbSplinePtr spline = OdDbSpline::createObject();
+    // Old NURBS data does not survive new fit data.
+    spline->setNurbsData(1, false, false, false, OdGePoint3dArray{OdGePoint3d(5, 5, 5), OdGePoint3d(6, 6, 6)},
+                         OdGeDoubleArray{0, 0, 1, 1}, OdGeDoubleArray());
+    spline->setFitData(points, 3, 0.0, startTangent, endTangent);
+    int degree = 0;
+    bool rational = true, closed = true, periodic = true;
+    OdGePoint3dArray controls;
+    OdGeDoubleArray knots, weights;
+    double pointTolerance = 0.0, knotTolerance = 0.0;
+    spline->getNurbsData(degree, rational, closed, periodic, controls, knots, weights, pointTolerance, knotTolerance);
+    QCOMPARE(degree, 3);
+    QVERIFY(!rational && !closed && !periodic);
+    QCOMPARE(controls.size(), 6u);
+    const OdGeNurbCurve3d curve(degree, knots, controls);
+    const double chord = std::sqrt(200.0);
+    for (unsigned i = 0; i < points.size(); ++i) {
+        const OdGePoint3d at = curve.evalPoint(chord * i);
+        QVERIFY2(at.distanceTo(points[i]) < 1e-9, qPrintable(QStringLiteral("point %1 missed by %2").arg(i).arg(at.distanceTo(points[i]))));
+    }
+    // The first and last legs of the control polygon lie along the end tangents.
+    const OdGeVector3d first = controls[1] - controls[0];
+    const OdGeVector3d last = controls[5] - controls[4];
+    if (!startTangent.isZeroLength())
+        QVERIFY(first.normal().isEqualTo(startTangent.normal()));
+    if (!endTangent.isZeroLength())
+        QVERIFY(last.normal().isEqualTo(endTangent.normal()));
+    OdGePoint3dArray fitPoints;
+    double fitTolerance = 1.0;
+    bool tangents = false;
+    OdGeVector3d start, end;
+    QCOMPARE(spline->getFitData(fitPoints, degree, fitTolerance, tangents, start, end), eOk);
+    QCOMPARE(fitPoints.size(), 4u);
+    QCOMPARE(tangents, !startTangent.isZeroLength() || !endTangent.isZeroLength());
 }
 
 TRV_TEST_MAIN(TstDrawingCopies)

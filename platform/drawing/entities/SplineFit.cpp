@@ -170,38 +170,25 @@ bool interpolateSpline(const OdGePoint3dArray& points, int degree, const OdGeVec
         u[k] = u[k - 1] + chord;
     }
     const int n = count - 1;
-    const bool tangents = !startTangent.isZeroLength() || !endTangent.isZeroLength();
-    OdGeVector3d d0;
-    OdGeVector3d dn;
-    if (tangents) {
-        // A tangent not given is that of the parabola through the three end points
-        // (of the chord with two points); given ones count by direction only.
-        d0 = !startTangent.isZeroLength() ? startTangent.normal()
-            : n >= 2 ? parabolaTangent(points[0], points[1], points[2], u[1], u[2] - u[1])
-                     : (points[1] - points[0]) / u[1];
-        dn = !endTangent.isZeroLength() ? endTangent.normal()
-            : n >= 2 ? -parabolaTangent(points[n], points[n - 1], points[n - 2], u[n] - u[n - 1], u[n - 1] - u[n - 2])
-                     : (points[n] - points[n - 1]) / (u[n] - u[n - 1]);
-    }
-    const int controls = tangents ? n + 3 : n + 1;
+    // As drawing programs make such curves: both end tangents enter, a tangent
+    // not given being that of the parabola through the three end points (of the
+    // chord with two points); given ones count by direction only.
+    const OdGeVector3d d0 = !startTangent.isZeroLength() ? startTangent.normal()
+        : n >= 2 ? parabolaTangent(points[0], points[1], points[2], u[1], u[2] - u[1])
+                 : (points[1] - points[0]) / u[1];
+    const OdGeVector3d dn = !endTangent.isZeroLength() ? endTangent.normal()
+        : n >= 2 ? -parabolaTangent(points[n], points[n - 1], points[n - 2], u[n] - u[n - 1], u[n - 1] - u[n - 2])
+                 : (points[n] - points[n - 1]) / (u[n] - u[n - 1]);
+    const int controls = n + 3;
     const int p = std::min(degree, controls - 1);
     std::vector<double> knots(controls + p + 1, 0.0);
     for (int j = 0; j <= p; ++j)
         knots[controls + j] = u[n];
-    if (tangents) {
-        for (int j = 0; j <= n - p + 1; ++j) {
-            double sum = 0.0;
-            for (int i = j; i <= j + p - 1; ++i)
-                sum += u[std::min(i, n)];
-            knots[j + p + 1] = sum / p;
-        }
-    } else {
-        for (int j = 1; j <= n - p; ++j) {
-            double sum = 0.0;
-            for (int i = j; i <= j + p - 1; ++i)
-                sum += u[i];
-            knots[j + p] = sum / p;
-        }
+    for (int j = 0; j <= n - p + 1; ++j) {
+        double sum = 0.0;
+        for (int i = j; i <= j + p - 1; ++i)
+            sum += u[std::min(i, n)];
+        knots[j + p + 1] = sum / p;
     }
     BandSystem system(controls);
     const int last = controls - 1;
@@ -210,19 +197,14 @@ bool interpolateSpline(const OdGePoint3dArray& points, int degree, const OdGeVec
         const int span = findSpan(last, p, u[k], knots);
         system.setRow(row++, span - p, basisFunctions(span, u[k], p, knots), points[k]);
     };
-    if (tangents) {
-        system.setRow(row++, 0, {1.0}, points[0]);
-        const double startScale = (knots[p + 1] - knots[0]) / p;
-        system.setRow(row++, 0, {-1.0, 1.0}, OdGePoint3d::kOrigin + d0 * startScale);
-        for (int k = 1; k < n; ++k)
-            interpolationRow(k);
-        const double endScale = (knots[controls + p] - knots[controls - 1]) / p;
-        system.setRow(row++, last - 1, {-1.0, 1.0}, OdGePoint3d::kOrigin + dn * endScale);
-        system.setRow(row++, last, {1.0}, points[n]);
-    } else {
-        for (int k = 0; k <= n; ++k)
-            interpolationRow(k);
-    }
+    system.setRow(row++, 0, {1.0}, points[0]);
+    const double startScale = (knots[p + 1] - knots[0]) / p;
+    system.setRow(row++, 0, {-1.0, 1.0}, OdGePoint3d::kOrigin + d0 * startScale);
+    for (int k = 1; k < n; ++k)
+        interpolationRow(k);
+    const double endScale = (knots[controls + p] - knots[controls - 1]) / p;
+    system.setRow(row++, last - 1, {-1.0, 1.0}, OdGePoint3d::kOrigin + dn * endScale);
+    system.setRow(row++, last, {1.0}, points[n]);
     std::vector<OdGePoint3d> solution;
     if (!system.solve(solution))
         return false;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The B-spline that passes through given points: global interpolation with
-// chord-length parameters and knots by averaging, and end tangents when given.
+// chord-length parameters, knots by averaging and both end tangents (estimated
+// where not given), as drawing programs make splines from fit points.
 
 #include "OdGeArrays.h"
 #include "OdGeVector3d.h"
