@@ -6,6 +6,7 @@
   ezdxf_check.py entities FILE        model-space entities' common properties by handle
   ezdxf_check.py bbox FILE BLOCK      bounding box of a block's entities ("*Model_Space")
   ezdxf_check.py lin FILE.lin         each linetype of a .lin file compiled by ezdxf
+  ezdxf_check.py juliandate Y M D h m s   ezdxf's Julian date of that moment
 """
 import json
 import sys
@@ -85,6 +86,11 @@ def entities(doc):
 
 def main():
     command, path = sys.argv[1], sys.argv[2]
+    if command == "juliandate":
+        from datetime import datetime
+        from ezdxf.tools.juliandate import juliandate
+        print(json.dumps({"value": juliandate(datetime(*(int(v) for v in sys.argv[2:8])))}))
+        return
     if command == "lin":
         result = {}
         name = None

@@ -28,6 +28,7 @@ Q_DECLARE_METATYPE(OdGeVector3d)
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <ctime>
 
 using namespace DrawingTest;
 
@@ -80,6 +81,8 @@ private slots:
     void patterns();
     void splineFromFitData_data();
     void splineFromFitData();
+    void universalDates_data();
+    void universalDates();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -336,6 +339,61 @@ void TstDrawingCopies::splineFromFitData()
     QCOMPARE(spline->getFitData(fitPoints, degree, fitTolerance, tangents, start, end), eOk);
     QCOMPARE(fitPoints.size(), 4u);
     QCOMPARE(tangents, !startTangent.isZeroLength() || !endTangent.isZeroLength());
+}
+
+void TstDrawingCopies::universalDates_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("universalHour");
+    QTest::newRow("UTC") << QByteArray("UTC") << 12;
+    QTest::newRow("Asia/Shanghai") << QByteArray("Asia/Shanghai") << 4;
+}
+
+// A comparison dates its result: 2006-01-01 12:00 local made universal, and the
+// current universal time, written as the header's universal Julian dates.
+void TstDrawingCopies::universalDates()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(int, universalHour);
+    const QByteArray savedZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    OdDbDatabasePtr db = newDatabase();
+    OdDbDate date;
+    date.setDate(1, 1, 2006);
+    date.setTime(12, 0, 0, 0);
+    date.localToUniversal();
+    odDbSetTDUCREATE(*db, date);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    date.getUniversalTime();
+    odDbSetTDUUPDATE(*db, date);
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    if (hadZone)
+        qputenv("TZ", savedZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+    QCOMPARE(db->getTDUCREATE().hour(), universalHour);
+    const QString written = m_dir.filePath(QStringLiteral("dates-%1.dxf").arg(QString::fromLatin1(zone).replace('/', '-')));
+    odDbWriteDxf(db, OdString(written));
+    const QJsonObject header = ezdxfCheck({QStringLiteral("header"), written, QStringLiteral("$TDUCREATE"),
+                                           QStringLiteral("$TDUUPDATE")});
+    const double expected = ezdxfCheck({QStringLiteral("juliandate"), QStringLiteral("2006"), QStringLiteral("1"),
+                                        QStringLiteral("1"), QString::number(universalHour), QStringLiteral("0"),
+                                        QStringLiteral("0")})
+                                .value("value")
+                                .toDouble();
+    QVERIFY(expected > 2453737.0);
+    QVERIFY2(std::fabs(header.value("$TDUCREATE").toDouble() - expected) < 1e-6,
+             qPrintable(QString::number(header.value("$TDUCREATE").toDouble(), 'f', 8)));
+    // Now: between the clock read before and after, to the millisecond the file keeps.
+    const auto julian = [](const QDateTime& t) { return t.date().toJulianDay() + t.time().msecsSinceStartOfDay() / 86400000.0; };
+    const double update = header.value("$TDUUPDATE").toDouble();
+    QVERIFY(update >= julian(before) - 1e-8 && update <= julian(after) + 1e-8);
+    // Read back by our reader as written.
+    OdDbDatabasePtr again = readBack(written);
+    QVERIFY(again->getTDUCREATE() == db->getTDUCREATE());
 }
 
 TRV_TEST_MAIN(TstDrawingCopies)

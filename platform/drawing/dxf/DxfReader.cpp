@@ -535,6 +535,8 @@ enum HeaderField {
     kLwDisplay,
     kCodePage,
     kTdCreate,
+    kTduCreate,
+    kTduUpdate,
     kTdUpdate,
 };
 
@@ -553,6 +555,7 @@ int headerField(const QString& variable, int code)
         {"$ANGBASE", 50, kAngBase},     {"$TEXTSIZE", 40, kTextSize},   {"$TEXTSTYLE", 7, kTextStyle},
         {"$PDMODE", 70, kPdMode},       {"$PDSIZE", 40, kPdSize},       {"$LWDISPLAY", 290, kLwDisplay},
         {"$DWGCODEPAGE", 3, kCodePage}, {"$TDCREATE", 40, kTdCreate},   {"$TDUPDATE", 40, kTdUpdate},
+        {"$TDUCREATE", 40, kTduCreate}, {"$TDUUPDATE", 40, kTduUpdate},
     };
     for (const Entry& entry : entries) {
         if (entry.code == code && variable == QLatin1String(entry.name))
@@ -569,7 +572,7 @@ bool writtenFromFields(const QString& variable)
                                         "$INSBASE",  "$LTSCALE",  "$TILEMODE",    "$CLAYER",   "$LIMMIN",
                                         "$LIMMAX",   "$LIMCHECK", "$ANGBASE",     "$TEXTSIZE", "$TEXTSTYLE",
                                         "$PDMODE",   "$PDSIZE",   "$LWDISPLAY",   "$DWGCODEPAGE",
-                                        "$TDCREATE", "$TDUPDATE"};
+                                        "$TDCREATE", "$TDUPDATE", "$TDUCREATE", "$TDUUPDATE"};
     for (const char* name : names) {
         if (variable == QLatin1String(name))
             return true;
@@ -715,6 +718,8 @@ void DxfReader::ensureDefaults()
         }
         case kTdCreate: header->tdcreate = dateOfJulian(rb->getDouble()); break;
         case kTdUpdate: header->tdupdate = dateOfJulian(rb->getDouble()); break;
+        case kTduCreate: header->tducreate = dateOfJulian(rb->getDouble()); break;
+        case kTduUpdate: header->tduupdate = dateOfJulian(rb->getDouble()); break;
         default: break; // the layer and style names wait for the tables
         }
     }

@@ -229,6 +229,14 @@ void DxfWriter::header()
         variable("$TDUPDATE");
         m_out.real(40, julian(h->tdupdate));
     }
+    if (h->tducreate.isValid()) {
+        variable("$TDUCREATE");
+        m_out.real(40, julian(h->tducreate));
+    }
+    if (h->tduupdate.isValid()) {
+        variable("$TDUUPDATE");
+        m_out.real(40, julian(h->tduupdate));
+    }
     variable("$MEASUREMENT");
     m_out.integer(70, h->measurement == OdDb::kMetric ? 1 : 0);
     for (const DatabaseHeader::OtherVariable& other : h->otherVariables) {
