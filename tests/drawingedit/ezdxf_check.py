@@ -65,7 +65,7 @@ def tables(doc):
     for style in doc.dimstyles:
         values = {k: style.dxf.get(k) for k in ("dimfxl", "dimfxlon", "dimarcsym", "dimjogang")}
         for key in ("dimltype", "dimltex1", "dimltex2"):
-            values[key] = name_of(doc, style.dxf.get(key + "_handle"))
+            values[key] = style.dxf.get(key)  # ezdxf resolves the handles to names
         out["dimstyles"][style.dxf.name] = values
     for layout in doc.layouts:
         out["layouts"][layout.name] = {"flags": layout.dxf_layout.dxf.get("layout_flags")}

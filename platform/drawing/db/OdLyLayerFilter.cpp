@@ -191,7 +191,7 @@ OdResult OdLyLayerFilterManager::getFilters(OdLyLayerFilterPtr& root, OdLyLayerF
     OdLyLayerFilterPtr all = OdLyLayerFilter::createObject();
     all->setName(OD_T("All"));
     all->setDynamicallyGenerated(true);
-    const OdDbObjectId dictionaryId = filtersDictionary(m_database, false);
+    const OdDbObjectId dictionaryId = filtersDictionary(m_database.get(), false);
     if (!dictionaryId.isNull()) {
         OdDbDictionaryPtr dictionary = dictionaryId.safeOpenObject();
         OdDbLayerTablePtr layers = m_database->getLayerTableId().safeOpenObject();
@@ -243,9 +243,9 @@ OdResult OdLyLayerFilterManager::setFilters(const OdLyLayerFilterPtr& root, cons
         }
     };
     collect(root.get());
-    if (groups.empty() && filtersDictionary(m_database, false).isNull())
+    if (groups.empty() && filtersDictionary(m_database.get(), false).isNull())
         return eOk;
-    OdDbDictionaryPtr dictionary = filtersDictionary(m_database, true).safeOpenObject(OdDb::kForWrite);
+    OdDbDictionaryPtr dictionary = filtersDictionary(m_database.get(), true).safeOpenObject(OdDb::kForWrite);
     std::vector<OdDbObjectId> old;
     for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(); !it->done(); it->next())
         old.push_back(it->objectId());

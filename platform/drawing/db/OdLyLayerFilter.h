@@ -6,6 +6,7 @@
 // "ACAD_LAYERFILTERS" of the layer table's extension dictionary.
 
 #include "OdArray.h"
+#include "OdDbDatabase.h"
 #include "OdDbObject.h"
 #include "OdRxObject.h"
 #include "OdString.h"
@@ -104,7 +105,8 @@ public:
 
 private:
     friend OdSmartPtr<OdLyLayerFilterManager> odlyGetLayerFilterManager(OdDbDatabase* database);
-    OdDbDatabase* m_database = nullptr;
+    // Counted: the manager may outlive the caller's hold on the database.
+    OdSmartPtr<OdDbDatabase> m_database;
 };
 
 using OdLyLayerFilterManagerPtr = OdSmartPtr<OdLyLayerFilterManager>;
