@@ -466,10 +466,17 @@ void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool vie
         m_out.real(40, style->dimscale());
         m_out.real(41, style->dimasz());
         m_out.real(140, style->dimtxt());
-        m_out.real(49, style->dimfxl());
-        m_out.integer(290, style->dimfxlon() ? 1 : 0);
-        m_out.integer(90, style->dimarcsym());
-        m_out.real(50, style->dimjogang() * 180.0 / 3.14159265358979323846);
+        // These four only when they differ from a new style's, as the format's
+        // writers leave out settings at their defaults.
+        const OdDbDimStyleTableRecordPtr defaults = OdDbDimStyleTableRecord::createObject();
+        if (style->dimfxl() != defaults->dimfxl())
+            m_out.real(49, style->dimfxl());
+        if (style->dimfxlon() != defaults->dimfxlon())
+            m_out.integer(290, style->dimfxlon() ? 1 : 0);
+        if (style->dimarcsym() != defaults->dimarcsym())
+            m_out.integer(90, style->dimarcsym());
+        if (style->dimjogang() != defaults->dimjogang())
+            m_out.real(50, style->dimjogang() * 180.0 / 3.14159265358979323846);
         const auto reference = [this](int code, const OdDbObjectId& id) {
             if (!id.isNull() && !id.isErased())
                 m_out.handle(code, id.getHandle());

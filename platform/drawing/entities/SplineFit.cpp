@@ -173,22 +173,33 @@ bool interpolateSpline(const OdGePoint3dArray& points, int degree, const OdGeVec
     // As drawing programs make such curves: both end tangents enter, a tangent
     // not given being that of the parabola through the three end points (of the
     // chord with two points); given ones count by direction only.
-    const OdGeVector3d d0 = !startTangent.isZeroLength() ? startTangent.normal()
-        : n >= 2 ? parabolaTangent(points[0], points[1], points[2], u[1], u[2] - u[1])
-                 : (points[1] - points[0]) / u[1];
-    const OdGeVector3d dn = !endTangent.isZeroLength() ? endTangent.normal()
-        : n >= 2 ? -parabolaTangent(points[n], points[n - 1], points[n - 2], u[n] - u[n - 1], u[n - 1] - u[n - 2])
-                 : (points[n] - points[n - 1]) / (u[n] - u[n - 1]);
+    // Tangents count by direction: the curve leaves at unit speed in chord-length
+    // units, as one drawn through the points does.
+    const OdGeVector3d d0 = (!startTangent.isZeroLength() ? startTangent
+                             : n >= 2 ? parabolaTangent(points[0], points[1], points[2], u[1], u[2] - u[1])
+                                      : points[1] - points[0])
+                                .normal();
+    const OdGeVector3d dn = (!endTangent.isZeroLength() ? endTangent
+                             : n >= 2 ? -parabolaTangent(points[n], points[n - 1], points[n - 2], u[n] - u[n - 1],
+                                                         u[n - 1] - u[n - 2])
+                                      : points[n] - points[n - 1])
+                                .normal();
     const int controls = n + 3;
     const int p = std::min(degree, controls - 1);
     std::vector<double> knots(controls + p + 1, 0.0);
     for (int j = 0; j <= p; ++j)
         knots[controls + j] = u[n];
-    for (int j = 0; j <= n - p + 1; ++j) {
-        double sum = 0.0;
-        for (int i = j; i <= j + p - 1; ++i)
-            sum += u[std::min(i, n)];
-        knots[j + p + 1] = sum / p;
+    if (p == 3) {
+        // The cubic spline with its knots at the points' parameters.
+        for (int k = 1; k < n; ++k)
+            knots[k + 3] = u[k];
+    } else {
+        for (int j = 0; j <= n - p + 1; ++j) {
+            double sum = 0.0;
+            for (int i = j; i <= j + p - 1; ++i)
+                sum += u[std::min(i, n)];
+            knots[j + p + 1] = sum / p;
+        }
     }
     BandSystem system(controls);
     const int last = controls - 1;
