@@ -38,6 +38,16 @@ def materials(doc):
     return out
 
 
+def plot_style_name(doc, handle):
+    styles = doc.rootdict.get("ACAD_PLOTSTYLENAME")
+    if styles is None or not handle:
+        return None
+    for name, entry in styles.items():
+        if getattr(entry, "dxf", None) is not None and entry.dxf.handle == handle:
+            return name
+    return None
+
+
 def tables(doc):
     out = {"layers": {}, "linetypes": {}, "dimstyles": {}, "layouts": {}, "styles": {}}
     for style in doc.styles:
@@ -51,7 +61,7 @@ def tables(doc):
             "true_color": layer.dxf.get("true_color"),
             "transparency": layer.transparency,
             "material": name_of(doc, layer.dxf.get("material_handle")),
-            "plotstyle": layer.dxf.get("plotstyle_handle"),
+            "plotstyle": plot_style_name(doc, layer.dxf.get("plotstyle_handle")),
             "description": layer.description,
             "linetype": layer.dxf.linetype,
             "plot": layer.dxf.plot,

@@ -89,6 +89,7 @@ class TstDrawingTables : public QObject {
 private slots:
     void initTestCase();
     void tableRecordFieldsWritten();
+    void layerPlotStyle();
     void nameIndex();
     void blockExtents();
     void layoutViewports();
@@ -214,6 +215,35 @@ void TstDrawingTables::tableRecordFieldsWritten()
     OdDbLayoutPtr layout = layouts->getAt(OD_T("Sheet"), OdDb::kForRead);
     QVERIFY(!layout->getPSLTSCALE());
     QVERIFY(layout->getLIMCHECK());
+}
+
+// A layer's plot style goes by the handle of the drawing's named style entry: read
+// into its name, written back as ezdxf finds it.
+void TstDrawingTables::layerPlotStyle()
+{
+    if (!QFileInfo::exists(kDrawings + QStringLiteral("/2000/Leader.dxf")))
+        QSKIP("the sample drawings are missing (SKETVON_SAMPLE_DIR)");
+    OdDbDatabasePtr db = readFile(kDrawings + QStringLiteral("/2000/Leader.dxf"));
+    QVERIFY(!db.isNull());
+    const OdDbObjectId zero = db->getLayerZeroId();
+    {
+        OdDbLayerTableRecordPtr layer = zero.safeOpenObject();
+        QCOMPARE(layer->plotStyleName().toQString(), QStringLiteral("Normal"));
+    }
+    const OdDbObjectId walls = addLayer(db, OD_T("Walls"));
+    {
+        OdDbLayerTableRecordPtr layer = walls.safeOpenObject(OdDb::kForWrite);
+        layer->setPlotStyleName(OD_T("normal"));
+    }
+    const QString written = m_dir.filePath(QStringLiteral("plotstyles.dxf"));
+    odDbWriteDxf(db, OdString(written));
+    const QJsonObject layers = ezdxfCheck({QStringLiteral("tables"), written}).value("layers").toObject();
+    QCOMPARE(layers.value("0").toObject().value("plotstyle").toString(), QStringLiteral("Normal"));
+    QCOMPARE(layers.value("Walls").toObject().value("plotstyle").toString(), QStringLiteral("Normal"));
+    OdDbDatabasePtr again = readFile(written);
+    OdDbLayerTablePtr table = again->getLayerTableId().safeOpenObject();
+    OdDbLayerTableRecordPtr reread = table->getAt(OD_T("Walls"), OdDb::kForRead);
+    QCOMPARE(reread->plotStyleName().toQString(), QStringLiteral("Normal"));
 }
 
 // Look-ups by name follow renames, undo and erasing, in any letter case.

@@ -25,6 +25,7 @@
 #include "OdDbViewport.h"
 #include "OdError.h"
 #include "OdLyLayerFilter.h"
+#include "PlotStyleNames.h"
 
 #include <QHash>
 #include <QTextCodec>
@@ -1063,6 +1064,19 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
             const OdUInt32 rgb = static_cast<OdUInt32>(trueColor->getInt32());
             color.setRGB(static_cast<OdUInt8>(rgb >> 16), static_cast<OdUInt8>(rgb >> 8), static_cast<OdUInt8>(rgb));
             layer->setColor(color);
+        }
+        if (const OdResBuf* plotStyle = dxf.first(390)) {
+            if (!plotStyle->getHandle().isNull())
+                m_references.push_back(PendingReference{layer->objectId(), plotStyle->getHandle(),
+                                                        [this](OdDbObject* record, const OdDbObjectId& target) {
+                                                            for (const auto& style : plotStyleNames(m_db.get())) {
+                                                                if (style.second == target) {
+                                                                    static_cast<OdDbLayerTableRecord*>(record)
+                                                                        ->setPlotStyleName(style.first);
+                                                                    break;
+                                                                }
+                                                            }
+                                                        }});
         }
         if (const OdResBuf* material = dxf.first(347)) {
             if (!material->getHandle().isNull())

@@ -19,6 +19,7 @@
 #include "OdDbProxy.h"
 #include "OdDbTables.h"
 #include "OdError.h"
+#include "PlotStyleNames.h"
 
 #include <QSaveFile>
 
@@ -335,7 +336,17 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
             m_out.string(6, linetype);
             m_out.integer(290, layer->isPlottable() ? 1 : 0);
             m_out.integer(370, layer->lineWeight());
-            m_out.handle(390, OdDbHandle());
+            // The plot style by the handle of its entry in the drawing's named styles.
+            OdDbHandle plotStyle;
+            if (!layer->plotStyleName().isEmpty()) {
+                for (const auto& style : plotStyleNames(m_db)) {
+                    if (style.first.iCompare(layer->plotStyleName()) == 0) {
+                        plotStyle = style.second.getHandle();
+                        break;
+                    }
+                }
+            }
+            m_out.handle(390, plotStyle);
             if (!layer->materialId().isNull() && !layer->materialId().isErased())
                 m_out.handle(347, layer->materialId().getHandle());
             layerXData(layer);
