@@ -147,6 +147,11 @@ public:
     OdDbDate getTDUPDATE() const;
     void setTDCREATE(const OdDbDate& date);
     void setTDUPDATE(const OdDbDate& date);
+    // Creation and update in universal time ($TDUCREATE, $TDUUPDATE).
+    OdDbDate getTDUCREATE() const;
+    OdDbDate getTDUUPDATE() const;
+    void setTDUCREATE(const OdDbDate& date);
+    void setTDUUPDATE(const OdDbDate& date);
 
     // Undo. Changes are recorded only inside an undo record: the first write open of
     // an object in a record keeps its state; undo restores the last record as a
@@ -174,3 +179,7 @@ private:
 };
 
 using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
+
+// The universal creation and update dates of the drawing, as its header keeps them.
+void odDbSetTDUCREATE(OdDbDatabase& database, const OdDbDate& date);
+void odDbSetTDUUPDATE(OdDbDatabase& database, const OdDbDate& date);

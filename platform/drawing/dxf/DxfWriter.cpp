@@ -117,6 +117,7 @@ private:
     void thumbnail();
     void object(const OdDbObject* object);
     void viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport);
+    void layerXData(const OdDbLayerTableRecord* layer);
     void entityWithFollowers(const OdDbEntity* entity);
     OdDbHandle freshHandle() { return OdDbHandle(m_nextHandle++); }
     // The handle a read file gave such a record, unless an object or another record
@@ -229,6 +230,14 @@ void DxfWriter::header()
         variable("$TDUPDATE");
         m_out.real(40, julian(h->tdupdate));
     }
+    if (h->tducreate.isValid()) {
+        variable("$TDUCREATE");
+        m_out.real(40, julian(h->tducreate));
+    }
+    if (h->tduupdate.isValid()) {
+        variable("$TDUUPDATE");
+        m_out.real(40, julian(h->tduupdate));
+    }
     variable("$MEASUREMENT");
     m_out.integer(70, h->measurement == OdDb::kMetric ? 1 : 0);
     for (const DatabaseHeader::OtherVariable& other : h->otherVariables) {
@@ -291,6 +300,12 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
     m_out.string(0, QStringLiteral("TABLE"));
     m_out.string(2, typeName);
     m_out.handle(5, table->getDbHandle());
+    if (!table->extensionDictionary().isNull()) {
+        // The layer table's keeps the layer filters.
+        m_out.string(102, QStringLiteral("{ACAD_XDICTIONARY"));
+        m_out.handle(360, table->extensionDictionary().getHandle());
+        m_out.string(102, QStringLiteral("}"));
+    }
     m_out.handle(330, OdDbHandle());
     m_out.string(100, QStringLiteral("AcDbSymbolTable"));
     m_out.integer(70, table->numRecords());
@@ -306,9 +321,11 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
         if (const OdDbLayerTableRecord* layer = OdDbLayerTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbLayerTableRecord"));
             m_out.string(2, record->getName().toQString());
-            m_out.integer(70, (layer->isFrozen() ? 1 : 0) | (layer->isLocked() ? 4 : 0));
+            m_out.integer(70, (layer->isFrozen() ? 1 : 0) | (layer->VPDFLT() ? 2 : 0) | (layer->isLocked() ? 4 : 0));
             const OdInt16 color = layer->colorIndex();
             m_out.integer(62, layer->isOff() ? -color : color);
+            if (layer->color().isByColor())
+                m_out.integer(420, static_cast<OdInt32>(layer->color().color() & 0xFFFFFF));
             QString linetype = QStringLiteral("Continuous");
             if (!layer->linetypeObjectId().isNull()) {
                 OdDbSymbolTableRecordPtr lt = layer->linetypeObjectId().safeOpenObject();
@@ -318,6 +335,10 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
             m_out.integer(290, layer->isPlottable() ? 1 : 0);
             m_out.integer(370, layer->lineWeight());
             m_out.handle(390, OdDbHandle());
+            if (!layer->materialId().isNull() && !layer->materialId().isErased())
+                m_out.handle(347, layer->materialId().getHandle());
+            layerXData(layer);
+            continue;
         } else if (const OdDbLinetypeTableRecord* linetype = OdDbLinetypeTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbLinetypeTableRecord"));
             m_out.string(2, record->getName().toQString());
@@ -328,7 +349,23 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
             m_out.real(40, linetype->patternLength());
             for (int i = 0; i < linetype->numDashes(); ++i) {
                 m_out.real(49, linetype->dashLengthAt(i));
-                m_out.integer(74, 0);
+                // Flags: 2 a text, 4 a shape, 1 its rotation absolute (else relative
+                // to the line).
+                const bool text = !linetype->textAt(i).isEmpty();
+                const bool shape = !text && linetype->shapeNumberAt(i) != 0;
+                m_out.integer(74, (text ? 2 : 0) | (shape ? 4 : 0)
+                                      | ((text || shape) && linetype->shapeIsUcsOrientedAt(i) ? 1 : 0));
+                if (!text && !shape)
+                    continue;
+                m_out.integer(75, shape ? linetype->shapeNumberAt(i) : 0);
+                const OdDbObjectId style = linetype->shapeStyleAt(i);
+                m_out.handle(340, style.isNull() ? OdDbHandle() : style.getHandle());
+                m_out.real(46, linetype->shapeScaleAt(i));
+                m_out.real(50, linetype->shapeRotationAt(i));
+                m_out.real(44, linetype->shapeOffsetAt(i).x);
+                m_out.real(45, linetype->shapeOffsetAt(i).y);
+                if (text)
+                    m_out.string(9, linetype->textAt(i).toQString());
             }
         } else if (const OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbTextStyleTableRecord"));
@@ -364,6 +401,32 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
         m_out.chain(record->xData().get());
     }
     m_out.string(0, QStringLiteral("ENDTAB"));
+}
+
+// A layer's extended data: what it had, with its description and transparency in
+// the applications' groups the format keeps them in.
+void DxfWriter::layerXData(const OdDbLayerTableRecord* layer)
+{
+    const OdResBufPtr xdata = layer->xData();
+    bool skip = false;
+    for (const OdResBuf* item = xdata.get(); item; item = item->next().get()) {
+        if (item->restype() == 1001) {
+            const OdString app = item->getString();
+            skip = app.iCompare(OD_T("AcAecLayerStandard")) == 0 || app.iCompare(OD_T("AcCmTransparency")) == 0;
+        }
+        if (!skip)
+            m_out.item(*item);
+    }
+    if (!layer->description().isEmpty()) {
+        m_out.string(1001, QStringLiteral("AcAecLayerStandard"));
+        m_out.string(1000, QString());
+        m_out.string(1000, layer->description().toQString());
+    }
+    const OdCmTransparency transparency = layer->transparency();
+    if (transparency.isByAlpha() && !transparency.isSolid()) {
+        m_out.string(1001, QStringLiteral("AcCmTransparency"));
+        m_out.integer(1071, static_cast<OdInt32>(transparency.serializeOut()));
+    }
 }
 
 void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport)
@@ -403,8 +466,31 @@ void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool vie
         m_out.real(40, style->dimscale());
         m_out.real(41, style->dimasz());
         m_out.real(140, style->dimtxt());
+        // These four only when they differ from a new style's, as the format's
+        // writers leave out settings at their defaults.
+        const OdDbDimStyleTableRecordPtr defaults = OdDbDimStyleTableRecord::createObject();
+        if (style->dimfxl() != defaults->dimfxl())
+            m_out.real(49, style->dimfxl());
+        if (style->dimfxlon() != defaults->dimfxlon())
+            m_out.integer(290, style->dimfxlon() ? 1 : 0);
+        if (style->dimarcsym() != defaults->dimarcsym())
+            m_out.integer(90, style->dimarcsym());
+        if (style->dimjogang() != defaults->dimjogang())
+            m_out.real(50, style->dimjogang() * 180.0 / 3.14159265358979323846);
+        const auto reference = [this](int code, const OdDbObjectId& id) {
+            if (!id.isNull() && !id.isErased())
+                m_out.handle(code, id.getHandle());
+        };
+        reference(345, style->dimltype());
+        reference(346, style->dimltex1());
+        reference(347, style->dimltex2());
     }
+    const bool dimensionStyle = OdDbDimStyleTableRecord::cast(record).get() != nullptr;
     for (const OdResBuf* item = kept.get(); item; item = item->next().get()) {
+        // The fields written above are not written twice.
+        const int code = item->restype();
+        if (dimensionStyle && (code == 49 || code == 290 || code == 90 || code == 50 || code == 345 || code == 346 || code == 347))
+            continue;
         // The snap base, snap spacing and grid spacing of a viewport are plane points.
         const bool plane = viewport && item->restype() >= 13 && item->restype() <= 15;
         m_out.item(*item, plane ? 2 : 3);
@@ -441,10 +527,7 @@ void DxfWriter::object(const OdDbObject* object)
         m_out.item(*item.value, item.dimensions, item.precision);
     // The runtime's own objects made in memory, which have no exchange-format fields,
     // still get the subclass part a reader expects.
-    if (const OdDbMaterial* material = OdDbMaterial::cast(object).get()) {
-        m_out.string(100, QStringLiteral("AcDbMaterial"));
-        m_out.string(1, material->name().toQString());
-    } else if (object->isA() == OdDbXrecord::desc()) {
+    if (object->isA() == OdDbXrecord::desc()) {
         m_out.string(100, QStringLiteral("AcDbXrecord"));
         m_out.integer(280, 1);
     } else if (object->isA() == OdDbPlotSettings::desc()) {
@@ -567,7 +650,7 @@ void DxfWriter::objects()
         m_out.integer(70, 0);
         m_out.string(100, QStringLiteral("AcDbLayout"));
         m_out.string(1, layout->getLayoutName().toQString());
-        m_out.integer(70, 1);
+        m_out.integer(70, (layout->getPSLTSCALE() ? 1 : 0) | (layout->getLIMCHECK() ? 2 : 0));
         m_out.integer(71, layout->getTabOrder());
         m_out.point(10, OdGePoint3d(layout->getLIMMIN().x, layout->getLIMMIN().y, 0.0), 2);
         m_out.point(11, OdGePoint3d(layout->getLIMMAX().x, layout->getLIMMAX().y, 0.0), 2);
