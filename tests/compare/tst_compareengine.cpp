@@ -491,6 +491,14 @@ void TestCompareEngine::layoutsOfTheSourceOnly()
         layout->setINSBASE(OdGePoint3d(1, 1, 0));
     }
     d->createLayout(OD_T("Sheet2"));
+    // Differing from the result's own "Layout1" only in case: that one stands for it.
+    {
+        OdDbDictionaryPtr layouts = s->getLayoutDictionaryId().safeOpenObject(OdDb::kForWrite);
+        OdDbLayoutPtr first = layouts->getAt(OD_T("Layout1"), OdDb::kForWrite);
+        QVERIFY(!first.isNull());
+        first->setLayoutName(OD_T("layout1"));
+        QVERIFY(layouts->setName(OD_T("Layout1"), OD_T("layout1")));
+    }
     s->setTILEMODE(true);
 
     TestEngine engine;
@@ -498,7 +506,10 @@ void TestCompareEngine::layoutsOfTheSourceOnly()
     QVERIFY(CCompareEngine::LayoutExists(r, OD_T("Sheet1")));
     QVERIFY(!CCompareEngine::LayoutExists(r, OD_T("Sheet2")));
     QVERIFY(!CCompareEngine::LayoutExists(r, OD_T("sheet1")));
+    QVERIFY(CCompareEngine::LayoutExists(s, OD_T("layout1")));
+    QVERIFY(!CCompareEngine::LayoutExists(r, OD_T("layout1")));
     QVERIFY(r->getTILEMODE());
+    QCOMPARE(int(OdDbDictionaryPtr(r->getLayoutDictionaryId().safeOpenObject())->numEntries()), 3);
 
     OdDbDictionaryPtr layouts = r->getLayoutDictionaryId().safeOpenObject();
     OdDbLayoutPtr copy = layouts->getAt(OD_T("Sheet1"), OdDb::kForRead);

@@ -349,6 +349,14 @@ void CCompareEngine::CopyLayouts(OdDbDatabase* source, OdDbDatabase* result)
         const OdString name = layout->getLayoutName();
         if (LayoutExists(result, name))
             continue;
+        // The result's layout dictionary takes names differing only in case for one
+        // ("layout1" beside the result's "Layout1"): that layout stands for it, as the
+        // model layout does, instead of a refusal ending the run.
+        {
+            OdDbDictionaryPtr resultLayouts = result->getLayoutDictionaryId(true).safeOpenObject();
+            if (resultLayouts->has(name))
+                continue;
+        }
         OdDbObjectId blockId;
         const OdDbObjectId layoutId = result->createLayout(name, &blockId);
         result->setCurrentLayout(layoutId);
