@@ -39,7 +39,11 @@ def materials(doc):
 
 
 def tables(doc):
-    out = {"layers": {}, "linetypes": {}, "dimstyles": {}, "layouts": {}}
+    out = {"layers": {}, "linetypes": {}, "dimstyles": {}, "layouts": {}, "styles": {}}
+    for style in doc.styles:
+        family, italic, bold = style.get_extended_font_data()
+        out["styles"][style.dxf.name] = {"last_height": style.dxf.get("last_height"),
+                                         "font": [family, italic, bold]}
     for layer in doc.layers:
         out["layers"][layer.dxf.name] = {
             "flags": layer.dxf.flags,
@@ -79,7 +83,7 @@ def entities(doc):
             "type": entity.dxftype(),
             "material": name_of(doc, entity.dxf.get("material_handle")),
             "shadow_mode": entity.dxf.get("shadow_mode"),
-            "flags": entity.dxf.get("flags"),
+            "flags": entity.dxf.get("flags") if entity.dxf.is_supported("flags") else None,
         }
     return out
 

@@ -6,7 +6,11 @@
 
 #include "DrawingFixture.h"
 #include "EzdxfCheck.h"
+#include "OdDb2dPolyline.h"
+#include "OdDbBaseDatabasePE.h"
 #include "OdDbDatabase.h"
+#include "OdDbTables.h"
+#include "OdUnitsFormatter.h"
 #include "OdDbDictionary.h"
 #include "OdDbDxfReader.h"
 #include "OdDbDxfWriter.h"
@@ -83,6 +87,8 @@ private slots:
     void splineFromFitData();
     void universalDates_data();
     void universalDates();
+    void copiedFields();
+    void formatterExtension();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -394,6 +400,145 @@ void TstDrawingCopies::universalDates()
     // Read back by our reader as written.
     OdDbDatabasePtr again = readBack(written);
     QVERIFY(again->getTDUCREATE() == db->getTDUCREATE());
+}
+
+namespace {
+
+struct CopyFixture {
+    OdDbObjectId line, polyline, style, wood, colour;
+};
+
+CopyFixture makeCopyFixture(OdDbDatabase* db)
+{
+    CopyFixture f;
+    {
+        OdDbDictionaryPtr materials = db->getMaterialDictionaryId(true).safeOpenObject(OdDb::kForWrite);
+        OdDbMaterialPtr wood = OdDbMaterial::createObject();
+        wood->setName(OD_T("Wood"));
+        f.wood = materials->setAt(OD_T("Wood"), wood);
+        // A stand-in for a book colour object: the id is what counts here.
+        OdDbDictionaryPtr root = db->getNamedObjectsDictionaryId().safeOpenObject(OdDb::kForWrite);
+        f.colour = root->setAt(OD_T("TstColour"), OdDbXrecord::createObject());
+    }
+    f.line = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(5, 5, 0));
+    OdDb2dPolylinePtr polyline = OdDb2dPolyline::createObject();
+    f.polyline = appendToModelSpace(db, polyline);
+    OdDbTextStyleTablePtr styles = db->getTextStyleTableId().safeOpenObject(OdDb::kForWrite);
+    OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::createObject();
+    style->setName(OD_T("Heading"));
+    f.style = styles->add(style);
+    return f;
+}
+
+void setCopyFields(const CopyFixture& f)
+{
+    OdDbEntityPtr line = f.line.safeOpenObject(OdDb::kForWrite);
+    QCOMPARE(line->setMaterial(OD_T("wood")), eOk);
+    QCOMPARE(line->setMaterial(OD_T("Marble")), eKeyNotFound);
+    line->setColorId(f.colour);
+    line->setTemporaryVisibility(OdDb::kInvisible);
+    line->setCastShadows(false);
+    OdDb2dPolylinePtr polyline = f.polyline.safeOpenObject(OdDb::kForWrite);
+    polyline->setLinetypeGenerationOn();
+    OdDbTextStyleTableRecordPtr style = f.style.safeOpenObject(OdDb::kForWrite);
+    style->setPriorSize(3.5);
+    style->setFont(OD_T("Arial"), true, true, 134, 34);
+}
+
+// Whether the fixture's entities and style carry the fields set above.
+void checkCopyFields(const OdDbEntity* line, const OdDb2dPolyline* polyline, const OdDbTextStyleTableRecord* style,
+                     bool temporary)
+{
+    QCOMPARE(line->material().toQString(), QStringLiteral("Wood"));
+    QVERIFY(!line->castShadows());
+    QVERIFY(line->receiveShadows());
+    if (temporary)
+        QCOMPARE(line->temporaryVisibility(), OdDb::kInvisible);
+    QVERIFY(polyline->isLinetypeGenerationOn());
+    QCOMPARE(style->priorSize(), 3.5);
+    OdString typeface;
+    bool bold = false, italic = false;
+    int charset = 0, pitch = 0;
+    style->font(typeface, bold, italic, charset, pitch);
+    QCOMPARE(typeface.toQString(), QStringLiteral("Arial"));
+    QVERIFY(bold && italic);
+    QCOMPARE(charset, 134);
+    QCOMPARE(pitch, 34);
+}
+
+} // namespace
+
+// The fields the copies carry: through our DXF (read by ezdxf and by us), undo
+// and the copy filer.
+void TstDrawingCopies::copiedFields()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const CopyFixture f = makeCopyFixture(db);
+    db->startUndoRecord();
+    setCopyFields(f);
+    {
+        OdDbEntityPtr line = f.line.safeOpenObject();
+        QCOMPARE(line->colorId(), f.colour);
+        OdDbEntityPtr copy = OdDbEntity::cast(line->clone());
+        QCOMPARE(copy->colorId(), f.colour);
+        QCOMPARE(copy->materialId(), f.wood);
+        QCOMPARE(copy->temporaryVisibility(), OdDb::kInvisible);
+        QVERIFY(!copy->castShadows());
+        OdDb2dPolylinePtr polyline = f.polyline.safeOpenObject();
+        OdDbTextStyleTableRecordPtr style = f.style.safeOpenObject();
+        checkCopyFields(line, OdDb2dPolyline::cast(polyline->clone()), OdDbTextStyleTableRecord::cast(style->clone()), true);
+    }
+    const QString written = m_dir.filePath(QStringLiteral("copies.dxf"));
+    odDbWriteDxf(db, OdString(written));
+    const QJsonObject entities = ezdxfCheck({QStringLiteral("entities"), written});
+    const QJsonObject line = entities.value(f.line.getHandle().ascii().toQString()).toObject();
+    QCOMPARE(line.value("material").toString(), QStringLiteral("Wood"));
+    QCOMPARE(line.value("shadow_mode").toInt(), 2);
+    const QJsonObject polyline = entities.value(f.polyline.getHandle().ascii().toQString()).toObject();
+    QCOMPARE(polyline.value("flags").toInt() & 128, 128);
+    const QJsonObject style = ezdxfCheck({QStringLiteral("tables"), written}).value("styles").toObject().value("Heading").toObject();
+    QCOMPARE(style.value("last_height").toDouble(), 3.5);
+    QCOMPARE(style.value("font").toArray(), QJsonArray({"Arial", true, true}));
+    OdDbDatabasePtr again = readBack(written);
+    QVERIFY(!again.isNull());
+    {
+        OdDbEntityPtr readLine = again->getOdDbObjectId(f.line.getHandle()).safeOpenObject();
+        OdDb2dPolylinePtr readPolyline = again->getOdDbObjectId(f.polyline.getHandle()).safeOpenObject();
+        OdDbTextStyleTablePtr styles = again->getTextStyleTableId().safeOpenObject();
+        OdDbTextStyleTableRecordPtr readStyle = styles->getAt(OD_T("Heading"), OdDb::kForRead);
+        checkCopyFields(readLine, readPolyline, readStyle, false);
+    }
+    db->undo();
+    OdDbEntityPtr undone = f.line.safeOpenObject();
+    QCOMPARE(undone->materialId(), db->getMaterialByLayerId());
+    QVERIFY(undone->colorId().isNull());
+    QCOMPARE(undone->temporaryVisibility(), OdDb::kVisible);
+    QVERIFY(undone->castShadows());
+    OdDb2dPolylinePtr undonePolyline = f.polyline.safeOpenObject();
+    QVERIFY(!undonePolyline->isLinetypeGenerationOn());
+    OdDbTextStyleTableRecordPtr undoneStyle = f.style.safeOpenObject();
+    QCOMPARE(undoneStyle->priorSize(), 0.2);
+}
+
+// The database's protocol extension hands out its formatter, the one
+// OdDbDatabase::formatter gives; other objects are refused.
+void TstDrawingCopies::formatterExtension()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbBaseDatabasePEPtr extension = OdDbBaseDatabasePE::cast(db);
+    QVERIFY(!extension.isNull());
+    OdUnitsFormatter& formatter = extension->formatter(db);
+    QCOMPARE(&formatter, static_cast<OdUnitsFormatter*>(&db->formatter()));
+    QCOMPARE(formatter.formatLinear(2.5).toQString(), QStringLiteral("2.5000"));
+    QCOMPARE(formatter.unformatLinear(OD_T(" 7.25 ")), 7.25);
+    OdDbDatabasePtr other = newDatabase();
+    QVERIFY(&other->formatter() != &db->formatter());
+    try {
+        OdDbLinePtr line = OdDbLine::createObject();
+        extension->formatter(line);
+        QFAIL("a line was taken for a database");
+    } catch (const OdError&) {
+    }
 }
 
 TRV_TEST_MAIN(TstDrawingCopies)

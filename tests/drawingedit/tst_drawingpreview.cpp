@@ -128,6 +128,30 @@ qint64 previewEnd(const QByteArray& dwg)
     return end;
 }
 
+// With TRV_PREVIEW_PICTURES set, each preview is saved there as a PNG to be
+// looked at (the bitmap behind a file header, as Qt reads .bmp files).
+void savePicture(const OdThumbnailImage& image, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("TRV_PREVIEW_PICTURES");
+    if (folder.isEmpty() || image.bmp.size() < 40)
+        return;
+    const QByteArray dib = bytesOf(image.bmp);
+    const quint32 bits = qFromLittleEndian<quint16>(dib.constData() + 14);
+    quint32 colors = qFromLittleEndian<quint32>(dib.constData() + 32);
+    if (colors == 0 && bits <= 8)
+        colors = 1u << bits;
+    QByteArray file("BM");
+    QByteArray head(12, '\0');
+    qToLittleEndian<quint32>(quint32(14 + dib.size()), head.data());
+    qToLittleEndian<quint32>(quint32(14 + 40 + colors * 4), head.data() + 8);
+    file += head + dib;
+    QImage picture;
+    if (picture.loadFromData(file, "BMP")) {
+        QDir().mkpath(folder);
+        picture.save(QDir(folder).filePath(QString(name).replace('/', '_') + QStringLiteral(".png")));
+    }
+}
+
 } // namespace
 
 class TstDrawingPreview : public QObject {
@@ -200,6 +224,7 @@ void TstDrawingPreview::dwgPreviewsAsImported()
         const QByteArray dxf = readAll(out.filePath(QString::number(i) + QStringLiteral(".dxf")));
         QCOMPARE(previewOf(dxf, dxf.size(), imported) == eInvalidInput, false);
         if (imported.bmp.isEmpty() && !image.bmp.isEmpty()) {
+            savePicture(image, name);
             // The import's package gives up on some previews (2010/Leader.dwg's
             // 300 kB bitmap); ours must still be a bitmap.
             QVERIFY2(image.bmp.size() > 40 && qFromLittleEndian<quint32>(image.bmp.asArrayPtr()) == 40, qPrintable(name));
@@ -208,6 +233,7 @@ void TstDrawingPreview::dwgPreviewsAsImported()
         QVERIFY2(bytesOf(image.bmp) == bytesOf(imported.bmp), qPrintable(name));
         if (!image.bmp.isEmpty())
             ++withPreview;
+        savePicture(image, name);
     }
     QVERIFY(withPreview >= 40);
 }

@@ -21,6 +21,8 @@ class DatabaseImpl;
 class DatabaseHeader;
 }
 
+class OdDbUnitsFormatter;
+
 class OdDbDatabase : public OdRxObject {
     DRX_DECLARE_MEMBERS(OdDbDatabase);
 
@@ -172,6 +174,9 @@ public:
     int numActiveTransactions() const;
 
     DrawingRuntime::DatabaseImpl& impl() const { return *m_impl; }
+
+    // The units formatter of the drawing (also given by its OdDbBaseDatabasePE).
+    OdDbUnitsFormatter& formatter();
 
 private:
     friend class DrawingRuntime::DatabaseImpl;

@@ -1171,6 +1171,23 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
         const OdInt64 flags = dxf.integer(70);
         style->setIsShapeFile((flags & 1) != 0);
         style->setIsVertical((flags & 4) != 0);
+        if (const OdResBuf* prior = dxf.first(42))
+            style->setPriorSize(prior->getDouble());
+        // A TrueType font: typeface and flags in the extended data of "ACAD".
+        bool inAcad = false;
+        OdString typeface;
+        OdInt32 fontFlags = 0;
+        for (const OdResBuf* item = dxf.xdata.get(); item; item = item->next().get()) {
+            if (item->restype() == 1001)
+                inAcad = item->getString().iCompare(OD_T("ACAD")) == 0;
+            else if (inAcad && item->restype() == 1000 && typeface.isEmpty())
+                typeface = item->getString();
+            else if (inAcad && item->restype() == 1071)
+                fontFlags = item->getInt32();
+        }
+        if (!typeface.isEmpty())
+            style->setFont(typeface, (fontFlags & 0x2000000) != 0, (fontFlags & 0x1000000) != 0, (fontFlags >> 8) & 0xFF,
+                           fontFlags & 0xFF);
     } else if (OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
         for (const OdResBuf* item : dxf.part(QStringLiteral("AcDbBlockTableRecord"))) {
             if (item->restype() == 340 && !item->getHandle().isNull())

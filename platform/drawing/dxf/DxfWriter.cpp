@@ -119,6 +119,7 @@ private:
     void object(const OdDbObject* object);
     void viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport);
     void layerXData(const OdDbLayerTableRecord* layer);
+    void styleXData(const OdDbTextStyleTableRecord* style);
     void entityWithFollowers(const OdDbEntity* entity);
     OdDbHandle freshHandle() { return OdDbHandle(m_nextHandle++); }
     // The handle a read file gave such a record, unless an object or another record
@@ -376,9 +377,11 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
             m_out.real(41, style->xScale());
             m_out.real(50, style->obliquingAngle());
             m_out.integer(71, 0);
-            m_out.real(42, 2.5);
+            m_out.real(42, style->priorSize());
             m_out.string(3, style->fileName().toQString());
             m_out.string(4, style->bigFontFileName().toQString());
+            styleXData(style);
+            continue;
         } else if (const OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbBlockTableRecord"));
             m_out.string(2, record->getName().toQString());
@@ -428,6 +431,31 @@ void DxfWriter::layerXData(const OdDbLayerTableRecord* layer)
         m_out.string(1001, QStringLiteral("AcCmTransparency"));
         m_out.integer(1071, static_cast<OdInt32>(transparency.serializeOut()));
     }
+}
+
+// A text style's extended data: what it had, with its TrueType font in the group
+// of application "ACAD": the typeface, then italic (bit 24), bold (bit 25), the
+// character set (bits 8-15) and the pitch and family (bits 0-7).
+void DxfWriter::styleXData(const OdDbTextStyleTableRecord* style)
+{
+    OdString typeface;
+    bool bold = false, italic = false;
+    int charset = 0, pitchAndFamily = 0;
+    style->font(typeface, bold, italic, charset, pitchAndFamily);
+    const OdResBufPtr xdata = style->xData();
+    bool skip = false;
+    for (const OdResBuf* item = xdata.get(); item; item = item->next().get()) {
+        if (item->restype() == 1001)
+            skip = !typeface.isEmpty() && item->getString().iCompare(OD_T("ACAD")) == 0;
+        if (!skip)
+            m_out.item(*item);
+    }
+    if (typeface.isEmpty())
+        return;
+    m_out.string(1001, QStringLiteral("ACAD"));
+    m_out.string(1000, typeface.toQString());
+    m_out.integer(1071, static_cast<OdInt32>((italic ? 0x1000000 : 0) | (bold ? 0x2000000 : 0)
+                                             | ((charset & 0xFF) << 8) | (pitchAndFamily & 0xFF)));
 }
 
 void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport)
