@@ -625,11 +625,13 @@ void TestCompareEngine::polyline2dLosesBulgesAndClosedFlag()
             open->appendVertex(vertex);
         }
         open->makeClosed();
+        open->setLinetypeGenerationOn();
     }
     TestEngine engine;
     copyAll(engine, s, d, r);
     OdDb2dPolylinePtr copy = engine.sourceMap().at(handleOf(id)).safeOpenObject();
     QVERIFY(!copy->isClosed());
+    QVERIFY(copy->isLinetypeGenerationOn());
     QCOMPARE(copy->elevation(), 2.0);
     QCOMPARE(int(copy->numVertices()), 3);
     int i = 0;
@@ -997,7 +999,22 @@ void TestCompareEngine::commonProperties()
     line->setLinetypeScale(2.0);
     line->setLinetype(dashed);
     line->setLayer(layer);
+    line->setCastShadows(false);
+    line->setTemporaryVisibility(OdDb::kInvisible);
     const OdDbObjectId lineId = appendToModelSpace(s, line);
+    // A destination material differing from the source's only in case: the copy takes
+    // the result's one of that name.
+    for (OdDbDatabase* db : {s.get(), d.get()}) {
+        OdDbDictionaryPtr materials = db->getMaterialDictionaryId(true).safeOpenObject(OdDb::kForWrite);
+        OdDbMaterialPtr material = OdDbMaterial::createObject();
+        material->setName(db == s.get() ? OD_T("Steel") : OD_T("STEEL"));
+        materials->setAt(material->name(), material);
+    }
+    OdDbCirclePtr steel = OdDbCircle::createObject();
+    steel->setDatabaseDefaults(d);
+    steel->setRadius(3);
+    const OdDbObjectId steelId = appendToModelSpace(d, steel);
+    QCOMPARE(steel->setMaterial(OD_T("STEEL")), eOk);
     OdDbCirclePtr hidden = OdDbCircle::createObject();
     hidden->setDatabaseDefaults(s);
     hidden->setRadius(1);
@@ -1020,6 +1037,12 @@ void TestCompareEngine::commonProperties()
     QCOMPARE(copy->linetypeScale(), 2.0);
     QCOMPARE(copy->linetypeId(), r->getLinetypeByLayerId());
     QCOMPARE(copy->layerId(), engine.idMap().at(layer));
+    QVERIFY(!copy->castShadows());
+    QVERIFY(copy->receiveShadows());
+    QCOMPARE(copy->temporaryVisibility(), OdDb::kInvisible);
+    OdDbCirclePtr steelCopy = engine.destMap().at(handleOf(steelId)).safeOpenObject();
+    QCOMPARE(steelCopy->material(), OdString(OD_T("Steel")));
+    QCOMPARE(OdDbMaterialPtr(steelCopy->materialId().safeOpenObject())->name(), OdString(OD_T("Steel")));
     OdDbCirclePtr indexedCopy = engine.sourceMap().at(handleOf(indexedId)).safeOpenObject();
     QCOMPARE(int(indexedCopy->colorIndex()), 4);
 
@@ -1093,6 +1116,20 @@ void TestCompareEngine::helpers()
     QVERIFY(!record->isShapeFile());
     QVERIFY(record->fileName().toQString().endsWith(QStringLiteral("/Fonts/eng.shx")));
     QVERIFY(record->bigFontFileName().toQString().endsWith(QStringLiteral("/Fonts/chn.shx")));
+    QCOMPARE(record->priorSize(), 0.2);
+    const OdDbObjectId shapes = CCompareEngine::GetOrCreateTextStyle(db, OD_T("Shapes"), 0.0, 1.0, 0.2, 0.0, true,
+                                                                     OdString(), false, false, 0, 0);
+    QCOMPARE(OdDbTextStyleTableRecordPtr(shapes.safeOpenObject())->priorSize(), 22.45);
+    const OdDbObjectId arial = CCompareEngine::GetOrCreateTextStyle(db, OD_T("Sans"), 2.0, 0.8, 0.2, 0.1, false,
+                                                                    OD_T("Arial"), true, false, 134, 2);
+    OdString typeface;
+    bool bold = false, italic = true;
+    int charset = 0, pitch = 0;
+    OdDbTextStyleTableRecordPtr(arial.safeOpenObject())->font(typeface, bold, italic, charset, pitch);
+    QCOMPARE(typeface, OdString(OD_T("Arial")));
+    QVERIFY(bold && !italic);
+    QCOMPARE(charset, 134);
+    QCOMPARE(pitch, 2);
     // An existing style is returned unchanged, whatever the other arguments.
     QCOMPARE(CCompareEngine::GetOrCreateTextStyle(db, OD_T("odashxstyle"), 5.0, 2.0, 1.0, 0.3, true, OD_T("Arial"),
                                                   true, true, 1, 2),

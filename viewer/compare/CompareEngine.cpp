@@ -423,13 +423,17 @@ void CCompareEngine::CopyEntityProperties(const OdDbEntity* entity, OdDbEntity* 
         copy->setColorIndex(entity->colorIndex());
     copy->setTransparency(entity->transparency());
     copy->setPlotStyleName(entity->plotStyleName());
+    // The colour id is not carried: it names an object of the other drawing.
     ApplyMappedLayer(entity, copy);
-    const OdDbObjectId material = mapped(entity->materialId());
-    if (!material.isNull())
-        copy->setMaterial(material);
+    // By name: the material copies gave the result every material of both drawings. A
+    // name the result lacks (eKeyNotFound) leaves the default, as a missing mapping does.
+    (void)copy->setMaterial(entity->material());
     copy->setLinetypeScale(entity->linetypeScale());
     copy->setVisibility(entity->visibility());
+    copy->setTemporaryVisibility(entity->temporaryVisibility());
     copy->setLineWeight(entity->lineWeight());
+    copy->setCastShadows(entity->castShadows());
+    copy->setReceiveShadows(entity->receiveShadows());
 
     const OdUInt64 key = entity->objectId().getHandle();
     const bool visible = copy->visibility() == OdDb::kVisible;
@@ -502,6 +506,10 @@ void CCompareEngine::CopyEntity(const OdDbObjectId& targetBlockId, const OdDbEnt
         copy->setThickness(polyline->thickness());
         copy->setNormal(polyline->normal());
         copy->setElevation(polyline->elevation());
+        if (polyline->isLinetypeGenerationOn())
+            copy->setLinetypeGenerationOn();
+        else
+            copy->setLinetypeGenerationOff();
         for (OdDbObjectIteratorPtr it = polyline->vertexIterator(); !it->done(); it->step()) {
             OdDb2dVertexPtr vertex = OdDb2dVertex::cast(it->entity().get());
             if (vertex.isNull() || vertex->isErased())
@@ -854,15 +862,13 @@ OdDbObjectId CCompareEngine::GetOrCreateTextStyle(OdDbDatabase* database, const 
     const OdDbObjectId styleId = styles->add(style);
     style->setTextSize(textSize);
     style->setXScale(widthFactor);
+    style->setPriorSize(priorSize);
     style->setObliquingAngle(obliquingAngle);
     style->setFileName(OdString(folder + QStringLiteral("Fonts/eng.shx")));
     style->setBigFontFileName(OdString(folder + QStringLiteral("Fonts/chn.shx")));
-    // The prior size and the typeface wait for the text style's setters of the runtime.
-    (void)priorSize;
-    (void)typeface;
-    (void)bold;
-    (void)italic;
-    (void)charset;
-    (void)pitchAndFamily;
+    if (shapeFile)
+        style->setPriorSize(22.45);
+    if (!typeface.isEmpty())
+        style->setFont(typeface, bold, italic, charset, pitchAndFamily);
     return styleId;
 }
