@@ -333,6 +333,7 @@ OdDbDatabasePtr fixture(bool destination)
         rotated->setXLine2Point(OdGePoint3d(-5, 40 + shift, 0));
         rotated->setDimLinePoint(OdGePoint3d(-10, 20, 0));
         rotated->setRotation(kPi / 2);
+        rotated->setDimensionStyle(mechId);
         add(db, rotated);
     }
     {
