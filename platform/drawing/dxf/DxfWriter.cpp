@@ -114,6 +114,7 @@ private:
     void tables();
     void table(const OdDbObjectId& tableId, const char* name);
     void blocks();
+    OdDbObjectId entitiesPaperSpace() const;
     void entities();
     void objects();
     void thumbnail();
@@ -618,6 +619,16 @@ void DxfWriter::entityWithFollowers(const OdDbEntity* entity)
     m_out.string(8, entity->layer().toQString());
 }
 
+// Readers put the paper-space entities of the ENTITIES section into the block named
+// *Paper_Space, whichever paper layout was made current last; the others keep theirs
+// in their BLOCK.
+OdDbObjectId DxfWriter::entitiesPaperSpace() const
+{
+    OdDbBlockTablePtr table = m_db->getBlockTableId().safeOpenObject();
+    const OdDbObjectId named = table->getAt(OD_T("*Paper_Space"));
+    return named.isNull() ? m_db->getPaperSpaceId() : named;
+}
+
 void DxfWriter::blocks()
 {
     m_out.string(0, QStringLiteral("SECTION"));
@@ -625,7 +636,7 @@ void DxfWriter::blocks()
     OdDbBlockTablePtr table = m_db->getBlockTableId().safeOpenObject();
     for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
         OdDbBlockTableRecordPtr block = it->getRecord();
-        const bool space = it->getRecordId() == m_db->getModelSpaceId() || it->getRecordId() == m_db->getPaperSpaceId();
+        const bool space = it->getRecordId() == m_db->getModelSpaceId() || it->getRecordId() == entitiesPaperSpace();
         const bool paper = block->isLayout() && it->getRecordId() != m_db->getModelSpaceId();
         m_out.string(0, QStringLiteral("BLOCK"));
         m_out.handle(5, keptHandle(m_impl.m_blockBeginHandles, it->getRecordId()));
@@ -662,7 +673,7 @@ void DxfWriter::entities()
 {
     m_out.string(0, QStringLiteral("SECTION"));
     m_out.string(2, QStringLiteral("ENTITIES"));
-    for (const OdDbObjectId& spaceId : {m_db->getModelSpaceId(), m_db->getPaperSpaceId()}) {
+    for (const OdDbObjectId& spaceId : {m_db->getModelSpaceId(), entitiesPaperSpace()}) {
         if (spaceId.isNull())
             continue;
         OdDbBlockTableRecordPtr block = spaceId.safeOpenObject();
