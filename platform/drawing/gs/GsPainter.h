@@ -7,6 +7,10 @@
 
 #include "OdGsDCRect.h"
 
+#include <QRectF>
+
+#include <vector>
+
 class OdGsView;
 class QPainter;
 
@@ -16,6 +20,17 @@ struct GsPaintStats {
     OdUInt64 mainPasses = 0;
     OdUInt64 overlayPasses = 0;
     OdUInt64 primitivesPainted = 0;
+    // Primitives drawn in a simpler form because they are too small to show their shape.
+    OdUInt64 primitivesSimplified = 0;
+};
+
+// How a pass paints. Level of detail: a line, area or face whose device box is under a
+// pixel is drawn as a point, a text under 2 pixels of cap height as the line along its box.
+struct GsPaintOptions {
+    bool levelOfDetail = true;
+    // When set, receives the device box of every primitive the level of detail drew
+    // simpler (for comparing pictures with and without it).
+    std::vector<QRectF>* simplifiedAreas = nullptr;
 };
 
 class GsPainter {
@@ -24,7 +39,7 @@ public:
     // models (overlays true), clipped to the view's rectangle and to `area` when it is
     // not null. The border is painted with the main pass.
     static void paintView(QPainter& painter, OdGsView& view, bool overlays, const OdGsDCRect* area,
-                          GsPaintStats& stats);
+                          GsPaintStats& stats, const GsPaintOptions& options = GsPaintOptions());
 };
 
 } // namespace DrawingRuntime

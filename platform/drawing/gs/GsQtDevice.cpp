@@ -1,5 +1,6 @@
 #include "GsQtDevice.h"
 
+#include "GsCamera.h"
 #include "OdRxVariantValue.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace DrawingRuntime {
 
@@ -249,7 +252,73 @@ void GsQtDevice::paintMain(const OdGsDCRect* area)
         painter.fillRect(QRect(QPoint(int(m_size.left()), int(m_size.top())), QSize(m_back.width(), m_back.height())),
                          background);
     for (OdGsViewPtr& view : m_views)
-        GsPainter::paintView(painter, *view, false, area, m_stats);
+        GsPainter::paintView(painter, *view, false, area, m_stats, m_options);
+}
+
+namespace {
+
+// Moves the pixels of a rectangle of the image by (dx, dy) within it; what moves out is
+// dropped, what is uncovered keeps its old pixels until painted.
+void scrollImage(QImage& image, const QRect& rect, int dx, int dy)
+{
+    const int width = rect.width() - std::abs(dx);
+    const int height = rect.height() - std::abs(dy);
+    if (width <= 0 || height <= 0)
+        return;
+    const int bytesPerPixel = image.depth() / 8;
+    const int sourceX = rect.left() + std::max(0, -dx), targetX = rect.left() + std::max(0, dx);
+    const int sourceY = rect.top() + std::max(0, -dy), targetY = rect.top() + std::max(0, dy);
+    auto moveRow = [&](int row) {
+        uchar* bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        std::memmove(bits + (targetY + row) * stride + targetX * bytesPerPixel,
+                     bits + (sourceY + row) * stride + sourceX * bytesPerPixel, std::size_t(width) * bytesPerPixel);
+    };
+    // Rows are taken in the order that never reads a row already written.
+    if (dy > 0)
+        for (int row = height - 1; row >= 0; --row)
+            moveRow(row);
+    else
+        for (int row = 0; row < height; ++row)
+            moveRow(row);
+}
+
+} // namespace
+
+bool GsQtDevice::scrollView(OdGsView& view, int dx, int dy, std::vector<OdGsDCRect>& strips)
+{
+    double x0, y0, x1, y1;
+    view.camera().viewportPixels(x0, y0, x1, y1);
+    // Only a view on whole pixels that no other view overlaps owns the pixels it scrolls.
+    if (x0 != std::floor(x0) || y0 != std::floor(y0) || x1 != std::floor(x1) || y1 != std::floor(y1))
+        return false;
+    const OdGsDCRect own{long(x0), long(x1), long(y0), long(y1)};
+    const OdGsDCRect device = m_size.normalized();
+    if (own.left() < device.left() || own.top() < device.top() || own.right() > device.right() ||
+        own.bottom() > device.bottom() || std::abs(dx) >= own.width() || std::abs(dy) >= own.height())
+        return false;
+    for (const OdGsViewPtr& other : m_views) {
+        if (other.get() == &view)
+            continue;
+        double ox0, oy0, ox1, oy1;
+        other->camera().viewportPixels(ox0, oy0, ox1, oy1);
+        if (ox0 < x1 && x0 < ox1 && oy0 < y1 && y0 < oy1)
+            return false;
+    }
+    if (dx == 0 && dy == 0)
+        return true;
+    scrollImage(m_back, QRect(QPoint(int(own.left() - device.left()), int(own.top() - device.top())),
+                              QSize(int(own.width()), int(own.height()))),
+                dx, dy);
+    if (dx > 0)
+        strips.push_back(OdGsDCRect(own.left(), own.left() + dx, own.top(), own.bottom()));
+    else if (dx < 0)
+        strips.push_back(OdGsDCRect(own.right() + dx, own.right(), own.top(), own.bottom()));
+    if (dy > 0)
+        strips.push_back(OdGsDCRect(own.left(), own.right(), own.top(), own.top() + dy));
+    else if (dy < 0)
+        strips.push_back(OdGsDCRect(own.left(), own.right(), own.bottom() + dy, own.bottom()));
+    return true;
 }
 
 void GsQtDevice::update(OdGsDCRect* updatedRect)
@@ -270,9 +339,16 @@ void GsQtDevice::update(OdGsDCRect* updatedRect)
         // Repaint the union of what the views wait for; every view over it paints again.
         OdGsDCRect area;
         bool whole = false;
+        std::vector<OdGsDCRect> strips;
+        bool scrolled = false;
         for (OdGsViewPtr& view : m_views) {
             if (!view->needsMainRepaint())
                 continue;
+            int dx = 0, dy = 0;
+            if (m_scrolling && view->scrolledSincePaint(dx, dy) && scrollView(*view, dx, dy, strips)) {
+                mainPainted = scrolled = true;
+                continue;
+            }
             OdGsDCRect rect = view->invalidArea();
             if (rect.isNull())
                 view->getViewport(rect);
@@ -286,6 +362,13 @@ void GsQtDevice::update(OdGsDCRect* updatedRect)
             paintMain(whole ? nullptr : &area);
             painted = whole ? device : area;
             mainPainted = true;
+        }
+        if (scrolled) {
+            if (!whole)
+                for (const OdGsDCRect& strip : strips)
+                    paintMain(&strip);
+            // The scrolled view's pixels all moved.
+            painted = m_size.normalized();
         }
     }
     const bool overlaysWaiting = std::any_of(m_views.begin(), m_views.end(),
