@@ -424,13 +424,14 @@ void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, cons
 {
     double x0, y0, x1, y1;
     view.camera().viewportPixels(x0, y0, x1, y1);
-    QRectF clip(QPointF(x0, y0), QPointF(x1, y1));
+    const QRectF viewRect(QPointF(x0, y0), QPointF(x1, y1));
+    QRectF clip = viewRect;
     if (area && !area->isNull())
         clip &= QRectF(QPointF(area->left(), area->top()), QPointF(area->right(), area->bottom()));
     if (clip.isEmpty())
         return;
     painter.save();
-    painter.setClipRect(clip);
+    painter.setClipRect(options.areaSelectsOnly ? viewRect : clip);
     const bool shaded = view.mode() == OdGsView::kFlatShaded || view.mode() == OdGsView::kGouraudShaded;
     ListPainter lists(painter, view.worldToDeviceMatrix(), shaded, stats, options);
     lists.setClipping(view.viewingMatrix(), view.isFrontClipped(), view.frontClip(), view.isBackClipped(),

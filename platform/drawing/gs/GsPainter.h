@@ -31,6 +31,10 @@ struct GsPaintOptions {
     // When set, receives the device box of every primitive the level of detail drew
     // simpler (for comparing pictures with and without it).
     std::vector<QRectF>* simplifiedAreas = nullptr;
+    // The area of a paint only chooses what is drawn; the clip stays the view's
+    // rectangle, so that every pixel of the area comes out as a paint of the whole
+    // view gives it (the line stroker steps from where a line enters the clip).
+    bool areaSelectsOnly = false;
 };
 
 class GsPainter {

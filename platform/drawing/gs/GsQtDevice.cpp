@@ -255,6 +255,33 @@ void GsQtDevice::paintMain(const OdGsDCRect* area)
         GsPainter::paintView(painter, *view, false, area, m_stats, m_options);
 }
 
+void GsQtDevice::paintStrip(const OdGsDCRect& strip)
+{
+    // Drawn with the views' own clips on a scratch image, then copied: clipped to the
+    // strip, lines crossing its border would be stepped from another start and their
+    // antialiased pixels would not meet the scrolled ones.
+    if (m_scratch.size() != m_back.size())
+        m_scratch = QImage(m_back.size(), m_back.format());
+    const QRect target(QPoint(int(strip.left() - m_size.left()), int(strip.top() - m_size.top())),
+                       QSize(int(strip.width()), int(strip.height())));
+    {
+        QPainter painter(&m_scratch);
+        painter.setRenderHint(QPainter::Antialiasing, m_antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing, m_antialiasing);
+        painter.fillRect(target, QColor(ODGETRED(m_background), ODGETGREEN(m_background), ODGETBLUE(m_background)));
+        painter.translate(-double(m_size.left()), -double(m_size.top()));
+        GsPaintOptions options = m_options;
+        options.areaSelectsOnly = true;
+        for (OdGsViewPtr& view : m_views)
+            GsPainter::paintView(painter, *view, false, &strip, m_stats, options);
+    }
+    const int bytesPerPixel = m_back.depth() / 8;
+    for (int row = target.top(); row <= target.bottom(); ++row)
+        std::memcpy(m_back.scanLine(row) + target.left() * bytesPerPixel,
+                    m_scratch.constScanLine(row) + target.left() * bytesPerPixel,
+                    std::size_t(target.width()) * bytesPerPixel);
+}
+
 namespace {
 
 // Moves the pixels of a rectangle of the image by (dx, dy) within it; what moves out is
@@ -310,14 +337,17 @@ bool GsQtDevice::scrollView(OdGsView& view, int dx, int dy, std::vector<OdGsDCRe
     scrollImage(m_back, QRect(QPoint(int(own.left() - device.left()), int(own.top() - device.top())),
                               QSize(int(own.width()), int(own.height()))),
                 dx, dy);
+    // The strips reach two pixels into the moved picture: its edge pixels were cut
+    // by the view's edge where they were painted and are drawn whole again.
+    constexpr long kSeam = 2;
     if (dx > 0)
-        strips.push_back(OdGsDCRect(own.left(), own.left() + dx, own.top(), own.bottom()));
+        strips.push_back(OdGsDCRect(own.left(), std::min(own.right(), own.left() + dx + kSeam), own.top(), own.bottom()));
     else if (dx < 0)
-        strips.push_back(OdGsDCRect(own.right() + dx, own.right(), own.top(), own.bottom()));
+        strips.push_back(OdGsDCRect(std::max(own.left(), own.right() + dx - kSeam), own.right(), own.top(), own.bottom()));
     if (dy > 0)
-        strips.push_back(OdGsDCRect(own.left(), own.right(), own.top(), own.top() + dy));
+        strips.push_back(OdGsDCRect(own.left(), own.right(), own.top(), std::min(own.bottom(), own.top() + dy + kSeam)));
     else if (dy < 0)
-        strips.push_back(OdGsDCRect(own.left(), own.right(), own.bottom() + dy, own.bottom()));
+        strips.push_back(OdGsDCRect(own.left(), own.right(), std::max(own.top(), own.bottom() + dy - kSeam), own.bottom()));
     return true;
 }
 
@@ -366,7 +396,7 @@ void GsQtDevice::update(OdGsDCRect* updatedRect)
         if (scrolled) {
             if (!whole)
                 for (const OdGsDCRect& strip : strips)
-                    paintMain(&strip);
+                    paintStrip(strip);
             // The scrolled view's pixels all moved.
             painted = m_size.normalized();
         }

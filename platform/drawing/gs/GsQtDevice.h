@@ -71,6 +71,7 @@ private:
     void bindWidget();
     void ensureImages();
     void paintMain(const OdGsDCRect* area);
+    void paintStrip(const OdGsDCRect& strip);
     bool scrollView(OdGsView& view, int dx, int dy, std::vector<OdGsDCRect>& strips);
 
     OdRxDictionaryPtr m_properties;
@@ -81,6 +82,8 @@ private:
     std::vector<ODCOLORREF> m_palette;
     QImage m_back;
     QImage m_front;
+    // Where strips uncovered by a scroll are painted before they are copied in.
+    QImage m_scratch;
     bool m_invalid = true;
     OdGsDCRect m_invalidArea;
     bool m_painted = false;
