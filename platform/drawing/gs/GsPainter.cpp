@@ -267,6 +267,29 @@ private:
         return true;
     }
 
+    // Level of detail for curves seen small: a vertex less than half a pixel from
+    // the last one kept adds nothing the stroker can show, and costs a segment.
+    void dropSubpixelSteps(const OdGiDisplayPrimitive& primitive)
+    {
+        constexpr double kStep = 0.5;
+        std::size_t kept = 1;
+        const std::size_t last = m_points.size() - 1;
+        for (std::size_t i = 1; i < last; ++i) {
+            const QPointF d = m_points[i] - m_points[kept - 1];
+            if (std::fabs(d.x()) < kStep && std::fabs(d.y()) < kStep)
+                continue;
+            m_points[kept++] = m_points[i];
+        }
+        m_points[kept++] = m_points[last];
+        if (kept == m_points.size())
+            return;
+        m_points.resize(kept);
+        if (m_options.simplifiedAreas)
+            m_options.simplifiedAreas->push_back(boxOf(m_points));
+        ++m_stats.primitivesSimplified;
+        (void)primitive;
+    }
+
     void simplified(const QRectF& box)
     {
         ++m_stats.primitivesSimplified;
@@ -357,6 +380,8 @@ private:
                 return;
             if (drawnAsDot(primitive))
                 break;
+            if (m_options.levelOfDetail && m_points.size() > 2)
+                dropSubpixelSteps(primitive);
             usePen(primitive);
             if (m_points.size() == 1) {
                 m_dots.push_back(m_points[0]);
