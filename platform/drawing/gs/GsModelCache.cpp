@@ -133,6 +133,15 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
         for (int cx = cx0; cx <= cx1; ++cx)
             for (std::size_t i : m_cells[std::size_t(cy) * m_nx + cx])
                 take(i);
+    // Drawing order: a large share of the boxes comes out in order faster by a pass
+    // over the marks than by sorting.
+    if (out.size() > m_boxes.size() / 8) {
+        out.clear();
+        for (std::size_t i = 0; i < m_stamp.size(); ++i)
+            if (m_stamp[i] == m_epoch)
+                out.push_back(i);
+        return;
+    }
     std::sort(out.begin(), out.end());
 }
 

@@ -57,6 +57,25 @@ public:
         return true;
     }
 
+    // The device box of a world box, for an affine matrix only (false otherwise).
+    bool projectBox(const OdGeExtents3d& box, QRectF& out) const
+    {
+        if (!m_affine || !box.isValidExtents())
+            return false;
+        const OdGePoint3d& lo = box.minPoint();
+        const OdGePoint3d& hi = box.maxPoint();
+        const OdGePoint3d centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+        const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
+        const double (*e)[4] = m_m.entry;
+        const double rx = std::fabs(e[0][0]) * hx + std::fabs(e[0][1]) * hy + std::fabs(e[0][2]) * hz;
+        const double ry = std::fabs(e[1][0]) * hx + std::fabs(e[1][1]) * hy + std::fabs(e[1][2]) * hz;
+        QPointF c;
+        if (!project(centre, c) || !std::isfinite(rx) || !std::isfinite(ry))
+            return false;
+        out = QRectF(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
+        return true;
+    }
+
 private:
     OdGeMatrix3d m_m;
     bool m_affine = true;
@@ -124,6 +143,8 @@ public:
                     queueFace(list, primitive);
                 continue;
             }
+            if (tinyByBox(primitive))
+                continue;
             paintPrimitive(list, primitive);
         }
     }
@@ -247,6 +268,26 @@ private:
             y1 = std::max(y1, p.y());
         }
         return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
+
+    // Level of detail before any point is projected: a line or area whose world box
+    // covers less than a pixel each way is a dot at the box's centre.
+    bool tinyByBox(const OdGiDisplayPrimitive& primitive)
+    {
+        if (!m_options.levelOfDetail || primitive.pointCount < 2 ||
+            (primitive.kind != OdGiDisplayPrimitive::kPolyline && primitive.kind != OdGiDisplayPrimitive::kPolygon))
+            return false;
+        QRectF box;
+        if (!m_projector.projectBox(primitive.extents, box) || box.width() >= 1.0 || box.height() >= 1.0)
+            return false;
+        if (primitive.kind == OdGiDisplayPrimitive::kPolyline)
+            usePen(primitive);
+        else
+            usePen(primitive.argb, 0, primitive.highlighted);
+        m_dots.push_back(box.center());
+        simplified(box);
+        ++m_stats.primitivesPainted;
+        return true;
     }
 
     // Level of detail: a shape whose device box is under a pixel each way shows as
