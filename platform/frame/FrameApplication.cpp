@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
 
 namespace Frame {
 
@@ -40,6 +42,7 @@ FrameApplication::FrameApplication(int& argc, char** argv)
             quit();
     });
     onCommandRange(FirstRecentFileCommand, LastRecentFileCommand, [this](int id) { openRecentFile(id); });
+    onCommand(PrintSetupCommand, [this] { printSetup(); });
 }
 
 FrameApplication::~FrameApplication()
@@ -131,6 +134,21 @@ bool FrameApplication::routeCommand(int id)
 void FrameApplication::postCommand(int id)
 {
     m_router->post(id);
+}
+
+QPrinter* FrameApplication::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    return m_printer.get();
+}
+
+void FrameApplication::printSetup()
+{
+    // On the heap under a guard: the main frame may go while the dialog runs.
+    QPointer<QPageSetupDialog> dialog = new QPageSetupDialog(printer(), m_mainFrame.data());
+    dialog->exec();
+    delete dialog.data();
 }
 
 void FrameApplication::openRecentFile(int id)

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QPrinter;
+
 namespace Frame {
 
 class ChildFrameBase;
@@ -31,6 +33,8 @@ public:
     static constexpr int ExitCommand = 57665;
     static constexpr int FirstRecentFileCommand = 57616;
     static constexpr int LastRecentFileCommand = 57631;
+    // Print Setup: the page setup dialog on printer().
+    static constexpr int PrintSetupCommand = 57606;
 
     FrameApplication(int& argc, char** argv);
     ~FrameApplication() override;
@@ -69,6 +73,9 @@ public:
     ViewBase* activeView() const;
     DocumentBase* activeDocument() const;
 
+    // The application's one printer: Print Setup changes it, printing uses it.
+    QPrinter* printer();
+
     CommandRouter& commandRouter() { return *m_router; }
     ContextMenus& contextMenus() { return *m_contextMenus; }
     // Routes `id`: active view, its document, its child frame, the main frame, this.
@@ -84,12 +91,14 @@ protected:
 
 private:
     void openRecentFile(int id);
+    void printSetup();
 
     std::unique_ptr<Profile> m_profile;
     std::unique_ptr<DocumentManager> m_documents;
     std::unique_ptr<CommandRouter> m_router;
     std::unique_ptr<ContextMenus> m_contextMenus;
     QPointer<MainFrameBase> m_mainFrame;
+    std::unique_ptr<QPrinter> m_printer;
 };
 
 } // namespace Frame

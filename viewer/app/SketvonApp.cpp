@@ -1,0 +1,214 @@
+#include "SketvonApp.h"
+
+#include "AboutDlg.h"
+#include "ChildFrm.h"
+#include "ContextMenus.h"
+#include "DocumentManager.h"
+#include "DocumentTemplate.h"
+#include "ExGlobal.h"
+#include "IDesktopPlatform.h"
+#include "MainFrm.h"
+#include "OdDbDxfReader.h"
+#include "OdEdCommandStack.h"
+#include "OdError.h"
+#include "OdRxModule.h"
+#include "SketvonCommands.h"
+#include "SketvonDoc.h"
+#include "SketvonView.h"
+#include "dialogs/FileDialogs.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/StringTable.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+CSketvonApp::CSketvonApp(int& argc, char** argv, const QStringList& launchArguments, const QString& token)
+    : Frame::FrameApplication(argc, argv), m_launchArguments(launchArguments), m_token(token)
+{
+    setApplicationName(QStringLiteral("Sketvon"));
+    onCommand(NewCommand, [this] { newDocument(); });
+    onCommand(OpenCommand, [this] { OnFileOpen(); });
+    onCommand(AboutCommand, [this] { OnAppAbout(); });
+    onCommand(HelpCommand, [this] { OnHelp(); });
+}
+
+CSketvonApp::~CSketvonApp()
+{
+    // Documents hold databases of the runtime: they go while it still runs.
+    documentManager().closeAllDocuments();
+    sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (m_runtimeStarted) {
+        odUninitialize();
+        m_runtimeStarted = false;
+    }
+}
+
+CSketvonApp* CSketvonApp::instance()
+{
+    return qobject_cast<CSketvonApp*>(Frame::FrameApplication::instance());
+}
+
+QString CSketvonApp::GetExeDir() const
+{
+    return programFolder();
+}
+
+void CSketvonApp::SetCompareDoc(int slot, CSketvonDoc* document)
+{
+    switch (slot) {
+    case 0: m_sourceDoc = document; break;
+    case 1: m_destDoc = document; break;
+    case 2: m_resultDoc = document; break;
+    default: break;
+    }
+}
+
+CSketvonDoc* CSketvonApp::GetCompareDoc(int slot) const
+{
+    switch (slot) {
+    case 0: return m_sourceDoc.data();
+    case 1: return m_destDoc.data();
+    case 2: return m_resultDoc.data();
+    default: return nullptr;
+    }
+}
+
+void CSketvonApp::RegisterCommands(bool remove)
+{
+    OdEdCommandStackPtr stack = odedRegCmds();
+    for (OdEdCommand* command : Sketvon::commandsInRegistrationOrder()) {
+        if (remove)
+            stack->removeCmd(command);
+        else
+            stack->addCommand(command);
+    }
+}
+
+void CSketvonApp::PreLoadState()
+{
+    contextMenus().addMenu(Frame::StringTable::text(Frame::StringTable::EditMenu), 119);
+    contextMenus().addMenu(Frame::StringTable::text(Frame::StringTable::ExplorerMenu), 174);
+}
+
+bool CSketvonApp::initInstance()
+{
+    return InitInstance();
+}
+
+int CSketvonApp::exitInstance()
+{
+    return ExitInstance();
+}
+
+bool CSketvonApp::InitInstance()
+{
+    m_startFailed = true;
+    try {
+        odInitialize(static_cast<ExSystemServices*>(this));
+        m_runtimeStarted = true;
+        OdDbDwgImportSettings import = odDbDwgImportSettings();
+        import.importerDir = OdString(GetExeDir() + QStringLiteral("dwgimport"));
+        odDbSetDwgImportSettings(import);
+    } catch (...) {
+        Frame::FrameMessageBox::show(nullptr, QStringLiteral("Teigha Initialization error"));
+        return false;
+    }
+
+    setProfileKey(QStringLiteral("Sketvon"), 4);
+    PreLoadState();
+
+    addDocumentTemplate(std::make_unique<Frame::DocumentTemplate>(
+        Frame::StringTable::text(Frame::StringTable::DocumentTemplate), [] { return new CSketvonDoc; },
+        [] { return new CChildFrame; }, [] { return new CSketvonView; }));
+
+    setMainFrame(new CMainFrame);
+
+    try {
+        // Marked first: the end removes whatever part of them got in.
+        m_commandsRegistered = true;
+        RegisterCommands(false);
+        ExGlobal::RxInit(true);
+        m_kernelStarted = true;
+    } catch (const OdError& error) {
+        Frame::FrameMessageBox::show(nullptr, error.description().toQString());
+        return false;
+    }
+
+    m_launchInfo.fill(m_launchArguments, m_token);
+    m_token.clear();
+
+    // Modules this runtime does not have load as null and are left out.
+    odrxDynamicLinker()->loadModule(OD_T("GripPoints"), true);
+    odrxDynamicLinker()->loadModule(OD_T("ExCommands"), true);
+
+    Frame::DocumentBase* document = m_launchInfo.localPath.isEmpty() ? newDocument()
+                                                                     : openDocumentFile(m_launchInfo.localPath);
+    if (!document)
+        return false;
+
+    mainFrame()->showMaximized();
+    m_startFailed = false;
+    m_started = true;
+    return true;
+}
+
+int CSketvonApp::ExitInstance()
+{
+    m_exiting = true;
+    documentManager().closeAllDocuments();
+    sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (m_commandsRegistered) {
+        RegisterCommands(true);
+        m_commandsRegistered = false;
+    }
+    if (m_kernelStarted) {
+        ExGlobal::RxInit(false);
+        m_kernelStarted = false;
+    }
+    if (m_runtimeStarted) {
+        odUninitialize();
+        m_runtimeStarted = false;
+    }
+    return m_startFailed ? 1 : 0;
+}
+
+QString CSketvonApp::openFilterText()
+{
+    QString filter = QStringLiteral("DWG files (*.dwg)|*.dwg|DXF files (*.dxf)|*.dxf|");
+    if (!odrxDynamicLinker()->loadModule(OD_T("TD_DgnImport"), true).isNull())
+        filter += QStringLiteral("DGN files (*.dgn)|*.dgn|");
+    if (!odrxDynamicLinker()->loadModule(OD_T("TD_Dwf7Import"), true).isNull())
+        filter += QStringLiteral("DWF files (*.dwf)|*.dwf|XPS files (*.dwfx)|*.dwfx|");
+    filter += QStringLiteral("All Files (*.*)|*.*||");
+    return filter;
+}
+
+void CSketvonApp::OnFileOpen()
+{
+    const QString path = Frame::chooseFileToOpen(mainFrame(), openFilterText());
+    if (!path.isEmpty())
+        openDocumentFile(path);
+}
+
+void CSketvonApp::OnAppAbout()
+{
+    CAboutDlg dialog(mainFrame());
+    dialog.runModal();
+}
+
+QString CSketvonApp::helpPath() const
+{
+    const QString folder = GetExeDir();
+    if (folder.isEmpty())
+        return QString();
+    const QString path = folder + QStringLiteral("help/index.html");
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+void CSketvonApp::OnHelp()
+{
+    const QString path = helpPath();
+    if (path.isEmpty() || !Brevik::Pav::Platform::desktopPlatform().openDownloadedFile(QUrl::fromLocalFile(path)))
+        Frame::FrameMessageBox::show(mainFrame(), QStringLiteral("帮助文件无法打开"), QString(),
+                                     Frame::MessageIcon::Exclamation);
+}

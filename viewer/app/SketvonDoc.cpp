@@ -1,0 +1,403 @@
+#include "SketvonDoc.h"
+
+#include "DocumentManager.h"
+#include "MainFrm.h"
+#include "OdDbBlockTable.h"
+#include "OdDbDictionary.h"
+#include "OdDbLayout.h"
+#include "OdDbMText.h"
+#include "OdDbSymbolTable.h"
+#include "OdDbTables.h"
+#include "OdDbText.h"
+#include "OdEdCommandStack.h"
+#include "OdEdExceptions.h"
+#include "OdError.h"
+#include "SketvonApp.h"
+#include "SketvonView.h"
+#include "StringConvert.h"
+#include "dialogs/MessageBox.h"
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <limits>
+
+const QString CSketvonDoc::kNoCommandHint = QStringLiteral("Type a command name at the prompt and press 'Enter'");
+
+namespace {
+
+// The symbols a drawing may hold in place of the codes %%130 to %%133.
+constexpr ushort kFirstSymbol = 0xE530;
+
+bool isDrawingPath(const QString& path)
+{
+    const QString suffix = path.right(4).toLower();
+    return suffix == QLatin1String(".dwg") || suffix == QLatin1String(".dxf");
+}
+
+// Replaces U+E530..U+E533 by "%%130".."%%133"; true when anything changed.
+bool replaceSymbols(QString& text)
+{
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        const QChar symbol(static_cast<ushort>(kFirstSymbol + i));
+        if (text.contains(symbol)) {
+            text.replace(symbol, QStringLiteral("%%13%1").arg(i));
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+int toMarkupCoordinate(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double truncated = std::trunc(value);
+    if (truncated >= static_cast<double>(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (truncated <= static_cast<double>(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(truncated);
+}
+
+// Clears `busy` however the command ends.
+class BusyGuard {
+public:
+    explicit BusyGuard(int& busy) : m_busy(busy) { m_busy = 1; }
+    ~BusyGuard() { m_busy = 0; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    int& m_busy;
+};
+
+} // namespace
+
+CSketvonDoc::CSketvonDoc(QObject* parent) : Frame::DocumentBase(parent), m_currentMarkup(this) {}
+
+CSketvonDoc::~CSketvonDoc() = default;
+
+bool CSketvonDoc::onNewDocument()
+{
+    if (!DocumentBase::onNewDocument())
+        return false;
+    CSketvonApp* app = CSketvonApp::instance();
+    if (!app)
+        return false;
+    m_database = app->createDatabase(true, OdDb::kEnglish);
+    m_compareEngine = std::make_unique<CCompareEngine>();
+    return true;
+}
+
+bool CSketvonDoc::onOpenDocument(const QString& path)
+{
+    if (!DocumentBase::onOpenDocument(path))
+        return false;
+    CSketvonApp* app = CSketvonApp::instance();
+    QWidget* owner = app ? app->mainFrame() : nullptr;
+    try {
+        if (!isDrawingPath(path)) {
+            Frame::FrameMessageBox::show(owner, QStringLiteral("不识别的图形格式"), QStringLiteral("错误"),
+                                         Frame::MessageIcon::Exclamation);
+            return false;
+        }
+        return openDrawing(path);
+    } catch (const OdError&) {
+        m_database.release();
+        m_layoutIds.clear();
+        Frame::FrameMessageBox::show(owner, QStringLiteral("Unable to read file"), QStringLiteral("File Read Error"),
+                                     Frame::MessageIcon::Exclamation);
+        return false;
+    }
+}
+
+bool CSketvonDoc::openDrawing(const QString& path)
+{
+    CSketvonApp* app = CSketvonApp::instance();
+    if (!app)
+        throw OdError(eNotInitializedYet);
+    const QString fonts = app->GetExeDir() + QStringLiteral("Fonts/");
+    const OdString engFont(fonts + QStringLiteral("eng.shx"));
+    const OdString chnFont(fonts + QStringLiteral("chn.shx"));
+
+    m_database = app->readFile(OdString(path), true, false, OdSys::kShareDenyNo, OdString());
+
+    OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(m_database->getTextStyleTableId().safeOpenObject(OdDb::kForWrite).get());
+    if (styles.isNull())
+        throw OdError(eNotThatKindOfClass);
+    for (OdDbSymbolTableIteratorPtr it = styles->newIterator(); !it->done(); it->step()) {
+        OdDbTextStyleTableRecordPtr style = OdDbTextStyleTableRecord::cast(it->getRecord(OdDb::kForWrite).get());
+        if (style.isNull() || style->isShapeFile())
+            continue;
+        style->setFileName(engFont);
+        style->setBigFontFileName(chnFont);
+    }
+    styles.release();
+
+    replaceSymbolsInModelSpace();
+
+    const CLaunchInfo* launch = app->GetLaunchInfo();
+    if (CLaunchInfo::launchPath(path) != launch->localPath || launch->localPath.isEmpty())
+        return true;
+
+    UpdateLayoutExtents();
+    RequestViewToken(this);
+    buildLayoutIds();
+    m_mainFrame = qobject_cast<CMainFrame*>(app->mainFrame());
+    if (m_mainFrame)
+        m_mainFrame->FillLayoutTabs(static_cast<int>(m_layoutIds.size()), m_layoutIds);
+    // Lineweights show in the launch drawing as the review expects them.
+    m_database->setLWDISPLAY(true);
+    return true;
+}
+
+void CSketvonDoc::replaceSymbolsInModelSpace()
+{
+    OdDbBlockTableRecordPtr modelSpace =
+        OdDbBlockTableRecord::cast(m_database->getModelSpaceId().safeOpenObject(OdDb::kForRead).get());
+    if (modelSpace.isNull())
+        throw OdError(eNotThatKindOfClass);
+    for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
+        const OdDbObjectId id = it->objectId();
+        OdDbObjectPtr object = id.safeOpenObject(OdDb::kForWrite);
+        if (OdDbTextPtr text = OdDbText::cast(object.get()); !text.isNull()) {
+            QString value = text->textString().toQString();
+            if (replaceSymbols(value))
+                text->setTextString(OdString(value));
+        } else if (OdDbMTextPtr mtext = OdDbMText::cast(object.get()); !mtext.isNull()) {
+            QString value = mtext->contents().toQString();
+            if (replaceSymbols(value))
+                mtext->setContents(OdString(value));
+        }
+    }
+}
+
+void CSketvonDoc::buildLayoutIds()
+{
+    m_layoutIds.clear();
+    CSketvonApp* app = CSketvonApp::instance();
+    const CLaunchInfo* launch = app->GetLaunchInfo();
+    OdDbDictionaryPtr layouts =
+        OdDbDictionary::cast(m_database->getLayoutDictionaryId(true).safeOpenObject(OdDb::kForRead).get());
+    if (layouts.isNull())
+        throw OdError(eNotThatKindOfClass);
+    const OdDbObjectId modelSpace = m_database->getModelSpaceId();
+
+    OdDbObjectId modelLayout;
+    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+        OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject(OdDb::kForWrite).get());
+        if (layout.isNull() || layout->getBlockTableRecordId() != modelSpace)
+            continue;
+        if (launch->viewIdByName.contains(OdStringToCString(layout->getLayoutName()).toLower())) {
+            layout->setPSLTSCALE(true);
+            modelLayout = it->objectId();
+            break;
+        }
+    }
+    if (!modelLayout.isNull()) {
+        m_database->setCurrentLayout(modelLayout);
+        m_layoutIds.append(modelLayout);
+    }
+    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
+        OdDbLayoutPtr layout = OdDbLayout::cast(it->getObject(OdDb::kForWrite).get());
+        if (layout.isNull() || layout->getBlockTableRecordId() == modelSpace)
+            continue;
+        layout->setPSLTSCALE(true);
+        if (launch->viewIdByName.contains(OdStringToCString(layout->getLayoutName()).toLower()))
+            m_layoutIds.append(it->objectId());
+    }
+}
+
+void CSketvonDoc::onCloseDocument()
+{
+    if (isClosing())
+        return;
+    CSketvonApp* app = CSketvonApp::instance();
+    if (app) {
+        // A file chosen twice for a comparison fills two slots: each goes.
+        for (int slot = 0; slot < 3; ++slot) {
+            if (app->GetCompareDoc(slot) == this)
+                app->SetCompareDoc(slot, nullptr);
+        }
+    }
+    DocumentBase::onCloseDocument();
+    if (app && app->documentManager().count() == 0 && app->mainFrame() && !app->mainFrame()->isClosing()
+        && !app->isExiting())
+        app->postCommand(Frame::FrameApplication::ExitCommand);
+}
+
+bool CSketvonDoc::canCloseFrame(Frame::ChildFrameBase* frame)
+{
+    if (m_busy) {
+        CSketvonApp* app = CSketvonApp::instance();
+        Frame::FrameMessageBox::show(app ? app->mainFrame() : nullptr,
+                                     QStringLiteral("命令正在执行，请先终止命令再退出"), QStringLiteral("提示"),
+                                     Frame::MessageIcon::Exclamation);
+        return false;
+    }
+    return DocumentBase::canCloseFrame(frame);
+}
+
+OdString CSketvonDoc::getString(const OdString& prompt, int options, OdEdStringTracker* tracker)
+{
+    if (!m_pViewer)
+        throw OdEdCancel();
+    return m_pViewer->getString(prompt, options, tracker);
+}
+
+OdGePoint3d CSketvonDoc::getPoint(const OdString& prompt, int options, OdEdPointTracker* tracker)
+{
+    if (!m_pViewer)
+        throw OdEdCancel();
+    return m_pViewer->getPoint(prompt, options, tracker);
+}
+
+void CSketvonDoc::putString(const OdString& text)
+{
+    if (text.isEmpty())
+        hidePrompt();
+    else
+        emit output(text.toQString());
+}
+
+void CSketvonDoc::putError(const OdString& text)
+{
+    hidePrompt();
+    if (!text.isEmpty())
+        emit output(text.toQString());
+}
+
+OdUInt32 CSketvonDoc::getKeyState()
+{
+    return static_cast<OdUInt32>(Frame::ViewBase::keyState());
+}
+
+void CSketvonDoc::hidePrompt()
+{
+    if (m_pViewer)
+        m_pViewer->ShowPrompt(false);
+}
+
+void CSketvonDoc::refreshView()
+{
+    if (CSketvonView* view = GetView())
+        view->Refresh();
+}
+
+ExDbCommandContext* CSketvonDoc::cmdCtx(int followUpCommand)
+{
+    if (m_commandContext.isNull())
+        m_commandContext = ExDbCommandContext::createObject(this, m_database.get(), this);
+    m_commandContext->setFollowUpCommand(followUpCommand);
+    return m_commandContext.get();
+}
+
+bool CSketvonDoc::ExecuteCommand(const QString& command, bool echo, int followUpCommand)
+{
+    if (m_busy)
+        return false;
+    ExDbCommandContext* context = cmdCtx(followUpCommand);
+    try {
+        OdEdCommandStackPtr stack = odedRegCmds();
+        int end = 0;
+        while (end < command.size() && command.at(end) != QLatin1Char(' ') && command.at(end) != QLatin1Char('\t')
+               && command.at(end) != QLatin1Char('\r') && command.at(end) != QLatin1Char('\n'))
+            ++end;
+        QString name = command.left(end);
+        if (name.isEmpty()) {
+            if (m_lastCommand.isEmpty()) {
+                putString(OdString(kNoCommandHint));
+                return false;
+            }
+            name = m_lastCommand;
+        }
+        if (echo)
+            putString(OdString(QStringLiteral("命令: ") + name));
+        OdEdCommandPtr found = stack->lookupCmd(OdString(name));
+        if (found.isNull()) {
+            putString(OdString(QStringLiteral("Unknown command '%1'").arg(name)));
+        } else {
+            context->database()->startUndoRecord();
+            {
+                BusyGuard busy(m_busy);
+                stack->executeCommand(OdString(name), context);
+            }
+            if (echo)
+                putString(OdString(QStringLiteral("命令: ") + name));
+            m_lastCommand = name;
+            refreshView();
+        }
+        hidePrompt();
+        return true;
+    } catch (const OdError& error) {
+        m_busy = 0;
+        putString(OdString(QStringLiteral("Error: ")) + error.description());
+        refreshView();
+        return false;
+    }
+}
+
+CSketvonView* CSketvonDoc::GetView() const
+{
+    return qobject_cast<CSketvonView*>(firstView());
+}
+
+void CSketvonDoc::SetViewer(CSketvonView* viewer)
+{
+    Q_ASSERT_X(m_pViewer.isNull(), "CSketvonDoc::SetViewer", "m_pViewer==0");
+    m_pViewer = viewer;
+}
+
+void CSketvonDoc::UpdateLayoutExtents()
+{
+    m_layoutExtents = OdGeExtents3d();
+    if (m_database.isNull())
+        return;
+    OdDbLayoutPtr layout = OdDbLayout::cast(m_database->currentLayoutId().openObject(OdDb::kForRead).get());
+    if (layout.isNull())
+        return;
+    OdGeExtents3d extents;
+    if (layout->getGeomExtents(extents) == eOk)
+        m_layoutExtents = extents;
+}
+
+OdGePoint3d CSketvonDoc::markupCentre() const
+{
+    if (!m_layoutExtents.isValidExtents())
+        return OdGePoint3d();
+    const OdGePoint3d& low = m_layoutExtents.minPoint();
+    const OdGePoint3d& high = m_layoutExtents.maxPoint();
+    return OdGePoint3d(low.x + (high.x - low.x) * 0.5, low.y + (high.y - low.y) * 0.5, low.z + (high.z - low.z) * 0.5);
+}
+
+double CSketvonDoc::markupUnit() const
+{
+    if (!m_layoutExtents.isValidExtents())
+        return 1.0;
+    const double width = m_layoutExtents.maxPoint().x - m_layoutExtents.minPoint().x;
+    const double height = m_layoutExtents.maxPoint().y - m_layoutExtents.minPoint().y;
+    const double unit = (width > height ? width : height) / 512.0;
+    return (std::isfinite(unit) && unit > 0.0) ? unit : 1.0;
+}
+
+void CSketvonDoc::DrawingToMarkupPoint(const OdGePoint3d& point, int& x, int& y) const
+{
+    const OdGePoint3d centre = markupCentre();
+    const double unit = markupUnit();
+    x = toMarkupCoordinate((point.x - centre.x) / unit);
+    y = toMarkupCoordinate((point.y - centre.y) / unit);
+}
+
+OdGePoint3d CSketvonDoc::MarkupToDrawingPoint(int x, int y) const
+{
+    const OdGePoint3d centre = markupCentre();
+    const double unit = markupUnit();
+    return OdGePoint3d(centre.x + x * unit, centre.y + y * unit, 0.0);
+}
+
+double CSketvonDoc::MarkupToDrawingLength(double length) const
+{
+    return length * markupUnit();
+}

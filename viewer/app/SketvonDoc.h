@@ -1,0 +1,130 @@
+#pragma once
+
+// A drawing document: one database read through the application's host services,
+// the command context the commands run in, and what the markup and comparison
+// features keep per drawing. It is the commands' input and output: prompts go to its
+// view, texts and errors to its output.
+
+#include "CompareEngine.h"
+#include "DocumentBase.h"
+#include "ExDbCommandContext.h"
+#include "MainFrm.h"
+#include "Markup.h"
+#include "OdDbDatabase.h"
+#include "OdEdBaseIO.h"
+#include "OdGeExtents3d.h"
+#include "SketvonView.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class CSketvonDoc : public Frame::DocumentBase, public OdEdBaseIO, public ExErrorOutput
+{
+    Q_OBJECT
+public:
+    // The hint put when a blank line repeats nothing.
+    static const QString kNoCommandHint;
+
+    explicit CSketvonDoc(QObject* parent = nullptr);
+    ~CSketvonDoc() override;
+
+    // The document lives by the frame layer, not by references.
+    void addRef() override {}
+    void release() override {}
+    long numRefs() const override { return 1; }
+
+    bool onNewDocument() override;
+    bool onOpenDocument(const QString& path) override;
+    void onCloseDocument() override;
+    bool canCloseFrame(Frame::ChildFrameBase* frame) override;
+
+    // OdEdBaseIO: prompts go to the view; without one they are cancelled.
+    OdString getString(const OdString& prompt, int options = 0, OdEdStringTracker* tracker = nullptr) override;
+    OdGePoint3d getPoint(const OdString& prompt, int options = 0, OdEdPointTracker* tracker = nullptr) override;
+    // A non-empty text goes to the output; an empty one hides the view's prompt.
+    void putString(const OdString& text) override;
+    OdUInt32 getKeyState() override;
+    // Hides the view's prompt; a non-empty text goes to the output.
+    void putError(const OdString& text) override;
+
+    // Runs the command named by the text up to its first blank; a blank name repeats
+    // the last command. False when the document is busy, nothing could be repeated or
+    // a runtime error ended the command.
+    bool ExecuteCommand(const QString& command, bool echo = true, int followUpCommand = 0);
+    ExDbCommandContext* cmdCtx(int followUpCommand = 0);
+
+    CSketvonView* GetView() const;
+    void SetViewer(CSketvonView* viewer);
+    void UpdateLayoutExtents();
+    void DrawingToMarkupPoint(const OdGePoint3d& point, int& x, int& y) const;
+    OdGePoint3d MarkupToDrawingPoint(int x, int y) const;
+    double MarkupToDrawingLength(double length) const;
+    // The markup unit: 1 for empty or zero-size extents.
+    double markupUnit() const;
+    OdGePoint3d markupCentre() const;
+    void SetInsertPointIds(const OdDbObjectIdArray& ids) { m_insertPointIds = ids; }
+    const OdDbObjectIdArray& insertPointIds() const { return m_insertPointIds; }
+    CCompareEngine* GetCompareEngine() const { return m_compareEngine.get(); }
+    CMarkup* GetCurrentMarkup() { return &m_currentMarkup; }
+    CMarkupList* GetMarkupList() { return &m_markupList; }
+
+    // Markup handlers (with the markup code).
+    void OnMarkupNew();
+    void OnMarkupSave();
+    void OnMarkupCancel();
+    bool isMarkupEditing() const { return m_markupEditing; }
+    static bool RequestViewToken(CSketvonDoc* document);
+    void UpdateZoomLevel(double scale, bool reset);
+    struct ZoomState {
+        double base = 0.0;
+        double scale = 1.0;
+        int level = 1;
+    };
+    const ZoomState& zoomState() const { return m_zoom; }
+
+    OdDbDatabase* database() const { return m_database.get(); }
+    const OdDbObjectIdArray& layoutIds() const { return m_layoutIds; }
+    const OdGeExtents3d& layoutExtents() const { return m_layoutExtents; }
+    void setLayoutExtents(const OdGeExtents3d& extents) { m_layoutExtents = extents; }
+    bool isBusy() const { return m_busy != 0; }
+    QString lastCommand() const { return m_lastCommand; }
+    CMainFrame* mainFrame() const { return m_mainFrame.data(); }
+
+signals:
+    // A text of the commands for the command pane.
+    void output(const QString& text);
+
+private:
+    bool openDrawing(const QString& path);
+    void replaceSymbolsInModelSpace();
+    void buildLayoutIds();
+    void hidePrompt();
+    void refreshView();
+
+    QPointer<CSketvonView> m_pViewer;
+    OdDbDatabasePtr m_database;
+    ExDbCommandContextPtr m_commandContext;
+    QString m_lastCommand;
+    int m_busy = 0;
+    OdDbObjectIdArray m_layoutIds;
+    std::unique_ptr<CCompareEngine> m_compareEngine;
+    struct CompareSwitches {
+        int transform = 0;
+        int showSource = 1;
+        int showDest = 1;
+        int category1 = 0;
+        int category2 = 0;
+        int category4 = 0;
+        int category5 = 0;
+        int spare = 0;
+    } m_compareSwitches;
+    OdDbObjectIdArray m_insertPointIds;
+    OdGeExtents3d m_layoutExtents;
+    QPointer<CMainFrame> m_mainFrame;
+    CMarkupList m_markupList;
+    CMarkup m_currentMarkup;
+    ZoomState m_zoom;
+    bool m_markupEditing = false;
+    OdGeExtents3d m_annotationExtents;
+};

@@ -1,0 +1,6 @@
+#include "StringConvert.h"
+
+QString OdStringToCString(const OdString& text)
+{
+    return text.toQString();
+}

@@ -1,0 +1,27 @@
+// The viewer program, started by the client with eight positional arguments: the
+// local drawing, the access token (empty: it comes in SKETVON_ACCESS_TOKEN), the
+// workspace and file ids, the user's id and name, the file name and its revision.
+
+#include "LaunchArguments.h"
+#include "SketvonApp.h"
+#include "StartReport.h"
+
+#include <memory>
+
+int main(int argc, char** argv)
+{
+    // Before the application object exists: Qt would take options out of the
+    // arguments, and the environment is changed while no thread runs yet.
+    const LaunchArguments launch = takeLaunchArguments(argc, argv);
+
+    // Qt gets the program name alone: the client's values are never Qt options.
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    CSketvonApp app(qtArgc, qtArgv, launch.arguments, launch.token);
+
+    std::unique_ptr<StartReport> report = StartReport::fromEnvironment(app);
+    const int code = app.run();
+    if (report)
+        report->finish(code);
+    return code;
+}
