@@ -346,6 +346,22 @@ private:
             ++m_stats.primitivesPainted;
             return;
         }
+        const QColor color = colorOf(primitive.argb);
+        QBrush brush(color);
+        if (primitive.highlighted)
+            brush = highlightBrush(brush);
+        // A hairline of the same colour keeps slivers narrower than a pixel visible.
+        usePen(primitive.argb, 0, primitive.highlighted, true);
+        flush();
+        if (primitive.contourCount <= 1 && primitive.pointCount >= 2 &&
+            (primitive.contourCount == 0 || list.contourSizes[primitive.firstContour] == primitive.pointCount)) {
+            // One contour: no path to build.
+            m_painter.setBrush(brush);
+            m_painter.drawPolygon(m_points.data(), int(m_points.size()), Qt::OddEvenFill);
+            m_painter.setBrush(Qt::NoBrush);
+            ++m_stats.primitivesPainted;
+            return;
+        }
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
         auto addContour = [&](OdUInt32 first, OdUInt32 count) {
@@ -368,13 +384,6 @@ private:
                 start += size;
             }
         }
-        const QColor color = colorOf(primitive.argb);
-        QBrush brush(color);
-        if (primitive.highlighted)
-            brush = highlightBrush(brush);
-        // A hairline of the same colour keeps slivers narrower than a pixel visible.
-        usePen(primitive.argb, 0, primitive.highlighted, true);
-        flush();
         m_painter.setBrush(brush);
         m_painter.drawPath(path);
         m_painter.setBrush(Qt::NoBrush);
