@@ -5,7 +5,9 @@
 // kept picture equal a full repaint at the same camera; zooming in and back out gives
 // the same frame again.
 
+#include "GsModelCache.h"
 #include "GsQtDevice.h"
+#include "GsViewport.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbArc.h"
 #include "OdDbBlockReference.h"
@@ -21,6 +23,7 @@
 #include "OdDbText.h"
 #include "OdError.h"
 #include "OdGiContextForDbDatabase.h"
+#include "OdGiDisplayListRecorder.h"
 #include "OdGsDevice.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxSystemServices.h"
@@ -134,6 +137,50 @@ QString describe(const std::vector<QPoint>& pixels)
     for (std::size_t i = 0; i < pixels.size() && i < 30; ++i)
         text << QStringLiteral("(%1,%2)").arg(pixels[i].x()).arg(pixels[i].y());
     return QStringLiteral("%1 pixels differ, first %2").arg(pixels.size()).arg(text.join(QLatin1Char(' ')));
+}
+
+// A list as text: every primitive with its kind, flags, colour, lineweight, marker,
+// path (ids and transform) and points, and every text run; for comparing the kept
+// lists with lists recorded afresh.
+QString dump(const OdGiDisplayList& list)
+{
+    QString out;
+    auto matrix = [](const OdGeMatrix3d& m) {
+        QStringList entries;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                entries << QString::number(m.entry[row][column], 'g', 17);
+        return entries.join(QLatin1Char(','));
+    };
+    for (const OdGiDisplayPrimitive& p : list.primitives) {
+        out += QStringLiteral("%1 %2%3%4 #%5 w%6 m%7 c%8/%9 t%10 path[")
+                   .arg(int(p.kind))
+                   .arg(int(p.closed))
+                   .arg(int(p.highlighted))
+                   .arg(int(p.unbounded))
+                   .arg(p.argb, 8, 16, QLatin1Char('0'))
+                   .arg(p.lineWeight)
+                   .arg(qlonglong(p.selectionMarker))
+                   .arg(p.contourCount)
+                   .arg(p.pointCount)
+                   .arg(p.text);
+        for (const OdGiDisplayPathNode& node : list.pathOf(p))
+            out += QStringLiteral("%1 ").arg(quintptr(node.id), 0, 16);
+        // A kept list may leave out identity transforms.
+        out += QStringLiteral("] T[%1] ").arg(matrix(p.path < list.pathTransforms.size() ? list.pathTransforms[p.path]
+                                                                                          : OdGeMatrix3d::kIdentity));
+        const OdGePoint3d* points = list.pointsOf(p);
+        for (OdUInt32 i = 0; i < p.pointCount; ++i)
+            out += QStringLiteral("(%1 %2 %3)").arg(points[i].x, 0, 'g', 17).arg(points[i].y, 0, 'g', 17).arg(points[i].z, 0, 'g', 17);
+        for (OdUInt32 c = 0; c < p.contourCount; ++c)
+            out += QStringLiteral(" |%1").arg(list.contourSizes[p.firstContour + c]);
+        if (p.text >= 0 && std::size_t(p.text) < list.texts.size()) {
+            const OdGiTextRun& run = list.texts[std::size_t(p.text)];
+            out += QStringLiteral(" \"%1\" %2 %3 %4").arg(run.text, run.family, matrix(run.placement)).arg(run.advance, 0, 'g', 17);
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
 }
 
 // The sample DXF files, when the samples are there.
@@ -396,6 +443,66 @@ private slots:
                 QVERIFY2(strip < full, qPrintable(QStringLiteral("strip %1, full %2").arg(strip).arg(full)));
         }
         Q_UNUSED(start);
+    }
+
+    void keptListsEqualFreshRecordings_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("mixed") << QString();
+        for (const QString& file : sampleFiles())
+            QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
+    }
+
+    // The lists the model keeps (compacted: no identity transforms, no spare room)
+    // against the recorder's own lists of the same entities: the same primitives,
+    // colours, points, paths and texts.
+    void keptListsEqualFreshRecordings()
+    {
+        QFETCH(QString, file);
+        OdDbDatabasePtr db;
+        if (file.isEmpty()) {
+            db = m_mixed;
+        } else {
+            try {
+                db = m_services.readFile(OdString(file));
+            } catch (const OdError& error) {
+                QSKIP(qPrintable(QStringLiteral("not read: ") + error.description().toQString()));
+            }
+        }
+        int compared = 0;
+        QString mismatch;
+        for (const OdDbObjectId& layoutId : layoutsOf(db)) {
+            Scene scene(db, layoutId);
+            if (!scene.isValid())
+                continue;
+            scene.frame();
+            OdGsView* view = scene.view();
+            for (const OdGsView::DrawableEntry& entry : view->drawables()) {
+                OdGiContext* context = entry.model->context() ? entry.model->context() : view->userGiContext();
+                DrawingRuntime::GsViewport viewport(*view);
+                OdGiDisplayListRecorder recorder(context);
+                recorder.setViewport(&viewport);
+                recorder.setPaletteBackground(ODRGB(0, 0, 0));
+                entry.model->cache().forEachList(entry.drawable.get(), *view, nullptr,
+                                                 [&](const DrawingRuntime::GsListRef& ref) {
+                                                     OdDbObjectPtr object = OdDbObjectId(ref.id).openObject();
+                                                     if (object.isNull())
+                                                         return;
+                                                     OdGiDisplayList fresh;
+                                                     recorder.record(object.get(), fresh);
+                                                     if (fresh.viewDependent || ref.list->primitives.empty())
+                                                         return;
+                                                     const QString kept = dump(*ref.list), again = dump(fresh);
+                                                     if (kept != again && mismatch.isEmpty())
+                                                         mismatch = QStringLiteral("kept:\n%1\nrecorded:\n%2")
+                                                                        .arg(kept.left(2000), again.left(2000));
+                                                     ++compared;
+                                                 });
+            }
+        }
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        if (file.isEmpty())
+            QVERIFY(compared >= 600);
     }
 
     // Zooming in twice the scale and out again paints the same frame as before, from

@@ -103,7 +103,9 @@ struct OdGiDisplayList {
     std::vector<OdGiTextRun> texts;
     std::vector<OdGiDisplayPath> paths;
     // Parallel to paths: model to world of the innermost drawable of each path (the
-    // composed transforms of the block references on it; identity at the top).
+    // composed transforms of the block references on it; identity at the top). A
+    // kept list whose transforms are all the identity may hold none: a missing
+    // entry is the identity.
     std::vector<OdGeMatrix3d> pathTransforms;
     // All primitives together; invalid when nothing was drawn.
     OdGeExtents3d extents;
