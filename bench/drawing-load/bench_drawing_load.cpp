@@ -1,5 +1,6 @@
 // Load time and memory of DXF files, next to ezdxf on the same files, and the
-// time of the DWG import process on each sample DWG (process start included).
+// time of the DWG import process on each sample DWG (process start included), then the
+// goals next to what the run measured.
 //   bench_drawing_load [--samples DIR] [--entities N] [--keep DIR] [--no-import] [--no-ezdxf]
 // The files are 2000/TS1.dxf of the samples and a generated DXF of N mixed
 // entities (lines, arcs, polylines, texts, inserts, hatches; 200,000 by default)

@@ -3,10 +3,12 @@
 // For 2000/TS1.dxf, 2018/Dynblocks.dwg and the load benchmark's generated DXF of N mixed
 // entities (200,000 by default): the first paint (layout set up, every entity drawn into its
 // display list, zoom to extents, painted), a repaint of the whole device from the
-// kept lists, the time of one snap query at the centre of the view (the pick box of
+// kept lists, one pan step (the camera moved as a mouse drag of 50 pixels moves it), one
+// wheel-zoom step (in by 1.25 or out again), the time of one snap query at the centre of the view (the pick box of
 // the snap engine, then the end, middle and centre points of what it found), the
 // memory of the display lists, and ezdxf's drawing time of the same file (its drawing
-// add-on on matplotlib, DWG files through the DWG import's DXF). Release build.
+// add-on on matplotlib, DWG files through the DWG import's DXF). Then the goals for the
+// generated drawing next to what the run measured. Release build.
 
 #include "OdAbstractViewPE.h"
 #include "OdDbArc.h"
