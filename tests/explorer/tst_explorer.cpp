@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -112,6 +113,36 @@ public:
     {
         return true;
     }
+};
+
+// Answers every client message box that comes up while it lives: records its text and
+// clicks the named button. Other modal dialogs (the download's progress) are left alone.
+class MessageBoxAnswers : public QObject
+{
+public:
+    explicit MessageBoxAnswers(const char* button)
+        : mButton(button)
+    {
+        mTimer.setInterval(10);
+        connect(&mTimer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->inherits("Brevik::Pav::TRVStudio::AWarningDialog"))
+                return;
+            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("contentLabel")))
+                texts << label->text();
+            if (auto* b = modal->findChild<QAbstractButton*>(QLatin1String(mButton)))
+                b->click();
+            else
+                modal->close();
+        });
+        mTimer.start();
+    }
+
+    QStringList texts;
+
+private:
+    const char* mButton;
+    QTimer mTimer;
 };
 
 } // namespace
@@ -513,6 +544,41 @@ private slots:
         QVERIFY(!mExplorer);
         mSignedIn.world->setFilePropertySettingHelper(nullptr);
         QVERIFY(open(ls::Sample::user1, "Team Space"));
+    }
+
+    // A double click on a drawing downloads it; when the viewer cannot be started the user
+    // is told so with the file's name, and the downloaded copy stays to be shown.
+    void drawingWithoutViewerIsReported()
+    {
+        QVERIFY(enter({"Drawings"}));
+        TRVController::BFileOpenManager* opener = cloud()->getFileOpenManager();
+        QTemporaryDir programFolder; // no "sketvon" in it
+        QVERIFY(programFolder.isValid());
+        opener->setProgramFolder(programFolder.path());
+        const MFileShared plan = node({"Drawings", "floor-plan.dwg"});
+        QVERIFY(plan);
+        QAbstractItemView* view = files()->getCurrentView();
+        QModelIndex index;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            if (view->model()->index(row, 0).data().toString() == QLatin1String("floor-plan.dwg"))
+                index = view->model()->index(row, 0);
+        }
+        QVERIFY(index.isValid());
+
+        MessageBoxAnswers answers("okButton");
+        emit view->doubleClicked(index);
+        QVERIFY(TrvTest::waitUntil([&] { return !answers.texts.isEmpty(); }, kWaitMs));
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts.first().contains(QStringLiteral("floor-plan.dwg"))
+                     && answers.texts.first().contains(QString::fromUtf8("找不到看图程序")),
+                 qPrintable(answers.texts.first()));
+        QVERIFY(TrvTest::waitUntil([&] { return !mDesktop.shown().isEmpty(); }, kWaitMs));
+        const QString copy = mDesktop.shown().first();
+        QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("floor-plan.dwg"));
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray::fromStdString(mSignedIn.service->contentOf(plan->getId().toStdString())));
+        opener->setProgramFolder(QString());
     }
 
     void filesUploadedBackAreNoticed()

@@ -180,8 +180,12 @@ void AFileManager::connectCloudManager()
             SLOT(slotCreateShareLinkFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFileShareLink)));
     connect(manager, SIGNAL(addFavoriteFilesFinished(bool, QString, QList<Brevik::Pav::TRVModel::MWeakFile>)),
             this, SLOT(slotAddFavoriteFilesFinished(bool, QString, QList<Brevik::Pav::TRVModel::MWeakFile>)));
-    if (TRVController::BFileOpenManager* openManager = manager->getFileOpenManager())
+    if (TRVController::BFileOpenManager* openManager = manager->getFileOpenManager()) {
         connect(openManager, SIGNAL(downloadFileStarted(QString)), this, SLOT(slotStartFileOpenProgress(QString)));
+        // Queued: the failure is found while the download's progress dialog is still closing.
+        connect(openManager, SIGNAL(openFileFailed(QString, QString, QString)), this,
+                SLOT(slotOpenFileFailed(QString, QString, QString)), Qt::QueuedConnection);
+    }
 }
 
 // --- Listing and navigation ----------------------------------------------------------
@@ -693,6 +697,17 @@ void AFileManager::slotStartFileOpenProgress(const QString& fileId)
     } else if (TRVController::BFileOpenManager* current = world->getZCloudManager()->getFileOpenManager()) {
         current->cancelOpenFile(fileId);
     }
+}
+
+void AFileManager::slotOpenFileFailed(const QString& fileName, const QString& localPath, const QString& reason)
+{
+    // Copies: nothing the dialog's event loop destroys is used afterwards.
+    const QString path = localPath;
+    const int answer = AWarningDialog::warning(
+        QStringLiteral("打开文件"), AFileNoticeText::literal(AFileNoticeText::openFailed(fileName, reason)),
+        mTopWindow, QStringLiteral("查看"));
+    if (answer == QDialog::Accepted)
+        Util::FileUtil::showInExplorer(path);
 }
 
 // --- New folders and name edits ------------------------------------------------------

@@ -129,6 +129,7 @@ public slots:
                                  const QList<Brevik::Pav::TRVModel::MWeakFile>& files);
     // Follows the download of a file being opened in a modal progress dialog.
     void slotStartFileOpenProgress(const QString& fileId);
+    void slotOpenFileFailed(const QString& fileName, const QString& localPath, const QString& reason);
     void slotCreateShareLinkFinished(bool success, const QString& workspaceId,
                                      Brevik::Pav::TRVModel::MWeakFileShareLink link);
     void slotAddFavoriteFilesFinished(bool success, const QString& workspaceId,

@@ -27,6 +27,10 @@ QString uploadBackStarted(const QString& fileName);
 // The question after a failed upload-back: show the cached copy?
 QString uploadBackFailed(const QString& localPath);
 
+// The question after no program could be started for a downloaded file: why, and
+// whether to show the copy, which stays in the cache folder.
+QString openFailed(const QString& fileName, const QString& reason);
+
 } // namespace AFileNoticeText
 
 } // namespace TRVStudio
