@@ -59,6 +59,15 @@ public:
         mShown << path;
         return true;
     }
+    // A program took the file and left it unchanged.
+    OpenOutcome openWithDefaultApplication(const QString& path) const override
+    {
+        QMutexLocker lock(&mMutex);
+        mOpened << path;
+        OpenOutcome outcome;
+        outcome.opened = true;
+        return outcome;
+    }
     bool openWebPage(const QUrl& url) const override
     {
         QMutexLocker lock(&mMutex);
@@ -71,6 +80,11 @@ public:
         QMutexLocker lock(&mMutex);
         return mShown;
     }
+    QStringList opened() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mOpened;
+    }
     QList<QUrl> pages() const
     {
         QMutexLocker lock(&mMutex);
@@ -80,12 +94,14 @@ public:
     {
         QMutexLocker lock(&mMutex);
         mShown.clear();
+        mOpened.clear();
         mPages.clear();
     }
 
 private:
     mutable QMutex mMutex;
     mutable QStringList mShown;
+    mutable QStringList mOpened;
     mutable QList<QUrl> mPages;
 };
 

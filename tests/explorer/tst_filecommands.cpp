@@ -353,6 +353,7 @@ private slots:
         QTest::newRow("folder") << "Folder" << "Renamed" << false << false;
         QTest::newRow("folder, refused") << "Folder" << "Refused" << true << false;
         QTest::newRow("file, refused") << "r1.txt" << "r9.txt" << true << false;
+        QTest::newRow("slash, refused by the service") << "r2.txt" << "a/b.txt" << true << false;
         QTest::newRow("same name sends nothing") << "r1.txt" << "r1.txt" << false << false;
     }
 
@@ -374,15 +375,17 @@ private slots:
         // The answer is held back until the checks of the moment after the commit ran.
         ls::Fault hold;
         hold.delayMs = 1500;
-        if (refused) {
+        if (refused && !to.contains(QLatin1Char('/'))) {
             hold.status = 403;
             hold.body = "{}";
         }
         f.session.service->addFault("PUT", servicePathOf(file), hold);
         f.session.service->clearRequests();
+        closeNotices();
 
         QStringList events;
-        QObject::connect(f.manager.get(), &AFileManager::folderRenamed, f.window.get(),
+        QObject scope; // ends the connection however the test returns
+        QObject::connect(f.manager.get(), &AFileManager::folderRenamed, &scope,
                          [&](MWorkspace*, MWeakFile, const QString& oldName, const QString& newName) {
                              events << QStringLiteral("announced %1 -> %2").arg(oldName, newName);
                          });
@@ -428,7 +431,15 @@ private slots:
         QVERIFY(!f.serviceId(folder->getPath() + "/" + shown).isEmpty());
         if (isFolder && refused)
             QCOMPARE(events.last(), QStringLiteral("announced %1 -> %2").arg(to, from));
-        QObject::disconnect(f.manager.get(), &AFileManager::folderRenamed, f.window.get(), nullptr);
+        // A refusal is said, with both names; a success says nothing.
+        const auto said = notices<ZSimpleFadeInfoWidget>(f.window.get());
+        QCOMPARE(said.size(), refused ? 1 : 0);
+        if (refused) {
+            const QString text = shownTexts(said.first()).join(QLatin1Char(' '));
+            QVERIFY2(text.contains(QString::fromUtf8("重命名失败")) && text.contains(from) && text.contains(to),
+                     qPrintable(text));
+        }
+        closeNotices();
     }
 
     // New folders: a row in edit with the next free proposal; committing creates the
@@ -499,6 +510,60 @@ private slots:
         QVERIFY(!created.last().first().toBool());
         QVERIFY(!f.rowOf(QStringLiteral("Refused")).isValid());
         QVERIFY(f.serviceId(folder->getPath() + "/Refused").isEmpty());
+        f.detailView->show();
+    }
+
+    // A folder made here can be renamed at once, by the menu or the edit key, in the
+    // icon view and the detail view, without listing its folder again.
+    void newFolderRenamedAtOnce_data()
+    {
+        QTest::addColumn<bool>("icons");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("icons, menu") << true << false;
+        QTest::newRow("icons, F2") << true << true;
+        QTest::newRow("detail, menu") << false << false;
+        QTest::newRow("detail, F2") << false << true;
+    }
+
+    void newFolderRenamedAtOnce()
+    {
+        QFETCH(bool, icons);
+        QFETCH(bool, byKey);
+        const MFileShared folder = freshFolder({});
+        QVERIFY(folder);
+        QAbstractItemView* view = icons ? static_cast<QAbstractItemView*>(f.listView) : f.detailView;
+        (icons ? static_cast<QWidget*>(f.detailView) : f.listView)->hide();
+        QVERIFY(f.manager->getCurrentView() == view);
+        QSignalSpy created(f.cloud(), SIGNAL(createFolderFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                                                  Brevik::Pav::TRVModel::MWeakFile, QString)));
+        QSignalSpy renamed(f.cloud(), SIGNAL(renameFileFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                                                QString, QString)));
+        f.manager->createNewFolder();
+        QLineEdit* editor = openEditor(view);
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("made"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(TrvTest::waitUntil([&] { return !created.isEmpty(); }, kWaitMs));
+        QVERIFY(created.first().first().toBool());
+        QVERIFY(TrvTest::waitUntil([&] { return !openEditor(view); }, kWaitMs));
+
+        f.select({QStringLiteral("made")});
+        if (byKey) {
+            view->setFocus();
+            view->setCurrentIndex(f.rowOf(QStringLiteral("made")));
+            QTest::keyClick(view, Qt::Key_F2);
+        } else {
+            contextMenu(false, QStringLiteral("重命名"));
+        }
+        editor = openEditor(view);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("made"));
+        editor->setText(QStringLiteral("made again"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(TrvTest::waitUntil([&] { return !renamed.isEmpty(); }, kWaitMs));
+        QVERIFY(renamed.first().first().toBool());
+        QVERIFY(!f.serviceId(folder->getPath() + QStringLiteral("/made again")).isEmpty());
+        f.listView->show();
         f.detailView->show();
     }
 

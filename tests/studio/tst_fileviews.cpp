@@ -390,32 +390,34 @@ private slots:
         }
     }
 
-    void escapeKeepsTheEditor_data()
+    void escapeCancelsTheEdit_data()
     {
         QTest::addColumn<bool>("icons");
         QTest::newRow("table") << false;
         QTest::newRow("icons") << true;
     }
 
-    void escapeKeepsTheEditor()
+    void escapeCancelsTheEdit()
     {
         QFETCH(bool, icons);
         QAbstractItemView* view = icons ? static_cast<QAbstractItemView*>(mIcons) : mDetail;
         showOnly(view);
         const QModelIndex index = mModel->index(1, 0);
+        const QString before = index.data().toString();
         view->setCurrentIndex(index);
         // Renaming starts with the platform's edit key, never by a click.
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
         QVERIFY(!view->findChild<QLineEdit*>());
+        QSignalSpy renames(mModel.get(), &AFileItemModel::requestRenameFile);
         QTest::keyClick(view, Qt::Key_F2);
-        auto* editor = view->findChild<QLineEdit*>();
+        QPointer<QLineEdit> editor = view->findChild<QLineEdit*>();
         QVERIFY(editor);
         editor->setText(QStringLiteral("renamed.txt"));
         QTest::keyClick(editor, Qt::Key_Escape);
-        QCoreApplication::processEvents();
-        QVERIFY(view->findChild<QLineEdit*>() == editor);
-        QVERIFY(editor->isVisible());
-        QCOMPARE(editor->text(), QStringLiteral("renamed.txt"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!editor || !editor->isVisible());
+        QCOMPARE(renames.count(), 0);
+        QCOMPARE(mModel->index(1, 0).data().toString(), before);
     }
 
     void columnWidths_data()

@@ -170,6 +170,10 @@ void AFileManager::connectCloudManager()
             this,
             SLOT(slotUpdateFilesFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
                                          QList<Brevik::Pav::TRVModel::MWeakFile>)));
+    // A folder made here learns its privileges only with its meta data; its row's name
+    // cell follows them then, or it could not be renamed until the next listing.
+    connect(manager, SIGNAL(queryFileMetaFinished(bool, Brevik::Pav::TRVModel::MWeakFile)), this,
+            SLOT(slotQueryFileMetaFinished(bool, Brevik::Pav::TRVModel::MWeakFile)));
     connect(manager, SIGNAL(childrenAttributesQueried(Brevik::Pav::TRVModel::MWeakFile)), this,
             SLOT(slotChildrenAttributesQueried(Brevik::Pav::TRVModel::MWeakFile)));
     connect(manager,
@@ -407,6 +411,15 @@ void AFileManager::slotCreateFolderFinished(bool success, const QString& workspa
     }
 }
 
+void AFileManager::slotQueryFileMetaFinished(bool success, MWeakFile file)
+{
+    // Only the row's own node: a copy of the same file (an upload's answer, an older
+    // listing) may lack the privileges the row's node has.
+    const MFileShared strong = file.toStrongRef();
+    if (success && strong && mModel->getFile(mModel->indexOfFile(file)).toStrongRef() == strong)
+        mModel->updateFile(file, false);
+}
+
 void AFileManager::slotDeleteFilesFinished(bool success, const QString& workspaceId, MWeakFile parent,
                                            const QList<MWeakFile>& files)
 {
@@ -478,9 +491,14 @@ void AFileManager::slotRenameFileFinished(bool success, const QString& workspace
         return;
     if (sameObject(strong->getParent(), getActiveFolder()))
         mModel->updateFile(file, true);
+    if (success)
+        return;
     // The rename was announced when it was sent; announcing the reverse undoes it.
-    if (!success && strong->getIsFolder())
+    if (strong->getIsFolder())
         emit folderRenamed(workspace, file, newName, oldName);
+    // The old name is back in the row; without a word the refusal would look like a slip.
+    ZSimpleFadeInfoWidget::showInfo(AFileNoticeText::literal(AFileNoticeText::renameRefused(oldName, newName)),
+                                    mTopWindow);
 }
 
 // --- Privileges ----------------------------------------------------------------------

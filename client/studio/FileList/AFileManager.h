@@ -130,6 +130,7 @@ public slots:
     // Follows the download of a file being opened in a modal progress dialog.
     void slotStartFileOpenProgress(const QString& fileId);
     void slotOpenFileFailed(const QString& fileName, const QString& localPath, const QString& reason);
+    void slotQueryFileMetaFinished(bool success, Brevik::Pav::TRVModel::MWeakFile file);
     void slotCreateShareLinkFinished(bool success, const QString& workspaceId,
                                      Brevik::Pav::TRVModel::MWeakFileShareLink link);
     void slotAddFavoriteFilesFinished(bool success, const QString& workspaceId,
