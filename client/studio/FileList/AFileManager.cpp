@@ -279,7 +279,11 @@ void AFileManager::showListing(int status, const QString& workspaceId, const MWe
         return;
 
     clearRows();
-    if (status == 0) {
+    const bool failed = status == 0;
+    setListState(failed ? ListState::ListingFailed : ListState::Listed);
+    if (failed) {
+        // The rows are unknown, not none: no count rather than a stale or a false one.
+        emit fileNumberChanged(-1);
         emit warningTriggered(QStringLiteral("网络错误，获取文件或目录信息失败"), 1);
         return;
     }
@@ -948,9 +952,18 @@ void AFileManager::clearRows()
     mModel->removeRows(0, mModel->rowCount());
 }
 
+void AFileManager::setListState(ListState state)
+{
+    mListView->setListState(state);
+    mDetailView->setListState(state);
+}
+
 void AFileManager::clearModel()
 {
+    setListState(ListState::NoFolder);
     mModel->clear();
+    // No folder, no count (a count of the folder shown before would be a stale one).
+    emit fileNumberChanged(-1);
 }
 
 void AFileManager::slotResizeDetailView()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AFilePrivilegeHelper.h"
+#include "EmptyTips.h"
 #include "FileList/AFileModelColumnList.h"
 #include "MFile.h"
 #include "MFileShareLink.h"
@@ -155,6 +156,7 @@ private:
     void connectCloudManager();
     TRVController::BZCloudManager* cloudManager() const;
     void clearModel();
+    void setListState(ListState state);
     // Shows a listing's answer when it is for the active folder of the active workspace.
     void showListing(int status, const QString& workspaceId, const TRVModel::MWeakFile& folder);
     // The base columns and, for a folder with attributes, one column per shown key.

@@ -1,6 +1,7 @@
 #include "Widgets/ZFileDetailViewBase.h"
 
 #include "AConfiguration.h"
+#include "EmptyTips.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -121,8 +122,20 @@ void ZFileDetailViewBase::keyPressEvent(QKeyEvent* event)
 void ZFileDetailViewBase::paintEvent(QPaintEvent* event)
 {
     QTreeView::paintEvent(event);
-    if (model() && !model()->hasChildren(QModelIndex()))
+    if (!model() || model()->hasChildren(QModelIndex()))
+        return;
+    if (mListState == ListState::Listed)
         drawEmptyTip();
+    else if (mListState == ListState::ListingFailed)
+        paintListingFailedTip(viewport());
+}
+
+void ZFileDetailViewBase::setListState(ListState state)
+{
+    if (state == mListState)
+        return;
+    mListState = state;
+    viewport()->update();
 }
 
 void ZFileDetailViewBase::resizeEvent(QResizeEvent* event)

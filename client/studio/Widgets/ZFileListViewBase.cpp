@@ -1,5 +1,7 @@
 #include "Widgets/ZFileListViewBase.h"
 
+#include "EmptyTips.h"
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
@@ -111,8 +113,20 @@ void ZFileListViewBase::keyPressEvent(QKeyEvent* event)
 void ZFileListViewBase::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
-    if (model() && !model()->hasChildren(QModelIndex()))
+    if (!model() || model()->hasChildren(QModelIndex()))
+        return;
+    if (mListState == ListState::Listed)
         drawEmptyTip();
+    else if (mListState == ListState::ListingFailed)
+        paintListingFailedTip(viewport());
+}
+
+void ZFileListViewBase::setListState(ListState state)
+{
+    if (state == mListState)
+        return;
+    mListState = state;
+    viewport()->update();
 }
 
 void ZFileListViewBase::contextMenuEvent(QContextMenuEvent*)
