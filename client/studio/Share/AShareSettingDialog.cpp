@@ -68,7 +68,6 @@ void AShareSettingDialog::setupForm()
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("AShareSettingDialog"));
     resize(580, 469);
-    setWindowTitle(QStringLiteral("AShareSettingDialog"));
 
     auto* verticalLayout_7 = makeLayout<QVBoxLayout>("verticalLayout_7", 0);
     verticalLayout_7->setContentsMargins(1, 1, 1, 1);
