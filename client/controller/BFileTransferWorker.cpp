@@ -353,7 +353,8 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
     const qint64 onDisk = QFileInfo(partial).size();
     mItemCopy.setBytesCompleted(qMin(onDisk, qMax<qint64>(expected, onDisk)));
 
-    bool success = replyOk && QFileInfo::exists(partial) && onDisk == expected;
+    const bool complete = replyOk && QFileInfo::exists(partial) && onDisk == expected;
+    bool success = complete;
     if (success) {
         mFile->close();
         const QString target = mItemCopy.getLocalPath();
@@ -374,9 +375,9 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
     }
     if (!success) {
         recordPartialOrigin(handler);
-        mFailureReason = handler->hasWriteFailed() ? QStringLiteral("无法写入本地文件")
-                         : !replyOk                ? failureReasonOf(handler->getStatusCode())
-                                                   : QStringLiteral("下载的文件不完整");
+        mFailureReason = handler->hasWriteFailed() || complete ? QStringLiteral("无法写入本地文件")
+                         : !replyOk                            ? failureReasonOf(handler->getStatusCode())
+                                                               : QStringLiteral("下载的文件不完整");
     }
     mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
     mReported = true;
