@@ -21,6 +21,7 @@
 #include "Widgets/ZStatusBar.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLocalSocket>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -118,6 +119,17 @@ private slots:
     {
         ASystemTrayIcon::setSystemTrayOverride(ASystemTrayIcon::OverrideNone);
         mFixture.finish();
+    }
+
+    // Qt's own dialogs speak Chinese with the rest of the interface.
+    void qtDialogsSpeakChinese()
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        QVERIFY(lookIn);
+        QVERIFY2(!lookIn->text().contains(QLatin1String("Look in")), qPrintable(lookIn->text()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
     }
 
     // A token start shows window and tray at once, without the login dialog, the install
