@@ -5,8 +5,8 @@
 
 #include <ACloudWorld.h>
 #include <AConfiguration.h>
-#include <IDesktopPlatform.h>
 #include <ServiceConfig.h>
+#include <Util/FileUtil.h>
 #include <Widgets/ZLabels.h>
 #include <Widgets/ZMultiDotWidget.h>
 #include <Widgets/ZSysButtons.h>
@@ -518,12 +518,12 @@ void ALoginDialog::slotToggleAutoLogin(bool on)
 
 void ALoginDialog::slotForgetPassword(const QString& link)
 {
-    Platform::desktopPlatform().openWebPage(QUrl(link));
+    TRVStudio::Util::FileUtil::openWebPage(QUrl(link), this);
 }
 
 void ALoginDialog::slotRegister(const QString& link)
 {
-    Platform::desktopPlatform().openWebPage(QUrl(link));
+    TRVStudio::Util::FileUtil::openWebPage(QUrl(link), this);
 }
 
 void ALoginDialog::slotSpreadTimerTriggered()

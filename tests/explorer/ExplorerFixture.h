@@ -57,7 +57,7 @@ public:
     {
         QMutexLocker lock(&mMutex);
         mShown << path;
-        return true;
+        return !mRefusing;
     }
     // A program took the file and left it unchanged.
     OpenOutcome openWithDefaultApplication(const QString& path) const override
@@ -72,7 +72,13 @@ public:
     {
         QMutexLocker lock(&mMutex);
         mPages << url;
-        return true;
+        return !mRefusing;
+    }
+    // As a desktop without a browser or file manager: the calls are recorded and fail.
+    void setRefusing(bool refusing)
+    {
+        QMutexLocker lock(&mMutex);
+        mRefusing = refusing;
     }
 
     QStringList shown() const
@@ -103,6 +109,7 @@ private:
     mutable QStringList mShown;
     mutable QStringList mOpened;
     mutable QList<QUrl> mPages;
+    bool mRefusing = false;
 };
 
 // The service and a world. Call start() once (initTestCase), then makeWorld() and

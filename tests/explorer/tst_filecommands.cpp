@@ -10,6 +10,7 @@
 #include "Dialogs/AWarningDialog.h"
 #include "FileList/AModifiedFileNotices.h"
 #include "Share/AShareSettingDialog.h"
+#include "Util/FileUtil.h"
 #include "AFilePropertySettingHelperBase.h"
 #include "TestMain.h"
 #include "Widgets/ZDialog.h"
@@ -771,6 +772,39 @@ private slots:
         const QString page = f.desktop->pages().first().toString();
         const QString previewed = mMenuFolder->getChild(expected == "nothing" ? "b.txt" : "a.txt")->getId();
         QVERIFY2(page.contains(previewed), qPrintable(page));
+    }
+
+    // A desktop with nothing to open a web page or a folder: the user is told so.
+    void nothingToOpenWithIsSaid_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("preview") << "preview" << QString::fromUtf8("无法打开网页");
+        QTest::newRow("show in folder") << "folder" << QString::fromUtf8("没有可以显示文件夹的程序");
+    }
+
+    void nothingToOpenWithIsSaid()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QVERIFY(f.enter(mMenuFolder));
+        f.desktop->setRefusing(true);
+        struct Restore {
+            RecordingDesktop& desktop;
+            ~Restore() { desktop.setRefusing(false); }
+        } restore{*f.desktop};
+        QString said;
+        ModalWatch watch([&](QWidget* dialog) {
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("contentLabel")))
+                said = shownText(label);
+        });
+        if (action == QLatin1String("preview"))
+            f.manager->slotRequestPreviewItem({f.rowOf("a.txt")});
+        else
+            Brevik::Pav::TRVStudio::Util::FileUtil::showInExplorer(f.local.path());
+        QVERIFY(TrvTest::waitUntil([&] { return watch.seen() == 1; }, kWaitMs));
+        QVERIFY2(said.contains(text), qPrintable(said));
+        QCOMPARE(f.desktop->pages().size() + f.desktop->shown().size(), 1);
     }
 
     // While a changed file goes back up: a fading notice with the shortened name.

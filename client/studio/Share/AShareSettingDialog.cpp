@@ -1,9 +1,10 @@
 #include "Share/AShareSettingDialog.h"
 
+
 #include "ACloudWorld.h"
 #include "BZCloudManager.h"
-#include "IDesktopPlatform.h"
 #include "MWorkspace.h"
+#include "Util/FileUtil.h"
 #include "Widgets/ZButtons.h"
 #include "Widgets/ZDatePicker.h"
 #include "Widgets/ZLabels.h"
@@ -412,9 +413,7 @@ void AShareSettingDialog::slotViewLink(const QString&)
         disableControls();
         return;
     }
-    const QUrl url(link->getUrl());
-    if (!url.isValid() || !Platform::desktopPlatform().openWebPage(url))
-        qWarning("share settings: the link could not be opened in the browser");
+    Util::FileUtil::openWebPage(QUrl(link->getUrl()), this);
 }
 
 void AShareSettingDialog::slotRequestRemoveLink(const QString&)
