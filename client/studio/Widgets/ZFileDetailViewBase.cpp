@@ -188,6 +188,14 @@ int ZFileDetailItemDelegateBase::operationAt(const QRect& cell, const QPoint& po
     return -1;
 }
 
+bool ZFileDetailItemDelegateBase::eventFilter(QObject* object, QEvent* event)
+{
+    // Escape neither closes nor reverts a rename; Enter or leaving the editor ends it.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        return true;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 void ZFileDetailItemDelegateBase::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const
 {

@@ -141,6 +141,14 @@ ZFileAbstractListlItemDelegate::ZFileAbstractListlItemDelegate(ZFileListViewBase
 {
 }
 
+bool ZFileAbstractListlItemDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    // Escape neither closes nor reverts a rename.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        return true;
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 QSize ZFileAbstractListlItemDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     return QSize(110, 140);
