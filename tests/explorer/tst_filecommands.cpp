@@ -983,6 +983,9 @@ private slots:
                 dialog->close();
             });
             const QString fileId = folder->getChild("n1.txt")->getId();
+            // The upload left the local file in the cache as the copy of the new file;
+            // without it the open has to download, and shows its progress.
+            QVERIFY(QFile::remove(QDir(f.local.path()).filePath(folder->getId() + QStringLiteral("/n1.txt"))));
             QSignalSpy progress(f.cloud()->getFileOpenManager(), SIGNAL(downloadFileProgressUpdated(QString, bool, int)));
             manager->slotItemDoubleClicked(f.rowOf("n1.txt"));
             QVERIFY(TrvTest::waitUntil([&] { return watch.seen() == 1; }, kWaitMs));
