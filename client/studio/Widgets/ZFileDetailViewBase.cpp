@@ -2,6 +2,7 @@
 
 #include "AConfiguration.h"
 #include "EmptyTips.h"
+#include "Widgets/ZNameEditSelection.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -188,8 +189,15 @@ int ZFileDetailItemDelegateBase::operationAt(const QRect& cell, const QPoint& po
     return -1;
 }
 
+void ZFileDetailItemDelegateBase::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+    ZNameEditSelection::remember(editor, index);
+}
+
 bool ZFileDetailItemDelegateBase::eventFilter(QObject* object, QEvent* event)
 {
+    ZNameEditSelection::apply(object, event);
     // Escape neither closes nor reverts a rename; Enter or leaving the editor ends it.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         return true;

@@ -87,6 +87,7 @@ public:
     QRect operationRect(const QRect& cell, int operation) const;
     QRect operationsRect(const QRect& cell) const;
 
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -1,6 +1,7 @@
 #include "Widgets/ZFileListViewBase.h"
 
 #include "EmptyTips.h"
+#include "Widgets/ZNameEditSelection.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -141,8 +142,15 @@ ZFileAbstractListlItemDelegate::ZFileAbstractListlItemDelegate(ZFileListViewBase
 {
 }
 
+void ZFileAbstractListlItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+    ZNameEditSelection::remember(editor, index);
+}
+
 bool ZFileAbstractListlItemDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    ZNameEditSelection::apply(object, event);
     // Escape neither closes nor reverts a rename.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         return true;

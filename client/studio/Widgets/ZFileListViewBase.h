@@ -69,6 +69,7 @@ public:
     // A null image paints the file-type icon instead.
     virtual QImage thumbnail(const QModelIndex& index) const = 0;
 
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
