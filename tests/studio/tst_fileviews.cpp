@@ -422,6 +422,12 @@ private slots:
         QVERIFY(editor);
         QCOMPARE(editor->selectedText(), selected);
         QCOMPARE(editor->selectionStart(), 0);
+        // In the icon grid the editor takes the name's place below the picture.
+        if (icons) {
+            const QRect cell = view->visualRect(index);
+            QCOMPARE(editor->geometry().top(), cell.top() + 82);
+            QVERIFY(editor->geometry().left() >= cell.left() && editor->geometry().right() <= cell.right());
+        }
     }
 
     void escapeKeepsTheEditor_data()

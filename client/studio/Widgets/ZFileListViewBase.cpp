@@ -142,6 +142,17 @@ ZFileAbstractListlItemDelegate::ZFileAbstractListlItemDelegate(ZFileListViewBase
 {
 }
 
+void ZFileAbstractListlItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                          const QModelIndex&) const
+{
+    // The name is edited where it is drawn, below the picture, which stays in sight.
+    if (!editor)
+        return;
+    const QRect& cell = option.rect;
+    editor->setGeometry(QRect(cell.left() + 3, cell.top() + 82, qMax(0, cell.width() - 6),
+                              editor->sizeHint().height()));
+}
+
 void ZFileAbstractListlItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     QStyledItemDelegate::setEditorData(editor, index);
