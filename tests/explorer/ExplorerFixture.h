@@ -59,13 +59,15 @@ public:
         mShown << path;
         return !mRefusing;
     }
-    // A program took the file and left it unchanged.
+    // A program took the file and left it unchanged (none could, while refusing opens).
     OpenOutcome openWithDefaultApplication(const QString& path) const override
     {
         QMutexLocker lock(&mMutex);
         mOpened << path;
         OpenOutcome outcome;
-        outcome.opened = true;
+        outcome.opened = !mOpenRefusing;
+        if (mOpenRefusing)
+            outcome.error = QStringLiteral("no program for this type");
         return outcome;
     }
     bool openWebPage(const QUrl& url) const override
@@ -79,6 +81,12 @@ public:
     {
         QMutexLocker lock(&mMutex);
         mRefusing = refusing;
+    }
+    // As a desktop without a program for the files it is given.
+    void setOpenRefusing(bool refusing)
+    {
+        QMutexLocker lock(&mMutex);
+        mOpenRefusing = refusing;
     }
 
     QStringList shown() const
@@ -101,6 +109,8 @@ public:
         QMutexLocker lock(&mMutex);
         mShown.clear();
         mOpened.clear();
+        mRefusing = false;
+        mOpenRefusing = false;
         mPages.clear();
     }
 
@@ -110,6 +120,7 @@ private:
     mutable QStringList mOpened;
     mutable QList<QUrl> mPages;
     bool mRefusing = false;
+    bool mOpenRefusing = false;
 };
 
 // The service and a world. Call start() once (initTestCase), then makeWorld() and

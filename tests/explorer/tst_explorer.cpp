@@ -546,35 +546,54 @@ private slots:
         QVERIFY(open(ls::Sample::user1, "Team Space"));
     }
 
-    // A double click on a drawing downloads it; when the viewer cannot be started the user
-    // is told so with the file's name, and the downloaded copy stays to be shown.
-    void drawingWithoutViewerIsReported()
+    // A double click on a file downloads it; when no program can be started for it (the
+    // viewer for a drawing, the default program for another file) the user is told so
+    // with the file's name, and the downloaded copy stays to be shown.
+    void unopenedFileIsReported_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("drawing without the viewer") << "floor-plan.dwg" << QString::fromUtf8("找不到看图程序");
+        QTest::newRow("picture without a program") << "site.png" << QString::fromUtf8("没有可以打开它的程序");
+    }
+
+    void unopenedFileIsReported()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
         QVERIFY(enter({"Drawings"}));
+        mDesktop.setOpenRefusing(true);
+        struct Restore {
+            RecordingDesktop& desktop;
+            ~Restore() { desktop.setOpenRefusing(false); }
+        } restore{mDesktop};
         TRVController::BFileOpenManager* opener = cloud()->getFileOpenManager();
         QTemporaryDir programFolder; // no "sketvon" in it
         QVERIFY(programFolder.isValid());
         opener->setProgramFolder(programFolder.path());
-        const MFileShared plan = node({"Drawings", "floor-plan.dwg"});
-        QVERIFY(plan);
+        // The row's own file, as the double click takes it (the tree may hold a newer node
+        // of the folder than the one shown).
         QAbstractItemView* view = files()->getCurrentView();
+        TRVStudio::AFileItemModel* model = files()->getFileItemModel();
         QModelIndex index;
-        for (int row = 0; row < view->model()->rowCount(); ++row) {
-            if (view->model()->index(row, 0).data().toString() == QLatin1String("floor-plan.dwg"))
-                index = view->model()->index(row, 0);
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == name)
+                index = model->index(row, 0);
         }
         QVERIFY(index.isValid());
+        const MFileShared plan = model->getFile(index).toStrongRef();
+        QVERIFY(plan);
 
         MessageBoxAnswers answers("okButton");
         emit view->doubleClicked(index);
         QVERIFY(TrvTest::waitUntil([&] { return !answers.texts.isEmpty(); }, kWaitMs));
         QCOMPARE(answers.texts.size(), 1);
-        QVERIFY2(answers.texts.first().contains(QStringLiteral("floor-plan.dwg"))
-                     && answers.texts.first().contains(QString::fromUtf8("找不到看图程序")),
+        QVERIFY2(answers.texts.first().contains(name) && answers.texts.first().contains(reason),
                  qPrintable(answers.texts.first()));
+        // "查看" asks the file manager for the copy.
         QVERIFY(TrvTest::waitUntil([&] { return !mDesktop.shown().isEmpty(); }, kWaitMs));
         const QString copy = mDesktop.shown().first();
-        QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("floor-plan.dwg"));
+        QCOMPARE(QFileInfo(copy).fileName(), name);
         QFile file(copy);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray::fromStdString(mSignedIn.service->contentOf(plan->getId().toStdString())));
