@@ -269,8 +269,15 @@ void BFileOpenManager::startViewer(const QString& fileId, const QString& localPa
                                 QString::number(qMax<qint64>(1, revision))};
     const bool started =
         Platform::desktopPlatform().startDetachedProgram(program, arguments, {{kViewerTokenVariable, mAccessToken}});
-    if (!started)
-        qWarning().noquote() << "The drawing viewer could not be started:" << program;
+    if (started)
+        return;
+    qWarning().noquote() << "The drawing viewer could not be started:" << program;
+    const QFileInfo programInfo(program);
+    const QString reason = programInfo.isFile() && programInfo.isExecutable()
+                               ? QStringLiteral("看图程序无法启动。")
+                               : QStringLiteral("找不到看图程序。");
+    const ItemPtr record = mOpenedFiles.take(fileId);
+    emit openFileFailed(record ? record->fileName : QFileInfo(localPath).fileName(), localPath, reason);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -328,7 +335,14 @@ void BFileOpenManager::slotOpenFinished(bool opened, bool modified, const QStrin
 {
     if (!opened || !modified) {
         // Its program is done with the file and nothing goes back: it is no longer in use.
-        mOpenedFiles.remove(fileId);
+        const ItemPtr record = mOpenedFiles.take(fileId);
+        if (!opened && record) {
+            // The platform's own reason went to the log; the user gets the gist.
+            const bool refused = !Platform::IDesktopPlatform::refusalToOpen(record->localPath).isEmpty();
+            emit openFileFailed(record->fileName, record->localPath,
+                                refused ? QStringLiteral("这类文件可能会运行程序，不能直接打开。")
+                                        : QStringLiteral("没有可以打开它的程序。"));
+        }
         return;
     }
     const ItemPtr record = mOpenedFiles.value(fileId);

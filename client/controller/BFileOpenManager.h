@@ -75,6 +75,9 @@ signals:
     void downloadFileStarted(const QString& fileId);
     void downloadFileProgressUpdated(const QString& fileId, bool statusOk, int progress);
     void uploadFileProgressUpdated(const QString& fileName, bool statusOk, int progress);
+    // No program could be started for a file that is on this machine (the viewer for a
+    // drawing, the default program for any other file); the local copy stays.
+    void openFileFailed(const QString& fileName, const QString& localPath, const QString& reason);
 
 public slots:
     void slotTransferItemProgressUpdated(Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem);

@@ -18,7 +18,7 @@ BFileOpenWorker::BFileOpenWorker(const QString& fileId, const QString& localPath
 void BFileOpenWorker::run()
 {
     // Files that would run (programs, scripts, desktop entries, exec bits) are refused by
-    // the platform; the reason is the only account the user's log gets of it.
+    // the platform; the reason goes to the log and, through the open manager, to the user.
     const Platform::IDesktopPlatform::OpenOutcome outcome =
         Platform::desktopPlatform().openWithDefaultApplication(mLocalPath);
     if (!outcome.opened)

@@ -300,6 +300,7 @@ void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted, QObje
         auto* worker = new BFileTransferWorker(item, *item, mAccessToken);
         connect(worker, &BFileTransferWorker::transferProgress, this,
                 &BFileTransferManager::slotUpdateTransferProgress);
+        connect(worker, &BFileTransferWorker::transferFailed, this, &BFileTransferManager::slotTransferFailed);
         connect(worker, &BFileTransferWorker::transferFinished, this, &BFileTransferManager::slotFillRemoteInfo);
         connect(worker, &BFileTransferWorker::cacheFile, this, &BFileTransferManager::slotCacheFile);
         if (!mLanes)
@@ -312,6 +313,14 @@ void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted, QObje
         mRunningWorkers.append(RunningWorker { worker, item->getId(), lane });
     }
     updateSpeedTimerStatus();
+}
+
+void BFileTransferManager::slotTransferFailed(BFileTransferWorker* pWorker, QString reason)
+{
+    // Kept on the item for the transfer list; the worker is named, never dereferenced.
+    const int index = findRunningWorker(pWorker);
+    if (Item* item = index >= 0 ? findUnfinishedItem(mRunningWorkers.at(index).itemId) : nullptr)
+        item->setErrorMessage(reason);
 }
 
 void BFileTransferManager::slotFillRemoteInfo(BFileTransferWorker* pWorker, MFileTransferItem*, int status,

@@ -97,6 +97,7 @@ private slots:
                                     qint64 bytesTransferedOffset, qint64 bytesTransfered, qint64 bytesTotal);
     void slotWorkerFinished(Brevik::Pav::TRVController::BFileTransferWorker* pWorker,
                             Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, int status, QString fileId);
+    void slotTransferFailed(Brevik::Pav::TRVController::BFileTransferWorker* pWorker, QString reason);
     void slotFillRemoteInfo(Brevik::Pav::TRVController::BFileTransferWorker* pWorker,
                             Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, int status, QString fileId);
     void slotCacheFile(QString fileId, QString digest, QString localPath);

@@ -183,7 +183,27 @@ void BFileTransferWorker::endTransfer()
 
 void BFileTransferWorker::report(const QString& fileId)
 {
+    if (mItemCopy.getStatus() == MFileTransferItem::StatusFailed)
+        emit transferFailed(this, mFailureReason.isEmpty() ? QStringLiteral("传输中断") : mFailureReason);
     emit transferFinished(this, mItem, static_cast<int>(mItemCopy.getStatus()), fileId);
+}
+
+QString BFileTransferWorker::failureReasonOf(int statusCode)
+{
+    switch (statusCode) {
+    case 0:
+        return QStringLiteral("网络错误");
+    case 401:
+        return QStringLiteral("登录已失效");
+    case 403:
+        return QStringLiteral("没有权限");
+    case 404:
+        return QStringLiteral("文件或目录不存在");
+    case 413:
+        return QStringLiteral("文件太大");
+    default:
+        return QStringLiteral("服务器拒绝了请求（%1）").arg(statusCode);
+    }
 }
 
 void BFileTransferWorker::restartIdleTimer()
@@ -202,8 +222,9 @@ void BFileTransferWorker::endLoop()
         exit(0);
 }
 
-void BFileTransferWorker::failNow()
+void BFileTransferWorker::failNow(const QString& reason)
 {
+    mFailureReason = reason;
     mItemCopy.setStatus(MFileTransferItem::StatusFailed);
     report();
 }
@@ -223,7 +244,7 @@ bool BFileTransferWorker::startDownload()
         record = BTransferResumeRecord();
 
     if (!partialInfo.exists() && !QDir().mkpath(partialInfo.absolutePath())) {
-        failNow();
+        failNow(QStringLiteral("无法创建本地文件夹"));
         return false;
     }
     return sendDownload(start, record);
@@ -237,7 +258,7 @@ bool BFileTransferWorker::sendDownload(qint64 start, const BTransferResumeRecord
     if (mFile->isOpen())
         mFile->close();
     if (!mFile->open(mode)) {
-        failNow();
+        failNow(QStringLiteral("无法写入本地文件"));
         return false;
     }
     // A record of an earlier partial file must not outlive it.
@@ -255,7 +276,7 @@ bool BFileTransferWorker::sendDownload(qint64 start, const BTransferResumeRecord
     TRVDocument::DownloadFile(mAccessToken, mItemCopy.getWorkspaceId(), mItemCopy.getFileId(), start, 0, handler);
     if (BReplyHandlerBase::disposeIfUnsent(handler)) {
         mFile->close();
-        failNow();
+        failNow(QStringLiteral("请求未能发出"));
         return false;
     }
     restartIdleTimer();
@@ -332,7 +353,8 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
     const qint64 onDisk = QFileInfo(partial).size();
     mItemCopy.setBytesCompleted(qMin(onDisk, qMax<qint64>(expected, onDisk)));
 
-    bool success = replyOk && QFileInfo::exists(partial) && onDisk == expected;
+    const bool complete = replyOk && QFileInfo::exists(partial) && onDisk == expected;
+    bool success = complete;
     if (success) {
         mFile->close();
         const QString target = mItemCopy.getLocalPath();
@@ -351,8 +373,12 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
             mFile = nullptr;
         }
     }
-    if (!success)
+    if (!success) {
         recordPartialOrigin(handler);
+        mFailureReason = handler->hasWriteFailed() || complete ? QStringLiteral("无法写入本地文件")
+                         : !replyOk                            ? failureReasonOf(handler->getStatusCode())
+                                                               : QStringLiteral("下载的文件不完整");
+    }
     mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
     mReported = true;
     report();
@@ -363,7 +389,7 @@ bool BFileTransferWorker::startUpload()
 {
     mFile = new QFile(mItemCopy.getLocalPath());
     if (!mFile->open(QIODevice::ReadOnly)) {
-        failNow();
+        failNow(QStringLiteral("无法读取本地文件"));
         return false;
     }
     mStartPosition = 0;
@@ -375,7 +401,7 @@ bool BFileTransferWorker::startUpload()
     TRVDocument::UploadFile(mAccessToken, mItemCopy.getWorkspaceId(), mItemCopy.getRemoteParentPath(),
                             mItemCopy.getRemotePath(), mFile->size(), 0, mFile, handler);
     if (BReplyHandlerBase::disposeIfUnsent(handler)) {
-        failNow();
+        failNow(QStringLiteral("请求未能发出"));
         return false;
     }
     restartIdleTimer();
@@ -408,6 +434,9 @@ void BFileTransferWorker::onUploadFileFinished(BReplyHandlerBase* baseHandler)
     }
     // A reply without the file it created names nothing that was stored: a failure.
     const bool success = !fileId.isEmpty();
+    if (!success)
+        mFailureReason = handler->getStatusCode() == 200 ? QStringLiteral("服务器的回答不完整")
+                                                         : failureReasonOf(handler->getStatusCode());
     mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
     if (success) {
         mItemCopy.setBytesCompleted(mItemCopy.getSize());
@@ -423,6 +452,7 @@ void BFileTransferWorker::slotTimeout()
     if (mReported)
         return;
     // Silence is never a finished transfer, whatever the byte count says.
+    mFailureReason = QStringLiteral("长时间没有响应");
     mItemCopy.setStatus(MFileTransferItem::StatusFailed);
     mReported = true;
     report();

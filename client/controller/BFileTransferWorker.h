@@ -62,6 +62,8 @@ signals:
     void transferFinished(Brevik::Pav::TRVController::BFileTransferWorker* pWorker,
                           Brevik::Pav::TRVModel::MFileTransferItem* pFileTransferItem, int status, QString fileId);
     void cacheFile(QString fileId, QString digest, QString localPath);
+    // Just before transferFinished of a failure: why, in words for the user.
+    void transferFailed(Brevik::Pav::TRVController::BFileTransferWorker* pWorker, QString reason);
 
 protected:
     void run() override;
@@ -89,7 +91,9 @@ private:
     void recordPartialOrigin(BTransferDownloadHandler* handler);
     bool startUpload();
     void report(const QString& fileId = QString());
-    void failNow();
+    void failNow(const QString& reason);
+    // Why a reply ended a transfer as failed, from its HTTP status (0: no answer).
+    static QString failureReasonOf(int statusCode);
     void restartIdleTimer();
     void endLoop();
     QString partialPath() const;
@@ -108,6 +112,7 @@ private:
     QPointer<BReplyHandlerBase> mHandler;
     // The step that ends the transfer has reported.
     bool mReported = false;
+    QString mFailureReason;
     // A partial file that did not fit the remote file was started afresh once.
     bool mRestarted = false;
     // The reply in flight was considered for a resume record; a record may be on disk.

@@ -1,6 +1,9 @@
 #include "BReplyHandlerBase.h"
 
+#include "BUnauthorizedReplies.h"
+
 #include <QJsonDocument>
+#include <QNetworkRequest>
 
 namespace Brevik {
 namespace Pav {
@@ -87,6 +90,8 @@ void BReplyHandlerBase::slotFinished()
     checkComplete();
     if (isSucceeded())
         parseReply();
+    else if (mStatusCode == 401)
+        BUnauthorizedReplies::reportUnauthorized(reply->request().rawHeader("Authorization"));
     reply->deleteLater();
     if (!mCancelled && mCaller)
         mCaller->callFinished(this);

@@ -7,6 +7,7 @@
 #include "BFileTransferManager.h"
 #include "BQueryChildrenAttributesHelper.h"
 #include "BSyncWorker.h"
+#include "BUnauthorizedReplies.h"
 
 #include "TRVAccount.h"
 #include "TRVServiceUtil.h"
@@ -42,6 +43,9 @@ BZCloudManager::BZCloudManager()
             SLOT(slotFileUploaded(QString, QString)));
     connect(mFileAttributeUpdateHelper, SIGNAL(addAttributesByPathFinished(QString, QString, QMap<QString, QString>)),
             this, SLOT(slotAddAttributesByPathFinished(QString, QString, QMap<QString, QString>)));
+    // Queued: a refusal is handled once the reply that brought it has been dealt with.
+    connect(BUnauthorizedReplies::instance(), &BUnauthorizedReplies::unauthorized, this,
+            &BZCloudManager::slotUnauthorizedReply, Qt::QueuedConnection);
 }
 
 BZCloudManager::~BZCloudManager()
@@ -242,6 +246,19 @@ void BZCloudManager::logout()
     if (!self)
         return;
     emit logoutFinished();
+}
+
+void BZCloudManager::slotUnauthorizedReply(const QString& token)
+{
+    // Refusals of an earlier session's calls, or several of this one's, end it only once.
+    // Before the user is known a login is still under way, and its own result reports a
+    // token that was refused (the token then stays, as a failed login leaves it).
+    if (!mToken || !mCurrentUser || token.isEmpty() || token != accessToken())
+        return;
+    QPointer<BZCloudManager> self(this);
+    logout();
+    if (self)
+        emit sessionExpired();
 }
 
 void BZCloudManager::endSessionOfFileManagers()

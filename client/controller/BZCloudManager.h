@@ -164,8 +164,13 @@ public slots:
     void slotUploadModifiedFileMetaAvailable(QString workspaceId, QString folderPath,
                                              Brevik::Pav::TRVModel::MWeakFile newFile);
     void slotAddAttributesByPathFinished(QString workspaceId, QString remotePath, QMap<QString, QString> attributes);
+    // A call with this token was refused as unauthorised: when it is the session's
+    // token, the session ends as a logout ends it and sessionExpired follows.
+    void slotUnauthorizedReply(const QString& accessToken);
 
 signals:
+    // The service no longer accepts the session's token; the session has ended.
+    void sessionExpired();
     void activeWorkspaceChanged(Brevik::Pav::TRVModel::MWorkspace* workspace);
     void activeFolderChanged(Brevik::Pav::TRVModel::MWorkspace* workspace, Brevik::Pav::TRVModel::MWeakFile folder);
     void loginFinished(int status);

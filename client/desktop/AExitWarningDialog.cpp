@@ -40,7 +40,6 @@ void AExitWarningDialog::setupForm()
 {
     setObjectName(QStringLiteral("AExitWarningDialog"));
     resize(360, 240);
-    setWindowTitle(QCoreApplication::translate("AExitWarningDialog", "AExitWarningDialog"));
 
     auto* verticalLayout2 = new QVBoxLayout(this);
     verticalLayout2->setObjectName(QStringLiteral("verticalLayout_2"));

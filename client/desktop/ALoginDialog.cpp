@@ -5,8 +5,8 @@
 
 #include <ACloudWorld.h>
 #include <AConfiguration.h>
-#include <IDesktopPlatform.h>
 #include <ServiceConfig.h>
+#include <Util/FileUtil.h>
 #include <Widgets/ZLabels.h>
 #include <Widgets/ZMultiDotWidget.h>
 #include <Widgets/ZSysButtons.h>
@@ -356,11 +356,23 @@ void ALoginDialog::slotReadRememberedPassword()
     if (mPasswordRead)
         return;
     const QPointer<ALoginDialog> self(this);
-    const QString password = mKeepPassword ? AConfiguration::getCurrentUserPassword() : QString();
+    bool reached = true;
+    const QString password = mKeepPassword ? AConfiguration::getCurrentUserPassword(&reached) : QString();
     if (!self)
         return;
     mPasswordRead = true;
     mRememberedPassword = password;
+    if (mKeepPassword && (!reached || password.isEmpty())) {
+        // The flag says a password was kept, but there is none to be had (no keyring on
+        // this desktop, or it refused): the boxes say what is true, and why, once.
+        mKeepPassword = false;
+        mAutoLogin = false;
+        mKeepPasswordCheckBox->setChecked(false);
+        AConfiguration::setValue(AConfiguration::keepPassword(), false);
+        AConfiguration::setValue(AConfiguration::autoLogin(), false);
+        setWarning(reached ? QStringLiteral("未能记住密码，请重新输入")
+                           : QStringLiteral("系统密钥环不可用，未能记住密码"));
+    }
     // Only when the name shown is still the remembered one, and nothing was typed.
     if (mUserComboBox->currentText() == mRememberedUserName && mPasswordLineEdit->text().isEmpty())
         mPasswordLineEdit->setText(mRememberedPassword);
@@ -518,12 +530,12 @@ void ALoginDialog::slotToggleAutoLogin(bool on)
 
 void ALoginDialog::slotForgetPassword(const QString& link)
 {
-    Platform::desktopPlatform().openWebPage(QUrl(link));
+    TRVStudio::Util::FileUtil::openWebPage(QUrl(link), this);
 }
 
 void ALoginDialog::slotRegister(const QString& link)
 {
-    Platform::desktopPlatform().openWebPage(QUrl(link));
+    TRVStudio::Util::FileUtil::openWebPage(QUrl(link), this);
 }
 
 void ALoginDialog::slotSpreadTimerTriggered()

@@ -159,6 +159,7 @@ void AMainWindow::init()
         return;
     connect(manager, SIGNAL(queryUserInfoFinished(bool)), this, SLOT(slotQueryUserInfoFinished(bool)));
     connect(manager, SIGNAL(queryAllWorkspaceFinished(bool)), this, SLOT(slotQueryAllWorkspacesFinished(bool)));
+    connect(manager, SIGNAL(sessionExpired()), this, SLOT(slotSessionExpired()));
     if (TRVController::BFileOpenManager* openManager = manager->getFileOpenManager())
         connect(openManager, SIGNAL(uploadFileProgressUpdated(const QString&, bool, int)), this,
                 SLOT(slotUpdateSyncOpenedFileProgress(const QString&, bool, int)));
@@ -237,7 +238,7 @@ void AMainWindow::bringBack()
     activateWindow();
 }
 
-bool AMainWindow::showLoginDialog(bool autoLogin, bool checkVersion)
+bool AMainWindow::showLoginDialog(bool autoLogin, bool checkVersion, const QString& reason)
 {
     const bool hadLogin = mTrayIcon->isVisible() || isVisible();
     mTrayIcon->hide();
@@ -247,7 +248,11 @@ bool AMainWindow::showLoginDialog(bool autoLogin, bool checkVersion)
     dialog.setCheckVersion(checkVersion);
     if (autoLogin && AConfiguration::getValue(AConfiguration::autoLogin(), false).toBool())
         dialog.setAutoLogin(true);
-    if (dialog.exec() == QDialog::Accepted) {
+    dialog.setWarning(reason);
+    mLoginDialogShown = true;
+    const int result = dialog.exec();
+    mLoginDialogShown = false;
+    if (result == QDialog::Accepted) {
         mWorkspaceButton->setSwitchWorkspaceEnabled(true);
         showAfterLogin();
         afterLogin();
@@ -373,6 +378,14 @@ void AMainWindow::logout()
                                            this)
         == 1)
         showLoginDialog(false, false);
+}
+
+void AMainWindow::slotSessionExpired()
+{
+    // A login dialog already up (a switch of account) asks for the login anyway.
+    if (mLoginDialogShown)
+        return;
+    showLoginDialog(false, false, QStringLiteral("登录已失效，请重新登录"));
 }
 
 QString AMainWindow::userCenterUrl()

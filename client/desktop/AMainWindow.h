@@ -76,13 +76,16 @@ public slots:
 
 private slots:
     void slotTokenLoginDone(int status);
+    // The service refused the session's token: the login dialog, with the reason.
+    void slotSessionExpired();
 
 private:
     void setupForm();
     void init();
     void initTitleBar();
     void initStatusBar();
-    bool showLoginDialog(bool autoLogin, bool checkVersion);
+    // reason, when not empty, is shown on the dialog from the start.
+    bool showLoginDialog(bool autoLogin, bool checkVersion, const QString& reason = QString());
     void afterLogin();
     bool canExit();
     void showAfterLogin();
@@ -102,6 +105,7 @@ private:
     TRVStudio::ADocumentPanel* mDocumentPage = nullptr;
     TRVStudio::ZStatusBar* mStatusBar = nullptr;
     TRVStudio::ZLinkToolButton* mStatusJumpWebButton = nullptr;
+    bool mLoginDialogShown = false;
 };
 
 } // namespace TRVDesktop

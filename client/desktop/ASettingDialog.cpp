@@ -142,7 +142,6 @@ void ASettingDialog::setupForm()
 {
     setObjectName(QStringLiteral("ASettingDialog"));
     resize(460, 380);
-    setWindowTitle(QStringLiteral("ASettingDialog"));
 
     auto* outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_12"));

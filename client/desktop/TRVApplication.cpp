@@ -9,12 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLocalServer>
+#include <QLocale>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 namespace Brevik {
@@ -38,6 +41,20 @@ int& prepareApplication(int& argc)
 }
 
 } // namespace
+
+void TRVApplication::installQtTranslations()
+{
+    // Qt's own dialogs and controls (file dialogs, context menus of text fields) speak the
+    // interface's language: Chinese, whatever the system's locale.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        installTranslator(translator);
+        return;
+    }
+    qWarning("Qt's Chinese translations are missing (Debian package qttranslations5-l10n)");
+    delete translator;
+}
 
 TRVApplication::TRVApplication(int& argc, char** argv)
     : QApplication(prepareApplication(argc), argv)
@@ -64,6 +81,7 @@ TRVApplication::TRVApplication(int& argc, char** argv)
 
     setQuitOnLastWindowClosed(false);
     setWindowIcon(QIcon(QStringLiteral(":/TRVDesktop/Resources/Images/App/AppLogo_32x32.png")));
+    installQtTranslations();
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
     if (!desktops.isEmpty())
         QDir::setCurrent(desktops.first());

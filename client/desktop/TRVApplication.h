@@ -61,6 +61,7 @@ private slots:
     void runPendingRestart();
 
 private:
+    void installQtTranslations();
     void sendToRunningInstance();
     void listen();
     void releaseObjects();

@@ -1,12 +1,13 @@
 #include "ACloudWorld.h"
 
+
 #include "AConfiguration.h"
 #include "AFilePropertySettingHelperBase.h"
 #include "ApplicationSettings.h"
 #include "BZCloudManager.h"
-#include "IDesktopPlatform.h"
 #include "MToken.h"
 #include "ServiceConfig.h"
+#include "Util/FileUtil.h"
 
 #include <QApplication>
 #include <QFile>
@@ -203,10 +204,7 @@ void ACloudWorld::slotQueryTargetLoginTokenFinished(bool success, QString loginT
                             + QString::fromLatin1(QUrl::toPercentEncoding(loginToken))
                             + QStringLiteral("&target_url=")
                             + QString::fromLatin1(QUrl::toPercentEncoding(targetLink));
-    const QUrl url(address, QUrl::TolerantMode);
-    // The address carries a login token: it is never written to a log.
-    if (!url.isValid() || !Platform::desktopPlatform().openWebPage(url))
-        qWarning("world: the account page could not be opened in the browser");
+    Util::FileUtil::openWebPage(QUrl(address, QUrl::TolerantMode));
 }
 
 } // namespace TRVStudio

@@ -250,9 +250,9 @@ QString AConfiguration::getCurrentUserName()
     return decodeRemembered(currentUserName());
 }
 
-QString AConfiguration::getCurrentUserPassword()
+QString AConfiguration::getCurrentUserPassword(bool* ok)
 {
-    return ASecretStore::instance().read(QLatin1String(kPasswordSecret));
+    return ASecretStore::instance().read(QLatin1String(kPasswordSecret), ok);
 }
 
 QStringList AConfiguration::getRecentUserNames()

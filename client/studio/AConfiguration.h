@@ -58,7 +58,8 @@ public:
     // password lives in the desktop's keyring only (the settings never hold it).
     // Each writer returns false when nothing was stored.
     static QString getCurrentUserName();
-    static QString getCurrentUserPassword();
+    // ok, when given, is false when the keyring could not be reached.
+    static QString getCurrentUserPassword(bool* ok = nullptr);
     static QStringList getRecentUserNames();
     static bool setCurrentUserName(const QString& userName);
     static bool setRecentUserNames(const QStringList& userNames);

@@ -64,6 +64,11 @@ void paintShareEmptyTip(QWidget* widget)
              QStringLiteral("还没有分享文件哦"), QString());
 }
 
+void paintListingFailedTip(QWidget* widget)
+{
+    paintTip(widget, QImage(), QStringLiteral("未能获取文件列表"), QStringLiteral("请检查网络后刷新重试"));
+}
+
 } // namespace TRVStudio
 } // namespace Pav
 } // namespace Brevik

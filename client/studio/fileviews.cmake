@@ -4,6 +4,7 @@ target_sources(TRVStudio PRIVATE
     Widgets/ZFileDetailViewBase.h Widgets/ZFileDetailViewBase.cpp
     Widgets/ZFileDetailView.h Widgets/ZFileDetailView.cpp
     Widgets/ZFileListViewBase.h Widgets/ZFileListViewBase.cpp
+    Widgets/ZNameEditSelection.h
     Widgets/ZFileListView.h Widgets/ZFileListView.cpp
     Widgets/ZDirectoryTreeView.h Widgets/ZDirectoryTreeView.cpp
 )

@@ -178,6 +178,8 @@ private slots:
     void workspaceListMerge();
     void quotaAndLogo();
     void logoutClearsSession();
+    void refusedTokenEndsTheSession_data();
+    void refusedTokenEndsTheSession();
     void newestWorkspaceSwitchStands();
     void listingWithPrivilegesAndAttributes();
     void listingAnswersFromTreeUnlessForced();
@@ -480,6 +482,37 @@ void CloudManagerTest::logoutClearsSession()
     mManager->queryUserInfo();
     QTest::qWait(50);
     QCOMPARE(int(mFixture.service->requests().size()), 0);
+}
+
+void CloudManagerTest::refusedTokenEndsTheSession_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("401") << 401 << true;
+    QTest::newRow("403 is a refusal, not an end") << 403 << false;
+    QTest::newRow("500") << 500 << false;
+}
+
+// The service forgot the session's token: the first 401 ends the session as a logout
+// does, once, however many calls it refuses.
+void CloudManagerTest::refusedTokenEndsTheSession()
+{
+    QFETCH(int, status);
+    QFETCH(bool, ends);
+    signIn();
+    QSignalSpy expired(mManager, SIGNAL(sessionExpired()));
+    ls::Fault refuse;
+    refuse.status = status;
+    refuse.body = R"({"code":1,"message":"no"})";
+    mFixture.service->addFault("", "/", refuse);
+    mManager->queryAllWorkspace(false);
+    mManager->queryUserInfo();
+    QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("workspaces:0") && mReceiver->has("user:0"), kWait);
+    // The refusals are handled once their replies are done with: queued.
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(expired.count(), ends ? 1 : 0);
+    QCOMPARE(mManager->getToken() == nullptr, ends);
+    QCOMPARE(mReceiver->has("logout"), ends);
 }
 
 void CloudManagerTest::newestWorkspaceSwitchStands()

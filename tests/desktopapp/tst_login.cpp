@@ -94,6 +94,7 @@ private slots:
     void namesRoundTrip();
     void otherNameEmptiesThePassword();
     void automaticLoginWaitsForTheKeyring();
+    void automaticLoginWithoutKeyringStops_data();
     void automaticLoginWithoutKeyringStops();
     void closedDuringTheKeyringReadLogsNobodyIn();
     void oneLoginWhileTheVersionIsAwaited();
@@ -376,17 +377,46 @@ void LoginTest::closedDuringTheKeyringReadLogsNobodyIn()
     QCOMPARE(requestsFor(kTokenPath), 0);
 }
 
+void LoginTest::automaticLoginWithoutKeyringStops_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no keyring") << false << QStringLiteral("系统密钥环不可用，未能记住密码");
+    QTest::newRow("keyring without the password") << true << QStringLiteral("未能记住密码，请重新输入");
+}
+
+// The flags say a password was kept but none can be read: both boxes are unticked, the
+// dialog says why once, and nobody is logged in.
 void LoginTest::automaticLoginWithoutKeyringStops()
 {
+    QFETCH(bool, reachable);
+    QFETCH(QString, warning);
     AConfiguration::setCurrentUserName(QStringLiteral("alice"));
     AConfiguration::setValue(AConfiguration::keepPassword(), true);
-    mSecrets.setAvailable(false);
+    AConfiguration::setValue(AConfiguration::autoLogin(), true);
+    mSecrets.setAvailable(reachable);
     std::unique_ptr<ALoginDialog> dialog(newDialog());
     dialog->setAutoLogin(true);
     dialog->show();
     QVERIFY(TrvTest::waitUntil([&] { return !warningOf(*dialog).isEmpty(); }));
-    QCOMPARE(warningOf(*dialog), QStringLiteral("密码不能为空，请输入"));
+    QCOMPARE(warningOf(*dialog), warning);
+    QVERIFY(!dialog->findChild<QCheckBox*>(QStringLiteral("keepPasswordCheckBox"))->isChecked());
+    QVERIFY(!dialog->findChild<QCheckBox*>(QStringLiteral("autoLoginCheckBox"))->isChecked());
+    QVERIFY(!AConfiguration::getValue(AConfiguration::keepPassword(), true).toBool());
+    QVERIFY(!AConfiguration::getValue(AConfiguration::autoLogin(), true).toBool());
+    // The automatic login's moment comes (driven, not waited for) without a login.
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "slotAutoLoginDelayPassed"));
+    QCOMPARE(warningOf(*dialog), warning);
     QCOMPARE(requestsFor(kTokenPath), 0);
+
+    // Said once: the next dialog finds the boxes unticked and says nothing.
+    dialog.reset();
+    std::unique_ptr<ALoginDialog> next(newDialog());
+    next->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(warningOf(*next), QString());
+    QVERIFY(!next->findChild<QCheckBox*>(QStringLiteral("keepPasswordCheckBox"))->isChecked());
 }
 
 void LoginTest::oneLoginWhileTheVersionIsAwaited()

@@ -17,15 +17,19 @@
 #include "Panel/ADocumentPanel.h"
 #include "Share/AShareExplorer.h"
 #include "Sync/ASyncManager.h"
+#include "Widgets/ZFileListView.h"
 #include "Widgets/ZStatusBar.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLocalSocket>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QLabel>
 
 using namespace DesktopTest;
 using Brevik::Pav::TRVDesktop::AExitWarningDialog;
@@ -115,6 +119,17 @@ private slots:
     {
         ASystemTrayIcon::setSystemTrayOverride(ASystemTrayIcon::OverrideNone);
         mFixture.finish();
+    }
+
+    // Qt's own dialogs speak Chinese with the rest of the interface.
+    void qtDialogsSpeakChinese()
+    {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        QVERIFY(lookIn);
+        QVERIFY2(!lookIn->text().contains(QLatin1String("Look in")), qPrintable(lookIn->text()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
     }
 
     // A token start shows window and tray at once, without the login dialog, the install
@@ -532,6 +547,57 @@ private slots:
         AMainWindow* after = application->getMainWindow();
         QTest::qWait(50);
         QCOMPARE(application->getMainWindow(), after);
+    }
+
+    // Last: it ends the session. The service forgets the token (every call answers 401):
+    // the session ends, the listing says it failed (no empty-folder picture, no count),
+    // and the login dialog comes up once, with the reason.
+    void expiredSessionAsksForTheLogin()
+    {
+        QVERIFY(TrvTest::waitUntil([] { return !Fixture::userButton()->getUserName().isEmpty(); }, kGuard));
+        AMainWindow* window = Fixture::window();
+        auto* manager = window->getCloudManager();
+        QVERIFY(TrvTest::waitUntil([&] { return manager->getActiveWorkspace() != nullptr; }, kGuard));
+        auto* explorer = window->getDocumentPanel()->getFileExplorer();
+        auto* listView = explorer->getFileListView();
+        QVERIFY(TrvTest::waitUntil([] { return statusBar()->getFileNumber() > 0; }, kGuard));
+
+        ls::Fault forgotten;
+        forgotten.status = 401;
+        forgotten.body = "{\"code\":401,\"message\":\"invalid token\"}";
+        mFixture.service->addFault("", "/", forgotten);
+        QSignalSpy expired(manager, SIGNAL(sessionExpired()));
+        QStringList dialogs;
+        QString reason;
+        bool warningShown = false;
+        bool listingFailed = false;
+        int count = 0;
+        onNextModal([&](QWidget* modal) {
+            dialogs << QString::fromLatin1(modal->metaObject()->className());
+            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("warningLabel")))
+                reason = label->text();
+            if (auto* container = modal->findChild<QWidget*>(QStringLiteral("warningContainer")))
+                warningShown = container->isVisible();
+            // Failed, or already signed out: either way no picture of an empty folder.
+            listingFailed = listView->getListState() != Brevik::Pav::TRVStudio::ListState::Listed;
+            count = statusBar()->getFileNumber();
+            static_cast<QDialog*>(modal)->reject();
+        });
+        const int result = runUntilExit([&] {
+            manager->queryChildren(manager->getActiveWorkspace()->getId(),
+                                   manager->getActiveWorkspace()->getRootFolder().toWeakRef(), false, true);
+            TrvTest::waitUntil([&] { return !dialogs.isEmpty(); }, kGuard);
+        });
+        mFixture.service->clearFaults();
+        QCOMPARE(dialogs, QStringList{"Brevik::Pav::TRVDesktop::ALoginDialog"});
+        QCOMPARE(reason, QString::fromUtf8("登录已失效，请重新登录"));
+        QVERIFY(warningShown);
+        QVERIFY(listingFailed);
+        QCOMPARE(count, -1);
+        QCOMPARE(expired.count(), 1);
+        QVERIFY(!manager->getCurrentUser());
+        // The closed dialog ends the program, as after a switch of account.
+        QCOMPARE(result, 0);
     }
 };
 

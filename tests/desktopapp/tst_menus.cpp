@@ -294,6 +294,7 @@ private slots:
         QFETCH(bool, untick);
         AExitWarningDialog dialog;
         QCOMPARE(dialog.getTitle(), QStringLiteral("关闭窗口"));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("关闭窗口"));
         QCOMPARE(dialog.size(), QSize(360, 240));
         QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("contentLabel"))->text(),
                  QStringLiteral("确定要退出Corvela吗？"));

@@ -185,6 +185,7 @@ void SettingsTest::closeToTray()
     QVERIFY(startAs(ls::Sample::user1));
     AConfiguration::setValue(AConfiguration::minimizeSystemTray(), false);
     ASettingDialog dialog(Fixture::window(), Fixture::window());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("设置"));
     auto* box = child<QCheckBox>(&dialog, "genMinSystemTrayCheckBox");
     QVERIFY(!box->isChecked());
     box->setChecked(true);

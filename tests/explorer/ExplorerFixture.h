@@ -57,19 +57,47 @@ public:
     {
         QMutexLocker lock(&mMutex);
         mShown << path;
-        return true;
+        return !mRefusing;
+    }
+    // A program took the file and left it unchanged (none could, while refusing opens).
+    OpenOutcome openWithDefaultApplication(const QString& path) const override
+    {
+        QMutexLocker lock(&mMutex);
+        mOpened << path;
+        OpenOutcome outcome;
+        outcome.opened = !mOpenRefusing;
+        if (mOpenRefusing)
+            outcome.error = QStringLiteral("no program for this type");
+        return outcome;
     }
     bool openWebPage(const QUrl& url) const override
     {
         QMutexLocker lock(&mMutex);
         mPages << url;
-        return true;
+        return !mRefusing;
+    }
+    // As a desktop without a browser or file manager: the calls are recorded and fail.
+    void setRefusing(bool refusing)
+    {
+        QMutexLocker lock(&mMutex);
+        mRefusing = refusing;
+    }
+    // As a desktop without a program for the files it is given.
+    void setOpenRefusing(bool refusing)
+    {
+        QMutexLocker lock(&mMutex);
+        mOpenRefusing = refusing;
     }
 
     QStringList shown() const
     {
         QMutexLocker lock(&mMutex);
         return mShown;
+    }
+    QStringList opened() const
+    {
+        QMutexLocker lock(&mMutex);
+        return mOpened;
     }
     QList<QUrl> pages() const
     {
@@ -80,13 +108,19 @@ public:
     {
         QMutexLocker lock(&mMutex);
         mShown.clear();
+        mOpened.clear();
+        mRefusing = false;
+        mOpenRefusing = false;
         mPages.clear();
     }
 
 private:
     mutable QMutex mMutex;
     mutable QStringList mShown;
+    mutable QStringList mOpened;
     mutable QList<QUrl> mPages;
+    bool mRefusing = false;
+    bool mOpenRefusing = false;
 };
 
 // The service and a world. Call start() once (initTestCase), then makeWorld() and

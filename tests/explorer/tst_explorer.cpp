@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -112,6 +113,36 @@ public:
     {
         return true;
     }
+};
+
+// Answers every client message box that comes up while it lives: records its text and
+// clicks the named button. Other modal dialogs (the download's progress) are left alone.
+class MessageBoxAnswers : public QObject
+{
+public:
+    explicit MessageBoxAnswers(const char* button)
+        : mButton(button)
+    {
+        mTimer.setInterval(10);
+        connect(&mTimer, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->inherits("Brevik::Pav::TRVStudio::AWarningDialog"))
+                return;
+            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("contentLabel")))
+                texts << label->text();
+            if (auto* b = modal->findChild<QAbstractButton*>(QLatin1String(mButton)))
+                b->click();
+            else
+                modal->close();
+        });
+        mTimer.start();
+    }
+
+    QStringList texts;
+
+private:
+    const char* mButton;
+    QTimer mTimer;
 };
 
 } // namespace
@@ -513,6 +544,60 @@ private slots:
         QVERIFY(!mExplorer);
         mSignedIn.world->setFilePropertySettingHelper(nullptr);
         QVERIFY(open(ls::Sample::user1, "Team Space"));
+    }
+
+    // A double click on a file downloads it; when no program can be started for it (the
+    // viewer for a drawing, the default program for another file) the user is told so
+    // with the file's name, and the downloaded copy stays to be shown.
+    void unopenedFileIsReported_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("drawing without the viewer") << "floor-plan.dwg" << QString::fromUtf8("找不到看图程序");
+        QTest::newRow("picture without a program") << "site.png" << QString::fromUtf8("没有可以打开它的程序");
+    }
+
+    void unopenedFileIsReported()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QVERIFY(enter({"Drawings"}));
+        mDesktop.setOpenRefusing(true);
+        struct Restore {
+            RecordingDesktop& desktop;
+            ~Restore() { desktop.setOpenRefusing(false); }
+        } restore{mDesktop};
+        TRVController::BFileOpenManager* opener = cloud()->getFileOpenManager();
+        QTemporaryDir programFolder; // no "sketvon" in it
+        QVERIFY(programFolder.isValid());
+        opener->setProgramFolder(programFolder.path());
+        // The row's own file, as the double click takes it (the tree may hold a newer node
+        // of the folder than the one shown).
+        QAbstractItemView* view = files()->getCurrentView();
+        TRVStudio::AFileItemModel* model = files()->getFileItemModel();
+        QModelIndex index;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == name)
+                index = model->index(row, 0);
+        }
+        QVERIFY(index.isValid());
+        const MFileShared plan = model->getFile(index).toStrongRef();
+        QVERIFY(plan);
+
+        MessageBoxAnswers answers("okButton");
+        emit view->doubleClicked(index);
+        QVERIFY(TrvTest::waitUntil([&] { return !answers.texts.isEmpty(); }, kWaitMs));
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY2(answers.texts.first().contains(name) && answers.texts.first().contains(reason),
+                 qPrintable(answers.texts.first()));
+        // "查看" asks the file manager for the copy.
+        QVERIFY(TrvTest::waitUntil([&] { return !mDesktop.shown().isEmpty(); }, kWaitMs));
+        const QString copy = mDesktop.shown().first();
+        QCOMPARE(QFileInfo(copy).fileName(), name);
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray::fromStdString(mSignedIn.service->contentOf(plan->getId().toStdString())));
+        opener->setProgramFolder(QString());
     }
 
     void filesUploadedBackAreNoticed()

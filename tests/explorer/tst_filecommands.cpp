@@ -10,6 +10,7 @@
 #include "Dialogs/AWarningDialog.h"
 #include "FileList/AModifiedFileNotices.h"
 #include "Share/AShareSettingDialog.h"
+#include "Util/FileUtil.h"
 #include "AFilePropertySettingHelperBase.h"
 #include "TestMain.h"
 #include "Widgets/ZDialog.h"
@@ -353,6 +354,7 @@ private slots:
         QTest::newRow("folder") << "Folder" << "Renamed" << false << false;
         QTest::newRow("folder, refused") << "Folder" << "Refused" << true << false;
         QTest::newRow("file, refused") << "r1.txt" << "r9.txt" << true << false;
+        QTest::newRow("slash, refused by the service") << "r2.txt" << "a/b.txt" << true << false;
         QTest::newRow("same name sends nothing") << "r1.txt" << "r1.txt" << false << false;
     }
 
@@ -374,15 +376,17 @@ private slots:
         // The answer is held back until the checks of the moment after the commit ran.
         ls::Fault hold;
         hold.delayMs = 1500;
-        if (refused) {
+        if (refused && !to.contains(QLatin1Char('/'))) {
             hold.status = 403;
             hold.body = "{}";
         }
         f.session.service->addFault("PUT", servicePathOf(file), hold);
         f.session.service->clearRequests();
+        closeNotices();
 
         QStringList events;
-        QObject::connect(f.manager.get(), &AFileManager::folderRenamed, f.window.get(),
+        QObject scope; // ends the connection however the test returns
+        QObject::connect(f.manager.get(), &AFileManager::folderRenamed, &scope,
                          [&](MWorkspace*, MWeakFile, const QString& oldName, const QString& newName) {
                              events << QStringLiteral("announced %1 -> %2").arg(oldName, newName);
                          });
@@ -428,7 +432,15 @@ private slots:
         QVERIFY(!f.serviceId(folder->getPath() + "/" + shown).isEmpty());
         if (isFolder && refused)
             QCOMPARE(events.last(), QStringLiteral("announced %1 -> %2").arg(to, from));
-        QObject::disconnect(f.manager.get(), &AFileManager::folderRenamed, f.window.get(), nullptr);
+        // A refusal is said, with both names; a success says nothing.
+        const auto said = notices<ZSimpleFadeInfoWidget>(f.window.get());
+        QCOMPARE(said.size(), refused ? 1 : 0);
+        if (refused) {
+            const QString text = shownTexts(said.first()).join(QLatin1Char(' '));
+            QVERIFY2(text.contains(QString::fromUtf8("重命名失败")) && text.contains(from) && text.contains(to),
+                     qPrintable(text));
+        }
+        closeNotices();
     }
 
     // New folders: a row in edit with the next free proposal; committing creates the
@@ -499,6 +511,60 @@ private slots:
         QVERIFY(!created.last().first().toBool());
         QVERIFY(!f.rowOf(QStringLiteral("Refused")).isValid());
         QVERIFY(f.serviceId(folder->getPath() + "/Refused").isEmpty());
+        f.detailView->show();
+    }
+
+    // A folder made here can be renamed at once, by the menu or the edit key, in the
+    // icon view and the detail view, without listing its folder again.
+    void newFolderRenamedAtOnce_data()
+    {
+        QTest::addColumn<bool>("icons");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("icons, menu") << true << false;
+        QTest::newRow("icons, F2") << true << true;
+        QTest::newRow("detail, menu") << false << false;
+        QTest::newRow("detail, F2") << false << true;
+    }
+
+    void newFolderRenamedAtOnce()
+    {
+        QFETCH(bool, icons);
+        QFETCH(bool, byKey);
+        const MFileShared folder = freshFolder({});
+        QVERIFY(folder);
+        QAbstractItemView* view = icons ? static_cast<QAbstractItemView*>(f.listView) : f.detailView;
+        (icons ? static_cast<QWidget*>(f.detailView) : f.listView)->hide();
+        QVERIFY(f.manager->getCurrentView() == view);
+        QSignalSpy created(f.cloud(), SIGNAL(createFolderFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                                                  Brevik::Pav::TRVModel::MWeakFile, QString)));
+        QSignalSpy renamed(f.cloud(), SIGNAL(renameFileFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                                                QString, QString)));
+        f.manager->createNewFolder();
+        QLineEdit* editor = openEditor(view);
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("made"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(TrvTest::waitUntil([&] { return !created.isEmpty(); }, kWaitMs));
+        QVERIFY(created.first().first().toBool());
+        QVERIFY(TrvTest::waitUntil([&] { return !openEditor(view); }, kWaitMs));
+
+        f.select({QStringLiteral("made")});
+        if (byKey) {
+            view->setFocus();
+            view->setCurrentIndex(f.rowOf(QStringLiteral("made")));
+            QTest::keyClick(view, Qt::Key_F2);
+        } else {
+            contextMenu(false, QStringLiteral("重命名"));
+        }
+        editor = openEditor(view);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("made"));
+        editor->setText(QStringLiteral("made again"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(TrvTest::waitUntil([&] { return !renamed.isEmpty(); }, kWaitMs));
+        QVERIFY(renamed.first().first().toBool());
+        QVERIFY(!f.serviceId(folder->getPath() + QStringLiteral("/made again")).isEmpty());
+        f.listView->show();
         f.detailView->show();
     }
 
@@ -708,6 +774,39 @@ private slots:
         QVERIFY2(page.contains(previewed), qPrintable(page));
     }
 
+    // A desktop with nothing to open a web page or a folder: the user is told so.
+    void nothingToOpenWithIsSaid_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("preview") << "preview" << QString::fromUtf8("无法打开网页");
+        QTest::newRow("show in folder") << "folder" << QString::fromUtf8("没有可以显示文件夹的程序");
+    }
+
+    void nothingToOpenWithIsSaid()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QVERIFY(f.enter(mMenuFolder));
+        f.desktop->setRefusing(true);
+        struct Restore {
+            RecordingDesktop& desktop;
+            ~Restore() { desktop.setRefusing(false); }
+        } restore{*f.desktop};
+        QString said;
+        ModalWatch watch([&](QWidget* dialog) {
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("contentLabel")))
+                said = shownText(label);
+        });
+        if (action == QLatin1String("preview"))
+            f.manager->slotRequestPreviewItem({f.rowOf("a.txt")});
+        else
+            Brevik::Pav::TRVStudio::Util::FileUtil::showInExplorer(f.local.path());
+        QVERIFY(TrvTest::waitUntil([&] { return watch.seen() == 1; }, kWaitMs));
+        QVERIFY2(said.contains(text), qPrintable(said));
+        QCOMPARE(f.desktop->pages().size() + f.desktop->shown().size(), 1);
+    }
+
     // While a changed file goes back up: a fading notice with the shortened name.
     void uploadBackStarted_data()
     {
@@ -884,6 +983,9 @@ private slots:
                 dialog->close();
             });
             const QString fileId = folder->getChild("n1.txt")->getId();
+            // The upload left the local file in the cache as the copy of the new file;
+            // without it the open has to download, and shows its progress.
+            QVERIFY(QFile::remove(QDir(f.local.path()).filePath(folder->getId() + QStringLiteral("/n1.txt"))));
             QSignalSpy progress(f.cloud()->getFileOpenManager(), SIGNAL(downloadFileProgressUpdated(QString, bool, int)));
             manager->slotItemDoubleClicked(f.rowOf("n1.txt"));
             QVERIFY(TrvTest::waitUntil([&] { return watch.seen() == 1; }, kWaitMs));

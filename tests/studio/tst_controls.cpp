@@ -446,6 +446,9 @@ void ControlsTest::datePickerPick()
     QCalendarWidget* calendar = host.picker->getCalendar();
     QVERIFY(calendar);
     QCOMPARE(calendar->selectedDate(), QDate(2026, 12, 20));
+    // Chinese month and day names, whatever the system's locale.
+    QCOMPARE(calendar->locale().language(), QLocale::Chinese);
+    QCOMPARE(calendar->locale().monthName(12), QString::fromUtf8("十二月"));
     QCOMPARE(calendar->minimumDate(), QDate(2026, 12, 1));
     QCOMPARE(calendar->maximumDate(), QDate(2027, 3, 1));
 

@@ -166,6 +166,11 @@ void DialogsTest::emptyTitleShowsProductName()
     QCOMPARE(dialog.objectName(), QStringLiteral("AWarningDialog"));
     AWarningDialog titled(QStringLiteral("删除文件"), QStringLiteral("内容"));
     QCOMPARE(titled.getTitle(), QStringLiteral("删除文件"));
+    // Task bars and window switchers show the caption, never the class name.
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Corvela"));
+    QCOMPARE(titled.windowTitle(), QStringLiteral("删除文件"));
+    AProgressDialog progress(QStringLiteral("id"));
+    QCOMPARE(progress.windowTitle(), QStringLiteral("Corvela"));
 }
 
 void DialogsTest::longMessageWraps()

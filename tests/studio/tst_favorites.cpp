@@ -277,6 +277,12 @@ private slots:
         QVERIFY(refreshed());
         QCOMPARE(rowNames(*model()), QStringList{"floor-plan.dwg"});
         QVERIFY(takeNotices().isEmpty());
+        // Emptied meanwhile, the views would say the query failed, not that there are none.
+        QCOMPARE(mExplorer->getFavoriteListView()->getListState(), Brevik::Pav::TRVStudio::ListState::ListingFailed);
+        QCOMPARE(mExplorer->getFavoriteDetailView()->getListState(), Brevik::Pav::TRVStudio::ListState::ListingFailed);
+        mService->clearFaults();
+        QVERIFY(refreshed());
+        QCOMPARE(mExplorer->getFavoriteListView()->getListState(), Brevik::Pav::TRVStudio::ListState::Listed);
     }
 
     void buttons_data()

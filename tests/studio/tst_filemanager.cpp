@@ -238,15 +238,23 @@ private slots:
         // The root's own address: the icon view's thumbnail questions go elsewhere.
         mService->addFault("GET", "/document/api/id/file/" + mTeam->getId().toStdString(), fault);
         QSignalSpy warnings(mManager.get(), &AFileManager::warningTriggered);
+        QSignalSpy counts(mManager.get(), &AFileManager::fileNumberChanged);
         QVERIFY(listingAfter([&] { mManager->refresh(); }));
         QCOMPARE(model()->rowCount(), 0);
         QCOMPARE(warnings.count(), 1);
         QCOMPARE(warnings.first().at(0).toString(), QString("网络错误，获取文件或目录信息失败"));
         QCOMPARE(warnings.first().at(1).toInt(), 1);
+        // The folder is not known to be empty: no empty-folder picture, no count.
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.first().first().toInt(), -1);
+        QCOMPARE(mDetailView->getListState(), Brevik::Pav::TRVStudio::ListState::ListingFailed);
+        QCOMPARE(mListView->getListState(), Brevik::Pav::TRVStudio::ListState::ListingFailed);
 
         QVERIFY(listingAfter([&] { mManager->refresh(); }));
         QCOMPARE(model()->rowCount(), 4);
         QCOMPARE(warnings.count(), 1);
+        QCOMPARE(counts.last().first().toInt(), 4);
+        QCOMPARE(mDetailView->getListState(), Brevik::Pav::TRVStudio::ListState::Listed);
     }
 
     void attributeColumns()

@@ -390,6 +390,46 @@ private slots:
         }
     }
 
+    // The name editor starts with the name selected without its extension; a folder's
+    // name whole.
+    void renameSelectsTheNameWithoutExtension_data()
+    {
+        QTest::addColumn<bool>("icons");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("table, file") << false << QStringLiteral("a.txt") << QStringLiteral("a");
+        QTest::newRow("icons, file") << true << QStringLiteral("a.txt") << QStringLiteral("a");
+        QTest::newRow("table, folder") << false << QStringLiteral("Drawings") << QStringLiteral("Drawings");
+        QTest::newRow("icons, folder") << true << QStringLiteral("Drawings") << QStringLiteral("Drawings");
+    }
+
+    void renameSelectsTheNameWithoutExtension()
+    {
+        QFETCH(bool, icons);
+        QFETCH(QString, name);
+        QFETCH(QString, selected);
+        QAbstractItemView* view = icons ? static_cast<QAbstractItemView*>(mIcons) : mDetail;
+        showOnly(view);
+        QModelIndex index;
+        for (int row = 0; row < mModel->rowCount(); ++row) {
+            if (mModel->index(row, 0).data().toString() == name)
+                index = mModel->index(row, 0);
+        }
+        QVERIFY(index.isValid());
+        view->setCurrentIndex(index);
+        QTest::keyClick(view, Qt::Key_F2);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->selectedText(), selected);
+        QCOMPARE(editor->selectionStart(), 0);
+        // In the icon grid the editor takes the name's place below the picture.
+        if (icons) {
+            const QRect cell = view->visualRect(index);
+            QCOMPARE(editor->geometry().top(), cell.top() + 82);
+            QVERIFY(editor->geometry().left() >= cell.left() && editor->geometry().right() <= cell.right());
+        }
+    }
+
     void escapeKeepsTheEditor_data()
     {
         QTest::addColumn<bool>("icons");

@@ -548,6 +548,7 @@ private slots:
         const LinkShared link = linkWithToken(mPlainToken);
         QVERIFY(link);
         AShareSettingDialog dialog(mWorld.get(), link, mWindow.get());
+        QCOMPARE(dialog.windowTitle(), QString::fromUtf8("分享链接"));
         dialog.show();
         auto* copyButton = dialog.findChild<QPushButton*>("copyLinkButton");
         copyButton->click();

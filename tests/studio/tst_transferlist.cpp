@@ -65,12 +65,14 @@ QPoint buttonCentre(ZFileTransferDetailView* view, const QModelIndex& operationC
 }
 
 // The cell as the delegate paints it on white.
-QImage renderCell(ZFileTransferDetailView* view, const QModelIndex& index, const QSize& size)
+QImage renderCell(ZFileTransferDetailView* view, const QModelIndex& index, const QSize& size, bool selected = false)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::white);
     QStyleOptionViewItem option;
     option.rect = QRect(QPoint(0, 0), size);
+    if (selected)
+        option.state |= QStyle::State_Selected;
     option.font = view->font();
     option.palette = view->palette();
     QPainter painter(&image);
@@ -103,12 +105,23 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("destination");
         QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("workspaceId");
         QTest::newRow("download") << true << QStringLiteral("Team") << QStringLiteral("plan.dwg")
-                                  << QStringLiteral("/tmp/transfers") << QStringLiteral("/tmp/transfers/local.dwg\n点击打开");
+                                  << QStringLiteral("/tmp/transfers") << QStringLiteral("/tmp/transfers/local.dwg\n点击打开")
+                                  << QString();
         QTest::newRow("upload") << false << QStringLiteral("Team/plans") << QStringLiteral("local.dwg")
-                                << QStringLiteral("/Team/plans") << QStringLiteral("/Team/plans/plan.dwg\n点击显示");
+                                << QStringLiteral("/Team/plans") << QStringLiteral("/Team/plans/plan.dwg\n点击显示")
+                                << QString();
         QTest::newRow("upload to the root") << false << QString() << QStringLiteral("local.dwg") << QStringLiteral("/")
-                                            << QStringLiteral("/plan.dwg\n点击显示");
+                                            << QStringLiteral("/plan.dwg\n点击显示") << QString();
+        // The queue addresses an upload's folder by the workspace's id first; shown are names.
+        QTest::newRow("upload, by workspace id") << false << QStringLiteral("16a9b01a9bb34/plans")
+                                                 << QStringLiteral("local.dwg") << QStringLiteral("/plans")
+                                                 << QStringLiteral("/plans/plan.dwg\n点击显示")
+                                                 << QStringLiteral("16a9b01a9bb34");
+        QTest::newRow("upload to the root, by workspace id")
+            << false << QStringLiteral("16a9b01a9bb34") << QStringLiteral("local.dwg") << QStringLiteral("/")
+            << QStringLiteral("/plan.dwg\n点击显示") << QStringLiteral("16a9b01a9bb34");
     }
 
     void rowContents()
@@ -118,9 +131,11 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, destination);
         QFETCH(QString, hint);
+        QFETCH(QString, workspaceId);
         ListFixture fixture;
         MFileTransferItem* item = fixture.add(MFileTransferItem::StatusQueued, 1536, 0, download,
-                                              [&remoteParent](MFileTransferItem& added) {
+                                              [&remoteParent, &workspaceId](MFileTransferItem& added) {
+                                                  added.setWorkspaceId(workspaceId);
                                                   added.setLocalPath(QStringLiteral("/tmp/transfers/local.dwg"));
                                                   added.setRemotePath(QStringLiteral("/whatever/plan.dwg"));
                                                   added.setRemoteParentPath(remoteParent);
@@ -310,6 +325,57 @@ private slots:
         for (int column = 0; column < 4; ++column)
             QCOMPARE(view->columnWidth(column), widths[column]);
         QCOMPARE(view->columnWidth(4), view->viewport()->width() - 585);
+    }
+
+    // A failed row's status cell says why it failed.
+    void failureReasonInTheStatusTooltip_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("failed, with a reason") << 3 << QStringLiteral("网络错误") << QStringLiteral("传输失败：网络错误");
+        QTest::newRow("failed, no reason known") << 3 << QString() << QStringLiteral("传输失败");
+        QTest::newRow("running") << 1 << QString() << QString();
+    }
+
+    void failureReasonInTheStatusTooltip()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        QFETCH(QString, tip);
+        ListFixture fixture;
+        fixture.add(status, 2048, 0, false, [&reason](MFileTransferItem& added) { added.setErrorMessage(reason); });
+        fixture.bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fixture.bar));
+        ZFileTransferDetailView* view = fixture.view();
+        const QPoint at = view->visualRect(fixture.index(0, 3)).center();
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+        QToolTip::hideText();
+    }
+
+    // On a selected row the name and the destination link are drawn in the selection's
+    // text colour, not grey or blue on blue.
+    void selectedRowIsReadable()
+    {
+        ListFixture fixture;
+        fixture.add(MFileTransferItem::StatusRunning, 2048, 512, false);
+        ZFileTransferDetailView* view = fixture.view();
+        const QColor link(QStringLiteral("#408CDF"));
+        const QColor grey(QStringLiteral("#666666"));
+        auto has = [](const QImage& image, const QColor& colour) {
+            return WidgetTest::anyPixelOf(image, image.rect(), colour);
+        };
+        const QImage destination = renderCell(view, fixture.index(0, 2), QSize(105, 50));
+        const QImage destinationSelected = renderCell(view, fixture.index(0, 2), QSize(105, 50), true);
+        QVERIFY(has(destination, link));
+        QVERIFY(!has(destinationSelected, link));
+        const QImage name = renderCell(view, fixture.index(0, 0), QSize(200, 50));
+        const QImage nameSelected = renderCell(view, fixture.index(0, 0), QSize(200, 50), true);
+        QVERIFY(has(name, grey));
+        QVERIFY(!has(nameSelected, grey));
     }
 
     void paintsStatusCell_data()

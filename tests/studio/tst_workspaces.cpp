@@ -20,6 +20,7 @@
 #include "Workspace/ZWorkspaceListView.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -309,6 +311,46 @@ private slots:
         QTest::addColumn<int>("height");
         QTest::newRow("2 workspaces") << -1 << 127;
         QTest::newRow("7 workspaces") << 4 << 313;
+    }
+
+    // The header's storage figure follows uploads (once per batch) and deletes.
+    void quotaFollowsUploadsAndDeletes()
+    {
+        signIn();
+        MWorkspace* active = manager()->getActiveWorkspace();
+        QVERIFY(active && active->getQuota());
+        const QString id = active->getId();
+        const qint64 before = active->getQuota()->getStorageUsed();
+        QTemporaryDir local;
+        QStringList paths;
+        for (const char* name : {"quota-a.bin", "quota-b.bin"}) {
+            QFile file(local.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(1000, 'q'));
+            paths << file.fileName();
+        }
+        const int asked = requestsTo(quotaPath(id));
+        QSignalSpy quotas(manager(), SIGNAL(queryWorkspaceQuotaFinished(bool, QString)));
+        manager()->uploadFiles(id, paths, active->getRootFolder().toWeakRef());
+        QVERIFY(waitUntil([&] { return active->getQuota()->getStorageUsed() == before + 2000; }, kWait));
+        // One question for the batch of two.
+        QCOMPARE(requestsTo(quotaPath(id)), asked + 1);
+        QCOMPARE(mButton->getWorkspace(), active);
+
+        // A delete: the root is listed, the two are deleted, the figure goes back.
+        MWorkspace* workspace = manager()->getWorkspaceById(id);
+        const QSharedPointer<TRVModel::MFile> root = workspace->getRootFolder();
+        QSignalSpy listed(manager(), SIGNAL(queryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
+        manager()->queryChildren(id, root.toWeakRef(), false, true);
+        QVERIFY(waitUntil([&] { return !listed.isEmpty(); }, kWait));
+        QList<TRVModel::MWeakFile> uploaded;
+        for (const QSharedPointer<TRVModel::MFile>& child : *root->getChildren()) {
+            if (child->getFileName().startsWith(QLatin1String("quota-")))
+                uploaded << child.toWeakRef();
+        }
+        QCOMPARE(uploaded.size(), 2);
+        manager()->deleteFiles(id, root.toWeakRef(), uploaded);
+        QVERIFY(waitUntil([&] { return active->getQuota()->getStorageUsed() == before; }, kWait));
     }
 
     void dropDownShowsAtMostFiveRows()

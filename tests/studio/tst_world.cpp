@@ -276,7 +276,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(mDone->count(), 1, kWait);
         QSignalSpy tokens(mWorld->getZCloudManager(),
                           SIGNAL(queryTargetLoginTokenFinished(bool, QString, QString)));
-        mFixture.service->addFault("GET", "/account/login_token", statusFault(401));
+        // Refused, not unauthorised: a 401 would end the session itself.
+        mFixture.service->addFault("GET", "/account/login_token", statusFault(403));
         mWorld->jumpLinkByToken(QStringLiteral("https://www.example.com/refused"));
         QTRY_COMPARE_WITH_TIMEOUT(tokens.count(), 1, kWait);
         QCOMPARE(tokens.at(0).at(0).toBool(), false);

@@ -478,6 +478,8 @@ void TransferQueueTest::errorStatusBodyNeverWritten()
     mService->addFault("GET", route, error);
     queue.retryFailedItems();
     QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    // The list shows why.
+    QCOMPARE(queue.getUnfinishedItems().first()->getErrorMessage(), QStringLiteral("服务器拒绝了请求（500）"));
     QCOMPARE(readAll(partial), kept);
     QVERIFY(!QFileInfo::exists(download() + QStringLiteral("/error.bin")));
 
@@ -526,6 +528,7 @@ void TransferQueueTest::failedRenameIsFailure()
     queue.download(remoteFile(id, QStringLiteral("blocked.bin"), bytes.size()).toWeakRef(), download(), QString());
     QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
     QVERIFY(queue.getFinishedItems().isEmpty());
+    QCOMPARE(queue.getUnfinishedItems().first()->getErrorMessage(), QStringLiteral("无法写入本地文件"));
     QVERIFY(QFileInfo(target).isDir());
 }
 
@@ -545,6 +548,7 @@ void TransferQueueTest::silentTransferTimesOutAsFailure()
     queue.download(remoteFile(id, QStringLiteral("silent.bin"), 0).toWeakRef(), download(), QString());
     QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
     QVERIFY(queue.getFinishedItems().isEmpty());
+    QCOMPARE(queue.getUnfinishedItems().first()->getErrorMessage(), QStringLiteral("长时间没有响应"));
     QVERIFY(!QFileInfo::exists(download() + QStringLiteral("/silent.bin")));
 }
 

@@ -75,6 +75,9 @@ TRV_GALLERY_PAGE(desktopLogin)
     dialog.setWarning(QStringLiteral("账号或密码不正确，请重新输入"));
     QMetaObject::invokeMethod(&dialog, "slotSpreadTimerTriggered");
     session.save(&dialog, QStringLiteral("warning"));
+    // The service forgot the session's token: the dialog comes up with the reason.
+    dialog.setWarning(QStringLiteral("登录已失效，请重新登录"));
+    session.save(&dialog, QStringLiteral("sessionExpired"));
     dialog.hide();
 }
 

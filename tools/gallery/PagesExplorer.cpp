@@ -19,6 +19,7 @@
 #include "MWorkspace.h"
 #include "Widgets/ZFileDetailView.h"
 #include "Widgets/ZFileListView.h"
+#include "Widgets/ZFadeWidget.h"
 #include "Widgets/ZFileViewBar.h"
 #include "Widgets/ZNavigationBar.h"
 
@@ -209,6 +210,12 @@ TRV_GALLERY_PAGE(aFileExplorer)
                 explorer.get(), QString());
         });
 
+        // No program could be started for a downloaded drawing: said, with the file's name.
+        shootWhileOpen(session, QStringLiteral("openFailed"), [&] {
+            files->slotOpenFileFailed(QStringLiteral("floor-plan.dwg"), QStringLiteral("/tmp/floor-plan.dwg"),
+                                      QString::fromUtf8("找不到看图程序。"));
+        });
+
         // The progress of a file being fetched for opening, at 45 %.
         const MFileShared summary = childNamed(folder->getParent(), QStringLiteral("summary.pdf"));
         if (summary) {
@@ -217,6 +224,36 @@ TRV_GALLERY_PAGE(aFileExplorer)
                 session, QStringLiteral("openProgress"), [&] { files->slotStartFileOpenProgress(summary->getId()); },
                 [&] { emit opener->downloadFileProgressUpdated(summary->getId(), true, 45); });
         }
+
+        // A rename the service refuses (a "/" in the name): the old name is back, and said.
+        if (summary) {
+            bool answered = false;
+            auto connection = QObject::connect(
+                cloud, &TRVController::BZCloudManager::renameFileFinished,
+                [&answered](bool, QString, MWeakFile, QString, QString) { answered = true; });
+            cloud->renameName(team->getId(), summary.toWeakRef(), QStringLiteral("summary.pdf"),
+                              QStringLiteral("summary/2023.pdf"));
+            settleUntil([&] { return answered; });
+            QObject::disconnect(connection);
+            pause(200);
+            // The notice sits over the top window, a window of its own on screen.
+            session.saveScreen(QStringLiteral("renameRefused"));
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                for (ZSimpleFadeInfoWidget* notice : top->findChildren<ZSimpleFadeInfoWidget*>())
+                    notice->deleteLater();
+                if (auto* notice = qobject_cast<ZSimpleFadeInfoWidget*>(top))
+                    notice->deleteLater();
+            }
+            pause(100);
+        }
+
+        // A listing that failed: no picture of an empty folder, a word that it failed.
+        emit cloud->queryChildrenFinished(0, team->getId(), folder->getParent().toWeakRef());
+        pause(300);
+        session.save(explorer.get(), QStringLiteral("listingFailed"));
+        explorer->slotNavigateDocument(team, folder->getParent().toWeakRef());
+        cloud->queryChildren(team->getId(), folder->getParent().toWeakRef(), false, true);
+        listed(cloud, files, folder->getParent());
 
         // A new folder with its name open for editing, last: the name is left in edit.
         selectRows(files, {});

@@ -56,7 +56,6 @@ void AProgressDialog::setupForm()
     verticalLayout->addLayout(horizontalLayout);
     verticalLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
 
-    setWindowTitle(QCoreApplication::translate("AProgressDialog", "Dialog"));
     mInfoLabel->setText(QCoreApplication::translate("AProgressDialog", "文件正在打开中..."));
     mCancelButton->setText(QCoreApplication::translate("AProgressDialog", "取消"));
 }

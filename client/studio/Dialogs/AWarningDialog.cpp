@@ -94,7 +94,6 @@ void AWarningDialog::setupForm()
     buttonLayout->addWidget(mCancelButton);
     verticalLayout->addWidget(mButtonRow);
 
-    setWindowTitle(QCoreApplication::translate("AWarningDialog", "AWarningDialog"));
     mContentLabel->setText(QCoreApplication::translate("AWarningDialog", "确定退出当前账号，登录新账号？"));
     mOkButton->setText(QCoreApplication::translate("AWarningDialog", "确定"));
     mCancelButton->setText(QCoreApplication::translate("AWarningDialog", "取消"));

@@ -302,10 +302,17 @@ void AFavoriteExplorerManager::refreshFavorites()
 void AFavoriteExplorerManager::slotQueryFavoriteFilesFinished(bool ok, const QString& workspaceId)
 {
     BZCloudManager* manager = cloudManagerOf(mExplorer);
-    if (!ok || workspaceId.isEmpty() || !manager)
+    if (workspaceId.isEmpty() || !manager)
         return;
     const MWorkspace* workspace = manager->getActiveWorkspace();
     if (!workspace || workspace->getId() != workspaceId)
+        return;
+    // Rows already shown stay after a failure; an empty view must not claim that there
+    // are no favourites.
+    const ListState state = ok ? ListState::Listed : ListState::ListingFailed;
+    mExplorer->getFavoriteListView()->setListState(state);
+    mExplorer->getFavoriteDetailView()->setListState(state);
+    if (!ok)
         return;
     mModel->setFiles(workspaceId, workspace->getFavoriteFiles());
     notifyFileNumber();

@@ -170,6 +170,10 @@ void AFileManager::connectCloudManager()
             this,
             SLOT(slotUpdateFilesFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
                                          QList<Brevik::Pav::TRVModel::MWeakFile>)));
+    // A folder made here learns its privileges only with its meta data; its row's name
+    // cell follows them then, or it could not be renamed until the next listing.
+    connect(manager, SIGNAL(queryFileMetaFinished(bool, Brevik::Pav::TRVModel::MWeakFile)), this,
+            SLOT(slotQueryFileMetaFinished(bool, Brevik::Pav::TRVModel::MWeakFile)));
     connect(manager, SIGNAL(childrenAttributesQueried(Brevik::Pav::TRVModel::MWeakFile)), this,
             SLOT(slotChildrenAttributesQueried(Brevik::Pav::TRVModel::MWeakFile)));
     connect(manager,
@@ -180,8 +184,12 @@ void AFileManager::connectCloudManager()
             SLOT(slotCreateShareLinkFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFileShareLink)));
     connect(manager, SIGNAL(addFavoriteFilesFinished(bool, QString, QList<Brevik::Pav::TRVModel::MWeakFile>)),
             this, SLOT(slotAddFavoriteFilesFinished(bool, QString, QList<Brevik::Pav::TRVModel::MWeakFile>)));
-    if (TRVController::BFileOpenManager* openManager = manager->getFileOpenManager())
+    if (TRVController::BFileOpenManager* openManager = manager->getFileOpenManager()) {
         connect(openManager, SIGNAL(downloadFileStarted(QString)), this, SLOT(slotStartFileOpenProgress(QString)));
+        // Queued: the failure is found while the download's progress dialog is still closing.
+        connect(openManager, SIGNAL(openFileFailed(QString, QString, QString)), this,
+                SLOT(slotOpenFileFailed(QString, QString, QString)), Qt::QueuedConnection);
+    }
 }
 
 // --- Listing and navigation ----------------------------------------------------------
@@ -271,7 +279,11 @@ void AFileManager::showListing(int status, const QString& workspaceId, const MWe
         return;
 
     clearRows();
-    if (status == 0) {
+    const bool failed = status == 0;
+    setListState(failed ? ListState::ListingFailed : ListState::Listed);
+    if (failed) {
+        // The rows are unknown, not none: no count rather than a stale or a false one.
+        emit fileNumberChanged(-1);
         emit warningTriggered(QStringLiteral("网络错误，获取文件或目录信息失败"), 1);
         return;
     }
@@ -403,6 +415,15 @@ void AFileManager::slotCreateFolderFinished(bool success, const QString& workspa
     }
 }
 
+void AFileManager::slotQueryFileMetaFinished(bool success, MWeakFile file)
+{
+    // Only the row's own node: a copy of the same file (an upload's answer, an older
+    // listing) may lack the privileges the row's node has.
+    const MFileShared strong = file.toStrongRef();
+    if (success && strong && mModel->getFile(mModel->indexOfFile(file)).toStrongRef() == strong)
+        mModel->updateFile(file, false);
+}
+
 void AFileManager::slotDeleteFilesFinished(bool success, const QString& workspaceId, MWeakFile parent,
                                            const QList<MWeakFile>& files)
 {
@@ -474,9 +495,14 @@ void AFileManager::slotRenameFileFinished(bool success, const QString& workspace
         return;
     if (sameObject(strong->getParent(), getActiveFolder()))
         mModel->updateFile(file, true);
+    if (success)
+        return;
     // The rename was announced when it was sent; announcing the reverse undoes it.
-    if (!success && strong->getIsFolder())
+    if (strong->getIsFolder())
         emit folderRenamed(workspace, file, newName, oldName);
+    // The old name is back in the row; without a word the refusal would look like a slip.
+    ZSimpleFadeInfoWidget::showInfo(AFileNoticeText::literal(AFileNoticeText::renameRefused(oldName, newName)),
+                                    mTopWindow);
 }
 
 // --- Privileges ----------------------------------------------------------------------
@@ -693,6 +719,17 @@ void AFileManager::slotStartFileOpenProgress(const QString& fileId)
     } else if (TRVController::BFileOpenManager* current = world->getZCloudManager()->getFileOpenManager()) {
         current->cancelOpenFile(fileId);
     }
+}
+
+void AFileManager::slotOpenFileFailed(const QString& fileName, const QString& localPath, const QString& reason)
+{
+    // Copies: nothing the dialog's event loop destroys is used afterwards.
+    const QString path = localPath;
+    const int answer = AWarningDialog::warning(
+        QStringLiteral("打开文件"), AFileNoticeText::literal(AFileNoticeText::openFailed(fileName, reason)),
+        mTopWindow, QStringLiteral("查看"));
+    if (answer == QDialog::Accepted)
+        Util::FileUtil::showInExplorer(path);
 }
 
 // --- New folders and name edits ------------------------------------------------------
@@ -915,9 +952,18 @@ void AFileManager::clearRows()
     mModel->removeRows(0, mModel->rowCount());
 }
 
+void AFileManager::setListState(ListState state)
+{
+    mListView->setListState(state);
+    mDetailView->setListState(state);
+}
+
 void AFileManager::clearModel()
 {
+    setListState(ListState::NoFolder);
     mModel->clear();
+    // No folder, no count (a count of the folder shown before would be a stale one).
+    emit fileNumberChanged(-1);
 }
 
 void AFileManager::slotResizeDetailView()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AFilePrivilegeHelper.h"
+#include "EmptyTips.h"
 #include "FileList/AFileModelColumnList.h"
 #include "MFile.h"
 #include "MFileShareLink.h"
@@ -129,6 +130,8 @@ public slots:
                                  const QList<Brevik::Pav::TRVModel::MWeakFile>& files);
     // Follows the download of a file being opened in a modal progress dialog.
     void slotStartFileOpenProgress(const QString& fileId);
+    void slotOpenFileFailed(const QString& fileName, const QString& localPath, const QString& reason);
+    void slotQueryFileMetaFinished(bool success, Brevik::Pav::TRVModel::MWeakFile file);
     void slotCreateShareLinkFinished(bool success, const QString& workspaceId,
                                      Brevik::Pav::TRVModel::MWeakFileShareLink link);
     void slotAddFavoriteFilesFinished(bool success, const QString& workspaceId,
@@ -153,6 +156,7 @@ private:
     void connectCloudManager();
     TRVController::BZCloudManager* cloudManager() const;
     void clearModel();
+    void setListState(ListState state);
     // Shows a listing's answer when it is for the active folder of the active workspace.
     void showListing(int status, const QString& workspaceId, const TRVModel::MWeakFile& folder);
     // The base columns and, for a folder with attributes, one column per shown key.

@@ -46,6 +46,16 @@ QString uploadBackFailed(const QString& localPath)
         .arg(Util::FileUtil::truncateFileName(localPath, 6, 5));
 }
 
+QString renameRefused(const QString& oldName, const QString& newName)
+{
+    return QStringLiteral("重命名失败：\"%2\"未被接受，已恢复为\"%1\"").arg(oldName, newName);
+}
+
+QString openFailed(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("文件\"%1\"无法打开：%2\n文件已下载到缓存目录，是否查看？").arg(fileName, reason);
+}
+
 } // namespace AFileNoticeText
 } // namespace TRVStudio
 } // namespace Pav

@@ -27,6 +27,13 @@ QString uploadBackStarted(const QString& fileName);
 // The question after a failed upload-back: show the cached copy?
 QString uploadBackFailed(const QString& localPath);
 
+// The notice after the service refused a rename (or it could not be sent).
+QString renameRefused(const QString& oldName, const QString& newName);
+
+// The question after no program could be started for a downloaded file: why, and
+// whether to show the copy, which stays in the cache folder.
+QString openFailed(const QString& fileName, const QString& reason);
+
 } // namespace AFileNoticeText
 
 } // namespace TRVStudio

@@ -1,14 +1,15 @@
 #include "Share/AShareExplorerManager.h"
 
+
 #include "ACloudWorld.h"
 #include "BZCloudManager.h"
 #include "Dialogs/AWarningDialog.h"
-#include "IDesktopPlatform.h"
 #include "MWorkspace.h"
 #include "Share/AShareExplorer.h"
 #include "Share/AShareModel.h"
 #include "Share/AShareSettingDialog.h"
 #include "Share/ZShareDetailView.h"
+#include "Util/FileUtil.h"
 #include "Widgets/ZFadeWidget.h"
 #include "Widgets/ZMenu.h"
 
@@ -243,9 +244,7 @@ void AShareExplorerManager::viewShareLink(const QModelIndexList& indexes)
     const QSharedPointer<MFileShareLink> link = singleLiveLink(indexes).toStrongRef();
     if (!link)
         return;
-    const QUrl url(link->getUrl());
-    if (!url.isValid() || !Platform::desktopPlatform().openWebPage(url))
-        qWarning("share page: the link could not be opened in the browser");
+    Util::FileUtil::openWebPage(QUrl(link->getUrl()), mExplorer->getTopWindow());
 }
 
 void AShareExplorerManager::copyShareLink(const QModelIndexList& indexes)

@@ -1,9 +1,10 @@
 #include "Share/AShareSettingDialog.h"
 
+
 #include "ACloudWorld.h"
 #include "BZCloudManager.h"
-#include "IDesktopPlatform.h"
 #include "MWorkspace.h"
+#include "Util/FileUtil.h"
 #include "Widgets/ZButtons.h"
 #include "Widgets/ZDatePicker.h"
 #include "Widgets/ZLabels.h"
@@ -68,7 +69,6 @@ void AShareSettingDialog::setupForm()
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("AShareSettingDialog"));
     resize(580, 469);
-    setWindowTitle(QStringLiteral("AShareSettingDialog"));
 
     auto* verticalLayout_7 = makeLayout<QVBoxLayout>("verticalLayout_7", 0);
     verticalLayout_7->setContentsMargins(1, 1, 1, 1);
@@ -413,9 +413,7 @@ void AShareSettingDialog::slotViewLink(const QString&)
         disableControls();
         return;
     }
-    const QUrl url(link->getUrl());
-    if (!url.isValid() || !Platform::desktopPlatform().openWebPage(url))
-        qWarning("share settings: the link could not be opened in the browser");
+    Util::FileUtil::openWebPage(QUrl(link->getUrl()), this);
 }
 
 void AShareSettingDialog::slotRequestRemoveLink(const QString&)

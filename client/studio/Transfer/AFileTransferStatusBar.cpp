@@ -223,6 +223,22 @@ void AFileTransferStatusBar::initModel()
                                         QStringLiteral("状态"), QStringLiteral("操作")});
 }
 
+namespace {
+
+// An upload's folder is addressed as "<workspace id>/<names>"; the user knows it by the
+// names alone.
+QString folderNamesOf(const QString& remoteParentPath, const QString& workspaceId)
+{
+    QString path = remoteParentPath;
+    while (path.startsWith(QLatin1Char('/')))
+        path.remove(0, 1);
+    if (!workspaceId.isEmpty() && (path == workspaceId || path.startsWith(workspaceId + QLatin1Char('/'))))
+        path.remove(0, qMin(path.size(), workspaceId.size() + 1));
+    return path;
+}
+
+} // namespace
+
 QList<QStandardItem*> AFileTransferStatusBar::createRow(MFileTransferItem* item) const
 {
     const bool isDownload = item->getIsDownload();
@@ -235,7 +251,7 @@ QList<QStandardItem*> AFileTransferStatusBar::createRow(MFileTransferItem* item)
         destinationHint = item->getLocalPath() + QStringLiteral("\n点击打开");
     } else {
         name = item->getLocalFileName();
-        destination = QLatin1Char('/') + item->getRemoteParentPath();
+        destination = QLatin1Char('/') + folderNamesOf(item->getRemoteParentPath(), item->getWorkspaceId());
         destinationHint = destination;
         if (!destination.endsWith(QLatin1Char('/')))
             destinationHint += QLatin1Char('/');

@@ -92,6 +92,12 @@ int ZFileTransferItemDelegate::buttonAt(const QRect& cell, int status, const QPo
     return -1;
 }
 
+QColor ZFileTransferItemDelegate::textColor(const QStyleOptionViewItem& option, const QColor& normal)
+{
+    // On the selection's colour grey and blue text cannot be read.
+    return option.state.testFlag(QStyle::State_Selected) ? option.palette.color(QPalette::HighlightedText) : normal;
+}
+
 bool ZFileTransferItemDelegate::isHovered(const QStyleOptionViewItem& option) const
 {
     return m_view && option.rect.contains(m_view->lastMousePos());
@@ -144,12 +150,12 @@ void ZFileTransferItemDelegate::paintName(QPainter* painter, const QStyleOptionV
 
     const int status = item.getStatus();
     if (status == MFileTransferItem::StatusFinished || status == MFileTransferItem::StatusFailed) {
-        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setPen(textColor(option, option.palette.color(QPalette::Text)));
         painter->drawText(x, cell.top() + (cell.height() + metrics.ascent()) / 2, name);
         return;
     }
     const int baseline = cell.top() + (cell.height() - 10 + metrics.ascent()) / 2;
-    painter->setPen(QColor(QStringLiteral("#666666")));
+    painter->setPen(textColor(option, QColor(QStringLiteral("#666666"))));
     painter->drawText(x, baseline, name);
     const QRect bar(x, baseline + 5, ProgressWidth, ProgressHeight);
     painter->fillRect(bar, QColor(QStringLiteral("#DDDDDD")));
@@ -165,7 +171,7 @@ void ZFileTransferItemDelegate::paintDestination(QPainter* painter, const QStyle
     QFont font = option.font;
     font.setUnderline(isHovered(option));
     painter->setFont(font);
-    painter->setPen(QColor(QStringLiteral("#408CDF")));
+    painter->setPen(textColor(option, QColor(QStringLiteral("#408CDF"))));
     const QString text = QFontMetrics(font).elidedText(index.data(DestinationRole).toString(), Qt::ElideRight,
                                                         option.rect.width());
     painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -183,7 +189,7 @@ void ZFileTransferItemDelegate::paintStatus(QPainter* painter, const QStyleOptio
         return;
     }
     painter->setFont(option.font);
-    painter->setPen(option.palette.color(QPalette::Text));
+    painter->setPen(textColor(option, option.palette.color(QPalette::Text)));
     painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter, QString::number(percentOf(item)) + QLatin1Char('%'));
 }
 
@@ -206,6 +212,18 @@ bool ZFileTransferItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* 
                                           const QStyleOptionViewItem& option, const QModelIndex& index)
 {
     bool shown = false;
+    if (event && event->type() == QEvent::ToolTip && index.isValid()
+        && index.column() == ZFileTransferDetailView::StatusColumn) {
+        // A failure carries its reason; the picture alone does not say why.
+        const MFileTransferItem* item = transferItemOf(index);
+        if (item && item->getStatus() == MFileTransferItem::StatusFailed) {
+            const QString text = item->getErrorMessage().isEmpty()
+                                     ? QStringLiteral("传输失败")
+                                     : QStringLiteral("传输失败：") + item->getErrorMessage();
+            QToolTip::showText(event->globalPos(), text, view);
+            return true;
+        }
+    }
     if (event && event->type() == QEvent::ToolTip && index.isValid()
         && index.column() == ZFileTransferDetailView::OperationColumn) {
         if (const MFileTransferItem* item = transferItemOf(index)) {

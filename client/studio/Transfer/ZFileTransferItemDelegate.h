@@ -38,6 +38,7 @@ private:
     // The picture rectangle of the operation cell's first (slot 0) or second (slot 1) button.
     QRect buttonRect(const QRect& cell, int slot) const;
     static bool offersRetry(int status);
+    static QColor textColor(const QStyleOptionViewItem& option, const QColor& normal);
     bool isHovered(const QStyleOptionViewItem& option) const;
 
     void paintName(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,

@@ -1,8 +1,13 @@
 #include "Util/FileUtil.h"
 
+#include "Dialogs/AWarningDialog.h"
 #include "IDesktopPlatform.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
 
 namespace Brevik {
 namespace Pav {
@@ -19,7 +24,30 @@ void FileUtil::showInExplorer(const QString& path)
     if (!QFileInfo::exists(path))
         return;
     // The file manager answers later; nothing here waits for it.
-    Platform::desktopPlatform().showInFolder(path);
+    if (!Platform::desktopPlatform().showInFolder(path))
+        tellNotStarted(QStringLiteral("打开文件夹"), QStringLiteral("没有可以显示文件夹的程序。"));
+}
+
+bool FileUtil::openWebPage(const QUrl& url, QWidget* parent)
+{
+    if (url.isValid() && Platform::desktopPlatform().openWebPage(url))
+        return true;
+    // The address may carry a login token: it is never written to a log.
+    qWarning("the web page could not be opened in a browser");
+    tellNotStarted(QStringLiteral("打开网页"), QStringLiteral("无法打开网页：没有可以打开网页的浏览器。"), parent);
+    return false;
+}
+
+void FileUtil::tellNotStarted(const QString& title, const QString& text, QWidget* parent)
+{
+    const QPointer<QWidget> over(parent ? parent : QApplication::activeWindow());
+    const bool hadParent = !over.isNull();
+    QTimer::singleShot(0, qApp, [title, text, over, hadParent] {
+        // A parent that went meanwhile takes its message with it.
+        if (hadParent && !over)
+            return;
+        AWarningDialog::information(title, text, over, QString());
+    });
 }
 
 QString FileUtil::truncateFileName(const QString& fileName, int head, int tail)

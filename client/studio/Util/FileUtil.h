@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QUrl;
+class QWidget;
+
 namespace Brevik {
 namespace Pav {
 namespace TRVStudio {
@@ -18,8 +21,19 @@ public:
     static QString getExtentsion(const QString& fileName);
 
     // Shows an existing file selected in its folder (or a folder) in the file manager;
-    // a path that does not exist does nothing.
+    // a path that does not exist does nothing. When no file manager could be asked, the
+    // user is told.
     static void showInExplorer(const QString& path);
+
+    // Opens a web page in the desktop's browser. When the address is not valid or nothing
+    // could open it, the user is told over the parent (the active window when null) and
+    // false comes back. The message comes once the caller has returned: callers may sit
+    // in a reply's callback.
+    static bool openWebPage(const QUrl& url, QWidget* parent = nullptr);
+
+    // The message that something could not be started, shown over the parent (the active
+    // window when null) once the caller has returned.
+    static void tellNotStarted(const QString& title, const QString& text, QWidget* parent = nullptr);
 
     // A long name shortened for display: the first head and last tail characters of the
     // name up to its first dot, "..." between them, then the rest after that dot. A name

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -83,6 +84,8 @@ void ZDatePicker::mouseReleaseEvent(QMouseEvent* event)
     if (!mCalendar) {
         mCalendar = new QCalendarWidget(mPopupParent);
         mCalendar->resize(250, 170);
+        // Month and day names in the language of the interface, whatever the system's.
+        mCalendar->setLocale(QLocale(QLocale::Chinese, QLocale::China));
         connect(mCalendar, &QCalendarWidget::clicked, this, &ZDatePicker::slotDatePicked);
     }
     mCalendar->setSelectedDate(mDate);

@@ -78,6 +78,8 @@ ZDialog::ZDialog(QWidget* parent)
     : QDialog(parent)
 {
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+    // The window's title is what task bars and window switchers show.
+    setWindowTitle(QStringLiteral("Corvela"));
 }
 
 ZDialog::~ZDialog() = default;
@@ -85,6 +87,8 @@ ZDialog::~ZDialog() = default;
 void ZDialog::setTitle(const QString& title)
 {
     mTitle = title.isEmpty() ? QStringLiteral("Corvela") : title;
+    // The caption drawn in the title bar is also the window's title.
+    setWindowTitle(mTitle);
     update();
 }
 

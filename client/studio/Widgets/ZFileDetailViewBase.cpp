@@ -1,6 +1,8 @@
 #include "Widgets/ZFileDetailViewBase.h"
 
 #include "AConfiguration.h"
+#include "EmptyTips.h"
+#include "Widgets/ZNameEditSelection.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -121,8 +123,20 @@ void ZFileDetailViewBase::keyPressEvent(QKeyEvent* event)
 void ZFileDetailViewBase::paintEvent(QPaintEvent* event)
 {
     QTreeView::paintEvent(event);
-    if (model() && !model()->hasChildren(QModelIndex()))
+    if (!model() || model()->hasChildren(QModelIndex()))
+        return;
+    if (mListState == ListState::Listed)
         drawEmptyTip();
+    else if (mListState == ListState::ListingFailed)
+        paintListingFailedTip(viewport());
+}
+
+void ZFileDetailViewBase::setListState(ListState state)
+{
+    if (state == mListState)
+        return;
+    mListState = state;
+    viewport()->update();
 }
 
 void ZFileDetailViewBase::resizeEvent(QResizeEvent* event)
@@ -175,8 +189,15 @@ int ZFileDetailItemDelegateBase::operationAt(const QRect& cell, const QPoint& po
     return -1;
 }
 
+void ZFileDetailItemDelegateBase::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+    ZNameEditSelection::remember(editor, index);
+}
+
 bool ZFileDetailItemDelegateBase::eventFilter(QObject* object, QEvent* event)
 {
+    ZNameEditSelection::apply(object, event);
     // Escape neither closes nor reverts a rename; Enter or leaving the editor ends it.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmptyTips.h"
+
 #include <QModelIndexList>
 #include <QPoint>
 #include <QSize>
@@ -25,6 +27,10 @@ public:
     // Applies the saved widths (or the defaults) to every column of the model.
     void restoreColumnWidths();
     void saveColumnWidth(int column);
+
+    // What the view says while it is empty (see ListState).
+    void setListState(ListState state);
+    ListState getListState() const { return mListState; }
 
 signals:
     void resized();
@@ -55,6 +61,7 @@ protected:
 private:
     QPoint mMousePosition;
     QSize mLastSize{-1, -1};
+    ListState mListState = ListState::Listed;
 };
 
 // Paints the rows of a ZFileDetailViewBase: the name elided in the middle, the hovered
@@ -80,6 +87,7 @@ public:
     QRect operationRect(const QRect& cell, int operation) const;
     QRect operationsRect(const QRect& cell) const;
 
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,

@@ -1,5 +1,8 @@
 #include "Widgets/ZFileListViewBase.h"
 
+#include "EmptyTips.h"
+#include "Widgets/ZNameEditSelection.h"
+
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
@@ -111,8 +114,20 @@ void ZFileListViewBase::keyPressEvent(QKeyEvent* event)
 void ZFileListViewBase::paintEvent(QPaintEvent* event)
 {
     QListView::paintEvent(event);
-    if (model() && !model()->hasChildren(QModelIndex()))
+    if (!model() || model()->hasChildren(QModelIndex()))
+        return;
+    if (mListState == ListState::Listed)
         drawEmptyTip();
+    else if (mListState == ListState::ListingFailed)
+        paintListingFailedTip(viewport());
+}
+
+void ZFileListViewBase::setListState(ListState state)
+{
+    if (state == mListState)
+        return;
+    mListState = state;
+    viewport()->update();
 }
 
 void ZFileListViewBase::contextMenuEvent(QContextMenuEvent*)
@@ -127,8 +142,26 @@ ZFileAbstractListlItemDelegate::ZFileAbstractListlItemDelegate(ZFileListViewBase
 {
 }
 
+void ZFileAbstractListlItemDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                          const QModelIndex&) const
+{
+    // The name is edited where it is drawn, below the picture, which stays in sight.
+    if (!editor)
+        return;
+    const QRect& cell = option.rect;
+    editor->setGeometry(QRect(cell.left() + 3, cell.top() + 82, qMax(0, cell.width() - 6),
+                              editor->sizeHint().height()));
+}
+
+void ZFileAbstractListlItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    QStyledItemDelegate::setEditorData(editor, index);
+    ZNameEditSelection::remember(editor, index);
+}
+
 bool ZFileAbstractListlItemDelegate::eventFilter(QObject* object, QEvent* event)
 {
+    ZNameEditSelection::apply(object, event);
     // Escape neither closes nor reverts a rename.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         return true;

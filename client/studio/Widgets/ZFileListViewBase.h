@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EmptyTips.h"
+
 #include "MFile.h"
 
 #include <QHash>
@@ -27,6 +29,10 @@ public:
     // what was asked for them.
     void askForThumbnail(const QModelIndex& index);
 
+    // What the view says while it is empty (see ListState).
+    void setListState(ListState state);
+    ListState getListState() const { return mListState; }
+
 signals:
     void requestContextMenu();
     void requestCopySelection();
@@ -49,6 +55,7 @@ private:
     // Keyed by the file's address; the weak pointer tells a live entry from one whose
     // file is gone (its address may be taken by another file).
     QHash<const TRVModel::MFile*, TRVModel::MWeakFile> mAskedFiles;
+    ListState mListState = ListState::Listed;
 };
 
 // Paints a cell of a ZFileListViewBase; where the picture comes from is left to the
@@ -62,6 +69,9 @@ public:
     // A null image paints the file-type icon instead.
     virtual QImage thumbnail(const QModelIndex& index) const = 0;
 
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     bool eventFilter(QObject* object, QEvent* event) override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

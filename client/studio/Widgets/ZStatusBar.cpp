@@ -71,7 +71,8 @@ void ZStatusBar::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font);
     const int baseline = (height() + metrics.ascent()) / 2;
 
-    const QString countText = QString::number(mFileNumber) + QStringLiteral("项");
+    // A negative count is an unknown one (the listing failed): no count is shown.
+    const QString countText = mFileNumber < 0 ? QString() : QString::number(mFileNumber) + QStringLiteral("项");
     painter.setPen(QColor(QStringLiteral("#666666")));
     painter.drawText(10, baseline, countText);
 

@@ -4,18 +4,25 @@
 #include "AWorkspaceButton.h"
 #include "ZWorkspaceContainer.h"
 
+#include "BFileTransferManager.h"
 #include "BZCloudManager.h"
+#include "MFileTransferItem.h"
 #include "MWorkspace.h"
 
 #include <QIcon>
 #include <QPixmap>
 #include <QStandardItemModel>
 
+#include <utility>
+
 namespace Brevik {
 namespace Pav {
 namespace TRVStudio {
 
+using TRVController::BFileTransferManager;
 using TRVController::BZCloudManager;
+using TRVModel::MFileTransferItem;
+using TRVModel::MWeakFile;
 using TRVModel::MWorkspace;
 
 namespace {
@@ -49,6 +56,19 @@ AWorkspaceManager::AWorkspaceManager(AWorkspaceButton* button, QObject* parent)
             SLOT(slotQueryQorkspaceQuotaFinished(bool, const QString&)));
     connect(manager, SIGNAL(queryWorkspaceLogoFinished(bool, const QString&)), this,
             SLOT(slotQueryQorkspaceLogoFinished(bool, const QString&)));
+    connect(manager,
+            SIGNAL(deleteFilesFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                       QList<Brevik::Pav::TRVModel::MWeakFile>)),
+            this,
+            SLOT(slotDeleteFilesFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                         QList<Brevik::Pav::TRVModel::MWeakFile>)));
+    if (BFileTransferManager* transfers = manager->getFileTransferManager())
+        connect(transfers, SIGNAL(transferItemStatusUpdated(Brevik::Pav::TRVModel::MFileTransferItem*, int, int)),
+                this, SLOT(slotTransferItemStatusUpdated(Brevik::Pav::TRVModel::MFileTransferItem*, int, int)));
+    // A batch of uploads ends in many status changes at once: one check after them.
+    mUploadsEndedTimer.setSingleShot(true);
+    mUploadsEndedTimer.setInterval(0);
+    connect(&mUploadsEndedTimer, &QTimer::timeout, this, &AWorkspaceManager::refreshQuotasAfterUploads);
 }
 
 AWorkspaceManager::~AWorkspaceManager() = default;
@@ -114,6 +134,39 @@ void AWorkspaceManager::slotQueryQorkspaceQuotaFinished(bool success, const QStr
 {
     if (success && mButton && isActiveWorkspace(workspaceId))
         mButton->update();
+}
+
+void AWorkspaceManager::slotTransferItemStatusUpdated(MFileTransferItem* item, int, int newStatus)
+{
+    if (!item || item->getIsDownload() || newStatus != MFileTransferItem::StatusFinished)
+        return;
+    mUploadedWorkspaces.insert(item->getWorkspaceId());
+    mUploadsEndedTimer.start();
+}
+
+void AWorkspaceManager::refreshQuotasAfterUploads()
+{
+    BZCloudManager* manager = cloudManager();
+    BFileTransferManager* transfers = manager ? manager->getFileTransferManager() : nullptr;
+    if (!transfers)
+        return;
+    for (const MFileTransferItem* item : transfers->getUnfinishedItems()) {
+        if (item && !item->getIsDownload())
+            return; // the batch goes on; its last upload asks
+    }
+    const QSet<QString> workspaces = std::exchange(mUploadedWorkspaces, {});
+    for (const QString& workspaceId : workspaces) {
+        if (!workspaceId.isEmpty())
+            manager->queryWorkspaceQuota(workspaceId);
+    }
+}
+
+void AWorkspaceManager::slotDeleteFilesFinished(bool success, const QString& workspaceId, MWeakFile,
+                                                const QList<MWeakFile>&)
+{
+    BZCloudManager* manager = cloudManager();
+    if (success && manager && !workspaceId.isEmpty())
+        manager->queryWorkspaceQuota(workspaceId);
 }
 
 void AWorkspaceManager::slotQueryQorkspaceLogoFinished(bool success, const QString& workspaceId)

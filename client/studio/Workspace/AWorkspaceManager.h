@@ -1,7 +1,12 @@
 #pragma once
 
+#include "MFile.h"
+
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -10,6 +15,7 @@ class QStandardItemModel;
 namespace Brevik {
 namespace Pav {
 namespace TRVModel {
+class MFileTransferItem;
 class MWorkspace;
 }
 namespace TRVController {
@@ -39,13 +45,23 @@ public slots:
     void slotActiveWorkspaceChanged(Brevik::Pav::TRVModel::MWorkspace* workspace);
     void slotQueryQorkspaceQuotaFinished(bool success, const QString& workspaceId);
     void slotQueryQorkspaceLogoFinished(bool success, const QString& workspaceId);
+    // The storage used changes with uploads and deletes; the header's figure follows.
+    void slotTransferItemStatusUpdated(Brevik::Pav::TRVModel::MFileTransferItem* item, int oldStatus,
+                                       int newStatus);
+    void slotDeleteFilesFinished(bool success, const QString& workspaceId,
+                                 Brevik::Pav::TRVModel::MWeakFile parent,
+                                 const QList<Brevik::Pav::TRVModel::MWeakFile>& files);
 
 private:
     TRVController::BZCloudManager* cloudManager() const;
     bool isActiveWorkspace(const QString& workspaceId) const;
+    // Asks for the quotas of the workspaces that uploads ended in, once no upload is left.
+    void refreshQuotasAfterUploads();
 
     AWorkspaceButton* mButton = nullptr;
     std::unique_ptr<QStandardItemModel> mModel;
+    QSet<QString> mUploadedWorkspaces;
+    QTimer mUploadsEndedTimer;
 };
 
 } // namespace TRVStudio
