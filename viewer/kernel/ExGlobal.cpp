@@ -140,3 +140,23 @@ OdDbObjectId ExGlobal::addLayer(OdDbDatabase* database, int layerType)
     layer->setLinetypeObjectId(linetypes->getAt(OD_T("CONTINUOUS")));
     return layers->add(layer.get());
 }
+
+std::map<const CView*, std::unique_ptr<OdExEditorObject>> ExGlobal::_mapView2Editor;
+
+OdExEditorObject* ExGlobal::getViewEditor(const CView* view)
+{
+    std::unique_ptr<OdExEditorObject>& editor = _mapView2Editor[view];
+    if (!editor)
+        editor = std::make_unique<OdExEditorObject>();
+    return editor.get();
+}
+
+void ExGlobal::removeViewEditor(const CView* view)
+{
+    const auto it = _mapView2Editor.find(view);
+    if (it == _mapView2Editor.end())
+        return;
+    // Out of the map first: the editor's end may run code that asks for editors.
+    std::unique_ptr<OdExEditorObject> editor = std::move(it->second);
+    _mapView2Editor.erase(it);
+}

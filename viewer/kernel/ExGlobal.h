@@ -1,13 +1,16 @@
 #pragma once
 
 // The kernel's global operations: registering its classes with the drawing runtime,
-// and finding or making a drawing's project dictionary, project and layers.
+// finding or making a drawing's project dictionary, project and layers, and the
+// editor object of each view.
 
+#include "Editor/ExEditorObject.h"
 #include "ExDbProject.h"
 #include "OdDbDatabase.h"
 #include "OdDbDictionary.h"
 
 #include <map>
+#include <memory>
 
 class ExGlobal {
 public:
@@ -36,4 +39,13 @@ public:
     // and holding the project's handle, never its id: a database made later at the
     // same address resolves the handle in itself and is checked before use.
     static std::map<const OdDbDatabase*, OdDbHandle> _mapDatabase2Project;
+
+    // The view's editor, made on the view's first request; the same one until
+    // removeViewEditor.
+    static OdExEditorObject* getViewEditor(const CView* view);
+    // Destroys the view's editor; a view without one is passed over.
+    static void removeViewEditor(const CView* view);
+
+    // The editors by view; the map owns them.
+    static std::map<const CView*, std::unique_ptr<OdExEditorObject>> _mapView2Editor;
 };
