@@ -99,10 +99,6 @@ CSketvonView::CSketvonView(QWidget* parent) : Frame::ViewBase(parent)
     // The device paints every pixel.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    onCommand(SetupSnapCommand, [this] { guarded([this] {
-        if (OdExEditorObject* e = editor())
-            e->setSnapModes(!e->isSnapOn(), e->getSnapModes());
-    }); });
     onCommand(MeasureCommand, [this] { runByName(QStringLiteral("MeasurePP")); });
     const int renderCommands[] = {32810, 32784, 32788, 32791};
     for (int i = 0; i < 4; ++i) {
@@ -136,7 +132,8 @@ CSketvonDoc* CSketvonView::GetDocument() const
 
 OdExEditorObject* CSketvonView::editor() const
 {
-    return ExGlobal::getViewEditor(this);
+    // A destroyed view gets no new editor (the kernel makes one on request).
+    return m_destroyed ? nullptr : ExGlobal::getViewEditor(this);
 }
 
 bool CSketvonView::ready() const
@@ -176,7 +173,7 @@ void CSketvonView::OnRunCommand(const QString& command, bool echo)
 void CSketvonView::onInitialUpdate()
 {
     CSketvonDoc* doc = GetDocument();
-    if (!doc)
+    if (!doc || m_destroyed)
         return;
     guarded([&] {
         ExDbCommandContext* context = doc->cmdCtx(0);
@@ -218,6 +215,8 @@ void CSketvonView::resizeEvent(QResizeEvent* event)
 void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
 {
     OdExEditorObject* e = editor();
+    if (!e)
+        return;
     if (reinitEditor)
         e->uninitialize();
     OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv"), true).get());
@@ -448,9 +447,16 @@ void CSketvonView::ShowPrompt(bool show)
 
 void CSketvonView::answer(int response)
 {
+    // The first answer holds: keys typed after it, before the prompt returns, change
+    // nothing of it.
+    if (m_answered)
+        return;
     m_response = response;
-    if (m_loop)
+    m_answerText = m_entered;
+    if (m_loop) {
+        m_answered = true;
         m_loop->answer();
+    }
 }
 
 namespace {
@@ -481,6 +487,7 @@ OdString CSketvonView::getString(const OdString& prompt, int options, OdEdString
     ModeScope mode(m_inputMode, StringMode);
     m_response = NoResponse;
     m_cancelled = false;
+    m_answered = false;
     if (tracker)
         m_parser.reset(true);
     m_options = options;
@@ -492,6 +499,7 @@ OdString CSketvonView::getString(const OdString& prompt, int options, OdEdString
         if (self) {
             m_loop = outer;
             m_options = previousOptions;
+            m_answered = false;
         }
     }
     if (!self || end != Frame::ModalInputLoop::End::Answered || m_cancelled) {
@@ -500,7 +508,7 @@ OdString CSketvonView::getString(const OdString& prompt, int options, OdEdString
         throw OdEdCancel();
     }
     ShowPrompt(false);
-    return m_entered;
+    return m_answerText;
 }
 
 OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPointTracker* tracker)
@@ -513,6 +521,7 @@ OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPoin
     ModeScope mode(m_inputMode, PointMode);
     m_response = NoResponse;
     m_cancelled = false;
+    m_answered = false;
     m_options = options;
     Frame::ModalInputLoop::End end;
     {
@@ -522,6 +531,7 @@ OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPoin
         if (self) {
             m_loop = outer;
             m_options = previousOptions;
+            m_answered = false;
         }
     }
     if (!self || end != Frame::ModalInputLoop::End::Answered || m_cancelled)
@@ -532,7 +542,7 @@ OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPoin
     case EmptyInput:
         throw OdEdEmptyInput();
     default:
-        throw OdEdOtherInput(m_entered);
+        throw OdEdOtherInput(m_answerText);
     }
 }
 
@@ -722,8 +732,9 @@ void CSketvonView::onDestroy()
 {
     if (m_loop)
         m_loop->cancel();
-    OdExEditorObject* e = editor();
-    e->uninitialize();
-    ExGlobal::removeViewEditor(this);
+    // The device's views may still show the editor's snap markers: they go first.
+    editor()->uninitialize();
     m_pDevice = nullptr;
+    ExGlobal::removeViewEditor(this);
+    m_destroyed = true;
 }

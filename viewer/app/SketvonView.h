@@ -144,4 +144,7 @@ private:
     Frame::ModalInputLoop* m_loop = nullptr;
     bool m_paintFailed = false;
     bool m_zoomPending = false;
+    bool m_answered = false;
+    bool m_destroyed = false;
+    OdString m_answerText;
 };
