@@ -28,6 +28,9 @@
 #include "looks/ApplicationLook.h"
 
 #include <QInputMethodEvent>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -563,6 +566,85 @@ private slots:
         view->ZoomExtents();
         const QImage image = view->grab().toImage();
         QVERIFY(countDrawnPixels(image, qRgb(0, 0, 0)) > 100);
+    }
+
+    void printToPdf()
+    {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm (poppler-utils) is not installed");
+        CSketvonView* view = launchView();
+        frame()->activateChildFrame(view->childFrame());
+        view->ZoomExtents();
+        QPrinter* printer = app().printer();
+        const QString pdf = m_dir.filePath(QStringLiteral("printed.pdf"));
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdf);
+        printer->setResolution(150);
+        QVERIFY(app().commandRouter().route(Frame::ViewBase::PrintDirectCommand));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+
+        QProcess convert;
+        convert.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                 pdf, m_dir.filePath(QStringLiteral("printed"))});
+        QVERIFY(convert.waitForFinished(120000));
+        QCOMPARE(convert.exitCode(), 0);
+        const QImage page(m_dir.filePath(QStringLiteral("printed.png")));
+        QVERIFY(!page.isNull());
+        // The view's picture: its dark background, and light lines on it.
+        QRect dark;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 40)
+                    dark |= QRect(x, y, 1, 1);
+        QVERIFY(dark.width() > page.width() / 2 || dark.height() > page.height() / 2);
+        int light = 0;
+        for (int y = dark.top(); y <= dark.bottom(); ++y)
+            for (int x = dark.left(); x <= dark.right(); ++x)
+                if (qGray(page.pixel(x, y)) > 100)
+                    ++light;
+        QVERIFY2(light > 50, qPrintable(QString::number(light)));
+        const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            page.save(QDir(shots).filePath(QStringLiteral("printed-page.png")));
+    }
+
+    void printPreviewAndItsCommands()
+    {
+        CSketvonView* view = launchView();
+        frame()->activateChildFrame(view->childFrame());
+        QPrinter* printer = app().printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = m_dir.filePath(QStringLiteral("from-preview.pdf"));
+        printer->setOutputFileName(pdf);
+        bool seen = false, checked = false;
+        QTimer::singleShot(0, view, [&] {
+            QWidget* preview = Frame::ViewBase::activePreview();
+            seen = preview != nullptr;
+            Frame::CommandUpdate update(Frame::ViewBase::PrintPreviewCommand);
+            view->handleUpdate(update);
+            checked = update.isChecked();
+            const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+            if (preview && !shots.isEmpty()) {
+                preview->resize(800, 600);
+                preview->grab().save(QDir(shots).filePath(QStringLiteral("print-preview.png")));
+            }
+            // Printing while the preview runs prints from it and ends it.
+            app().commandRouter().route(Frame::ViewBase::PrintDirectCommand);
+        });
+        QVERIFY(app().commandRouter().route(Frame::ViewBase::PrintPreviewCommand));
+        QVERIFY(seen);
+        QVERIFY(checked);
+        QVERIFY(!Frame::ViewBase::activePreview());
+        QVERIFY(QFileInfo(pdf).size() > 0);
+
+        // The preview command closes a running preview.
+        QTimer::singleShot(0, view, [] { CSketvonApp::instance()->commandRouter().route(Frame::ViewBase::PrintPreviewCommand); });
+        QVERIFY(app().commandRouter().route(Frame::ViewBase::PrintPreviewCommand));
+        QVERIFY(!Frame::ViewBase::activePreview());
+        Frame::CommandUpdate update(Frame::ViewBase::PrintPreviewCommand);
+        view->handleUpdate(update);
+        QVERIFY(!update.isChecked());
     }
 
     void handlersWithoutADevice()

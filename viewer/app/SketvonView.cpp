@@ -738,3 +738,49 @@ void CSketvonView::onDestroy()
     ExGlobal::removeViewEditor(this);
     m_destroyed = true;
 }
+
+// --- printing
+
+void CSketvonView::onPrint(QPainter& painter, const QRect& page)
+{
+    OdGsView* view = GetGsView();
+    if (!view || !database() || page.isEmpty())
+        return;
+    guarded([&] {
+        OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv"), true).get());
+        if (module.isNull())
+            return;
+        // The page's pixels, at most 4096 a side.
+        const double scale = std::min(1.0, 4096.0 / std::max(page.width(), page.height()));
+        const int w = std::max(1, int(page.width() * scale));
+        const int h = std::max(1, int(page.height() * scale));
+        OdStaticRxObject<OdGiContextForDbDatabase> context;
+        context.setDatabase(database(), false);
+        context.enableGsModel(true);
+        context.setPaletteBackground(m_background);
+        OdGsDevicePtr device = module->createBitmapDevice();
+        device->setBackgroundColor(m_background);
+        device->setLogicalPalette(odcmAcadPalette(m_background), 256);
+        OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
+        if (layout.isNull() || !layout->viewAt(0))
+            return;
+        layout->onSize(OdGsDCRect(0, w, h, 0));
+        // View 0's camera; the field grows to the page's shape.
+        OdGsView* printed = layout->viewAt(0);
+        printed->setView(view->position(), view->target(), view->upVector(), view->fieldWidth(), view->fieldHeight(),
+                         view->isPerspective() ? OdGsView::kPerspective : OdGsView::kParallel);
+        printed->setMode(view->mode());
+        layout->update();
+        QImage image;
+        if (layout->getSnapShot(image, OdGsDCRect()) && !image.isNull()) {
+            const QSize fitted = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+            const QRect target(page.topLeft() + QPoint((page.width() - fitted.width()) / 2,
+                                                      (page.height() - fitted.height()) / 2),
+                               fitted);
+            painter.drawImage(target, image);
+        }
+        // The device and its views go before the context they draw through.
+        layout = nullptr;
+        device = nullptr;
+    });
+}

@@ -107,6 +107,7 @@ protected:
     bool onMouseWheel(int flags, int delta, const QPoint& point) override;
     void onChar(int code, int repeat, int flags) override;
     void onDestroy() override;
+    void onPrint(QPainter& painter, const QRect& page) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
