@@ -1,5 +1,7 @@
 #include "SketvonApp.h"
 
+#include "ServiceConfig.h"
+
 #include "AboutDlg.h"
 #include "ChildFrm.h"
 #include "ContextMenus.h"
@@ -19,6 +21,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/StringTable.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -113,6 +116,10 @@ bool CSketvonApp::InitInstance()
         Frame::FrameMessageBox::show(nullptr, QStringLiteral("Teigha Initialization error"));
         return false;
     }
+
+    // The viewer lies in a folder of the client's: the client's service.ini serves both.
+    if (!GetExeDir().isEmpty())
+        Brevik::Pav::ServiceConfig::setIniFallbackFolder(QDir::cleanPath(GetExeDir() + QStringLiteral("..")));
 
     setProfileKey(QStringLiteral("Sketvon"), 4);
     PreLoadState();
