@@ -402,6 +402,9 @@ private slots:
         QCOMPARE(command->runs, 1);
         typeText(view, QStringLiteral("viewershelltyped\r"));
         QCOMPARE(command->runs, 2);
+        // Message 0x465 runs a command by name too.
+        QCOMPARE(view->messagePort()->send<RunCommandMessage>(QStringLiteral("ViewerShellTyped"), 0), 0);
+        QCOMPARE(command->runs, 3);
         // Escape drops what was typed.
         typeText(view, QStringLiteral("ViewerShell"));
         view->sendChar(Frame::CharCodes::Escape);

@@ -99,6 +99,11 @@ CSketvonView::CSketvonView(QWidget* parent) : Frame::ViewBase(parent)
     // The device paints every pixel.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
+    m_port = new Frame::MessagePort(this);
+    m_port->handle<RunCommandMessage>([this](const QString& command, int echo) {
+        OnRunCommand(command, echo != 0);
+        return 0;
+    });
     onCommand(MeasureCommand, [this] { runByName(QStringLiteral("MeasurePP")); });
     const int renderCommands[] = {32810, 32784, 32788, 32791};
     for (int i = 0; i < 4; ++i) {
