@@ -25,6 +25,7 @@
 #include "TestMain.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/SplashWindow.h"
+#include "resources/FrameImages.h"
 #include "looks/ApplicationLook.h"
 
 #include <QInputMethodEvent>
@@ -648,6 +649,40 @@ private slots:
         Frame::CommandUpdate update(Frame::ViewBase::PrintPreviewCommand);
         view->handleUpdate(update);
         QVERIFY(!update.isChecked());
+    }
+
+    // Pictures for a person to look at, when SKETVON_SCREENSHOT_DIR names a folder.
+    void screenshots()
+    {
+        const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            QSKIP("SKETVON_SCREENSHOT_DIR is not set");
+        QDir().mkpath(shots);
+        CSketvonView* view = launchView();
+        frame()->activateChildFrame(view->childFrame());
+        m_launch->putString(OdString("命令: ZoomWin"));
+        frame()->SelectLayoutTab(QStringLiteral("Model"));
+        view->ZoomExtents();
+        QVERIFY(frame()->grab().save(QDir(shots).filePath(QStringLiteral("viewer-model.png"))));
+        frame()->SelectLayoutTab(QStringLiteral("Layout1"));
+        view->ZoomExtents();
+        QVERIFY(frame()->grab().save(QDir(shots).filePath(QStringLiteral("viewer-paper.png"))));
+        frame()->SelectLayoutTab(QStringLiteral("Model"));
+        view->ZoomExtents();
+        QTimer::singleShot(0, view, [view, shots] {
+            QTest::mouseMove(view, QPoint(view->width() / 2, view->height() / 2));
+            frame()->grab().save(QDir(shots).filePath(QStringLiteral("viewer-prompt.png")));
+            view->sendChar(Frame::CharCodes::Escape);
+        });
+        try {
+            view->getPoint(OdString("指定第一点:"), 0x40, nullptr);
+        } catch (const OdEdCancel&) {
+        }
+        view->ShowPrompt(false);
+        Frame::SplashWindow::show(nullptr, Frame::FrameImages::pixmap(Frame::FrameImages::Splash));
+        Frame::SplashWindow::setText(QStringLiteral("正在加载资源，请稍候..."));
+        QVERIFY(Frame::SplashWindow::current()->grab().save(QDir(shots).filePath(QStringLiteral("viewer-splash.png"))));
+        Frame::SplashWindow::close(true);
     }
 
     void handlersWithoutADevice()
