@@ -1,6 +1,15 @@
 // Uploads and downloads through the transfer queue against the local service, and the same
 // transfers done by curl, and prints wall times, their ratio and the client's peak memory:
 //   bench_transfer [big MiB=1024] [small files=1000] [small KiB=64]
+// Downloads of many small files from a real web server (nginx on loopback, TLS, keep-alive),
+// the queue against curl --parallel --parallel-max 5, each round's files checked by SHA-256:
+//   bench_transfer nginx [rounds=3] [files:KiB ...] [persist] [signed-in]
+// (default rows 1000:64 10000:4). With persist the queue is the user's visible one, whose
+// items go to the transfer table; with signed-in the client has made one request (loading
+// its trust store) before the time starts, as a client has after signing in.
+// nginx takes no multipart uploads as the service does: uploads are measured against the
+// local service only. BENCH_CLIENT_PREFIX, when set, is a command the client runs under
+// (for instance "valgrind --tool=callgrind"), for profiling.
 // Every client run is a child process of its own (this program with --client JOBFILE), so
 // its peak resident size (VmHWM) is the queue's alone and comparable between file sizes.
 // Files live in a private temporary folder that is removed at the end.
@@ -9,10 +18,14 @@
 #include "LocalService.h"
 #include "LocalServiceForClient.h"
 #include "BenchService.h"
+#include "NginxServer.h"
 
+#include <INetworkReplyHandler.h>
 #include <MFile.h>
+#include <TRVDocument.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,8 +38,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <sys/resource.h>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace ls = corvela::localservice;
 using Brevik::Pav::TRVController::BFileTransferManager;
@@ -68,14 +84,57 @@ bool writePattern(const QString& path, qint64 size, quint32 seed)
 
 // --- the client side, in its own process ------------------------------------------------------
 
+// Receives the one request a signed-in client has made before it downloads anything.
+class SignInReply : public Brevik::Pav::TRVInterface::INetworkReplyHandler {
+public:
+    QNetworkReply* getNetworkReply() override { return mReply; }
+    void setNetworkReply(QNetworkReply* reply) override { mReply = reply; }
+    void slotError(QNetworkReply::NetworkError) override {}
+    void slotSslErrors(const QList<QSslError>&) override {}
+    void slotReadyRead() override
+    {
+        if (mReply)
+            mReply->readAll();
+    }
+    void slotFinished() override { mDone = true; }
+    void slotDownloadProgress(qint64, qint64) override {}
+    void slotUploadProgress(qint64, qint64) override {}
+    bool done() const { return mDone; }
+
+private:
+    QNetworkReply* mReply = nullptr;
+    bool mDone = false;
+};
+
+// A client reaches its downloads signed in: it has loaded its trust store and spoken to
+// the server once. That is start-up, not the queue's work, and stays out of the time.
+void signIn(const QString& token)
+{
+    SignInReply reply;
+    Brevik::Pav::TRVService::TRVDocument::GetFilePathById(token, QStringLiteral("sign-in"), &reply);
+    QElapsedTimer limit;
+    limit.start();
+    while (!reply.done() && limit.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    if (!reply.done())
+        std::fprintf(stderr, "the sign-in request did not end\n");
+}
+
 int runClient(const QString& jobFile)
 {
     QFile file(jobFile);
     if (!file.open(QIODevice::ReadOnly))
         return 2;
     const QJsonObject job = QJsonDocument::fromJson(file.readAll()).object();
-    BFileTransferManager queue(false);
+    // The user's visible queue keeps its items in the transfer table; the others do not.
+    const bool persist = job.value(QStringLiteral("persist")).toBool();
+    std::unique_ptr<BFileTransferManager> owned = persist
+        ? std::make_unique<BFileTransferManager>(QStringLiteral("bench-user"), true)
+        : std::make_unique<BFileTransferManager>(false);
+    BFileTransferManager& queue = *owned;
     queue.setAccessToken(job.value(QStringLiteral("token")).toString());
+    if (job.value(QStringLiteral("signedIn")).toBool())
+        signIn(job.value(QStringLiteral("token")).toString());
 
     QElapsedTimer timer;
     timer.start();
@@ -103,12 +162,13 @@ int runClient(const QString& jobFile)
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
-        bool busy = false;
-        for (MFileTransferItem* item : queue.getUnfinishedItems())
-            busy = busy || item->getStatus() == MFileTransferItem::StatusQueued
-                || item->getStatus() == MFileTransferItem::StatusRunning;
-        if (!busy)
-            loop.quit();
+        // Running items stand first in the list: the walk usually stops at once.
+        for (MFileTransferItem* item : queue.getUnfinishedItems()) {
+            if (item->getStatus() == MFileTransferItem::StatusQueued
+                || item->getStatus() == MFileTransferItem::StatusRunning)
+                return;
+        }
+        loop.quit();
     });
     poll.start(5);
     loop.exec();
@@ -155,7 +215,10 @@ ClientRun Bench::client(const QJsonObject& job)
     file.close();
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--client"), jobFile });
+    QStringList command =
+        QString::fromLocal8Bit(qgetenv("BENCH_CLIENT_PREFIX")).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    command << QCoreApplication::applicationFilePath() << QStringLiteral("--client") << jobFile;
+    process.start(command.takeFirst(), command);
     process.waitForFinished(-1);
     const QString out = QString::fromLatin1(process.readAllStandardOutput()).trimmed();
     for (const QString& pair : out.split(QLatin1Char(' '))) {
@@ -274,6 +337,182 @@ int runBench(qint64 bigMiB, int smallCount, int smallKiB)
     return 0;
 }
 
+// --- many small downloads from nginx ----------------------------------------------------------
+
+struct Row {
+    int count = 0;
+    int kib = 0;
+};
+
+struct Figures {
+    qint64 ms = -1;
+    qint64 cpuMs = -1;
+    int connections = 0;
+    bool ok = false;
+};
+
+// CPU time (user and system, all threads) of the children that have ended so far: what a
+// run cost the machine, which a loaded machine disturbs far less than the wall time.
+qint64 endedChildrenCpuMs()
+{
+    rusage usage {};
+    if (getrusage(RUSAGE_CHILDREN, &usage) != 0)
+        return 0;
+    return (qint64(usage.ru_utime.tv_sec) + usage.ru_stime.tv_sec) * 1000
+        + (qint64(usage.ru_utime.tv_usec) + usage.ru_stime.tv_usec) / 1000;
+}
+
+QByteArray sha256Of(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+// Every expected file is in folder with the expected content, and nothing else is there.
+bool checkDownloads(const QString& folder, const QStringList& names, const std::vector<QByteArray>& digests)
+{
+    int bad = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        if (sha256Of(folder + QLatin1Char('/') + names.at(i)) != digests[size_t(i)])
+            ++bad;
+    }
+    const int present = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).size();
+    if (bad > 0 || present != names.size()) {
+        std::fprintf(stderr, "%s: %d of %d files wrong, %d files present\n", qPrintable(folder), bad,
+                     int(names.size()), present);
+        return false;
+    }
+    return true;
+}
+
+QString spread(const std::vector<double>& values, const char* format)
+{
+    if (values.empty())
+        return QStringLiteral("-");
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QString::asprintf(format, *low) + QLatin1Char('-') + QString::asprintf(format, *high);
+}
+
+int runNginx(int rounds, const QList<Row>& rows, bool persist, bool signedIn)
+{
+    Bench bench;
+    if (!bench.dir.isValid())
+        return 1;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(bench.dir.path() + QStringLiteral("/share")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(bench.dir.path() + QStringLiteral("/cache")));
+    if (!bench.writeTrustStore())
+        return 1;
+    const QString caDir = QString::fromStdString(ls::LocalService::testCaDir());
+    NginxServer nginx;
+    if (!nginx.start(bench.dir.path() + QStringLiteral("/nginx"), caDir + QStringLiteral("/server.pem"),
+                     caDir + QStringLiteral("/server.key")))
+        return 1;
+    using namespace Brevik::Pav;
+    for (ServiceConfig::Host h : { ServiceConfig::Host::Account, ServiceConfig::Host::Api,
+                                   ServiceConfig::Host::Collaboration, ServiceConfig::Host::ModelView })
+        ServiceConfig::setHost(h, nginx.hostAndPort());
+    ServiceConfig::setCaCertificatesFile(caDir + QStringLiteral("/ca.pem"));
+    // nginx does not look at it; the client sends nothing without one.
+    bench.mToken = QStringLiteral("bench-token");
+    bench.mWorkspace = QStringLiteral("bench-ws");
+    const QString files = nginx.documentRoot() + QStringLiteral("/document/api/id/file");
+    QDir().mkpath(files);
+    const QString base = QStringLiteral("https://") + nginx.hostAndPort() + QStringLiteral("/document/api/id/file/");
+
+    std::printf("nginx %s on %s, TLS, keep-alive; %d rounds; curl --parallel --parallel-max 5 against the %s queue's "
+                "5 workers%s\n",
+                qPrintable(NginxServer::program()), qPrintable(nginx.hostAndPort()), rounds,
+                persist ? "persisted" : "unpersisted", signedIn ? ", client signed in before the time starts" : "");
+    std::fflush(stdout);
+    bool allOk = true;
+    for (const Row& row : rows) {
+        QStringList names;
+        std::vector<QByteArray> digests;
+        QJsonArray jobFiles;
+        QStringList curlLines = { QStringLiteral("parallel"), QStringLiteral("parallel-max = 5") };
+        curlLines << bench.curlCommon();
+        const QString curlDir = bench.dir.path() + QStringLiteral("/down-curl");
+        for (int i = 0; i < row.count; ++i) {
+            const QString name = QStringLiteral("k%1-%2.bin").arg(row.kib).arg(i, 5, 10, QLatin1Char('0'));
+            const QString path = files + QLatin1Char('/') + name;
+            if (!writePattern(path, row.kib * 1024LL, quint32(row.kib * 100000 + i)))
+                return 1;
+            names << name;
+            digests.push_back(sha256Of(path));
+            jobFiles.append(QJsonObject { { "id", name }, { "name", name }, { "size", double(row.kib) * 1024 } });
+            curlLines << QStringLiteral("url = \"%1%2?content\"").arg(base, name)
+                      << QStringLiteral("output = \"%1/%2\"").arg(curlDir, name);
+        }
+        const QString what = QStringLiteral("download %1 x %2 KiB").arg(row.count).arg(row.kib);
+        // Only the row's own files count (not the client's sign-in request).
+        const QByteArray rowPrefix = QByteArrayLiteral("/document/api/id/file/k") + QByteArray::number(row.kib) + '-';
+        std::vector<double> clientMs, curlMs, ratios, clientCpu, curlCpu;
+        for (int round = 1; round <= rounds; ++round) {
+            const QString clientDir = bench.dir.path() + QStringLiteral("/down-client");
+            QDir(clientDir).removeRecursively();
+            QDir(curlDir).removeRecursively();
+            QDir().mkpath(clientDir);
+            QDir().mkpath(curlDir);
+
+            Figures client;
+            qint64 mark = nginx.mark();
+            qint64 cpu = endedChildrenCpuMs();
+            const ClientRun run = bench.client(
+                { { "op", "download" }, { "files", jobFiles }, { "dir", clientDir }, { "persist", persist },
+                  { "signedIn", signedIn } });
+            QThread::msleep(300);
+            NginxServer::Requests seen = nginx.since(mark, rowPrefix);
+            client.ms = run.ms;
+            client.cpuMs = endedChildrenCpuMs() - cpu;
+            client.connections = seen.connections;
+            client.ok = run.ok && seen.failed == 0 && checkDownloads(clientDir, names, digests);
+
+            Figures curl;
+            mark = nginx.mark();
+            cpu = endedChildrenCpuMs();
+            curl.ms = bench.curl(curlLines);
+            curl.cpuMs = endedChildrenCpuMs() - cpu;
+            QThread::msleep(300);
+            seen = nginx.since(mark, rowPrefix);
+            curl.connections = seen.connections;
+            curl.ok = curl.ms > 0 && seen.failed == 0 && checkDownloads(curlDir, names, digests);
+
+            const double ratio = (client.ms > 0 && curl.ms > 0) ? double(client.ms) / double(curl.ms) : 0.0;
+            std::printf("%-26s round %d  client %6lld ms (cpu %5lld ms, %3d connections, peak %6lld KiB)  curl %6lld ms "
+                        "(cpu %5lld ms, %3d connections)  ratio %5.2f%s\n",
+                        qPrintable(what), round, static_cast<long long>(client.ms),
+                        static_cast<long long>(client.cpuMs), client.connections, static_cast<long long>(run.hwmKiB),
+                        static_cast<long long>(curl.ms), static_cast<long long>(curl.cpuMs), curl.connections, ratio,
+                        client.ok && curl.ok ? "  sha256 ok" : "  FAILED");
+            std::fflush(stdout);
+            allOk = allOk && client.ok && curl.ok;
+            if (client.ok && curl.ok) {
+                clientMs.push_back(double(client.ms));
+                curlMs.push_back(double(curl.ms));
+                ratios.push_back(ratio);
+                clientCpu.push_back(double(client.cpuMs));
+                curlCpu.push_back(double(curl.cpuMs));
+            }
+            QDir(clientDir).removeRecursively();
+            QDir(curlDir).removeRecursively();
+        }
+        std::printf("%-26s client %s ms (cpu %s ms)  curl %s ms (cpu %s ms)  ratio %s\n", qPrintable(what),
+                    qPrintable(spread(clientMs, "%.0f")), qPrintable(spread(clientCpu, "%.0f")),
+                    qPrintable(spread(curlMs, "%.0f")), qPrintable(spread(curlCpu, "%.0f")),
+                    qPrintable(spread(ratios, "%.2f")));
+        std::fflush(stdout);
+        for (const QString& name : names)
+            QFile::remove(files + QLatin1Char('/') + name);
+    }
+    nginx.stop();
+    return allOk ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -282,6 +521,24 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--client"))
         return runClient(args.at(2));
+    if (args.size() > 1 && args.at(1) == QLatin1String("nginx")) {
+        const int rounds = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 3;
+        QList<Row> rows;
+        bool persist = false;
+        bool signedIn = false;
+        for (int i = 3; i < args.size(); ++i) {
+            if (args.at(i) == QLatin1String("persist"))
+                persist = true;
+            if (args.at(i) == QLatin1String("signed-in"))
+                signedIn = true;
+            const QStringList parts = args.at(i).split(QLatin1Char(':'));
+            if (parts.size() == 2 && parts.at(0).toInt() > 0 && parts.at(1).toInt() > 0)
+                rows.append(Row { parts.at(0).toInt(), parts.at(1).toInt() });
+        }
+        if (rows.isEmpty())
+            rows = { Row { 1000, 64 }, Row { 10000, 4 } };
+        return runNginx(rounds, rows, persist, signedIn);
+    }
     const qint64 bigMiB = args.size() > 1 ? args.at(1).toLongLong() : 1024;
     const int smallCount = args.size() > 2 ? args.at(2).toInt() : 1000;
     const int smallKiB = args.size() > 3 ? args.at(3).toInt() : 64;

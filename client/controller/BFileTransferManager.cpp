@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace Brevik {
 namespace Pav {
 namespace TRVController {
@@ -79,6 +81,11 @@ void BFileTransferManager::init()
             &BFileTransferManager::slotTransferItemStatusUpdated);
     connect(this, &BFileTransferManager::fillRemoteInfoFinished, this, &BFileTransferManager::slotWorkerFinished);
     connect(&mFlushTimer, &QTimer::timeout, this, &BFileTransferManager::executeDBOperation);
+    // Never before its delay is over: a coarse timer may fire early.
+    mStatusTimer.setSingleShot(true);
+    mStatusTimer.setTimerType(Qt::PreciseTimer);
+    connect(&mStatusTimer, &QTimer::timeout, this, [this]() { emitDueStatusSignals(); });
+    mClock.start();
     mSpeed = 0;
     mProgressAccumulator = 0;
     mSpeedTimer.setInterval(kSpeedIntervalMs);
@@ -202,7 +209,7 @@ void BFileTransferManager::downloadFile(const MFile& file, const QString& localD
         item->setErrorCode(kInvalidNameCode);
         item->setErrorMessage(BTransferLocalName::refusalMessage(name));
     }
-    mUnfinishedItems.append(item);
+    appendUnfinished(item);
     emit transferItemAdded(item);
     addItemToDB(item, true);
     tryStartTransferWorker(false);
@@ -257,14 +264,14 @@ void BFileTransferManager::onQueryChildrenFinished(BReplyHandlerBase* baseHandle
 void BFileTransferManager::addTransferItem(Item* item, bool toStore)
 {
     item->setStatus(MFileTransferItem::StatusQueued);
-    mUnfinishedItems.append(item);
+    appendUnfinished(item);
     emit transferItemAdded(item);
     if (toStore)
         addItemToDB(item, true);
     tryStartTransferWorker(false);
 }
 
-void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted)
+void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted, QObject* freedLane)
 {
     int free = MAX_THREAD_COUNT - mRunningWorkers.size();
     if (free <= 0)
@@ -298,10 +305,11 @@ void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted)
         if (!mLanes)
             mLanes = std::make_unique<BTransferLanes>(int { MAX_THREAD_COUNT });
         BTransferLanes* lanes = mLanes.get();
-        QObject* lane = lanes->take();
+        QObject* lane = lanes->take(freedLane);
+        freedLane = nullptr;
         worker->startOnLane(lane, [lanes, lane]() { lanes->giveBack(lane); });
         item->setStatus(MFileTransferItem::StatusRunning);
-        mRunningWorkers.append(RunningWorker { worker, item->getId() });
+        mRunningWorkers.append(RunningWorker { worker, item->getId(), lane });
     }
     updateSpeedTimerStatus();
 }
@@ -364,8 +372,7 @@ void BFileTransferManager::slotWorkerFinished(BFileTransferWorker* pWorker, MFil
         const int oldStatus = item->getStatus();
         item->setStatus(static_cast<MFileTransferItem::TransferStatus>(status));
         if (status == MFileTransferItem::StatusFinished) {
-            mUnfinishedItems.removeOne(item);
-            mFinishedItems.append(item);
+            moveToFinished(item);
             if (!item->getIsDownload()) {
                 if (!fileId.isEmpty())
                     item->setFileId(fileId);
@@ -373,26 +380,38 @@ void BFileTransferManager::slotWorkerFinished(BFileTransferWorker* pWorker, MFil
             }
         }
         // Observers hear of the change a moment later, without blocking this thread.
-        const QString itemId = item->getId();
-        QTimer::singleShot(kStatusSignalDelayMs, this, [this, itemId, oldStatus, status]() {
-            Item* current = findUnfinishedItem(itemId);
-            if (!current) {
-                for (Item* finished : qAsConst(mFinishedItems)) {
-                    if (finished->getId() == itemId) {
-                        current = finished;
-                        break;
-                    }
-                }
-            }
-            if (current)
-                emit transferItemStatusUpdated(current, oldStatus, status);
-        });
+        const qint64 due = mClock.elapsed() + kStatusSignalDelayMs;
+        mPendingStatus.append(PendingStatus { item->getId(), oldStatus, status, due });
+        if (!mStatusTimer.isActive())
+            mStatusTimer.start(kStatusSignalDelayMs);
     }
     const int index = findRunningWorker(pWorker);
-    if (index >= 0)
+    QObject* freedLane = nullptr;
+    if (index >= 0) {
+        freedLane = mRunningWorkers.at(index).lane;
         mRunningWorkers.removeAt(index);
-    tryStartTransferWorker(false);
+    }
+    tryStartTransferWorker(false, freedLane);
     updateSpeedTimerStatus();
+}
+
+void BFileTransferManager::emitDueStatusSignals()
+{
+    const qint64 now = mClock.elapsed();
+    int due = 0;
+    while (due < mPendingStatus.size() && mPendingStatus.at(due).dueMs <= now)
+        ++due;
+    // Taken out first: a receiver may add, remove or retry items meanwhile.
+    const QList<PendingStatus> ready = mPendingStatus.mid(0, due);
+    mPendingStatus.erase(mPendingStatus.begin(), mPendingStatus.begin() + due);
+    if (!mPendingStatus.isEmpty() && !mStatusTimer.isActive())
+        mStatusTimer.start(int(qMax<qint64>(0, mPendingStatus.first().dueMs - now)));
+    for (const PendingStatus& change : ready) {
+        // Items that went meanwhile are not signalled.
+        if (Item* current = findItem(change.itemId)) {
+            emit transferItemStatusUpdated(current, change.oldStatus, change.newStatus);
+        }
+    }
 }
 
 void BFileTransferManager::slotUpdateTransferProgress(MFileTransferItem*, qint64 bytesTransferedOffset,
@@ -459,24 +478,75 @@ void BFileTransferManager::updateSpeedTimerStatus()
 
 MFileTransferItem* BFileTransferManager::findUnfinishedItem(const QString& itemId) const
 {
-    if (itemId.isEmpty())
-        return nullptr;
-    for (Item* item : mUnfinishedItems) {
-        if (item->getId() == itemId)
-            return item;
-    }
-    return nullptr;
+    Item* item = findItem(itemId);
+    return item && mUnfinishedSet.contains(item) ? item : nullptr;
 }
 
 MFileTransferItem* BFileTransferManager::findUnfinishedItem(const Item* item) const
 {
-    if (!item)
-        return nullptr;
-    for (Item* candidate : mUnfinishedItems) {
-        if (candidate == item)
-            return candidate;
+    // Only compared, never read: the pointer may name an item that is gone.
+    return item && mUnfinishedSet.contains(item) ? const_cast<Item*>(item) : nullptr;
+}
+
+MFileTransferItem* BFileTransferManager::findItem(const QString& itemId) const
+{
+    return itemId.isEmpty() ? nullptr : mItemsById.value(itemId, nullptr);
+}
+
+void BFileTransferManager::appendUnfinished(Item* item)
+{
+    mUnfinishedItems.append(item);
+    mUnfinishedSet.insert(item);
+    mItemsById.insert(item->getId(), item);
+}
+
+void BFileTransferManager::appendFinished(Item* item)
+{
+    mFinishedItems.append(item);
+    mItemsById.insert(item->getId(), item);
+}
+
+void BFileTransferManager::moveToFinished(Item* item)
+{
+    mUnfinishedItems.removeOne(item);
+    mUnfinishedSet.remove(item);
+    mFinishedItems.append(item);
+}
+
+void BFileTransferManager::takeUnfinished(Item* item)
+{
+    mUnfinishedItems.removeOne(item);
+    mUnfinishedSet.remove(item);
+    if (mItemsById.value(item->getId()) == item)
+        mItemsById.remove(item->getId());
+}
+
+void BFileTransferManager::takeFinished(Item* item)
+{
+    mFinishedItems.removeOne(item);
+    if (mItemsById.value(item->getId()) == item)
+        mItemsById.remove(item->getId());
+}
+
+void BFileTransferManager::forgetAllUnfinished()
+{
+    for (Item* item : qAsConst(mUnfinishedItems)) {
+        if (mItemsById.value(item->getId()) == item)
+            mItemsById.remove(item->getId());
     }
-    return nullptr;
+    mUnfinishedSet.clear();
+    qDeleteAll(mUnfinishedItems);
+    mUnfinishedItems.clear();
+}
+
+void BFileTransferManager::forgetAllFinished()
+{
+    for (Item* item : qAsConst(mFinishedItems)) {
+        if (mItemsById.value(item->getId()) == item)
+            mItemsById.remove(item->getId());
+    }
+    qDeleteAll(mFinishedItems);
+    mFinishedItems.clear();
 }
 
 int BFileTransferManager::findRunningWorker(const QString& itemId) const
@@ -551,16 +621,14 @@ bool BFileTransferManager::removeItem(MFileTransferItem* item)
 {
     if (!item)
         return false;
-    QList<Item*>* list = nullptr;
-    if (mFinishedItems.contains(item)) {
-        list = &mFinishedItems;
-    } else if (mUnfinishedItems.contains(item)) {
+    if (mUnfinishedSet.contains(item)) {
         stopWorker(item);
-        list = &mUnfinishedItems;
-    }
-    if (!list)
+        takeUnfinished(item);
+    } else if (mFinishedItems.contains(item)) {
+        takeFinished(item);
+    } else {
         return false;
-    list->removeOne(item);
+    }
     removeItemsFromCache({ item });
     removeItemFromDB(item);
     delete item;
@@ -582,7 +650,7 @@ bool BFileTransferManager::removeUnfinishedItem(const QString& fileId, bool down
     }
     for (Item* item : qAsConst(matching)) {
         stopWorker(item);
-        mUnfinishedItems.removeOne(item);
+        takeUnfinished(item);
         removeItemsFromCache({ item });
         removeItemFromDB(item);
         delete item;
@@ -596,8 +664,7 @@ void BFileTransferManager::removeUnfinishedItems()
     removeItemsFromCache(mUnfinishedItems);
     if (mPersist && !mUnfinishedItems.isEmpty())
         removeItemsFromDB(mUnfinishedItems);
-    qDeleteAll(mUnfinishedItems);
-    mUnfinishedItems.clear();
+    forgetAllUnfinished();
 }
 
 void BFileTransferManager::removeFinishedItems()
@@ -605,8 +672,7 @@ void BFileTransferManager::removeFinishedItems()
     removeItemsFromCache(mFinishedItems);
     if (mPersist && !mFinishedItems.isEmpty())
         removeItemsFromDB(mFinishedItems);
-    qDeleteAll(mFinishedItems);
-    mFinishedItems.clear();
+    forgetAllFinished();
 }
 
 void BFileTransferManager::removeAllItems()
@@ -639,7 +705,7 @@ void BFileTransferManager::retryFailedItems()
 
 bool BFileTransferManager::retryItem(MFileTransferItem* item)
 {
-    if (!item || !mUnfinishedItems.contains(item))
+    if (!findUnfinishedItem(item))
         return false;
     resetItemForRetry(item);
     tryStartTransferWorker(false);
@@ -671,12 +737,12 @@ void BFileTransferManager::clear()
                 mTransferTable.updateItem(*item);
         }
     }
-    mPendingInserts.clear();
-    mPendingUpdates.clear();
-    qDeleteAll(mUnfinishedItems);
-    mUnfinishedItems.clear();
-    qDeleteAll(mFinishedItems);
-    mFinishedItems.clear();
+    removeAllCachedItems();
+    // Their items are gone; reloaded items of the same ids are new objects.
+    mPendingStatus.clear();
+    mStatusTimer.stop();
+    forgetAllUnfinished();
+    forgetAllFinished();
     mPendingFolders.clear();
 }
 
@@ -692,13 +758,13 @@ void BFileTransferManager::loadItemsFromDB()
                 item->setStatus(MFileTransferItem::StatusInterrupted);
                 mTransferTable.updateItem(*item);
             }
-            mUnfinishedItems.append(item);
+            appendUnfinished(item);
         }
     }
     QList<Item> finished;
     if (mTransferTable.getFinishedItems(mUserId, finished, kFinishedRowsToLoad)) {
         for (const Item& row : qAsConst(finished))
-            mFinishedItems.append(new Item(row));
+            appendFinished(new Item(row));
     }
     if (!mUnfinishedItems.isEmpty())
         tryStartTransferWorker(true);
@@ -716,8 +782,10 @@ void BFileTransferManager::addItemToDB(Item* item, bool delayed)
         mTransferTable.insertItem(*item);
         return;
     }
-    if (!mPendingInserts.contains(item))
+    if (!mPendingInsertSet.contains(item)) {
         mPendingInserts.append(item);
+        mPendingInsertSet.insert(item);
+    }
     startDBOperationTimer();
 }
 
@@ -729,8 +797,12 @@ void BFileTransferManager::updateItemInDB(Item* item, bool delayed)
         mTransferTable.updateItem(*item);
         return;
     }
-    if (!mPendingUpdates.contains(item))
+    // A row still waiting for its insert gets the item as it is then: an update of it in
+    // the same batch would write the same values a second time.
+    if (!mPendingInsertSet.contains(item) && !mPendingUpdateSet.contains(item)) {
         mPendingUpdates.append(item);
+        mPendingUpdateSet.insert(item);
+    }
     startDBOperationTimer();
 }
 
@@ -760,20 +832,36 @@ void BFileTransferManager::removeItemsFromDB(const QList<Item*>& items)
 
 void BFileTransferManager::removeItemFromCache(Item* item)
 {
-    mPendingInserts.removeAll(item);
-    mPendingUpdates.removeAll(item);
+    if (mPendingInsertSet.remove(item))
+        mPendingInserts.removeAll(item);
+    if (mPendingUpdateSet.remove(item))
+        mPendingUpdates.removeAll(item);
 }
 
 void BFileTransferManager::removeItemsFromCache(const QList<Item*>& items)
 {
-    for (Item* item : items)
-        removeItemFromCache(item);
+    if (items.size() == 1) {
+        removeItemFromCache(items.first());
+        return;
+    }
+    // One pass over each pending list, however many items go.
+    QSet<const Item*> going;
+    for (Item* item : items) {
+        mPendingInsertSet.remove(item);
+        mPendingUpdateSet.remove(item);
+        going.insert(item);
+    }
+    const auto gone = [&going](Item* item) { return going.contains(item); };
+    mPendingInserts.erase(std::remove_if(mPendingInserts.begin(), mPendingInserts.end(), gone), mPendingInserts.end());
+    mPendingUpdates.erase(std::remove_if(mPendingUpdates.begin(), mPendingUpdates.end(), gone), mPendingUpdates.end());
 }
 
 void BFileTransferManager::removeAllCachedItems()
 {
     mPendingInserts.clear();
     mPendingUpdates.clear();
+    mPendingInsertSet.clear();
+    mPendingUpdateSet.clear();
 }
 
 void BFileTransferManager::startDBOperationTimer()
@@ -793,10 +881,12 @@ void BFileTransferManager::executeDBOperation()
     if (!mPendingInserts.isEmpty()) {
         addItemsToDB(mPendingInserts);
         mPendingInserts.clear();
+        mPendingInsertSet.clear();
     }
     if (!mPendingUpdates.isEmpty()) {
         updateItemsInDB(mPendingUpdates);
         mPendingUpdates.clear();
+        mPendingUpdateSet.clear();
     }
     if (!mPendingCacheRecords.isEmpty()) {
         mFileCache.addCacheItems(mPendingCacheRecords);

@@ -8,9 +8,12 @@
 #include <MFileTransferItem.h>
 #include <TransferItemDBManager.h>
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -34,7 +37,9 @@ class BTransferLanes;
 // transfer table, mostly in batches.
 //
 // Items are owned by the queue. Workers only ever name an item; the queue looks items up
-// by their id, so a report about an item that was removed meanwhile finds nothing.
+// by their id, so a report about an item that was removed meanwhile finds nothing. The
+// lookups go through an index, so that a queue of many thousand items spends no time
+// per item searching its lists.
 class BFileTransferManager : public QObject {
     Q_OBJECT
 public:
@@ -109,11 +114,20 @@ public:
 private:
     using Item = TRVModel::MFileTransferItem;
 
-    // A running worker and the id of the item it carries; the pointer clears itself when
-    // the worker object goes away.
+    // A running worker, the id of the item it carries and the lane it runs on; the pointer
+    // clears itself when the worker object goes away.
     struct RunningWorker {
         QPointer<BFileTransferWorker> worker;
         QString itemId;
+        QObject* lane = nullptr;
+    };
+
+    // A status change whose signal is due at dueMs of the queue's clock.
+    struct PendingStatus {
+        QString itemId;
+        int oldStatus = 0;
+        int newStatus = 0;
+        qint64 dueMs = 0;
     };
 
     void init();
@@ -132,12 +146,25 @@ private:
     void downloadFolder(const TRVModel::MFile& folder, const QString& localDir, const QString& localName);
 
     void addTransferItem(Item* item, bool toStore);
-    void tryStartTransferWorker(bool includeInterrupted);
+    // freedLane: the lane of a worker that has just reported its end; the next item goes
+    // there, onto the connection that worker leaves idle.
+    void tryStartTransferWorker(bool includeInterrupted, QObject* freedLane = nullptr);
+    void emitDueStatusSignals();
     void updateSpeedTimerStatus();
     void resetItemForRetry(Item* item);
 
+    // The two item lists and their index change only through these.
+    void appendUnfinished(Item* item);
+    void appendFinished(Item* item);
+    void moveToFinished(Item* item);
+    void takeUnfinished(Item* item);
+    void takeFinished(Item* item);
+    void forgetAllUnfinished();
+    void forgetAllFinished();
+
     Item* findUnfinishedItem(const QString& itemId) const;
     Item* findUnfinishedItem(const Item* item) const;
+    Item* findItem(const QString& itemId) const;
     int findRunningWorker(const QString& itemId) const;
     int findRunningWorker(const BFileTransferWorker* worker) const;
     bool isItemRunning(const Item* item) const;
@@ -163,6 +190,9 @@ private:
     QString mAccessToken;
     QList<Item*> mUnfinishedItems;
     QList<Item*> mFinishedItems;
+    // Every item of both lists by its id, and which of them are unfinished.
+    QHash<QString, Item*> mItemsById;
+    QSet<const Item*> mUnfinishedSet;
     QList<RunningWorker> mRunningWorkers;
     // Made with the first worker; ended (after its items) by clear().
     std::unique_ptr<BTransferLanes> mLanes;
@@ -176,8 +206,15 @@ private:
     QList<QSharedPointer<TRVModel::MFile>> mPendingFolders;
     QList<Item*> mPendingInserts;
     QList<Item*> mPendingUpdates;
+    // What the two pending lists hold, for a check that does not walk them.
+    QSet<const Item*> mPendingInsertSet;
+    QSet<const Item*> mPendingUpdateSet;
     QList<TRVModel::MFileCacheItem> mPendingCacheRecords;
     QTimer mFlushTimer;
+    // Status signals wait their delay in one list under one timer, not a timer each.
+    QList<PendingStatus> mPendingStatus;
+    QTimer mStatusTimer;
+    QElapsedTimer mClock;
 };
 
 } // namespace TRVController

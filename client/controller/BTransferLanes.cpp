@@ -36,12 +36,21 @@ BTransferLanes::~BTransferLanes()
     }
 }
 
-QObject* BTransferLanes::take()
+QObject* BTransferLanes::take(QObject* preferred)
 {
     QMutexLocker locker(&mMutex);
+    const auto load = [preferred](const Lane& lane) {
+        return lane.context == preferred && lane.busy > 0 ? lane.busy - 1 : lane.busy;
+    };
     Lane* chosen = &mLanes[0];
     for (Lane& lane : mLanes) {
-        if (lane.busy < chosen->busy)
+        if (lane.context == preferred) {
+            chosen = &lane;
+            break;
+        }
+    }
+    for (Lane& lane : mLanes) {
+        if (load(lane) < load(*chosen))
             chosen = &lane;
     }
     ++chosen->busy;

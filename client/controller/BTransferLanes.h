@@ -28,8 +28,11 @@ public:
     BTransferLanes(const BTransferLanes&) = delete;
     BTransferLanes& operator=(const BTransferLanes&) = delete;
 
-    // The context object of the least busy lane; it lives on that lane's thread.
-    QObject* take();
+    // The context object of the least busy lane; it lives on that lane's thread. A lane
+    // whose item is ending (preferred) counts as one item less busy and wins a tie: the
+    // next item then runs on the connection the ending one leaves idle, rather than
+    // beside another item on a lane that would have to open a second connection.
+    QObject* take(QObject* preferred = nullptr);
     // Safe from any thread.
     void giveBack(QObject* lane);
     // Waits until every lane taken was given back; false when ms ran out first.

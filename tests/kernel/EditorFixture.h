@@ -25,6 +25,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -57,6 +58,8 @@ struct SelectCall {
     OdEdSSetTracker* tracker = nullptr;
     OdGePoint3d lastPoint;
     OdUInt32 defaultCount = 0;
+    // What the probe answered while the selection ran.
+    bool probed = false;
 };
 
 class UserIO : public OdDbUserIO {
@@ -68,6 +71,8 @@ public:
     std::vector<SelectCall> calls;
     Failure failure = Failure::None;
     OdDbDatabase* db = nullptr;
+    // Asked during each selection (the tests ask whether snapping was on).
+    std::function<bool()> probe;
 
     int getKeyword(const OdString&, const OdString&, int, int, OdEdInputTracker*) override { throw OdEdCancel(); }
     int getInt(const OdString&, int, int, const OdString&, OdEdInputTracker*) override { throw OdEdCancel(); }
@@ -106,7 +111,8 @@ public:
                                         const OdString& keywords, OdEdSSetTracker* tracker) override
     {
         calls.push_back(SelectCall{prompt, options, defaultSelection, keywords, tracker, lastPoint,
-                                  defaultSelection ? defaultSelection->numEntities() : 0u});
+                                  defaultSelection ? defaultSelection->numEntities() : 0u,
+                                  probe ? probe() : false});
         if (failure == Failure::OdErrorThrown)
             throw OdError(eInvalidInput);
         if (failure == Failure::OtherThrown)

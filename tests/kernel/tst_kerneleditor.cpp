@@ -139,6 +139,7 @@ private slots:
         services().pickAdd = 1;
         m_editor->setSnapModes(true, 6);
         m_editor->setTracker(nullptr);
+        m_ctx.io.probe = [this] { return m_editor->isSnapOn(); };
     }
 
     void cleanupTestCase()
@@ -183,19 +184,28 @@ private slots:
         OdGsDevicePtr plain = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get())
                                   ->createBitmapDevice();
         OdExEditorObject editor;
+        editor.initialize(m_screen.layout, &m_ctx, viewKey(2));
+        OdGsModel* model = editor.gsModel();
+        QVERIFY(model);
+        OdStaticRxObject<CommandContext> other;
         bool thrown = false;
         try {
-            editor.initialize(plain, &m_ctx, viewKey(2));
+            editor.initialize(plain, &other, viewKey(3));
         } catch (const OdError_NotThatKindOfClass& e) {
             thrown = true;
             QCOMPARE(e.expectedClass(), OdGsLayoutHelper::desc());
         }
         QVERIFY(thrown);
         QVERIFY(editor.isinitial());
-        QVERIFY(!editor.device());
-        QVERIFY(!editor.commandContext());
-        QVERIFY(!editor.GetView());
-        QVERIFY(!editor.gsModel());
+        QCOMPARE(editor.device(), m_screen.layout.get());
+        QCOMPARE(editor.commandContext(), static_cast<OdDbCommandContext*>(&m_ctx));
+        QCOMPARE(editor.GetView(), viewKey(2));
+        QCOMPARE(editor.gsModel(), model);
+
+        OdExEditorObject fresh;
+        QVERIFY_EXCEPTION_THROWN(fresh.initialize(plain, &m_ctx, viewKey(3)), OdError_NotThatKindOfClass);
+        QVERIFY(fresh.isinitial());
+        QVERIFY(!fresh.device() && !fresh.commandContext() && !fresh.GetView() && !fresh.gsModel());
     }
 
     // Without a device or a context every operation answers neutrally.
@@ -266,6 +276,78 @@ private slots:
         QCOMPARE(set->numEntities(), 0u);
         QVERIFY(m_ctx.arbitraryData(OD_T("OdaMfcApp Working Selection Set")).get() == set.get());
         QVERIFY(editor.isinitial());
+    }
+
+    // The hooks and switches the viewer does not call.
+    void hooksAndSwitches()
+    {
+        // A drawing of its own: a device set up on a drawing links its viewport to itself.
+        OdDbDatabasePtr db = services().readFile(OdString(m_file));
+        OdStaticRxObject<CommandContext> ctx;
+        ctx.db = db;
+        Screen small;
+        QVERIFY(small.open(db, 200, 100));
+        OdExEditorObject editor;
+        QVERIFY(!editor.OnSize(0, 300, 150));
+        QVERIFY(!editor.OnPaintFrame(0, nullptr));
+        editor.initialize(small.layout, &ctx, viewKey(9));
+        QVERIFY(editor.OnSize(0, 300, 150));
+        OdGsDCRect size;
+        small.layout->getSize(size);
+        QCOMPARE(size.width(), 300L);
+        QCOMPARE(size.height(), 150L);
+        QVERIFY(!editor.OnPaintFrame(0, nullptr));
+        QVERIFY(!editor.isOrbitOn() && !editor.OnOrbitBeginDrag(1, 1));
+        editor.turnOrbitOn(true);
+        QVERIFY(editor.OnOrbitBeginDrag(1, 1) && editor.OnOrbitEndDrag(1, 1));
+        QCOMPARE(editor.flags(), OdUInt32(OdExEditorObject::kSnapEnabled | OdExEditorObject::kOrbitEnabled));
+        QVERIFY(!editor.OnMouseMove(0, 1, 1));
+        QVERIFY(!editor.OnCtrlClick());
+        QVERIFY(editor.command(OD_T("ZOOM")).isNull());
+        QCOMPARE(editor.snapDrawable().get(), static_cast<OdGiDrawable*>(&editor.snapManager()));
+        editor.OnDestroy();
+        QVERIFY(!editor.device() && !editor.gsModel() && !editor.commandContext());
+        small.close();
+    }
+
+    // The entity centres follow their entities, and go with an entity that is gone.
+    void entityCentres()
+    {
+        OSnapManager& manager = m_editor->snapManager();
+        OSnapManager::CentreRecord circle;
+        circle.path.append(m_ids["small circle"]);
+        circle.point = P(0, 0);
+        OSnapManager::CentreRecord gone;
+        gone.path.append(m_ids["large circle"]);
+        manager.entityCentres().append(gone);
+        manager.entityCentres().append(circle);
+        {
+            OdDbEntityPtr large = m_ids["large circle"].safeOpenObject(OdDb::kForWrite);
+            large->erase();
+        }
+        m_editor->Recalc_Entity_centers();
+        {
+            OdDbEntityPtr large = m_ids["large circle"].safeOpenObject(OdDb::kForWrite, true);
+            large->erase(false);
+        }
+        QCOMPARE(manager.entityCentres().size(), 1u);
+        QVERIFY(manager.entityCentres()[0].point == P(300, 100));
+        m_editor->resetSnapManager();
+        QVERIFY(manager.entityCentres().isEmpty());
+        QVERIFY(manager.centres().isEmpty());
+    }
+
+    // An editor that goes while its snap engine is still drawn takes it out of the view.
+    void goesWhileSnapping()
+    {
+        const std::size_t drawables = view()->drawables().size();
+        auto editor = std::make_unique<OdExEditorObject>();
+        editor->initialize(m_screen.layout, &m_ctx, viewKey(12));
+        editor->initSnapping(view(), nullptr);
+        QCOMPARE(view()->drawables().size(), drawables + 1);
+        editor.reset();
+        QCOMPARE(view()->drawables().size(), drawables);
+        m_screen.layout->update();
     }
 
     void workingSet()
@@ -368,6 +450,7 @@ private slots:
         QVERIFY(call.prompt.isEmpty() && call.keywords.isEmpty() && !call.tracker);
         QVERIFY(near(call.lastPoint, P(75, 75), 1.0));
         QVERIFY(m_ctx.io.pickfirstCleared);
+        QVERIFY(!call.probed); // picking never snaps
         OdDbSelectionSetPtr after = m_editor->workingSSet();
         QCOMPARE(after->isMember(m_ids["line a"]), selectedAfter);
         QCOMPARE(after->numEntities(), selectedAfter ? 1u : 0u);

@@ -108,7 +108,8 @@ private slots:
     {
         odInitialize(&m_system);
         QVERIFY(m_dir.isValid());
-        m_file = m_dir.filePath("fixture.dxf");
+        // Beside the pictures, to be looked at with them.
+        m_file = picturesDir() + "/fixture.dxf";
         writeFixture(m_file);
         m_db = services().readFile(OdString(m_file));
         m_ids = namesOf(m_db);

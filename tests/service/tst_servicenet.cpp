@@ -9,6 +9,7 @@
 #include "TRVWorkspace.h"
 
 #include "HttpsClient.h"
+#include "TlsConnection.h"
 
 #include "LocalService.h"
 #include "LocalServiceForClient.h"
@@ -121,6 +122,7 @@ private slots:
     void fileTransfersRefuseAnotherAuthority();
     void fileTransfersCheckTheHostName_data();
     void fileTransfersCheckTheHostName();
+    void fileTransferTrustFollowsEachConfiguration();
     void replyReachesHandlerOnItsThread_data();
     void replyReachesHandlerOnItsThread();
     void cancelEndsDownloadsOnEveryThread();
@@ -596,6 +598,48 @@ void ServiceNetTest::fileTransfersRefuseAnotherAuthority()
     QVERIFY(handler.body.isEmpty());
     QVERIFY(other.requests().empty());
     other.stop();
+}
+
+void ServiceNetTest::fileTransferTrustFollowsEachConfiguration()
+{
+    // The connections of file transfers share one prepared TLS context per list of trusted
+    // authorities; a connection that trusts another list gets the verdict of its own list,
+    // also right after one with the other list and on another thread.
+    const QString caDir = QStringLiteral(TRV_TEST_CA_DIR);
+    const QStringList steps = { caDir + QStringLiteral("/ca.pem"), caDir + QStringLiteral("/other-ca.pem"),
+                                caDir + QStringLiteral("/ca.pem"), caDir + QStringLiteral("/other-ca.pem") };
+    const QString host = QStringLiteral("127.0.0.1");
+    const quint16 port = static_cast<quint16>(qs(mService->hostAndPort()).section(QLatin1Char(':'), -1).toUInt());
+    for (int i = 0; i < steps.size(); ++i) {
+        QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+        trust.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        trust.setCaCertificates(QSslCertificate::fromPath(steps.at(i)));
+        QVERIFY(!trust.caCertificates().isEmpty());
+        std::atomic<int> verdict { 0 }; // 1 encrypted, -1 failed
+        const auto attempt = [&]() {
+            TRVCore::TlsConnection connection(trust);
+            QEventLoop loop;
+            QObject::connect(&connection, &TRVCore::TlsConnection::encrypted, &loop, [&]() {
+                verdict = 1;
+                loop.quit();
+            });
+            QObject::connect(&connection, &TRVCore::TlsConnection::errorOccurred, &loop, [&]() {
+                verdict = -1;
+                loop.quit();
+            });
+            QTimer::singleShot(20000, &loop, &QEventLoop::quit); // a guard against a hung test
+            connection.connectToHost(host, port);
+            loop.exec();
+        };
+        if (i % 2 == 0) {
+            attempt();
+        } else {
+            std::unique_ptr<QThread> thread(QThread::create(attempt));
+            thread->start();
+            QVERIFY(thread->wait(30000));
+        }
+        QCOMPARE(verdict.load(), steps.at(i).endsWith(QLatin1String("/ca.pem")) ? 1 : -1);
+    }
 }
 
 void ServiceNetTest::fileTransfersCheckTheHostName_data()

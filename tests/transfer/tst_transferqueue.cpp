@@ -5,6 +5,7 @@
 #include "BFileCacheManager.h"
 #include "BFileTransferManager.h"
 #include "BFileTransferWorker.h"
+#include "BTransferLanes.h"
 #include "LocalService.h"
 #include "LocalServiceForClient.h"
 #include "ServiceConfig.h"
@@ -15,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -104,9 +106,14 @@ private slots:
 
     void uploadWithoutFileIdFails();
     void fiveWorkersSixthWaits();
+    void statusSignalsFollowTheirDelayOnce();
+    void laneOfEndingItemTakesNext_data();
+    void laneOfEndingItemTakesNext();
     void retryRunningItemDoesNothing();
     void removeStopsWorkerAndDeletesPartial();
     void ownerChangeKeepsPartialAndInterruptsRow();
+    void removedItemsLeaveThePendingWrites();
+    void finishedRowsWrittenAsTheyEnded();
     void restartResumesInterruptedItems();
 
 private:
@@ -684,6 +691,109 @@ void TransferQueueTest::fiveWorkersSixthWaits()
     QVERIFY(waitFinished(queue, 6));
 }
 
+void TransferQueueTest::statusSignalsFollowTheirDelayOnce()
+{
+    // Many items ending close together: each change is signalled once, in the order the
+    // changes happened, never before its delay, and not at all for an item removed meanwhile.
+    const int count = 12;
+    const QString id = putRemote(QStringLiteral("burst.bin"), patternBytes(2048, 23));
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+
+    QElapsedTimer clock;
+    clock.start();
+    MFileTransferItem* removed = nullptr;
+    QList<MFileTransferItem*> changed;
+    QHash<MFileTransferItem*, qint64> changedAt;
+    // Connected after the queue's own slot, so it sees each result once the queue took it.
+    connect(&queue, &BFileTransferManager::fillRemoteInfoFinished, this,
+            [&](BFileTransferWorker*, MFileTransferItem* item, int status, QString) {
+                if (!item || status != MFileTransferItem::StatusFinished || changedAt.contains(item))
+                    return;
+                changedAt.insert(item, clock.elapsed());
+                if (!removed) {
+                    removed = item;
+                    QVERIFY(queue.removeItem(item));
+                    return;
+                }
+                changed.append(item);
+            });
+    struct Signalled {
+        MFileTransferItem* item;
+        int oldStatus;
+        int newStatus;
+        qint64 at;
+    };
+    QList<Signalled> signalled;
+    connect(&queue, &BFileTransferManager::transferItemStatusUpdated, this,
+            [&](MFileTransferItem* item, int oldStatus, int newStatus) {
+                signalled.append(Signalled { item, oldStatus, newStatus, clock.elapsed() });
+            });
+
+    for (int i = 0; i < count; ++i)
+        queue.download(remoteFile(id, QStringLiteral("burst.bin"), 2048).toWeakRef(),
+                       download() + QStringLiteral("/%1").arg(i), QString());
+    QVERIFY(waitFinished(queue, count - 1));
+    QVERIFY(removed);
+    QTRY_COMPARE_WITH_TIMEOUT(signalled.size(), count - 1, kWaitMs);
+    QTest::qWait(300);
+    QCOMPARE(signalled.size(), count - 1);
+    for (int i = 0; i < signalled.size(); ++i) {
+        const Signalled& s = signalled.at(i);
+        QVERIFY(s.item != removed);
+        QCOMPARE(s.item, changed.at(i));
+        QVERIFY(queue.getFinishedItems().contains(s.item));
+        QCOMPARE(s.oldStatus, int(MFileTransferItem::StatusRunning));
+        QCOMPARE(s.newStatus, int(MFileTransferItem::StatusFinished));
+        // The delay is 100 ms; a millisecond or two goes to the clocks' rounding.
+        QVERIFY2(s.at - changedAt.value(s.item) >= 98, qPrintable(QString::number(s.at - changedAt.value(s.item))));
+    }
+}
+
+void TransferQueueTest::laneOfEndingItemTakesNext_data()
+{
+    // Items on each of five lanes, the lane of the item that is ending (-1: none), the lane
+    // the next item must go to.
+    QTest::addColumn<QList<int>>("busy");
+    QTest::addColumn<int>("ending");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("no ending item: the least busy") << QList<int> { 1, 1, 0, 1, 1 } << -1 << 2;
+    QTest::newRow("every lane busy: the ending one") << QList<int> { 1, 1, 1, 1, 1 } << 4 << 4;
+    QTest::newRow("ending lane wins a tie with a free lane") << QList<int> { 1, 1, 0, 1, 1 } << 3 << 3;
+    QTest::newRow("ending lane still carries another item") << QList<int> { 1, 1, 0, 2, 1 } << 3 << 2;
+    QTest::newRow("ending lane already given back") << QList<int> { 1, 0, 1, 1, 1 } << 1 << 1;
+}
+
+void TransferQueueTest::laneOfEndingItemTakesNext()
+{
+    QFETCH(QList<int>, busy);
+    QFETCH(int, ending);
+    QFETCH(int, expected);
+    TRVController::BTransferLanes lanes(5);
+    // One item on each lane, taken in order, then the counts of the row.
+    QList<QObject*> lane;
+    for (int i = 0; i < 5; ++i)
+        lane.append(lanes.take());
+    QCOMPARE(QSet<QObject*>(lane.begin(), lane.end()).size(), 5);
+    QList<int> held { 1, 1, 1, 1, 1 };
+    for (int i = 0; i < 5; ++i) {
+        for (; held[i] < busy.at(i); ++held[i])
+            QCOMPARE(lanes.take(lane.at(i)), lane.at(i));
+    }
+    for (int i = 0; i < 5; ++i) {
+        for (; held[i] > busy.at(i); --held[i])
+            lanes.giveBack(lane.at(i));
+    }
+    QObject* next = lanes.take(ending >= 0 ? lane.at(ending) : nullptr);
+    QCOMPARE(lane.indexOf(next), expected);
+    lanes.giveBack(next);
+    for (int i = 0; i < 5; ++i) {
+        for (; held[i] > 0; --held[i])
+            lanes.giveBack(lane.at(i));
+    }
+    QVERIFY(lanes.waitUntilIdle(kWaitMs));
+}
+
 void TransferQueueTest::retryRunningItemDoesNothing()
 {
     const QString id = putRemote(QStringLiteral("busy.bin"), patternBytes(4096, 18));
@@ -764,6 +874,70 @@ void TransferQueueTest::ownerChangeKeepsPartialAndInterruptsRow()
     QVERIFY(TRVCommon::TransferItemDBManager().getUnfinishedItems(user, rows));
     QCOMPARE(rows.size(), 1);
     QCOMPARE(int(rows.first().getStatus()), 4);
+}
+
+void TransferQueueTest::removedItemsLeaveThePendingWrites()
+{
+    // Rows wait to be written in batches; items removed one by one and all together must
+    // leave those batches, or the next write reads deleted items and stores removed rows.
+    const QString id = putRemote(QStringLiteral("pending.bin"), patternBytes(4096, 24));
+    ls::Fault slow;
+    slow.delayMs = 1500;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
+    const QString user = QUuid::createUuid().toString();
+    {
+        BFileTransferManager queue(true);
+        queue.setUserId(user, mToken);
+        queue.setAccessToken(mToken);
+        for (int i = 0; i < 8; ++i)
+            queue.download(remoteFile(id, QStringLiteral("pending.bin"), 4096).toWeakRef(),
+                           download() + QStringLiteral("/%1").arg(i), QString());
+        QCOMPARE(queue.getUnfinishedItems().size(), 8);
+        // One running, one waiting, then the rest at once.
+        QVERIFY(queue.removeItem(queue.getUnfinishedItems().at(2)));
+        QVERIFY(queue.removeItem(queue.getUnfinishedItems().last()));
+        QCOMPARE(queue.getUnfinishedItems().size(), 6);
+        queue.removeUnfinishedItems();
+        QVERIFY(queue.getUnfinishedItems().isEmpty());
+        // The queue writes what is pending as it goes.
+    }
+    QList<MFileTransferItem> rows;
+    TRVCommon::TransferItemDBManager().getUnfinishedItems(user, rows);
+    QVERIFY(rows.isEmpty());
+    QList<MFileTransferItem> finished;
+    TRVCommon::TransferItemDBManager().getFinishedItems(user, finished, 200);
+    QVERIFY(finished.isEmpty());
+}
+
+void TransferQueueTest::finishedRowsWrittenAsTheyEnded()
+{
+    // The first row is written at once, the others wait for the next batch; every row ends
+    // up as its item ended, whether its insert was written before the end or after it.
+    const QByteArray bytes = patternBytes(3000, 25);
+    const QString id = putRemote(QStringLiteral("rows.bin"), bytes);
+    const QString user = QUuid::createUuid().toString();
+    {
+        BFileTransferManager queue(true);
+        queue.setUserId(user, mToken);
+        queue.setAccessToken(mToken);
+        QSignalSpy statuses(&queue, &BFileTransferManager::transferItemStatusUpdated);
+        for (int i = 0; i < 4; ++i)
+            queue.download(remoteFile(id, QStringLiteral("rows.bin"), bytes.size()).toWeakRef(),
+                           download() + QStringLiteral("/%1").arg(i), QString());
+        QVERIFY(waitFinished(queue, 4));
+        QTRY_COMPARE_WITH_TIMEOUT(statuses.size(), 4, kWaitMs);
+    }
+    QList<MFileTransferItem> unfinished;
+    TRVCommon::TransferItemDBManager().getUnfinishedItems(user, unfinished);
+    QVERIFY(unfinished.isEmpty());
+    QList<MFileTransferItem> rows;
+    QVERIFY(TRVCommon::TransferItemDBManager().getFinishedItems(user, rows, 200));
+    QCOMPARE(rows.size(), 4);
+    for (const MFileTransferItem& row : qAsConst(rows)) {
+        QCOMPARE(int(row.getStatus()), int(MFileTransferItem::StatusFinished));
+        QCOMPARE(row.getBytesCompleted(), qint64(bytes.size()));
+        QCOMPARE(row.getSize(), qint64(bytes.size()));
+    }
 }
 
 void TransferQueueTest::restartResumesInterruptedItems()

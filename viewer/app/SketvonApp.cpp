@@ -4,6 +4,7 @@
 
 #include "AboutDlg.h"
 #include "ChildFrm.h"
+#include "CompareEngine.h"
 #include "ContextMenus.h"
 #include "DocumentManager.h"
 #include "DocumentTemplate.h"
@@ -120,6 +121,8 @@ bool CSketvonApp::InitInstance()
     // The viewer lies in a folder of the client's: the client's service.ini serves both.
     if (!GetExeDir().isEmpty())
         Brevik::Pav::ServiceConfig::setIniFallbackFolder(QDir::cleanPath(GetExeDir() + QStringLiteral("..")));
+    // The comparison's progress texts go to the program's console output.
+    CCompareEngine::setConsoleHook([](const OdString& text) { odPrintConsoleString(OD_T("%ls"), text.c_str()); });
 
     setProfileKey(QStringLiteral("Sketvon"), 4);
     PreLoadState();

@@ -1,11 +1,15 @@
 #include "TlsConnection.h"
 
 #include <QHostInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QSslCertificate>
+#include <QSslSocket>
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -89,42 +93,74 @@ struct ContextDeleter {
     void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
 };
 
-// The context of the last configuration this thread connected with: building one reads
-// every CA certificate, which must not happen per transfer.
-struct ThreadContext {
+// Qt keeps the certificates it read decoded by a TLS library it loads at run time. When that
+// is the library this code links, its certificates go into a store as they are: decoding
+// the system's authorities again costs tens of milliseconds.
+bool sharesQtsLibrary()
+{
+    static const bool same =
+        QSslSocket::supportsSsl() && QSslSocket::sslLibraryVersionNumber() == long(OpenSSL_version_num());
+    return same;
+}
+
+// The certificate as the library's own object, with a reference of the caller's; null when
+// it cannot be had.
+X509* libraryCertificate(const QSslCertificate& certificate)
+{
+    if (certificate.isNull())
+        return nullptr;
+    if (sharesQtsLibrary()) {
+        auto* x509 = static_cast<X509*>(certificate.handle());
+        if (x509 && X509_up_ref(x509) == 1)
+            return x509;
+    }
+    const QByteArray der = certificate.toDer();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    return d2i_X509(nullptr, &bytes, der.size());
+}
+
+// The context of the last configuration connected with, shared by every thread: building
+// one decodes every CA certificate, tens of milliseconds of work that must happen neither
+// per transfer nor once more on each thread that transfers. Connections are made from a
+// context on any thread; the context itself is only changed while it is built.
+struct SharedContext {
+    QMutex mutex;
     QList<QSslCertificate> authorities;
     std::unique_ptr<SSL_CTX, ContextDeleter> context;
 };
 
-SSL_CTX* contextFor(const QSslConfiguration& configuration)
+// A reference of the caller's own, so a context replaced meanwhile on another thread stays
+// valid until the connection holds it.
+std::unique_ptr<SSL_CTX, ContextDeleter> contextFor(const QSslConfiguration& configuration)
 {
-    thread_local ThreadContext cached;
+    static SharedContext shared;
     const QList<QSslCertificate> authorities = configuration.caCertificates();
-    if (cached.context && cached.authorities == authorities)
-        return cached.context.get();
-    std::unique_ptr<SSL_CTX, ContextDeleter> context(SSL_CTX_new(TLS_client_method()));
-    if (!context)
-        return nullptr;
-    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
-    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
-    SSL_CTX_set_mode(context.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
-    // A peer closing without a close_notify ends the stream as a close does (answers read
-    // until the close end there); answers of a known length still find a cut short.
-    SSL_CTX_set_options(context.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
-    X509_STORE* store = SSL_CTX_get_cert_store(context.get());
-    for (const QSslCertificate& certificate : authorities) {
-        const QByteArray der = certificate.toDer();
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(der.constData());
-        X509* x509 = d2i_X509(nullptr, &bytes, der.size());
-        if (!x509)
-            continue;
-        X509_STORE_add_cert(store, x509); // a duplicate is refused harmlessly
-        X509_free(x509);
+    QMutexLocker locker(&shared.mutex);
+    if (!shared.context || shared.authorities != authorities) {
+        std::unique_ptr<SSL_CTX, ContextDeleter> context(SSL_CTX_new(TLS_client_method()));
+        if (!context)
+            return nullptr;
+        SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
+        SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+        SSL_CTX_set_mode(context.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        // A peer closing without a close_notify ends the stream as a close does (answers read
+        // until the close end there); answers of a known length still find a cut short.
+        SSL_CTX_set_options(context.get(), SSL_OP_IGNORE_UNEXPECTED_EOF);
+        X509_STORE* store = SSL_CTX_get_cert_store(context.get());
+        for (const QSslCertificate& certificate : authorities) {
+            X509* x509 = libraryCertificate(certificate);
+            if (!x509)
+                continue;
+            X509_STORE_add_cert(store, x509); // a duplicate is refused harmlessly
+            X509_free(x509);
+        }
+        ERR_clear_error();
+        shared.authorities = authorities;
+        shared.context = std::move(context);
     }
-    ERR_clear_error();
-    cached.authorities = authorities;
-    cached.context = std::move(context);
-    return cached.context.get();
+    if (SSL_CTX_up_ref(shared.context.get()) != 1)
+        return nullptr;
+    return std::unique_ptr<SSL_CTX, ContextDeleter>(shared.context.get());
 }
 
 QSslError::SslError sslErrorOf(long verifyResult)
@@ -272,9 +308,9 @@ void TlsConnection::onConnected()
              QString::fromLocal8Bit(std::strerror(problem ? problem : errno)));
         return;
     }
-    SSL_CTX* context = contextFor(mConfiguration);
+    const std::unique_ptr<SSL_CTX, ContextDeleter> context = contextFor(mConfiguration);
     mTls = std::make_unique<Tls>();
-    mTls->ssl = context ? SSL_new(context) : nullptr;
+    mTls->ssl = context ? SSL_new(context.get()) : nullptr;
     BIO* bio = mTls->ssl ? BIO_new(socketMethod()) : nullptr;
     if (!bio) {
         fail(QAbstractSocket::SslInternalError, libraryError());

@@ -8,6 +8,7 @@
 #include "OdDbLayerTable.h"
 #include "OdDbLayout.h"
 #include "OdDbTables.h"
+#include "OdDiagnostics.h"
 #include "OdRxSystemServices.h"
 
 using DrawingRuntime::DatabaseHeader;
@@ -62,6 +63,9 @@ void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
         header->textsize = metric ? 2.5 : 0.2;
         header->tdcreate = OdDbDate::now();
         header->tdupdate = header->tdcreate;
+        header->tducreate = header->tdcreate;
+        header->tducreate.localToUniversal();
+        header->tduupdate = header->tducreate;
         if (OdRxSystemServices* services = odSystemServices())
             header->codePage = services->systemCodePage();
         d.m_header = addOdDbObject(header);
@@ -376,12 +380,31 @@ DB_HEADER_VALUE(bool, getPSTYLEMODE, setPSTYLEMODE, bool, pstylemode)
 DB_HEADER_VALUE(OdGePoint3d, getINSBASE, setINSBASE, const OdGePoint3d&, insbase)
 DB_HEADER_VALUE(OdDbDate, getTDCREATE, setTDCREATE, const OdDbDate&, tdcreate)
 DB_HEADER_VALUE(OdDbDate, getTDUPDATE, setTDUPDATE, const OdDbDate&, tdupdate)
+DB_HEADER_VALUE(OdDbDate, getTDUCREATE, setTDUCREATE, const OdDbDate&, tducreate)
+DB_HEADER_VALUE(OdDbDate, getTDUUPDATE, setTDUUPDATE, const OdDbDate&, tduupdate)
 
 #undef DB_HEADER_VALUE
 
 // Undo and transactions.
+namespace {
+
+// A transaction a command left open (an exception between its start and end) would
+// block undo for good: it is aborted, and told, before undo records go on.
+void abortOpenTransactions(OdDbDatabase& db, const OdChar* where)
+{
+    const int open = db.numActiveTransactions();
+    if (open == 0)
+        return;
+    while (db.numActiveTransactions() > 0)
+        db.abortTransaction();
+    OdTrace(OD_T("%ls: %d transaction(s) left open were aborted\n"), where, open);
+}
+
+} // namespace
+
 void OdDbDatabase::startUndoRecord()
 {
+    abortOpenTransactions(*this, OD_T("startUndoRecord"));
     m_impl->m_changes.push_back(DatabaseImpl::ChangeRecord{});
 }
 
@@ -396,8 +419,7 @@ bool OdDbDatabase::hasUndo() const
 
 void OdDbDatabase::undo()
 {
-    if (numActiveTransactions() > 0)
-        throw OdError(eNotApplicable);
+    abortOpenTransactions(*this, OD_T("undo"));
     auto& changes = m_impl->m_changes;
     if (changes.empty())
         return;
@@ -465,4 +487,14 @@ int OdDbDatabase::numActiveTransactions() const
 {
     return static_cast<int>(std::count_if(m_impl->m_changes.begin(), m_impl->m_changes.end(),
                                           [](const DatabaseImpl::ChangeRecord& record) { return record.transaction; }));
+}
+
+void odDbSetTDUCREATE(OdDbDatabase& database, const OdDbDate& date)
+{
+    database.setTDUCREATE(date);
+}
+
+void odDbSetTDUUPDATE(OdDbDatabase& database, const OdDbDate& date)
+{
+    database.setTDUUPDATE(date);
 }

@@ -64,7 +64,8 @@ public:
     OdHatchPatternManager() = default;
     void setApplicationService(OdDbHostAppServices* services) { m_services = services; }
     OdDbHostAppServices* applicationService() const { return m_services; }
-    // eKeyNotFound when the pattern is unknown.
+    // The pattern appended under the type and name (letter case aside), else the
+    // runtime's own "BOX" (predefined); eKeyNotFound for any other name.
     virtual OdResult retrievePattern(PatternType type, const OdString& name, OdDb::MeasurementValue measurement,
                                      OdHatchPattern& pattern);
     virtual void appendPattern(PatternType type, const OdString& name, const OdHatchPattern& pattern);
@@ -114,6 +115,8 @@ public:
     virtual OdString findFile(const OdString& fileName, OdDbDatabase* database = nullptr, int hint = 0);
     // The font file of a TrueType font; the plain services know none.
     virtual bool ttfFileNameByDescriptor(const OdTtfDescriptor& descriptor, OdString& fileName);
+    // The path the user chose in a file dialog; "" when the dialog was cancelled,
+    // "*unsupported*" when there is no dialog (the plain services).
     virtual OdString fileDialog(int flags, const OdString& title, const OdString& defaultExtension,
                                 const OdString& defaultFileName, const OdString& filter);
 

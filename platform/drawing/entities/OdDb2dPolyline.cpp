@@ -110,6 +110,24 @@ bool OdDb2dPolyline::isClosed() const
     return m_closed;
 }
 
+bool OdDb2dPolyline::isLinetypeGenerationOn() const
+{
+    assertReadEnabled();
+    return m_linetypeGeneration;
+}
+
+void OdDb2dPolyline::setLinetypeGenerationOn()
+{
+    assertWriteEnabled();
+    m_linetypeGeneration = true;
+}
+
+void OdDb2dPolyline::setLinetypeGenerationOff()
+{
+    assertWriteEnabled();
+    m_linetypeGeneration = false;
+}
+
 void OdDb2dPolyline::makeClosed()
 {
     assertWriteEnabled();
@@ -170,6 +188,14 @@ OdResult OdDb2dPolyline::getEndPoint(OdGePoint3d& point) const
 OdResult OdDb2dPolyline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
+    // Bulges stand for circular arcs, which only an even scale without shear keeps.
+    if (!DrawingRuntime::keepsCirclesIn(transform, m_normal)) {
+        for (const OdDb2dVertexPtr& vertex : openVertices(OdDb::kForRead))
+            if (vertex->bulge() != 0.0)
+                return eNotApplicable;
+    }
     const std::vector<OdDb2dVertexPtr> vertices = openVertices(OdDb::kForWrite);
     std::vector<OdGePoint2d> points;
     for (const OdDb2dVertexPtr& vertex : vertices)
@@ -250,6 +276,7 @@ void OdDb2dPolyline::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrDouble(m_defaultEndWidth);
     filer->wrInt16(static_cast<OdInt16>(m_type));
     filer->wrBool(m_closed);
+    filer->wrBool(m_linetypeGeneration);
     filer->wrCount(static_cast<OdUInt32>(m_vertexIds.size()));
     for (const OdDbObjectId& id : m_vertexIds)
         filer->wrHardOwnershipId(id);
@@ -270,11 +297,30 @@ OdResult OdDb2dPolyline::dwgInFields(OdDbDwgFiler* filer)
         return eInvalidInput;
     m_type = static_cast<OdDb::Poly2dType>(type);
     m_closed = filer->rdBool();
+    m_linetypeGeneration = filer->rdBool();
     const OdUInt32 count = filer->rdCount(8);
     std::vector<OdDbObjectId> ids;
     ids.reserve(count);
     for (OdUInt32 i = 0; i < count; ++i)
         ids.push_back(filer->rdHardOwnershipId());
     m_vertexIds.swap(ids);
+    return eOk;
+}
+
+OdResult OdDb2dPolyline::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    const std::vector<OdDb2dVertexPtr> vertices = openVertices(OdDb::kForRead);
+    if (vertices.size() < 2)
+        return eNotApplicable;
+    const std::size_t segments = isClosed() ? vertices.size() : vertices.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const OdDb2dVertex& vertex = *vertices[i];
+        const OdDb2dVertex& next = *vertices[(i + 1) % vertices.size()];
+        entitySet.append(OdRxObjectPtr(DrawingRuntime::polylineSegment(
+                                           *this, vertex.position().convert2d(), next.position().convert2d(),
+                                           vertex.bulge(), elevation(), normal(), thickness())
+                                           .get()));
+    }
     return eOk;
 }

@@ -67,6 +67,11 @@ public:
     OdUInt32 numVertices() const;
 
     bool isClosed() const override;
+    // Whether the linetype runs on over the vertices as one pattern (else it starts
+    // anew at each vertex).
+    bool isLinetypeGenerationOn() const;
+    void setLinetypeGenerationOn();
+    void setLinetypeGenerationOff();
     void makeClosed();
     void makeOpen();
     OdDb::Poly2dType polyType() const;
@@ -86,6 +91,7 @@ public:
 
     OdResult getStartPoint(OdGePoint3d& point) const override;
     OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,
@@ -114,6 +120,7 @@ private:
     double m_defaultEndWidth = 0.0;
     OdDb::Poly2dType m_type = OdDb::k2dSimplePoly;
     bool m_closed = false;
+    bool m_linetypeGeneration = false;
 };
 
 using OdDb2dPolylinePtr = OdSmartPtr<OdDb2dPolyline>;

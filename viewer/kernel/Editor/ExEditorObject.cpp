@@ -49,7 +49,11 @@ const OdChar* OdExEditorObject::workingSelectionSetKey()
 
 OdExEditorObject::OdExEditorObject() = default;
 
-OdExEditorObject::~OdExEditorObject() = default;
+OdExEditorObject::~OdExEditorObject()
+{
+    if (!m_snapView.isNull())
+        m_snapView->erase(&m_snapManager);
+}
 
 void OdExEditorObject::initialize(OdGsDevice* device, OdDbCommandContext* context, CView* view)
 {
@@ -314,14 +318,21 @@ bool OdExEditorObject::trackString(const OdString& text)
 void OdExEditorObject::initSnapping(OdGsView* view, OdEdInputTracker* tracker)
 {
     m_snapManager.setTracker(tracker);
-    if (view && !m_pModel.isNull() && ready())
+    if (view && !m_pModel.isNull() && ready()) {
+        if (!m_snapView.isNull() && m_snapView.get() != view)
+            m_snapView->erase(&m_snapManager);
         view->add(&m_snapManager, m_pModel);
+        m_snapView = view;
+    }
 }
 
 void OdExEditorObject::uninitSnapping(OdGsView* view)
 {
     if (view)
         view->erase(&m_snapManager);
+    if (!m_snapView.isNull() && m_snapView.get() != view)
+        m_snapView->erase(&m_snapManager);
+    m_snapView.release();
     m_snapManager.setTracker(nullptr);
 }
 

@@ -153,6 +153,9 @@ private:
 
     OdGsLayoutHelperPtr m_pDevice;
     OdStaticRxObject<OSnapManager> m_snapManager;
+    // The view the snap engine is drawn in: the engine lives inside the editor, so
+    // an editor going first takes it out of the view.
+    OdGsViewPtr m_snapView;
     OdGsModelPtr m_pModel;
     OdDbCommandContext* m_pCmdCtx = nullptr;
     CView* m_pView = nullptr;
