@@ -179,7 +179,13 @@ int CSketvonApp::ExitInstance()
         odUninitialize();
         m_runtimeStarted = false;
     }
-    return m_startFailed ? 1 : 0;
+    return m_startFailed || m_endedWithError ? 1 : 0;
+}
+
+void CSketvonApp::EndWithError()
+{
+    m_endedWithError = true;
+    quit();
 }
 
 QString CSketvonApp::openFilterText()
