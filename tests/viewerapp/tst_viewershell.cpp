@@ -71,6 +71,23 @@ private:
     std::function<void(OdEdCommandContext*)> m_body;
 };
 
+// Trackers that count what the view hands them.
+class CountingPointTracker : public OdEdPointTracker {
+public:
+    int addDrawables(OdGsView*) override { return 0; }
+    void removeDrawables(OdGsView*) override {}
+    void setValue(const OdGePoint3d& value) override { values.push_back(value); }
+    std::vector<OdGePoint3d> values;
+};
+
+class CountingStringTracker : public OdEdStringTracker {
+public:
+    int addDrawables(OdGsView*) override { return 0; }
+    void removeDrawables(OdGsView*) override {}
+    void setValue(const OdString& value) override { values << value.toQString(); }
+    QStringList values;
+};
+
 CSketvonApp& app()
 {
     return *CSketvonApp::instance();
@@ -496,6 +513,31 @@ private slots:
             view->sendChar(Frame::CharCodes::Escape);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void trackersFollowTheCursorAndTheText()
+    {
+        CSketvonView* view = launchView();
+        frame()->activateChildFrame(view->childFrame());
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        OdSmartPtr<CountingPointTracker> points = OdRxObjectImpl<CountingPointTracker>::createObject();
+        QTimer::singleShot(0, view, [view] {
+            // The same pixel twice reaches the editor once.
+            for (const QPoint p : {QPoint(40, 30), QPoint(40, 30), QPoint(60, 30)}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(view, &move);
+            }
+            view->sendChar(Frame::CharCodes::Escape);
+        });
+        QVERIFY_EXCEPTION_THROWN(view->getPoint(OdString("点: "), 0x40, points.get()), OdEdOtherInput);
+        QCOMPARE(int(points->values.size()), 2);
+        QVERIFY(points->values[0].isEqualTo(ExGlobal::getViewEditor(view)->toEyeToWorld(40, 30)));
+
+        OdSmartPtr<CountingStringTracker> texts = OdRxObjectImpl<CountingStringTracker>::createObject();
+        QTimer::singleShot(0, view, [view] { typeText(view, QStringLiteral("a b\r")); });
+        QCOMPARE(view->getString(OdString("文字: "), 0, texts.get()).toQString(), QStringLiteral("a b"));
+        QCOMPARE(texts->values, (QStringList{"a", "a ", "a b"}));
+        view->ShowPrompt(false);
     }
 
     void wheelKeepsThePointUnderTheCursor()
