@@ -331,6 +331,35 @@ private slots:
         QCOMPARE(m_launch->database()->currentLayoutId(), ids[0]);
     }
 
+    void failedPageShiftsNothing()
+    {
+        // A pane of its own: an id that opens no layout gets no tab, and every tab keeps
+        // the layout it was made for.
+        COutputWnd pane;
+        const OdDbObjectIdArray& ids = m_launch->layoutIds();
+        OdDbObjectIdArray withBroken;
+        withBroken.push_back(ids[2]);
+        withBroken.push_back(OdDbObjectId());
+        withBroken.push_back(m_launch->database()->getModelSpaceId()); // a block, not a layout
+        withBroken.push_back(ids[0]);
+        withBroken.push_back(ids[1]);
+        QCOMPARE(pane.FillLayoutTabs(int(withBroken.size()), withBroken), 5);
+        QCOMPARE(pane.tabs()->count(), 3);
+        QCOMPARE(pane.tabs()->tabText(0), QStringLiteral("Model"));
+        QCOMPARE(pane.tabs()->layoutIdAt(0), ids[0]);
+        QCOMPARE(pane.tabs()->tabText(1), QStringLiteral("Layout2"));
+        QCOMPARE(pane.tabs()->layoutIdAt(1), ids[2]);
+        QCOMPARE(pane.tabs()->tabText(2), QStringLiteral("Layout1"));
+        QCOMPARE(pane.tabs()->layoutIdAt(2), ids[1]);
+
+        // No ids: no tab, the pane's own list shows.
+        COutputWnd empty;
+        QCOMPARE(empty.FillLayoutTabs(0, OdDbObjectIdArray()), 0);
+        QCOMPARE(empty.tabs()->count(), 0);
+        empty.AddLine(QStringLiteral("a\nb\n"));
+        QCOMPARE(empty.ownList()->count(), 2);
+    }
+
     void outputLinesOnEveryPage()
     {
         COutputWnd* output = frame()->outputWnd();
