@@ -21,55 +21,16 @@ struct Figure {
     OdGiFillType fill = kOdGiFillAlways;
 };
 
-class TrackerDraw : public OdGiWorldDraw,
-                    public OdGiViewportDraw,
-                    public OdGiWorldGeometry,
-                    public OdGiViewportGeometry,
-                    public OdGiSubEntityTraits,
-                    public OdGiViewport {
+class TrackerDraw;
+
+// The geometry of either kind of draw, kept by the draw.
+template <class Base>
+class RecordingGeometry : public Base {
 public:
-    std::vector<Figure> figures;
-    OdUInt32 flags = 0x4;
-    OdGiFillType fill = kOdGiFillAlways;
-    // The camera: eye x to the right, y up, z toward the camera.
-    OdGePoint3d target;
-    OdGeVector3d direction = OdGeVector3d::kZAxis;
-    OdGeVector3d up = OdGeVector3d::kYAxis;
-    double distance = 100.0;
-    bool clipFront = false;
-    bool clipBack = false;
-    double front = 0.0;
-    double back = 0.0;
-
-    OdGiWorldGeometry& geometry() const { return *const_cast<TrackerDraw*>(this); }
-    OdGiGeometry& rawGeometry() const override { return *const_cast<TrackerDraw*>(this); }
-    OdGiSubEntityTraits& subEntityTraits() const override { return *const_cast<TrackerDraw*>(this); }
-    OdGiContext* context() const override { return nullptr; }
-    OdGiViewport& viewport() const override { return *const_cast<TrackerDraw*>(this); }
-    OdGiWorldDraw* worldDraw() { return this; }
-    OdGiViewportDraw* viewportDraw() { return this; }
-
-    OdGeMatrix3d eyeToWorld() const
-    {
-        const OdGeVector3d z = direction.normal();
-        const OdGeVector3d y = up.normal();
-        OdGeMatrix3d m;
-        m.setCoordSystem(target, y.crossProduct(z), y, z);
-        return m;
-    }
-
-    // Geometry.
-    void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*, OdGsMarker) override
-    {
-        figures.push_back(Figure{false, std::vector<OdGePoint3d>(v, v + n), flags, fill});
-    }
-    void polygon(OdInt32 n, const OdGePoint3d* v) override
-    {
-        figures.push_back(Figure{true, std::vector<OdGePoint3d>(v, v + n), flags, fill});
-    }
+    explicit RecordingGeometry(TrackerDraw& owner) : m_owner(owner) {}
+    void polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*, OdGsMarker) override;
+    void polygon(OdInt32 n, const OdGePoint3d* v) override;
     void worldLine(const OdGePoint3d p[2]) override { polyline(2, p, nullptr, -1); }
-    void polylineEye(OdUInt32, const OdGePoint3d*) override {}
-    void polygonEye(OdUInt32, const OdGePoint3d*) override {}
     void point(const OdGePoint3d&) override {}
     void circle(const OdGePoint3d&, double, const OdGeVector3d&) override {}
     void circle(const OdGePoint3d&, const OdGePoint3d&, const OdGePoint3d&) override {}
@@ -103,7 +64,50 @@ public:
     OdGeMatrix3d getModelToWorldTransform() const override { return OdGeMatrix3d(); }
     OdGeMatrix3d getWorldToModelTransform() const override { return OdGeMatrix3d(); }
     void draw(const OdGiDrawable*) override {}
+
+protected:
+    TrackerDraw& m_owner;
+};
+
+class WorldGeometry : public RecordingGeometry<OdGiWorldGeometry> {
+public:
+    using RecordingGeometry::RecordingGeometry;
     void setExtents(const OdGePoint3d*) override {}
+};
+
+class ViewportGeometry : public RecordingGeometry<OdGiViewportGeometry> {
+public:
+    using RecordingGeometry::RecordingGeometry;
+    void polylineEye(OdUInt32, const OdGePoint3d*) override {}
+    void polygonEye(OdUInt32, const OdGePoint3d*) override {}
+};
+
+class TrackerDraw : public OdGiSubEntityTraits, public OdGiViewport {
+public:
+    std::vector<Figure> figures;
+    OdUInt32 flags = 0x4;
+    OdGiFillType fill = kOdGiFillAlways;
+    // The camera: eye x to the right, y up, z toward the camera.
+    OdGePoint3d target;
+    OdGeVector3d direction = OdGeVector3d::kZAxis;
+    OdGeVector3d up = OdGeVector3d::kYAxis;
+    double distance = 100.0;
+    bool clipFront = false;
+    bool clipBack = false;
+    double front = 0.0;
+    double back = 0.0;
+
+    OdGiWorldDraw* worldDraw() { return &m_worldSide; }
+    OdGiViewportDraw* viewportDraw() { return &m_viewportSide; }
+
+    OdGeMatrix3d eyeToWorld() const
+    {
+        const OdGeVector3d z = direction.normal();
+        const OdGeVector3d y = up.normal();
+        OdGeMatrix3d m;
+        m.setCoordSystem(target, y.crossProduct(z), y, z);
+        return m;
+    }
 
     // Traits: only the flags and the fill type are kept.
     void setColor(OdUInt16) override {}
@@ -153,6 +157,47 @@ public:
         bv = back;
         return true;
     }
+
+private:
+    class WorldSide : public OdGiWorldDraw {
+    public:
+        explicit WorldSide(TrackerDraw& owner) : m_owner(owner), m_geometry(owner) {}
+        OdGiWorldGeometry& geometry() const override { return const_cast<WorldGeometry&>(m_geometry); }
+        OdGiGeometry& rawGeometry() const override { return const_cast<WorldGeometry&>(m_geometry); }
+        OdGiSubEntityTraits& subEntityTraits() const override { return m_owner; }
+        OdGiContext* context() const override { return nullptr; }
+
+    private:
+        TrackerDraw& m_owner;
+        WorldGeometry m_geometry;
+    };
+    class ViewportSide : public OdGiViewportDraw {
+    public:
+        explicit ViewportSide(TrackerDraw& owner) : m_owner(owner), m_geometry(owner) {}
+        OdGiViewportGeometry& geometry() const override { return const_cast<ViewportGeometry&>(m_geometry); }
+        OdGiGeometry& rawGeometry() const override { return const_cast<ViewportGeometry&>(m_geometry); }
+        OdGiSubEntityTraits& subEntityTraits() const override { return m_owner; }
+        OdGiContext* context() const override { return nullptr; }
+        OdGiViewport& viewport() const override { return m_owner; }
+
+    private:
+        TrackerDraw& m_owner;
+        ViewportGeometry m_geometry;
+    };
+    WorldSide m_worldSide{*this};
+    ViewportSide m_viewportSide{*this};
 };
+
+template <class Base>
+void RecordingGeometry<Base>::polyline(OdInt32 n, const OdGePoint3d* v, const OdGeVector3d*, OdGsMarker)
+{
+    m_owner.figures.push_back(Figure{false, std::vector<OdGePoint3d>(v, v + n), m_owner.flags, m_owner.fill});
+}
+
+template <class Base>
+void RecordingGeometry<Base>::polygon(OdInt32 n, const OdGePoint3d* v)
+{
+    m_owner.figures.push_back(Figure{true, std::vector<OdGePoint3d>(v, v + n), m_owner.flags, m_owner.fill});
+}
 
 } // namespace CommandsTest
