@@ -64,7 +64,7 @@ void OdDbText::drawString(OdGiWorldDraw* wd, const OdString& string) const
     OdGeVector3d direction = plane * OdGeVector3d(std::cos(rotation()), std::sin(rotation()), 0.0);
     const QString family = odgiFontFamily(style, configuredFamily(wd));
     QString shown;
-    for (const OdGiTextPiece& piece : odgiDecodeTextCodes(string.toQString()))
+    for (const OdGiTextPiece& piece : odgiDecodeTextCodes(string.toQString(), family))
         shown += piece.text;
     const double capWidth = odgiTextAdvance(shown, family); // in cap heights, width factor 1
 
