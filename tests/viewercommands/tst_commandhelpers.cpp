@@ -274,6 +274,40 @@ private slots:
         QCOMPARE(caller.values, std::vector<double>{distance});
     }
 
+    // With 0x400 the distance is measured in the drawing's coordinate system: the
+    // active viewport's UCS.
+    void pointToDistInTheDrawingsUcs_data()
+    {
+        QTest::addColumn<int>("options");
+        QTest::addColumn<double>("distance");
+        QTest::newRow("world, flat") << 0x200 << 4.0;
+        QTest::newRow("UCS, flat") << 0x600 << 3.0;
+        QTest::newRow("UCS") << 0x400 << 5.0;
+    }
+
+    void pointToDistInTheDrawingsUcs()
+    {
+        QFETCH(int, options);
+        QFETCH(double, distance);
+        OdDbDatabasePtr db = DrawingTest::newDatabase();
+        {
+            OdDbViewportTablePtr table = db->getViewportTableId().safeOpenObject();
+            OdDbViewportTableRecordPtr active = table->getActiveViewportId().safeOpenObject(OdDb::kForWrite);
+            active->setUcs(P(1, 2, 3), OdGeVector3d::kXAxis, OdGeVector3d::kZAxis);
+        }
+        OdGePoint3d origin;
+        OdGeVector3d x;
+        OdGeVector3d y;
+        QVERIFY(Sketvon::databaseUcs(db, origin, x, y));
+        QCOMPARE(text(origin), text(P(1, 2, 3)));
+        OdStaticRxObject<RealRecorder> caller;
+        OdSmartPtr<Sketvon::PointToDistTracker> tracker =
+            Sketvon::createPointToDistTracker(P(1, 1, 1), &caller, static_cast<OdUInt32>(options), db);
+        QCOMPARE(tracker->distance(P(1, 5, 4)), distance);
+        QVERIFY(!Sketvon::databaseUcs(nullptr, origin, x, y));
+        QCOMPARE(vector(x), vector(OdGeVector3d::kXAxis));
+    }
+
     // --- layers --------------------------------------------------------------------------
 
     void getOrCreateLayer()
