@@ -4,7 +4,9 @@
 Usage: ezdxf_info.py FILE
 
 The output holds the DXF version, the top-level entity counts per type and
-per layout, the block and layer names and the model-space extents. Text
+per layout, the block and layer names, the entity counts per type of each
+block ("block_entities"), the references (INSERT) per block name in layouts
+and blocks ("references") and the model-space extents. Text
 entities (also those inside blocks and dimensions) are left out of the
 extents, and so are the unbounded XLINE and RAY. Exit code 0 on success,
 1 with a one-line reason on stderr when ezdxf cannot read the file.
@@ -50,7 +52,15 @@ def info(path):
         for kind, n in counts.items():
             totals[kind] = totals.get(kind, 0) + n
     blocks = sorted(b.name for b in doc.blocks if not b.is_any_layout)
+    references = {}
+    for block in doc.blocks:
+        for entity in block:
+            if entity.dxftype() == "INSERT":
+                name = entity.dxf.name
+                references[name] = references.get(name, 0) + 1
     return {
+        "block_entities": {b.name: count_types(b) for b in doc.blocks if not b.is_any_layout},
+        "references": references,
         "version": doc.dxfversion,
         "entities": totals,
         "layouts": layouts,

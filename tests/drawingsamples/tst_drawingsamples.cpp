@@ -116,9 +116,10 @@ QString cleanRefusalProblem(const ProcessResult& run, const QString& fileName)
     return QString();
 }
 
-// Kinds the import package cannot read or hand over: a DWG holds fewer of them
-// than the DXF its own program saved. Each DXF type names the kinds of the
-// importer's "unwritten" count that account for the shortfall.
+// Kinds the import package cannot read or hand over: the import holds proxies in
+// their place (or, where even that fails, fewer of them) than the DXF the
+// drawing's own program saved. Each DXF type names the kinds of the importer's
+// "proxies" and "unwritten" counts that account for the shortfall.
 const std::map<QString, QStringList>& knownImportGaps()
 {
     static const std::map<QString, QStringList> gaps{
@@ -147,7 +148,8 @@ const std::map<QString, QStringList>& knownImportGaps()
 // account for. A DXF keeps an entity its program could not write (a custom
 // class, a kind newer than the file) as ACAD_PROXY_ENTITY, where the package
 // reads the real kind and cannot write it: unwritten kinds the DXF has none of.
-int explainedShortfall(const QString& kind, const QJsonObject& unwritten, const QJsonObject& pairedCounts)
+int explainedShortfall(const QString& kind, const QJsonObject& unwritten, const QJsonObject& proxies,
+                       const QJsonObject& pairedCounts)
 {
     int explained = 0;
     if (kind == QLatin1String("ACAD_PROXY_ENTITY")) {
@@ -160,7 +162,7 @@ int explainedShortfall(const QString& kind, const QJsonObject& unwritten, const 
     const auto gap = knownImportGaps().find(kind);
     if (gap != knownImportGaps().end()) {
         for (const QString& raw : gap->second)
-            explained += unwritten.value(raw).toInt();
+            explained += unwritten.value(raw).toInt() + proxies.value(raw).toInt();
     }
     return explained;
 }
@@ -583,6 +585,11 @@ void TestDrawingSamples::samples()
             const QJsonObject ours = sample.ourInfo.value("entities").toObject();
             const QJsonObject theirs = paired.info.value("entities").toObject();
             const QJsonObject unwritten = sample.importSummary.value("unwritten").toObject();
+            const QJsonObject proxies = sample.importSummary.value("proxies").toObject();
+            // The import's proxies that stand for kinds the DXF holds as themselves.
+            int proxiesForKnownKinds = 0;
+            for (auto it = proxies.begin(); it != proxies.end(); ++it)
+                proxiesForKnownKinds += it.value().toInt();
             QStringList kinds = ours.keys() + theirs.keys();
             kinds.removeDuplicates();
             kinds.sort();
@@ -592,7 +599,9 @@ void TestDrawingSamples::samples()
                 const int want = theirs.value(kind).toInt();
                 if (got == want)
                     continue;
-                if (got < want && want - got <= explainedShortfall(kind, unwritten, theirs))
+                if (got < want && want - got <= explainedShortfall(kind, unwritten, proxies, theirs))
+                    known << QStringLiteral("%1 %2/%3").arg(kind).arg(got).arg(want);
+                else if (kind == QLatin1String("ACAD_PROXY_ENTITY") && got > want && got - want <= proxiesForKnownKinds)
                     known << QStringLiteral("%1 %2/%3").arg(kind).arg(got).arg(want);
                 else
                     problems << QStringLiteral("%1: import %2, paired DXF %3").arg(kind).arg(got).arg(want);

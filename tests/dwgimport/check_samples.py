@@ -5,8 +5,10 @@ For each DWG under the sample folder the importer either fails cleanly
 (non-zero exit, one line of reason on stderr, no output file and no
 temporary file left) or writes a DXF that ezdxf reads with exactly the
 entity counts, per type and per layout, that the importer reported. Where
-a DXF of the same drawing lies beside the DWG, the import's counts must
-equal that DXF's, but for the kinds listed in KNOWN_DIFFERENCES.
+a DXF of the same drawing lies beside the DWG, the import's counts (top
+level and per block, and the references per block name) must equal that
+DXF's, but for the kinds listed in KNOWN_DIFFERENCES, which arrive as
+proxies (ACAD_PROXY_ENTITY) in their place.
 
 Exit codes: 0 passed, 1 failed, 77 skipped (node, the installed reader or
 the samples are missing).
@@ -27,10 +29,10 @@ from pathlib import Path
 SKIP = 77
 
 # Kinds the package cannot read or hand over, or that the importer leaves
-# out, so that an import holds fewer of them than the DXF the drawing's own
-# program saved. Each DXF type names
-# the kinds of the importer's "unwritten" count that account for the
-# shortfall (None: the package drops them without a trace).
+# out, so that an import holds proxies in their place (or, where even that
+# fails, fewer of them) than the DXF the drawing's own program saved. Each
+# DXF type names the kinds of the importer's "proxies" and "unwritten"
+# counts that account for the shortfall.
 KNOWN_DIFFERENCES = {
     "3DSOLID": (("3DSOLID",), "not written: DXF 2018 holds solids as binary ACIS data, which the package does not give"),
     "REGION": (("REGION",), "the package does not convert regions"),
@@ -47,7 +49,6 @@ KNOWN_DIFFERENCES = {
     "SECTIONOBJECT": (("SECTIONOBJECT",), "not written: section planes are left out of the import"),
     "PDFUNDERLAY": (("PDFUNDERLAY",), "the package does not convert underlays"),
     "POLYLINE": (("POLYLINE_PFACE", "POLYLINE_MESH"), "meshes are written from the file's own vertices; one whose vertices cannot be read is left out"),
-    "ACAD_PROXY_ENTITY": (("MULTILEADER",), "an R14 file keeps a newer entity as a proxy, which the package reads as that entity"),
 }
 
 
@@ -164,26 +165,91 @@ def check_sample(dwg, args, outdir):
         if ref is None:
             notes.append(f"paired DXF unreadable by ezdxf ({reason})")
         else:
-            known = []
             unwritten = summary.get("unwritten", {})
-            for kind in sorted(set(ref["entities"]) | set(summary["entities"])):
-                got = summary["entities"].get(kind, 0)
-                want = ref["entities"].get(kind, 0)
-                if got == want:
-                    continue
-                raw_kinds, _ = KNOWN_DIFFERENCES.get(kind, ((), ""))
-                explained = sum(unwritten.get(raw, 0) for raw in raw_kinds)
-                if got < want and want - got <= explained:
-                    known.append(f"{kind} {got}/{want}")
-                else:
-                    problems.append(f"{kind}: import {got}, paired DXF {want}")
+            proxies = summary.get("proxies", {})
+            known, found = compare_counts(summary["entities"], ref["entities"], unwritten, proxies)
+            problems += [f"{p} (top level)" for p in found]
+            problems += compare_blocks(info, ref, unwritten, proxies)
             if known:
                 notes.append("known differences " + ", ".join(known))
-            else:
+            if proxies:
+                # The import's proxies carry no graphics of their own.
+                notes.append("proxies " + json.dumps(proxies, sort_keys=True))
+            if not known and not proxies:
                 problem = extents_problem(info["extents"], ref["extents"])
                 if problem:
                     problems.append(problem)
     return "imported", seconds, "; ".join(notes), problems
+
+
+def compare_counts(got_counts, want_counts, unwritten, proxies):
+    """Entity counts per type of the import against the paired DXF's: equal
+    but for kinds the package cannot decode, which arrive as proxies (or,
+    where even that fails, are counted as unwritten). Gives the known
+    differences and the problems."""
+    known, problems = [], []
+    proxied_away = 0
+    for kind in sorted(set(want_counts) | set(got_counts)):
+        if kind == "ACAD_PROXY_ENTITY":
+            continue
+        got = got_counts.get(kind, 0)
+        want = want_counts.get(kind, 0)
+        if got == want:
+            continue
+        raw_kinds, _ = KNOWN_DIFFERENCES.get(kind, ((), ""))
+        explained = sum(unwritten.get(raw, 0) + proxies.get(raw, 0) for raw in raw_kinds)
+        if got < want and want - got <= explained:
+            known.append(f"{kind} {got}/{want}")
+            proxied_away += want - got
+        else:
+            problems.append(f"{kind}: import {got}, paired DXF {want}")
+    got = got_counts.get("ACAD_PROXY_ENTITY", 0)
+    want = want_counts.get("ACAD_PROXY_ENTITY", 0)
+    if got != want:
+        # The import's proxies stand for kinds the paired DXF holds as themselves.
+        if want <= got <= want + min(proxied_away, sum(proxies.values())):
+            known.append(f"ACAD_PROXY_ENTITY {got}/{want}")
+        else:
+            problems.append(f"ACAD_PROXY_ENTITY: import {got}, paired DXF {want}")
+    return known, problems
+
+
+def compare_blocks(info, ref, unwritten, proxies):
+    """References per block name and the contents of each block of the import
+    against the paired DXF's. Anonymous blocks (dimension and array blocks) are
+    numbered anew by each writer: their contents are compared as a whole."""
+    problems = []
+    mine, theirs = info.get("references", {}), ref.get("references", {})
+    for name in sorted(set(mine) | set(theirs)):
+        if name.startswith("*"):
+            continue
+        if mine.get(name, 0) != theirs.get(name, 0):
+            problems.append(f"references of block {name}: import {mine.get(name, 0)}, paired DXF {theirs.get(name, 0)}")
+    anonymous_refs = [sum(v for k, v in refs.items() if k.startswith("*")) for refs in (mine, theirs)]
+    if anonymous_refs[0] != anonymous_refs[1]:
+        problems.append(f"references of anonymous blocks: import {anonymous_refs[0]}, paired DXF {anonymous_refs[1]}")
+    my_blocks, their_blocks = info.get("block_entities", {}), ref.get("block_entities", {})
+    for name in sorted(set(my_blocks) | set(their_blocks)):
+        if name.startswith("*"):
+            continue
+        if name not in my_blocks:
+            # A block its own program added when saving the DXF (arrowheads): only
+            # one something refers to must be there.
+            if theirs.get(name, 0):
+                problems.append(f"block {name} referred to but not imported")
+            continue
+        if name not in their_blocks:
+            problems.append(f"block {name} imported but not in the paired DXF")
+            continue
+        _, found = compare_counts(my_blocks[name], their_blocks[name], unwritten, proxies)
+        problems += [f"{p} (block {name})" for p in found]
+
+    def anonymous(blocks):
+        return sorted(json.dumps(c, sort_keys=True) for n, c in blocks.items() if n.startswith("*"))
+
+    if anonymous(my_blocks) != anonymous(their_blocks) and not proxies and not unwritten:
+        problems.append("contents of the anonymous blocks differ")
+    return problems
 
 
 def main():

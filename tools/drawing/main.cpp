@@ -1,5 +1,6 @@
 // sketvon-drawinginfo FILE: prints what the drawing runtime reads from a DXF or
-// DWG file as one JSON object (see DrawingInfo.h). Exit code 0 on success, 1 with
+// DWG file as one JSON object (see DrawingInfo.h), with the warnings reading gave
+// ("warnings", a list of texts). Exit code 0 on success, 1 with
 // a one-line reason on stderr when the file cannot be read, 2 for a wrong call.
 
 #include "DrawingInfo.h"
@@ -9,6 +10,7 @@
 #include "OdRxSystemServices.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringList>
 
@@ -24,11 +26,33 @@ void printLine(std::FILE* stream, const QString& text)
     std::fprintf(stream, "%s\n", bytes.constData());
 }
 
+// The plain services, keeping what the runtime warns of for the summary.
+class CollectingServices : public OdDbHostAppServices {
+public:
+    QJsonArray warnings;
+
+    void warning(const OdError& error) override { warnings.append(error.description().toQString()); }
+    void warning(const char* group, const OdError& error) override
+    {
+        warnings.append(QString::fromUtf8(group) + QStringLiteral(": ") + error.description().toQString());
+    }
+    void warning(const char* group, const OdString& message) override
+    {
+        warnings.append(QString::fromUtf8(group) + QStringLiteral(": ") + message.toQString());
+    }
+    void warning(OdResult code, const OdDbObjectId& objectId) override
+    {
+        warnings.append(QStringLiteral("%1 (object %2)")
+                            .arg(OdError(code).description().toQString(), objectId.getHandle().ascii().toQString()));
+    }
+};
+
 int run(const QString& fileName)
 {
-    OdStaticRxObject<OdDbHostAppServices> services;
+    OdStaticRxObject<CollectingServices> services;
     OdDbDatabasePtr database = services.readFile(OdString(fileName));
-    const QJsonObject info = DrawingInfo::describe(database, DrawingInfo::fileVersion(database));
+    QJsonObject info = DrawingInfo::describe(database, DrawingInfo::fileVersion(database));
+    info.insert(QStringLiteral("warnings"), services.warnings);
     const QByteArray json = QJsonDocument(info).toJson(QJsonDocument::Compact);
     std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
     std::fputc('\n', stdout);

@@ -8,6 +8,7 @@
 #include "OdDbLayerTable.h"
 #include "OdDbLayout.h"
 #include "OdDbTables.h"
+#include "OdDiagnostics.h"
 #include "OdRxSystemServices.h"
 
 using DrawingRuntime::DatabaseHeader;
@@ -380,8 +381,25 @@ DB_HEADER_VALUE(OdDbDate, getTDUPDATE, setTDUPDATE, const OdDbDate&, tdupdate)
 #undef DB_HEADER_VALUE
 
 // Undo and transactions.
+namespace {
+
+// A transaction a command left open (an exception between its start and end) would
+// block undo for good: it is aborted, and told, before undo records go on.
+void abortOpenTransactions(OdDbDatabase& db, const OdChar* where)
+{
+    const int open = db.numActiveTransactions();
+    if (open == 0)
+        return;
+    while (db.numActiveTransactions() > 0)
+        db.abortTransaction();
+    OdTrace(OD_T("%ls: %d transaction(s) left open were aborted\n"), where, open);
+}
+
+} // namespace
+
 void OdDbDatabase::startUndoRecord()
 {
+    abortOpenTransactions(*this, OD_T("startUndoRecord"));
     m_impl->m_changes.push_back(DatabaseImpl::ChangeRecord{});
 }
 
@@ -396,8 +414,7 @@ bool OdDbDatabase::hasUndo() const
 
 void OdDbDatabase::undo()
 {
-    if (numActiveTransactions() > 0)
-        throw OdError(eNotApplicable);
+    abortOpenTransactions(*this, OD_T("undo"));
     auto& changes = m_impl->m_changes;
     if (changes.empty())
         return;

@@ -7,6 +7,8 @@
 #include "ObjectChangeNotifier.h"
 #include "OdGiSubEntityTraits.h"
 
+#include <algorithm>
+
 DRX_DEFINE_ABSTRACT(OdDbEntity, OdDbObject)
 DRX_DEFINE_ABSTRACT(OdDbCurve, OdDbEntity)
 
@@ -192,6 +194,59 @@ void OdDbEntity::setDatabaseDefaultsWhereUnset(OdDbDatabase* db)
         m_linetype = db->getCELTYPE();
     if (m_material.isNull() || m_material.database() != db)
         m_material = db->getMaterialByLayerId();
+}
+
+OdResult OdDbEntity::explode(OdRxObjectPtrArray&) const
+{
+    return eNotApplicable;
+}
+
+OdDbEntityPtr OdDbEntity::subentPtr(const OdDbFullSubentPath&) const
+{
+    return OdDbEntityPtr();
+}
+
+OdResult OdDbEntity::transformSubentPathsBy(const OdDbFullSubentPathArray&, const OdGeMatrix3d&)
+{
+    return eNotApplicable;
+}
+
+void OdDbEntity::dragStatus(OdDb::DragStat) {}
+
+void OdDbEntity::highlight(bool on, const OdDbFullSubentPath& path)
+{
+    assertReadEnabled();
+    const OdDbSubentId part = path.subentId();
+    const OdDbObjectIdArray& ids = path.objectIds();
+    if (ids.size() > 1 && part.type() == OdDb::kNullSubentType) {
+        // An entity nested in this reference: that one alone.
+        OdDbStub* nested = static_cast<OdDbStub*>(ids[ids.size() - 1]);
+        const auto at = std::find(m_highlightedParts.begin(), m_highlightedParts.end(), nested);
+        if (on == (at != m_highlightedParts.end()))
+            return;
+        if (on)
+            m_highlightedParts.push_back(nested);
+        else
+            m_highlightedParts.erase(at);
+        if (OdDbStub* stub = id())
+            DrawingRuntime::notifyObjectChanged(stub);
+        return;
+    }
+    if (part.type() == OdDb::kNullSubentType || part.index() <= 0) {
+        highlight(on);
+        return;
+    }
+    const OdGsMarker marker = OdGsMarker(part.index());
+    const auto found = std::find(m_highlightedMarkers.begin(), m_highlightedMarkers.end(), marker);
+    if (on == (found != m_highlightedMarkers.end()))
+        return;
+    if (on)
+        m_highlightedMarkers.push_back(marker);
+    else
+        m_highlightedMarkers.erase(found);
+    // Highlighting opens nothing for write, so the views learn of it here.
+    if (OdDbStub* stub = id())
+        DrawingRuntime::notifyObjectChanged(stub);
 }
 
 OdResult OdDbEntity::transformBy(const OdGeMatrix3d&)

@@ -7,9 +7,18 @@
 #include "OdCmColor.h"
 #include "OdDbObject.h"
 #include "OdDbOsnapMode.h"
+#include "OdDbSubentId.h"
 #include "OdGeArrays.h"
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
+
+#include <vector>
+
+using OdRxObjectPtrArray = OdArray<OdRxObjectPtr>;
+
+namespace OdDb {
+enum DragStat { kDragStart = 0, kDragEnd = 1, kDragAbort = 2 };
+}
 
 class OdDbEntity : public OdDbObject {
     DRX_DECLARE_MEMBERS(OdDbEntity);
@@ -46,6 +55,14 @@ public:
 
     // Highlighting is a display state: it needs no write access and is not filed.
     void highlight(bool on = true);
+    // Highlights (or not) the part a path names: an edge of this entity (by its
+    // marker) alone; a path without a part, the whole entity.
+    void highlight(bool on, const OdDbFullSubentPath& path);
+    // The markers of the parts highlighted alone (not filed).
+    const std::vector<OdGsMarker>& highlightedMarkers() const { return m_highlightedMarkers; }
+    // The nested entities (of a block reference) highlighted alone, by the last id
+    // of their paths (not filed).
+    const std::vector<OdDbStub*>& highlightedParts() const { return m_highlightedParts; }
     void unhighlight() { highlight(false); }
     bool isHighlighted() const;
 
@@ -62,6 +79,17 @@ public:
     // Geometry. The base has none: transformBy answers eNotApplicable and
     // getGeomExtents eInvalidExtents.
     virtual OdResult transformBy(const OdGeMatrix3d& transform);
+    // Appends the simpler entities this one is made of, new and in no database, to
+    // the set: eNotApplicable for a kind that cannot be exploded. A failure leaves
+    // the set as it was (no part of a result).
+    virtual OdResult explode(OdRxObjectPtrArray& entitySet) const;
+    // The part a path names as an entity of its own (new, in no database): null
+    // when the entity has no such part.
+    virtual OdSmartPtr<OdDbEntity> subentPtr(const OdDbFullSubentPath& path) const;
+    // Moves the parts the paths name; eNotApplicable for an entity without parts.
+    virtual OdResult transformSubentPathsBy(const OdDbFullSubentPathArray& paths, const OdGeMatrix3d& transform);
+    // Told when a drag of the entity starts, ends or is aborted; nothing by default.
+    virtual void dragStatus(OdDb::DragStat status);
     virtual OdResult getGeomExtents(OdGeExtents3d& extents) const;
 
     // Object snap points of one kind, appended to snapPoints. Points are in the
@@ -98,6 +126,8 @@ protected:
     bool dxfInEntityGroup(OdDbDxfFiler* filer, int groupCode);
 
 private:
+    std::vector<OdGsMarker> m_highlightedMarkers;
+    std::vector<OdDbStub*> m_highlightedParts;
     enum Flag : OdUInt8 { kInvisible = 1, kHighlighted = 2 };
 
     OdDbObjectId m_layer;

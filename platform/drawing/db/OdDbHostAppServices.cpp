@@ -138,7 +138,9 @@ bool OdDbHostAppServices::ttfFileNameByDescriptor(const OdTtfDescriptor&, OdStri
 
 OdString OdDbHostAppServices::fileDialog(int, const OdString&, const OdString&, const OdString&, const OdString&)
 {
-    return OdString();
+    // Not an empty answer, which callers read as a cancelled dialog: the plain
+    // services have no dialog, and callers then ask on the command line.
+    return OdString(OD_T("*unsupported*"));
 }
 
 OdDbHostAppProgressMeter* OdDbHostAppServices::newProgressMeter()

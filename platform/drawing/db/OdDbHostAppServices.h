@@ -114,6 +114,8 @@ public:
     virtual OdString findFile(const OdString& fileName, OdDbDatabase* database = nullptr, int hint = 0);
     // The font file of a TrueType font; the plain services know none.
     virtual bool ttfFileNameByDescriptor(const OdTtfDescriptor& descriptor, OdString& fileName);
+    // The path the user chose in a file dialog; "" when the dialog was cancelled,
+    // "*unsupported*" when there is no dialog (the plain services).
     virtual OdString fileDialog(int flags, const OdString& title, const OdString& defaultExtension,
                                 const OdString& defaultFileName, const OdString& filter);
 

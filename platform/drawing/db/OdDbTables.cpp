@@ -1,6 +1,7 @@
 #include "OdDbTables.h"
 
 #include "DbProperty.h"
+#include "OdDbDatabase.h"
 
 DRX_DEFINE_DB_CLASS(OdDbLinetypeTableRecord, OdDbSymbolTableRecord, OD_T("LTYPE"))
 DRX_DEFINE_DB_CLASS(OdDbLinetypeTable, OdDbSymbolTable, OD_T("TABLE"))
@@ -293,6 +294,67 @@ DB_PROPERTY(OdDbDimStyleTableRecord, OdDbObjectId, dimltype, setDimltype, const 
 DB_PROPERTY(OdDbDimStyleTableRecord, OdDbObjectId, dimltex1, setDimltex1, const OdDbObjectId&, m_extension1Linetype)
 DB_PROPERTY(OdDbDimStyleTableRecord, OdDbObjectId, dimltex2, setDimltex2, const OdDbObjectId&, m_extension2Linetype)
 
+DB_PROPERTY(OdDbDimStyleTableRecord, bool, dimsah, setDimsah, bool, m_separateArrows)
+DB_PROPERTY(OdDbDimStyleTableRecord, double, dimexo, setDimexo, double, m_extensionOffset)
+
+void OdDbDimStyleTableRecord::setDimblk1(const OdDbObjectId& blockId)
+{
+    assertWriteEnabled();
+    m_arrow1 = blockId;
+}
+
+void OdDbDimStyleTableRecord::setDimblk2(const OdDbObjectId& blockId)
+{
+    assertWriteEnabled();
+    m_arrow2 = blockId;
+}
+
+OdDbObjectId OdDbDimStyleTableRecord::dimblk1() const
+{
+    assertReadEnabled();
+    return m_arrow1.isNull() ? keptArrow(343) : m_arrow1;
+}
+
+OdDbObjectId OdDbDimStyleTableRecord::dimblk2() const
+{
+    assertReadEnabled();
+    return m_arrow2.isNull() ? keptArrow(344) : m_arrow2;
+}
+
+// A file names the arrow blocks by handle before their records are read: the
+// handle is kept and found when asked for.
+OdDbObjectId OdDbDimStyleTableRecord::keptArrow(int groupCode) const
+{
+    OdDbDatabase* db = database();
+    if (!db)
+        return OdDbObjectId();
+    for (OdResBufPtr item = keptDxfGroups(); !item.isNull(); item = item->next()) {
+        if (item->restype() == groupCode) {
+            const OdDbObjectId id = db->getOdDbObjectId(item->getHandle());
+            return id.isNull() || id.isErased() ? OdDbObjectId() : id;
+        }
+    }
+    return OdDbObjectId();
+}
+
+double OdDbDimStyleTableRecord::keptValue(int groupCode, double fallback) const
+{
+    assertReadEnabled();
+    for (OdResBufPtr item = keptDxfGroups(); !item.isNull(); item = item->next()) {
+        if (item->restype() != groupCode)
+            continue;
+        switch (OdResBuf::valueTypeOf(groupCode)) {
+        case OdResBuf::kDouble: return item->getDouble();
+        case OdResBuf::kInt16: return item->getInt16();
+        case OdResBuf::kInt32: return item->getInt32();
+        case OdResBuf::kInt8: return item->getInt8();
+        case OdResBuf::kBool: return item->getBool() ? 1.0 : 0.0;
+        default: return fallback;
+        }
+    }
+    return fallback;
+}
+
 void OdDbDimStyleTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
 {
     OdDbSymbolTableRecord::dwgOutFields(filer);
@@ -307,6 +369,10 @@ void OdDbDimStyleTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrHardPointerId(m_linetype);
     filer->wrHardPointerId(m_extension1Linetype);
     filer->wrHardPointerId(m_extension2Linetype);
+    filer->wrBool(m_separateArrows);
+    filer->wrHardPointerId(m_arrow1);
+    filer->wrHardPointerId(m_arrow2);
+    filer->wrDouble(m_extensionOffset);
 }
 
 OdResult OdDbDimStyleTableRecord::dwgInFields(OdDbDwgFiler* filer)
@@ -325,5 +391,9 @@ OdResult OdDbDimStyleTableRecord::dwgInFields(OdDbDwgFiler* filer)
     m_linetype = filer->rdHardPointerId();
     m_extension1Linetype = filer->rdHardPointerId();
     m_extension2Linetype = filer->rdHardPointerId();
+    m_separateArrows = filer->rdBool();
+    m_arrow1 = filer->rdHardPointerId();
+    m_arrow2 = filer->rdHardPointerId();
+    m_extensionOffset = filer->rdDouble();
     return eOk;
 }

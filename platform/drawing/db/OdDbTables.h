@@ -270,11 +270,32 @@ public:
     void setDimltex1(const OdDbObjectId& linetypeId);
     OdDbObjectId dimltex2() const;
     void setDimltex2(const OdDbObjectId& linetypeId);
+    // Separate arrowheads: DIMBLK1 and DIMBLK2 in place of the default arrow.
+    bool dimsah() const;
+    void setDimsah(bool on);
+    // The arrowhead blocks (null: the default closed filled arrow). By name, the
+    // record must be in a database: "" is the default, "_OBLIQUE" finds or makes
+    // its block of ticks, another name must name a block (eKeyNotFound).
+    OdDbObjectId dimblk1() const;
+    void setDimblk1(const OdDbObjectId& blockId);
+    void setDimblk1(const OdString& arrowName);
+    OdDbObjectId dimblk2() const;
+    void setDimblk2(const OdDbObjectId& blockId);
+    void setDimblk2(const OdString& arrowName);
+    // The gap between the measured point and the extension line.
+    double dimexo() const;
+    void setDimexo(double offset);
+    // A setting kept as read from a file (the style's other dimension variables,
+    // by group code), or the fallback when the file did not give it.
+    double keptValue(int groupCode, double fallback) const;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
 
 private:
+    OdDbObjectId arrowBlockByName(const OdString& arrowName);
+    OdDbObjectId keptArrow(int groupCode) const;
+
     double m_scale = 1.0;
     double m_textHeight = 0.18;
     double m_arrowSize = 0.18;
@@ -286,6 +307,10 @@ private:
     OdDbObjectId m_linetype;
     OdDbObjectId m_extension1Linetype;
     OdDbObjectId m_extension2Linetype;
+    bool m_separateArrows = false;
+    OdDbObjectId m_arrow1;
+    OdDbObjectId m_arrow2;
+    double m_extensionOffset = 0.0625;
 };
 
 class OdDbDimStyleTable : public OdDbSymbolTable {

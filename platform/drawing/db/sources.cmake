@@ -39,6 +39,7 @@ set(DRAWING_DB_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdDbOsnapMode.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbProxy.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbProxy.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbSubentId.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbSymbolTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbSymbolTable.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbTables.cpp

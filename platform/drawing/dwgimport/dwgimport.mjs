@@ -7,9 +7,11 @@
 //
 // stderr carries exactly one line: on success a JSON object with the
 // top-level entity counts per type ("entities") and per layout
-// ("layouts"), the entities and objects that could not be written
-// ("unwritten", "unwrittenObjects", by the reader's type names, and the
-// number of extended-data groups left out, "unwrittenXData"), the DWG
+// ("layouts"), the entities written as proxies because they cannot be
+// written as themselves ("proxies", by the reader's type names; they count
+// as ACAD_PROXY_ENTITY above), the entities and objects that could not be
+// written at all ("unwritten", "unwrittenObjects", and the number of
+// extended-data groups left out, "unwrittenXData"), the DWG
 // version and what became of the preview ("thumbnail"); on failure a plain
 // one-line reason. Exit codes: 0 success, 2 usage, 3 input missing or not
 // readable, 4 not a (readable, supported) DWG file, 5 the output cannot be
@@ -236,6 +238,12 @@ function takeInventory(ctx, data, db) {
     };
     const layerNames = new Map(db.tables.LAYER.entries.map((l) => [hex(l.handle), l.name]));
     const ltypeNames = new Map(db.tables.LTYPE.entries.map((l) => [hex(l.handle), l.name]));
+    // Entities the package hands over; any other entity of the file arrives as a
+    // proxy with its common properties, never as nothing.
+    const converted = new Set();
+    for (const record of db.tables.BLOCK_RECORD.entries) {
+        for (const e of record.entities || []) converted.add(hex(e.handle));
+    }
     const count = instance.dwg_get_num_objects(data);
     for (let i = 0; i < count; i++) {
         const obj = instance.dwg_get_object(data, i);
@@ -278,6 +286,9 @@ function takeInventory(ctx, data, db) {
                     if (!inv.vertices.has(vertex.owner)) inv.vertices.set(vertex.owner, []);
                     inv.vertices.get(vertex.owner).push(vertex);
                 }
+            } else if (!SUB_ENTITY_TYPES.has(name) && !converted.has(h)) {
+                const extra = readProxy(ctx, obj, h, name, layerNames, ltypeNames);
+                if (extra) inv.extraEntities.push(extra);
             }
             continue;
         }
@@ -349,6 +360,17 @@ function rawCommon(ctx, obj, handle, layerNames, ltypeNames) {
         lineweight: instance.dwg_object_entity_get_line_weight(entity),
         isVisible: !instance.dwg_object_entity_get_invisible(entity)
     };
+}
+
+// An entity the package does not convert: its common properties, written as a
+// proxy entity.
+function readProxy(ctx, obj, handle, kind, layerNames, ltypeNames) {
+    try {
+        const common = rawCommon(ctx, obj, handle, layerNames, ltypeNames);
+        return common ? { ...common, type: 'PROXY', originalType: kind } : null;
+    } catch {
+        return null;
+    }
 }
 
 // A trace has the fields of a solid; the package converts only the latter.
@@ -648,6 +670,7 @@ class DxfWriter {
         this.counts = {}; // top-level entities per DXF type
         this.layoutCounts = {}; // per layout name
         this.unwritten = {};
+        this.proxies = {}; // entities written as proxies, by their own kind
         this.decoder = options.decoder;
         this.narrowKeys = options.narrowKeys;
         this.thumbnail = options.thumbnail;
@@ -1116,23 +1139,35 @@ class DxfWriter {
     writeEntity(e, owner, paperSpace) {
         const writer = ENTITY_WRITERS[e.type];
         const handle = hex(e.handle);
-        if (!writer || !handle || this.written.has(handle)) return '';
-        const dxfType = writer.dxfType ?? e.type;
+        if (!handle || this.written.has(handle)) return '';
         const mark = this.out.lines.length;
         // Only a damaged file gives an entity the handle of a table record;
         // the entity then gets a handle of its own.
         const entity = this.tableHandles.has(handle) ? { ...e, handle: this.newHandle() } : e;
+        if (writer && e.type !== 'PROXY') {
+            const dxfType = writer.dxfType ?? e.type;
+            try {
+                this.writeCommon(dxfType, entity, hex(entity.handle), owner, paperSpace);
+                writer.write(this, entity, owner, paperSpace);
+                this.written.add(handle);
+                return dxfType;
+            } catch {
+                // A record the package gave in a shape we cannot use is never
+                // half written: it becomes a proxy below.
+                this.out.lines.length = mark;
+            }
+        }
         try {
-            this.writeCommon(dxfType, entity, hex(entity.handle), owner, paperSpace);
-            writer.write(this, entity, owner, paperSpace);
+            this.writeCommon('ACAD_PROXY_ENTITY', entity, hex(entity.handle), owner, paperSpace);
+            writeProxyBody(this.out);
         } catch {
-            // A record the package gave in a shape we cannot use is left out
-            // whole, never half written.
             this.out.lines.length = mark;
             return '';
         }
+        const kind = e.type === 'PROXY' ? e.originalType : (this.inv.entities.get(handle) ?? e.type);
+        this.proxies[kind] = (this.proxies[kind] || 0) + 1;
         this.written.add(handle);
-        return dxfType;
+        return 'ACAD_PROXY_ENTITY';
     }
 
     writeCommon(dxfType, e, handle, owner, paperSpace, subclass = 'AcDbEntity') {
@@ -1482,6 +1517,19 @@ function isIntCode(code) {
 
 // ---------------------------------------------------------------------------
 // Entities, one writer per type the package converts
+
+// The proxy of an entity that cannot be written as itself: no graphics and no
+// data, so that readers keep its place, layer and owner and know it is there.
+function writeProxyBody(out) {
+    out.str(100, 'AcDbProxyEntity');
+    out.int(90, 498);
+    out.int(91, 499);
+    out.int(92, 0);
+    out.int(93, 0);
+    out.int(94, 0);
+    out.int(95, 0);
+    out.int(70, 0);
+}
 
 function writeTextBody(w, t, subclassAfter, fix = {}, text = t.text) {
     const out = w.out;
@@ -2346,6 +2394,7 @@ async function run() {
         entities: sortKeys(writer.counts),
         layouts: Object.fromEntries(db.objects.LAYOUT.map((l) => [l.layoutName, sortKeys(writer.layoutCounts[l.layoutName] || {})])),
         unwritten: sortKeys(writer.unwritten),
+        proxies: sortKeys(writer.proxies),
         unwrittenObjects: sortKeys(unwrittenObjects),
         unwrittenXData: writer.unwrittenXData,
         thumbnail: !thumbnail || !thumbnail.data || !thumbnail.data.length ? 'none' : writer.thumbnailWritten ? 'written' : 'unusable',

@@ -202,6 +202,8 @@ private:
     void readTables();
     void readBlocks();
     void readEntities();
+    // True for the block of model space or of a paper-space layout.
+    bool isLayoutBlock(OdDbStub* stub) const;
     void readObjects();
     void readThumbnail();
     void ensureDefaults();
@@ -394,6 +396,15 @@ OdResBufPtr DxfReader::toItem(const DxfRawGroup& group)
     return item;
 }
 
+namespace {
+
+QString handleText(const OdDbHandle& handle)
+{
+    return handle.isNull() ? QStringLiteral("without handle") : handle.ascii().toQString();
+}
+
+} // namespace
+
 DxfRecord DxfReader::readRecord(const DxfRawGroup& start)
 {
     DxfRecord record;
@@ -401,6 +412,9 @@ DxfRecord DxfReader::readRecord(const DxfRawGroup& start)
     record.where = start.where;
     std::vector<OdDbDxfMemoryFiler::Item> groups;
     OdResBufPtr xdataTail;
+    // Inside a 102 "{NAME" ... "}" group (reactors, extension dictionary) a 330 names
+    // a reactor, never the owner.
+    bool inAppGroup = false;
     DxfRawGroup group;
     while (nextGroup(group)) {
         if (group.code == 0) {
@@ -408,6 +422,13 @@ DxfRecord DxfReader::readRecord(const DxfRawGroup& start)
             break;
         }
         OdResBufPtr item = toItem(group);
+        if (group.code == 102 && record.xdata.isNull()) {
+            const QString text = item->getString().toQString().trimmed();
+            if (text.startsWith(QLatin1Char('{')))
+                inAppGroup = true;
+            else if (text == QLatin1String("}"))
+                inAppGroup = false;
+        }
         // Extended data starts with its application name; other groups of the 1000
         // range before it are the record's own (as in an xrecord).
         if (group.code == OdResBufTypes::kDxfRegAppName || !record.xdata.isNull()) {
@@ -437,7 +458,7 @@ DxfRecord DxfReader::readRecord(const DxfRawGroup& start)
         }
         if (group.code == 5 || (group.code == 105 && record.handle.isNull()))
             record.handle = handleOf(*item);
-        else if (group.code == 330 && record.owner.isNull() && record.markers.empty())
+        else if (group.code == 330 && record.owner.isNull() && record.markers.empty() && !inAppGroup)
             record.owner = item->getHandle();
         else if (group.code == 100)
             record.markers.push_back(item->getString().toQString());
@@ -1172,6 +1193,8 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
             if (code == 40) style->setDimscale(item->getDouble());
             else if (code == 140) style->setDimtxt(item->getDouble());
             else if (code == 41) style->setDimasz(item->getDouble());
+            else if (code == 42) style->setDimexo(item->getDouble());
+            else if (code == 173) style->setDimsah(item->getInt16() != 0);
             else {
                 // The other settings and the references stay as read; the references
                 // also set the style's fields when the file has their records.
@@ -1308,14 +1331,37 @@ void DxfReader::readEntities()
     QByteArray word;
     DxfRecord record;
     while (nextSectionRecord(record, word)) {
+        // An entity of this section lies in model space or (group 67 = 1) the active
+        // paper space. Its 330 decides only when it names the block of a layout; any
+        // other owner (the block-record table, a missing handle, another entity, a
+        // block definition) is reported and the entity placed by its 67.
         OdDbObjectId block = m_db->getModelSpaceId();
         if (!record.owner.isNull()) {
             OdDbStub* stub = impl().stubOf(record.owner.value());
-            if (stub && stub->object && stub->object->isKindOf(OdDbBlockTableRecord::desc()))
+            if (stub && stub->object && isLayoutBlock(stub))
                 block = OdDbObjectId(stub);
+            else if (m_services) {
+                const bool paper = record.integer(67) == 1;
+                m_services->warning(
+                    "dxf", OdString(QStringLiteral("%1: %2 %3 names owner %4, which is no layout's block: placed in %5 (%6)")
+                                        .arg(m_fileName, record.name, handleText(record.handle),
+                                             handleText(record.owner),
+                                             paper ? QStringLiteral("paper space") : QStringLiteral("model space"),
+                                             m_source.place(record.where))));
+            }
         }
         readEntityInto(record, block);
     }
+}
+
+bool DxfReader::isLayoutBlock(OdDbStub* stub) const
+{
+    const OdDbObjectId id(stub);
+    if (id == m_db->getModelSpaceId() || id == m_db->getPaperSpaceId())
+        return true;
+    // The blocks of other paper-space layouts, whose layouts may not be read yet.
+    const OdDbBlockTableRecord* block = dynamic_cast<const OdDbBlockTableRecord*>(stub->object);
+    return block && block->getName().toQString().startsWith(QLatin1String("*Paper_Space"), Qt::CaseInsensitive);
 }
 
 void DxfReader::readObjects()

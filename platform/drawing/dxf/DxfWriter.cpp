@@ -23,6 +23,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <utility>
 #include <charconv>
 #include <cmath>
 #include <unordered_set>
@@ -369,6 +370,7 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
 void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport)
 {
     const OdResBufPtr kept = record->keptDxfGroups();
+    const OdDbDimStyleTableRecord* dimStyle = nullptr;
     bool hasFlags = false;
     for (const OdResBuf* item = kept.get(); item; item = item->next().get())
         hasFlags = hasFlags || item->restype() == 70;
@@ -409,12 +411,24 @@ void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool vie
     } else if (const OdDbDimStyleTableRecord* style = OdDbDimStyleTableRecord::cast(record).get()) {
         m_out.real(40, style->dimscale());
         m_out.real(41, style->dimasz());
+        m_out.real(42, style->dimexo());
         m_out.real(140, style->dimtxt());
+        if (style->dimsah())
+            m_out.integer(173, 1);
+        dimStyle = style;
     }
     for (const OdResBuf* item = kept.get(); item; item = item->next().get()) {
+        // The arrow blocks go out from the fields (which fall back to the kept handles).
+        if (dimStyle && (item->restype() == 343 || item->restype() == 344))
+            continue;
         // The snap base, snap spacing and grid spacing of a viewport are plane points.
         const bool plane = viewport && item->restype() >= 13 && item->restype() <= 15;
         m_out.item(*item, plane ? 2 : 3);
+    }
+    if (dimStyle) {
+        for (const auto& arrow : {std::make_pair(343, dimStyle->dimblk1()), std::make_pair(344, dimStyle->dimblk2())})
+            if (!arrow.second.isNull())
+                m_out.handle(arrow.first, arrow.second.getHandle());
     }
 }
 

@@ -4,6 +4,7 @@
 // object coordinate system (points of planar entities are filed in the plane of
 // their extrusion direction) and the checked conversions of filed integers.
 
+#include "OdDbEntity.h"
 #include "OdDbFiler.h"
 #include "OdError.h"
 #include "OdGeExtents3d.h"
@@ -12,6 +13,7 @@
 #include "OdGePoint3d.h"
 #include "OdGeVector3d.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace DrawingRuntime {
@@ -128,5 +130,41 @@ void addBulgeExtents(OdGeExtents3d& extents, const OdGePoint2d& a, const OdGePoi
                      double elevation, const OdGeVector3d& normal);
 
 constexpr double kTwoPi = 6.283185307179586;
+
+// A polyline segment from a to b (plane coordinates at the elevation) as a line,
+// or for a bulge as the arc it stands for, with the owner's properties.
+OdDbEntityPtr polylineSegment(const OdDbEntity& owner, const OdGePoint2d& a, const OdGePoint2d& b, double bulge,
+                              double elevation, const OdGeVector3d& normal, double thickness);
+
+// Copies of the block's entities (in no database), each transformed, appended to
+// the set; the first refusal of a copy's transform is returned with nothing
+// appended. A null block gives eInvalidInput.
+OdResult explodeBlockEntities(const OdDbObjectId& blockId, const OdGeMatrix3d& transform,
+                              OdRxObjectPtrArray& entitySet);
+
+// A transformation an entity can take: every entry finite and the linear part not
+// flattening space. Entities refuse any other (eInvalidInput) before changing
+// anything; NaN coordinates or a collapsed entity would follow otherwise.
+inline bool isUsableTransform(const OdGeMatrix3d& m)
+{
+    for (const auto& row : m.entry)
+        for (double value : row)
+            if (!std::isfinite(value))
+                return false;
+    const OdGeVector3d x = m.getCsXAxis(), y = m.getCsYAxis(), z = m.getCsZAxis();
+    const double scale = x.length() * y.length() * z.length();
+    return scale > 0.0 && std::isfinite(scale) && std::fabs(x.dotProduct(y.crossProduct(z))) > 1e-12 * scale;
+}
+
+// True when the transformation scales the plane of `normal` evenly and keeps its
+// angles (no shear): only then do circles and arcs in it stay circular.
+inline bool keepsCirclesIn(const OdGeMatrix3d& m, const OdGeVector3d& normal)
+{
+    const OdGeVector3d x = m * ocsDirection(0.0, normal);
+    const OdGeVector3d y = m * normal.crossProduct(ocsDirection(0.0, normal));
+    const double length = std::max(x.length(), y.length());
+    return length > 0.0 && std::fabs(x.length() - y.length()) <= 1e-9 * std::max(1.0, length)
+        && std::fabs(x.dotProduct(y)) <= 1e-9 * std::max(1.0, length * length);
+}
 
 } // namespace DrawingRuntime

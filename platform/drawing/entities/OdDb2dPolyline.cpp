@@ -170,6 +170,14 @@ OdResult OdDb2dPolyline::getEndPoint(OdGePoint3d& point) const
 OdResult OdDb2dPolyline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
+    // Bulges stand for circular arcs, which only an even scale without shear keeps.
+    if (!DrawingRuntime::keepsCirclesIn(transform, m_normal)) {
+        for (const OdDb2dVertexPtr& vertex : openVertices(OdDb::kForRead))
+            if (vertex->bulge() != 0.0)
+                return eNotApplicable;
+    }
     const std::vector<OdDb2dVertexPtr> vertices = openVertices(OdDb::kForWrite);
     std::vector<OdGePoint2d> points;
     for (const OdDb2dVertexPtr& vertex : vertices)
@@ -276,5 +284,23 @@ OdResult OdDb2dPolyline::dwgInFields(OdDbDwgFiler* filer)
     for (OdUInt32 i = 0; i < count; ++i)
         ids.push_back(filer->rdHardOwnershipId());
     m_vertexIds.swap(ids);
+    return eOk;
+}
+
+OdResult OdDb2dPolyline::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    const std::vector<OdDb2dVertexPtr> vertices = openVertices(OdDb::kForRead);
+    if (vertices.size() < 2)
+        return eNotApplicable;
+    const std::size_t segments = isClosed() ? vertices.size() : vertices.size() - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const OdDb2dVertex& vertex = *vertices[i];
+        const OdDb2dVertex& next = *vertices[(i + 1) % vertices.size()];
+        entitySet.append(OdRxObjectPtr(DrawingRuntime::polylineSegment(
+                                           *this, vertex.position().convert2d(), next.position().convert2d(),
+                                           vertex.bulge(), elevation(), normal(), thickness())
+                                           .get()));
+    }
     return eOk;
 }

@@ -86,6 +86,7 @@ public:
 
     OdResult getStartPoint(OdGePoint3d& point) const override;
     OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,

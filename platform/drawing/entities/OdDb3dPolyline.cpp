@@ -15,6 +15,8 @@ DB_PROPERTY(OdDb3dPolylineVertex, OdDb::Vertex3dType, vertexType, setVertexType,
 OdResult OdDb3dPolylineVertex::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_position.transformBy(transform);
     return eOk;
 }
@@ -137,6 +139,8 @@ OdResult OdDb3dPolyline::getEndPoint(OdGePoint3d& point) const
 OdResult OdDb3dPolyline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_vertices->transformVertices<OdDb3dPolylineVertex>(isDBRO(), transform);
     return eOk;
 }

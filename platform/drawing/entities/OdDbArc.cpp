@@ -56,10 +56,12 @@ OdResult OdDbArc::getEndPoint(OdGePoint3d& point) const
 OdResult OdDbArc::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     const OdGeVector3d x = transform * ocsDirection(0.0, m_normal);
     const OdGeVector3d y = transform * m_normal.crossProduct(ocsDirection(0.0, m_normal));
     const OdGeVector3d normal = x.crossProduct(y);
-    if (normal.isZeroLength() || std::fabs(x.length() - y.length()) > 1e-9 * std::max(1.0, x.length()))
+    if (normal.isZeroLength() || !DrawingRuntime::keepsCirclesIn(transform, m_normal))
         return eNotApplicable;
     const OdGePoint3d start = transform * (m_center + ocsDirection(m_startAngle, m_normal) * m_radius);
     const OdGePoint3d end = transform * (m_center + ocsDirection(m_endAngle, m_normal) * m_radius);

@@ -7,6 +7,8 @@
 #include "NestedExtents.h"
 #include "OwnedEntities.h"
 
+#include <algorithm>
+
 using namespace DrawingRuntime;
 
 DRX_DEFINE_DB_CLASS(OdDbBlockReference, OdDbEntity, OD_T("INSERT"))
@@ -180,6 +182,101 @@ OdResult OdDbBlockReference::transformBy(const OdGeMatrix3d& transform)
     for (const auto& attribute : m_attributes->open<OdDbAttribute>(isDBRO(), OdDb::kForWrite))
         attribute->transformBy(transform);
     return eOk;
+}
+
+namespace DrawingRuntime {
+
+OdResult explodeBlockEntities(const OdDbObjectId& blockId, const OdGeMatrix3d& transform, OdRxObjectPtrArray& entitySet)
+{
+    if (blockId.isNull())
+        return eInvalidInput;
+    OdDbObjectPtr object = blockId.openObject();
+    const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
+    if (!record)
+        return eInvalidInput;
+    OdRxObjectPtrArray parts;
+    for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        if (entity.isNull())
+            continue;
+        OdDbEntityPtr copy = OdDbEntity::cast(entity->clone().get());
+        if (copy.isNull())
+            return eNotApplicable;
+        const OdResult result = copy->transformBy(transform);
+        if (result != eOk)
+            return result;
+        parts.append(OdRxObjectPtr(copy.get()));
+    }
+    for (const OdRxObjectPtr& part : parts)
+        entitySet.append(part);
+    return eOk;
+}
+
+} // namespace DrawingRuntime
+
+OdResult OdDbBlockReference::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    return explodeBlockEntities(blockTableRecord(), blockTransform(), entitySet);
+}
+
+OdResult OdDbMInsertBlock::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    const int rowCount = std::max<int>(1, rows());
+    const int columnCount = std::max<int>(1, columns());
+    // Rows and columns run along the reference's rotated axes, unscaled, as drawn.
+    const OdGeVector3d n = normal().isZeroLength() ? OdGeVector3d(0, 0, 1) : normal().normal();
+    const OdGeVector3d xAxis = ocsDirection(rotation(), n);
+    const OdGeVector3d yAxis = n.crossProduct(xAxis);
+    const OdGeMatrix3d base = blockTransform();
+    OdRxObjectPtrArray parts;
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            const OdGeMatrix3d shift = OdGeMatrix3d::translation(xAxis * (c * columnSpacing()) + yAxis * (r * rowSpacing()));
+            const OdResult result = explodeBlockEntities(blockTableRecord(), shift * base, parts);
+            if (result != eOk)
+                return result;
+        }
+    }
+    for (const OdRxObjectPtr& part : parts)
+        entitySet.append(part);
+    return eOk;
+}
+
+OdDbEntityPtr OdDbBlockReference::subentPtr(const OdDbFullSubentPath& path) const
+{
+    assertReadEnabled();
+    const OdDbObjectIdArray& ids = path.objectIds();
+    // The path starts at this reference; each reference down it adds its placement.
+    unsigned int first = 0;
+    if (!ids.isEmpty() && ids[0] == objectId())
+        first = 1;
+    if (first >= ids.size())
+        return OdDbEntityPtr();
+    OdGeMatrix3d placement = blockTransform();
+    for (unsigned int i = first; i + 1 < ids.size(); ++i) {
+        OdDbObjectPtr object = ids[i].openObject();
+        const OdDbBlockReference* nested = dynamic_cast<const OdDbBlockReference*>(object.get());
+        if (!nested)
+            return OdDbEntityPtr();
+        placement = placement * nested->blockTransform();
+    }
+    OdDbObjectPtr object = ids[ids.size() - 1].openObject();
+    const OdDbEntity* target = dynamic_cast<const OdDbEntity*>(object.get());
+    if (!target)
+        return OdDbEntityPtr();
+    OdDbEntityPtr copy;
+    if (path.subentId().type() != OdDb::kNullSubentType) {
+        OdDbObjectIdArray own;
+        own.append(ids[ids.size() - 1]);
+        copy = target->subentPtr(OdDbFullSubentPath(own, path.subentId()));
+    } else {
+        copy = OdDbEntity::cast(target->clone().get());
+    }
+    if (copy.isNull() || copy->transformBy(placement) != eOk)
+        return OdDbEntityPtr();
+    return copy;
 }
 
 OdResult OdDbBlockReference::placedExtents(OdGeExtents3d& extents, const OdGeMatrix3d& transform) const

@@ -39,6 +39,11 @@ public:
     OdDbObjectId appendAttribute(OdDbAttribute* attribute);
     OdDbObjectIteratorPtr attributeIterator() const;
 
+    // An entity of the definition (or of a reference nested in it, down the path)
+    // as a copy placed where this reference draws it; a part of it when the path
+    // names one.
+    OdDbEntityPtr subentPtr(const OdDbFullSubentPath& path) const override;
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     // The block's entities placed; nested references count up to a depth limit,
     // so a block that references itself ends.
@@ -93,6 +98,8 @@ public:
     void setRowSpacing(double spacing);
 
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
+    // The definition's entities once per row and column.
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
 
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
 

@@ -49,11 +49,13 @@ OdResult OdDbCircle::getEndPoint(OdGePoint3d& point) const { return getStartPoin
 OdResult OdDbCircle::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     const OdGeVector3d x = transform * ocsDirection(0.0, m_normal);
     const OdGeVector3d y = transform * m_normal.crossProduct(ocsDirection(0.0, m_normal));
     OdGeVector3d normal = x.crossProduct(y);
     // A circle stays a circle only under a transformation that scales its plane evenly.
-    if (normal.isZeroLength() || std::fabs(x.length() - y.length()) > 1e-9 * std::max(1.0, x.length()))
+    if (normal.isZeroLength() || !DrawingRuntime::keepsCirclesIn(transform, m_normal))
         return eNotApplicable;
     m_thickness *= (transform * m_normal).length();
     m_center.transformBy(transform);

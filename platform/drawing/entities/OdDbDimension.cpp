@@ -7,6 +7,8 @@
 #include "OdDbBlockTable.h"
 #include "OdDbDatabase.h"
 #include "NestedExtents.h"
+#include "OdDbLine.h"
+#include "OdDbTables.h"
 #include "OdDbSymbolTable.h"
 
 using namespace DrawingRuntime;
@@ -192,6 +194,8 @@ void OdDbDimension::setDimBlockId(const OdDbObjectId& blockId)
 OdResult OdDbDimension::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     const OdGeVector3d normal = transform * m_normal;
     if (normal.isZeroLength())
         return eNotApplicable;
@@ -647,4 +651,158 @@ bool OdDbArcDimension::dxfInKindGroup(OdDbDxfFiler* filer, int code)
     case 71: setHasLeader(filer->rdInt16() != 0); return true;
     default: return OdDbDimension::dxfInKindGroup(filer, code);
     }
+}
+
+OdResult OdDbDimension::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    // What is drawn: the block at its position, or without one what is built.
+    const OdDbObjectId block = dimBlockId();
+    if (!block.isNull())
+        return DrawingRuntime::explodeBlockEntities(block, OdGeMatrix3d::translation(dimBlockPosition() - OdGePoint3d::kOrigin),
+                                                    entitySet);
+    // Built anew (as what is kept would be): the parts are the caller's own.
+    std::vector<OdDbEntityPtr> geometry;
+    double measured = 0.0;
+    OdGePoint3d textAt;
+    const OdResult result = buildGeometry(geometry, measured, textAt);
+    if (result != eOk)
+        return result;
+    for (const OdDbEntityPtr& entity : geometry)
+        entitySet.append(OdRxObjectPtr(entity.get()));
+    return eOk;
+}
+
+// Building the drawn dimension --------------------------------------------------
+
+OdResult OdDbDimension::buildGeometry(std::vector<OdDbEntityPtr>&, double&, OdGePoint3d&) const
+{
+    return eNotApplicable;
+}
+
+OdResult OdDbDimension::recomputeDimBlock(bool)
+{
+    assertWriteEnabled();
+    std::vector<OdDbEntityPtr> geometry;
+    double measured = 0.0;
+    OdGePoint3d textAt;
+    const OdResult result = buildGeometry(geometry, measured, textAt);
+    if (result != eOk)
+        return result;
+    placeBuilt(geometry);
+    m_measurement = measured;
+    if (m_defaultTextPosition)
+        m_textPosition = textAt;
+    return eOk;
+}
+
+namespace {
+
+bool isDimensionBlockName(const OdString& name)
+{
+    const QString text = name.toQString();
+    return text.startsWith(QLatin1String("*D"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+void OdDbDimension::placeBuilt(const std::vector<OdDbEntityPtr>& geometry)
+{
+    OdDbDatabase* db = database();
+    if (!db) {
+        m_built = geometry;
+        return;
+    }
+    // Its own anonymous block again, emptied; else a new one, which goes again if
+    // filling it fails (no orphaned block).
+    OdDbBlockTableRecordPtr block;
+    const OdDbObjectId current = dimBlockId();
+    if (!current.isNull()) {
+        OdDbObjectPtr object = current.openObject(OdDb::kForWrite);
+        OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(object.get());
+        if (!record.isNull() && isDimensionBlockName(record->getName()))
+            block = record;
+    }
+    bool made = false;
+    if (block.isNull()) {
+        OdDbSymbolTablePtr table = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+        OdString name;
+        for (int n = 1;; ++n) {
+            name = OdString(QStringLiteral("*D%1").arg(n));
+            if (!table->has(name))
+                break;
+        }
+        block = OdDbBlockTableRecord::createObject();
+        block->setName(name);
+        table->add(block);
+        made = true;
+    }
+    try {
+        std::vector<OdDbObjectId> old;
+        for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+            old.push_back(it->objectId());
+        for (const OdDbObjectId& id : old)
+            if (OdDbObjectPtr object = id.openObject(OdDb::kForWrite))
+                object->erase();
+        for (const OdDbEntityPtr& entity : geometry)
+            block->appendOdDbEntity(entity);
+    } catch (...) {
+        if (made)
+            block->erase();
+        throw;
+    }
+    m_block = block->objectId();
+    m_blockName.empty();
+    m_blockPosition = OdGePoint3d::kOrigin;
+    m_built.clear();
+}
+
+void OdDbDimension::subAddedToDatabase()
+{
+    OdDbEntity::subAddedToDatabase();
+    // Built before it had a database (while placed by a tracker): the block now.
+    if (!m_built.empty()) {
+        const std::vector<OdDbEntityPtr> geometry = m_built;
+        placeBuilt(geometry);
+    }
+}
+
+// Arrow blocks of dimension styles ------------------------------------------------
+
+OdDbObjectId OdDbDimStyleTableRecord::arrowBlockByName(const OdString& arrowName)
+{
+    if (arrowName.isEmpty())
+        return OdDbObjectId();
+    OdDbDatabase* db = database();
+    if (!db)
+        throw OdError(eNoDatabase);
+    OdDbSymbolTablePtr table = db->getBlockTableId().safeOpenObject();
+    const OdDbObjectId found = table->getAt(arrowName);
+    if (!found.isNull())
+        return found;
+    if (arrowName.toQString().compare(QLatin1String("_OBLIQUE"), Qt::CaseInsensitive) != 0)
+        throw OdError(eKeyNotFound);
+    // The tick: a unit stroke at 45 degrees through the point, scaled by DIMASZ.
+    table->upgradeOpen();
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+    block->setName(OdString(OD_T("_OBLIQUE")));
+    const OdDbObjectId id = table->add(block);
+    OdDbLinePtr tick = OdDbLine::createObject();
+    tick->setStartPoint(OdGePoint3d(-0.5, -0.5, 0.0));
+    tick->setEndPoint(OdGePoint3d(0.5, 0.5, 0.0));
+    tick->setColorIndex(0); // by block: the dimension line's colour
+    block->appendOdDbEntity(tick);
+    return id;
+}
+
+void OdDbDimStyleTableRecord::setDimblk1(const OdString& arrowName)
+{
+    assertWriteEnabled();
+    m_arrow1 = arrowBlockByName(arrowName);
+}
+
+void OdDbDimStyleTableRecord::setDimblk2(const OdString& arrowName)
+{
+    assertWriteEnabled();
+    m_arrow2 = arrowBlockByName(arrowName);
 }

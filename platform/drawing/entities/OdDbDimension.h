@@ -59,7 +59,15 @@ public:
     OdDbObjectId dimExt2Linetype() const;
     void setDimExt2Linetype(const OdDbObjectId& linetypeId);
 
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
+    // Builds the drawn dimension anew from its points, text and style: in a
+    // database into its anonymous block (the same block again when it has one of
+    // its own), outside one as geometry kept for drawing until it is appended.
+    // eNotApplicable for the kinds that cannot build theirs; nothing changes on a
+    // failure.
+    virtual OdResult recomputeDimBlock(bool forceUpdate = true);
+    void subAddedToDatabase() override;
     // The dimension's block placed at its block position; its defining points
     // when it has no block.
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
@@ -89,6 +97,20 @@ protected:
 
 private:
     void collectPoints(OdGeExtents3d& extents) const;
+
+protected:
+    // Builds the drawn geometry (world coordinates, for a block at the origin) from
+    // the points, text and style, with the measurement and the default text
+    // position; eNotApplicable for the kinds that cannot.
+    virtual OdResult buildGeometry(std::vector<OdDbEntityPtr>& geometry, double& measurement,
+                                   OdGePoint3d& textPosition) const;
+    // Puts built geometry in place: into the dimension's block, or kept outside a
+    // database.
+    void placeBuilt(const std::vector<OdDbEntityPtr>& geometry);
+    // Geometry built outside a database, drawn and later put into a block.
+    std::vector<OdDbEntityPtr> m_built;
+
+private:
 
     OdGePoint3d m_points[6]; // 10, 13, 14, 15, 16 (plane coordinates), 17
     double m_values[5] = {0.0, 0.0, 0.0, 0.0, 0.0}; // 40, 41, 50, 52, jog height
@@ -143,6 +165,9 @@ public:
     void setJogSymbolHeight(double height);
 
 protected:
+    OdResult buildGeometry(std::vector<OdDbEntityPtr>& geometry, double& measurement,
+                           OdGePoint3d& textPosition) const override;
+
     OdInt16 dimensionType() const override { return 1; }
     std::vector<int> pointCodes() const override { return {10, 13, 14}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;
@@ -173,6 +198,9 @@ public:
     void setJogSymbolHeight(double height);
 
 protected:
+    OdResult buildGeometry(std::vector<OdDbEntityPtr>& geometry, double& measurement,
+                           OdGePoint3d& textPosition) const override;
+
     OdInt16 dimensionType() const override { return 0; }
     std::vector<int> pointCodes() const override { return {10, 13, 14}; }
     void dxfOutKindFields(OdDbDxfFiler* filer) const override;

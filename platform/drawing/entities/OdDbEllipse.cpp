@@ -145,6 +145,8 @@ OdResult OdDbEllipse::getEndPoint(OdGePoint3d& point) const
 OdResult OdDbEllipse::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     const OdGeVector3d major = transform * m_majorAxis;
     const OdGeVector3d minor = transform * minorAxis();
     const OdGeVector3d normal = major.crossProduct(minor);

@@ -365,6 +365,8 @@ void OdDbHatch::appendSeedPoint(const OdGePoint2d& point)
 OdResult OdDbHatch::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     // Only placements that keep the plane's shape: the loops are moved in it.
     const OdGeMatrix3d toWorld = OdGeMatrix3d::planeToWorld(m_normal);
     const OdGeVector3d x = transform * toWorld.getCsXAxis();

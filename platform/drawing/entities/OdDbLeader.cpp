@@ -157,6 +157,8 @@ OdResult OdDbLeader::getEndPoint(OdGePoint3d& point) const
 OdResult OdDbLeader::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     const OdGeVector3d normal = transform * m_normal;
     if (normal.isZeroLength())
         return eNotApplicable;

@@ -2,6 +2,7 @@
 #include "OdDbPoint.h"
 
 #include "DbProperty.h"
+#include "EntityDxf.h"
 
 DRX_DEFINE_DB_CLASS(OdDbLine, OdDbCurve, OD_T("LINE"))
 DRX_DEFINE_DB_CLASS(OdDbPoint, OdDbEntity, OD_T("POINT"))
@@ -59,6 +60,8 @@ OdResult OdDbLine::getEndPoint(OdGePoint3d& point) const
 OdResult OdDbLine::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_start.transformBy(transform);
     m_end.transformBy(transform);
     m_normal = transformedNormal(transform, m_normal, m_thickness);
@@ -116,6 +119,8 @@ void OdDbPoint::setNormal(const OdGeVector3d& normal)
 OdResult OdDbPoint::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_position.transformBy(transform);
     m_normal = transformedNormal(transform, m_normal, m_thickness);
     return eOk;

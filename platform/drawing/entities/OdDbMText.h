@@ -53,6 +53,7 @@ public:
     OdDb::TextVertMode verticalMode() const;
     void setVerticalMode(OdDb::TextVertMode mode);
 
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     // An estimate from the width, height and the number of lines (no font metrics).
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;

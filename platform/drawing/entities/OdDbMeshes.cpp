@@ -2,6 +2,7 @@
 
 #include "DbProperty.h"
 #include "EntityDxf.h"
+#include "OdDbFace.h"
 #include "OdDbPolyFaceMesh.h"
 #include "OdDbPolygonMesh.h"
 #include "OwnedEntities.h"
@@ -44,6 +45,8 @@ DB_PROPERTY(OdDbPolyFaceMeshVertex, OdGePoint3d, position, setPosition, const Od
 OdResult OdDbPolyFaceMeshVertex::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_position.transformBy(transform);
     return eOk;
 }
@@ -196,6 +199,8 @@ OdInt16 OdDbPolyFaceMesh::numFaces() const
 OdResult OdDbPolyFaceMesh::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_entities->transformVertices<OdDbPolyFaceMeshVertex>(isDBRO(), transform);
     return eOk;
 }
@@ -260,6 +265,8 @@ DB_PROPERTY(OdDbPolygonMeshVertex, OdGePoint3d, position, setPosition, const OdG
 OdResult OdDbPolygonMeshVertex::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_position.transformBy(transform);
     return eOk;
 }
@@ -352,6 +359,8 @@ void OdDbPolygonMesh::makeNOpen()
 OdResult OdDbPolygonMesh::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     m_vertices->transformVertices<OdDbPolygonMeshVertex>(isDBRO(), transform);
     return eOk;
 }
@@ -448,5 +457,83 @@ OdResult OdDbPolygonMesh::dxfInFields(OdDbDxfFiler* filer)
     m_mClosed = (flags & 1) != 0;
     m_nClosed = (flags & 32) != 0;
     m_type = (type == 5 || type == 6 || type == 8) ? static_cast<OdDb::PolyMeshType>(type) : OdDb::kSimpleMesh;
+    return eOk;
+}
+
+namespace {
+
+OdDbFacePtr faceThrough(const OdDbEntity& owner, const std::vector<OdGePoint3d>& corners,
+                        const std::vector<bool>& visible)
+{
+    OdDbFacePtr face = OdDbFace::createObject();
+    face->setPropertiesFrom(&owner);
+    for (OdUInt16 k = 0; k < 4; ++k) {
+        face->setVertexAt(k, corners[std::min<std::size_t>(k, corners.size() - 1)]);
+        if (k < visible.size() && !visible[k])
+            face->makeEdgeInvisibleAt(k);
+    }
+    return face;
+}
+
+} // namespace
+
+OdResult OdDbPolyFaceMesh::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    std::vector<OdGePoint3d> points;
+    std::vector<const OdDbFaceRecord*> faces;
+    std::vector<OdDbEntityPtr> held;
+    for (OdDbObjectIteratorPtr it = vertexIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        if (const OdDbPolyFaceMeshVertex* vertex = dynamic_cast<const OdDbPolyFaceMeshVertex*>(entity.get()))
+            points.push_back(vertex->position());
+        else if (const OdDbFaceRecord* face = dynamic_cast<const OdDbFaceRecord*>(entity.get())) {
+            faces.push_back(face);
+            held.push_back(entity);
+        }
+    }
+    OdRxObjectPtrArray parts;
+    for (const OdDbFaceRecord* face : faces) {
+        std::vector<OdGePoint3d> corners;
+        std::vector<bool> visible;
+        for (OdUInt16 k = 0; k < 4; ++k) {
+            const OdInt16 index = face->getVertexAt(k);
+            if (index == 0)
+                break;
+            const std::size_t at = std::size_t(std::abs(index)) - 1;
+            if (at >= points.size())
+                return eInvalidInput; // a face naming a vertex the mesh lacks
+            corners.push_back(points[at]);
+            visible.push_back(face->isEdgeVisibleAt(k));
+        }
+        if (corners.size() >= 3)
+            parts.append(OdRxObjectPtr(faceThrough(*this, corners, visible).get()));
+    }
+    if (parts.isEmpty())
+        return eNotApplicable;
+    for (const OdRxObjectPtr& part : parts)
+        entitySet.append(part);
+    return eOk;
+}
+
+OdResult OdDbPolygonMesh::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    std::vector<OdGePoint3d> points;
+    for (OdDbObjectIteratorPtr it = vertexIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        if (const OdDbPolygonMeshVertex* vertex = dynamic_cast<const OdDbPolygonMeshVertex*>(entity.get()))
+            points.push_back(vertex->position());
+    }
+    const int m = mSize(), n = nSize();
+    if (m < 2 || n < 2 || points.size() < std::size_t(m) * std::size_t(n))
+        return eNotApplicable;
+    const auto at = [&](int i, int j) { return points[std::size_t(i % m) * std::size_t(n) + std::size_t(j % n)]; };
+    const int rows = isMClosed() ? m : m - 1;
+    const int columns = isNClosed() ? n : n - 1;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j)
+            entitySet.append(OdRxObjectPtr(
+                faceThrough(*this, {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)}, {}).get()));
     return eOk;
 }

@@ -62,6 +62,7 @@ public:
     OdInt16 numVertices() const;
     OdInt16 numFaces() const;
 
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     OdResult subErase(bool erasing) override;

@@ -49,6 +49,7 @@ public:
     OdDb::PolyMeshType polyMeshType() const;
     void setPolyMeshType(OdDb::PolyMeshType type);
 
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     OdResult subErase(bool erasing) override;

@@ -3,7 +3,12 @@
 #include "EntityDxf.h"
 
 #include "DbProperty.h"
+#include "OdDbArc.h"
+#include "OdDbLine.h"
 #include "PlanarTransform.h"
+
+#include <algorithm>
+#include <cmath>
 
 DRX_DEFINE_DB_CLASS(OdDbPolyline, OdDbCurve, OD_T("LWPOLYLINE"))
 
@@ -163,6 +168,12 @@ OdResult OdDbPolyline::getEndPoint(OdGePoint3d& point) const
 OdResult OdDbPolyline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
+    // Bulges stand for circular arcs, which only an even scale without shear keeps.
+    for (const Vertex& vertex : m_vertices)
+        if (vertex.bulge != 0.0 && !DrawingRuntime::keepsCirclesIn(transform, m_normal))
+            return eNotApplicable;
     std::vector<OdGePoint2d> points;
     points.reserve(m_vertices.size());
     std::vector<OdGePoint2d*> refs;
@@ -238,5 +249,108 @@ OdResult OdDbPolyline::dwgInFields(OdDbDwgFiler* filer)
         vertex.endWidth = filer->rdDouble();
     }
     m_vertices.swap(vertices);
+    return eOk;
+}
+
+namespace DrawingRuntime {
+
+OdDbEntityPtr polylineSegment(const OdDbEntity& owner, const OdGePoint2d& a, const OdGePoint2d& b, double bulge,
+                              double elevation, const OdGeVector3d& normal, double thickness)
+{
+    const OdGeVector2d chord = b - a;
+    const double c = chord.length();
+    if (bulge == 0.0 || c <= 0.0) {
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setPropertiesFrom(&owner);
+        line->setNormal(normal);
+        line->setStartPoint(ocsToWcs(OdGePoint3d(a.x, a.y, elevation), normal));
+        line->setEndPoint(ocsToWcs(OdGePoint3d(b.x, b.y, elevation), normal));
+        line->setThickness(thickness);
+        return line;
+    }
+    // The sagitta s and radius r of the arc the bulge (tan of a quarter of the
+    // included angle) stands for; the centre lies left of a to b for a positive bulge.
+    const double s = std::fabs(bulge) * c / 2.0;
+    const double r = (c * c / 4.0 + s * s) / (2.0 * s);
+    const OdGeVector2d left(-chord.y / c, chord.x / c);
+    const OdGePoint2d middle(a.x + chord.x / 2.0, a.y + chord.y / 2.0);
+    const OdGePoint2d centre = middle + left * ((r - s) * (bulge > 0.0 ? 1.0 : -1.0));
+    // Arcs run counter-clockwise: a negative bulge runs from b to a.
+    const OdGePoint2d& from = bulge > 0.0 ? a : b;
+    const OdGePoint2d& to = bulge > 0.0 ? b : a;
+    OdDbArcPtr arc = OdDbArc::createObject();
+    arc->setPropertiesFrom(&owner);
+    arc->setNormal(normal);
+    arc->setCenter(ocsToWcs(OdGePoint3d(centre.x, centre.y, elevation), normal));
+    arc->setRadius(r);
+    arc->setStartAngle(std::atan2(from.y - centre.y, from.x - centre.x));
+    arc->setEndAngle(std::atan2(to.y - centre.y, to.x - centre.x));
+    arc->setThickness(thickness);
+    return arc;
+}
+
+} // namespace DrawingRuntime
+
+OdResult OdDbPolyline::explode(OdRxObjectPtrArray& entitySet) const
+{
+    assertReadEnabled();
+    const unsigned int count = numVerts();
+    if (count < 2)
+        return eNotApplicable;
+    const unsigned int segments = m_closed ? count : count - 1;
+    for (unsigned int i = 0; i < segments; ++i) {
+        const Vertex& vertex = m_vertices[i];
+        const OdGePoint2d& next = m_vertices[(i + 1) % count].point;
+        entitySet.append(OdRxObjectPtr(DrawingRuntime::polylineSegment(*this, vertex.point, next, vertex.bulge, m_elevation,
+                                                                        m_normal, m_thickness).get()));
+    }
+    return eOk;
+}
+
+OdDbEntityPtr OdDbPolyline::subentPtr(const OdDbFullSubentPath& path) const
+{
+    assertReadEnabled();
+    const OdDbSubentId part = path.subentId();
+    const unsigned int count = numVerts();
+    const OdInt64 segments = count < 2 ? 0 : (m_closed ? count : count - 1);
+    if (part.type() != OdDb::kEdgeSubentType || part.index() < 1 || part.index() > segments)
+        return OdDbEntityPtr();
+    const unsigned int i = static_cast<unsigned int>(part.index() - 1);
+    return DrawingRuntime::polylineSegment(*this, m_vertices[i].point, m_vertices[(i + 1) % count].point,
+                                           m_vertices[i].bulge, m_elevation, m_normal, m_thickness);
+}
+
+OdResult OdDbPolyline::transformSubentPathsBy(const OdDbFullSubentPathArray& paths, const OdGeMatrix3d& transform)
+{
+    assertReadEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
+    const unsigned int count = numVerts();
+    const OdInt64 segments = count < 2 ? 0 : (m_closed ? count : count - 1);
+    std::vector<bool> moving(count, false);
+    for (const OdDbFullSubentPath& path : paths) {
+        const OdDbSubentId part = path.subentId();
+        if (part.type() != OdDb::kEdgeSubentType || part.index() < 1 || part.index() > segments)
+            return eInvalidInput;
+        const unsigned int i = static_cast<unsigned int>(part.index() - 1);
+        moving[i] = true;
+        moving[(i + 1) % count] = true;
+    }
+    // Every moved vertex is worked out first: nothing changes unless all stay in the plane.
+    std::vector<OdGePoint2d> moved(count);
+    for (unsigned int i = 0; i < count; ++i) {
+        if (!moving[i])
+            continue;
+        const OdGePoint3d world = transform * DrawingRuntime::ocsToWcs(
+                                                  OdGePoint3d(m_vertices[i].point.x, m_vertices[i].point.y, m_elevation), m_normal);
+        const OdGePoint3d plane = DrawingRuntime::wcsToOcs(world, m_normal);
+        if (std::fabs(plane.z - m_elevation) > 1e-9 * std::max(1.0, std::fabs(m_elevation)))
+            return eNotApplicable;
+        moved[i] = OdGePoint2d(plane.x, plane.y);
+    }
+    assertWriteEnabled();
+    for (unsigned int i = 0; i < count; ++i)
+        if (moving[i])
+            m_vertices[i].point = moved[i];
     return eOk;
 }

@@ -45,6 +45,12 @@ public:
 
     OdResult getStartPoint(OdGePoint3d& point) const override;
     OdResult getEndPoint(OdGePoint3d& point) const override;
+    OdResult explode(OdRxObjectPtrArray& entitySet) const override;
+    // Edge i (its selection marker, 1 for the first segment) as a line or arc.
+    OdDbEntityPtr subentPtr(const OdDbFullSubentPath& path) const override;
+    // Moves the two vertices of each edge named (each vertex once); the vertices
+    // must stay in the polyline's plane (eNotApplicable, nothing moved).
+    OdResult transformSubentPathsBy(const OdDbFullSubentPathArray& paths, const OdGeMatrix3d& transform) override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,

@@ -92,6 +92,8 @@ OdGePoint3dArray OdDbRasterImage::outline() const
 OdResult OdDbRasterImage::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     const OdGeVector3d u = transform * m_u;
     const OdGeVector3d v = transform * m_v;
     if (u.isZeroLength() || v.isZeroLength() || u.isParallelTo(v))

@@ -59,6 +59,8 @@ void OdDbQuadrilateral::setNormal(const OdGeVector3d& normal)
 OdResult OdDbQuadrilateral::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     const OdGeVector3d normal = transform * m_normal;
     if (normal.isZeroLength())
         return eNotApplicable;
@@ -180,6 +182,8 @@ void OdDbFace::makeEdgeInvisibleAt(OdUInt16 index)
 OdResult OdDbFace::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     for (OdGePoint3d& point : m_points)
         point.transformBy(transform);
     return eOk;
@@ -321,6 +325,8 @@ OdResult OdDbRay::getEndPoint(OdGePoint3d&) const { return eNotApplicable; }
 OdResult OdDbRay::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     return transformUnbounded(transform, m_base, m_direction);
 }
 
@@ -378,6 +384,8 @@ OdResult OdDbXline::getEndPoint(OdGePoint3d&) const { return eNotApplicable; }
 OdResult OdDbXline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     return transformUnbounded(transform, m_base, m_direction);
 }
 

@@ -351,6 +351,8 @@ OdResult OdDbSpline::getEndPoint(OdGePoint3d& point) const
 OdResult OdDbSpline::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     for (OdGePoint3d& point : m_controlPoints)
         point.transformBy(transform);
     for (OdGePoint3d& point : m_fitPoints)

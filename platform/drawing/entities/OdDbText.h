@@ -55,6 +55,15 @@ public:
                                const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,
                                OdGePoint3dArray& snapPoints) const override;
 
+    // Sets the position (the baseline's left end) from the alignment point as the
+    // text is drawn, so that position-based readers see where it stands. Left and
+    // baseline texts, aligned and fitted ones keep their position. Uses the text
+    // metrics of the drawing; no database is needed (nor used).
+    void adjustAlignment(OdDbDatabase* database = nullptr, bool ignoreModelSpace = false);
+    // The corners of the drawn text on its baseline and cap line: top-left,
+    // top-right, bottom-left, bottom-right (world coordinates).
+    OdResult getBoundingPoints(OdGePoint3dArray& points) const;
+
     bool subWorldDraw(OdGiWorldDraw* worldDraw) const override;
     // Draws another string in this text's place, style and alignment (attribute
     // definitions show their tag, or in a block reference their constant value).

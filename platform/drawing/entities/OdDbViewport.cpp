@@ -90,6 +90,8 @@ void OdDbViewport::setBackClipOff()
 OdResult OdDbViewport::transformBy(const OdGeMatrix3d& transform)
 {
     assertWriteEnabled();
+    if (!DrawingRuntime::isUsableTransform(transform))
+        return eInvalidInput;
     // The window stays upright on the paper: moves and even scalings only.
     const OdGeVector3d x = transform * OdGeVector3d::kXAxis;
     const OdGeVector3d y = transform * OdGeVector3d::kYAxis;

@@ -140,11 +140,24 @@ bool OdDbDimension::subWorldDraw(OdGiWorldDraw* wd) const
     assertReadEnabled();
     // The dimension's picture is its block, in world coordinates. The block's
     // points mark where the dimension was measured: they are not part of it.
+    const OdDbObjectId block = dimBlockId();
+    if (block.isNull()) {
+        // Outside a database it draws what was built for it; a dimension without a
+        // block (moved, or never built) draws what its points give.
+        std::vector<OdDbEntityPtr> geometry = m_built;
+        double measured = 0.0;
+        OdGePoint3d textAt;
+        if (geometry.empty() && buildGeometry(geometry, measured, textAt) != eOk)
+            return true;
+        for (const OdDbEntityPtr& entity : geometry)
+            wd->geometry().draw(entity.get());
+        return true;
+    }
     OdGeMatrix3d transform;
     const OdGeVector3d offset = dimBlockPosition() - OdGePoint3d::kOrigin;
     if (!offset.isZeroLength())
         transform.setToTranslation(offset);
-    drawBlockEntities(wd, dimBlockId(), transform, false);
+    drawBlockEntities(wd, block, transform, false);
     return true;
 }
 

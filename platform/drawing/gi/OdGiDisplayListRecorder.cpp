@@ -63,6 +63,10 @@ struct Frame {
     // The layer that stands in for layer "0" inside the block; null at the top.
     OdDbStub* layerZeroSubstitute = nullptr;
     bool highlighted = false;
+    // The parts of the frame's own entity highlighted alone, by marker.
+    const std::vector<OdGsMarker>* highlightedMarkers = nullptr;
+    // Entities nested in the outermost reference that are highlighted alone.
+    const std::vector<OdDbStub*>* highlightedParts = nullptr;
     OdUInt32 path = 0;
 };
 
@@ -428,6 +432,10 @@ bool OdGiDisplayListRecorder::Impl::drawDrawable(const OdGiDrawable* drawable, c
     const OdDbEntity* entity = dynamic_cast<const OdDbEntity*>(drawable);
     if (entity && entity->isHighlighted())
         m_frames.back().highlighted = true;
+    if (entity && !entity->highlightedMarkers().empty())
+        m_frames.back().highlightedMarkers = &entity->highlightedMarkers();
+    if (entity && !entity->highlightedParts().empty())
+        m_frames.back().highlightedParts = &entity->highlightedParts();
 
     bool drawn = false;
     const OdUInt32 flags = drawable->setAttributes(this);
@@ -487,6 +495,11 @@ void OdGiDisplayListRecorder::Impl::drawNested(const OdGiDrawable* drawable)
     frame.byBlockLineWeight = weight;
     frame.layerZeroSubstitute = layer;
     frame.highlighted = parent.highlighted;
+    frame.highlightedParts = parent.highlightedParts;
+    if (frame.highlightedParts && drawable->id()
+        && std::find(frame.highlightedParts->begin(), frame.highlightedParts->end(), drawable->id())
+               != frame.highlightedParts->end())
+        frame.highlighted = true;
     OdGiDisplayPath path = m_list->paths[parent.path];
     path.push_back({drawable->id(), drawable->isPersistent() ? nullptr : drawable});
     frame.path = OdUInt32(m_list->paths.size());
@@ -631,7 +644,11 @@ OdGiDisplayPrimitive& OdGiDisplayListRecorder::Impl::newPrimitive(OdGiDisplayPri
     primitive.lineWeight = r.lineWeight;
     primitive.selectionMarker = m_traits.marker;
     primitive.path = m_frames.back().path;
-    primitive.highlighted = m_frames.back().highlighted;
+    const Frame& frame = m_frames.back();
+    primitive.highlighted = frame.highlighted
+        || (frame.highlightedMarkers && m_traits.marker != kNullSubentIndex
+            && std::find(frame.highlightedMarkers->begin(), frame.highlightedMarkers->end(), OdGsMarker(m_traits.marker))
+                   != frame.highlightedMarkers->end());
     primitive.firstPoint = OdUInt32(m_list->points.size());
     m_list->primitives.push_back(primitive);
     return m_list->primitives.back();

@@ -3,6 +3,7 @@
 set(DRAWING_GI_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CurveFit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CurveFit.h
+    ${CMAKE_CURRENT_LIST_DIR}/DimensionBlock.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DisplayList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DisplayList.h
     ${CMAKE_CURRENT_LIST_DIR}/EntityDrawBlocks.cpp

@@ -35,7 +35,7 @@ public:
     long numRefs() const override;
 
     const OdString& name() const { return m_name; }
-    OdRxClass* myParent() const { return m_parent; }
+    OdRxClass* myParent() const { return m_parent.get(); }
     const OdString& dxfName() const { return m_dxfName; }
     const OdString& appName() const { return m_appName; }
     int proxyFlags() const { return m_proxyFlags; }
@@ -57,7 +57,9 @@ public:
 
 private:
     OdString m_name;
-    OdRxClass* m_parent;
+    // Counted: a module may unregister a parent's record before its children's (or
+    // never unregister the children), and a child must still walk its chain.
+    OdSmartPtr<OdRxClass> m_parent;
     OdPseudoConstructorType m_constructor;
     int m_dwgVersion;
     int m_maintenanceRelease;

@@ -15,6 +15,19 @@
 
 DRX_DEFINE_CONCRETE(OdDbSelectionSet, OdRxObject, OD_T(""))
 DRX_DEFINE_CONCRETE(OdDbSelectionSetIterator, OdRxObject, OD_T(""))
+DRX_DEFINE_CONCRETE(OdDbSelectionMethod, OdRxObject, OD_T(""))
+
+OdDbSelectionMethodPtr OdDbSelectionMethod::createObject(OdDbVisualSelection::Mode mode)
+{
+    OdDbSelectionMethodPtr method = createObject();
+    method->m_mode = mode;
+    return method;
+}
+
+OdDbSelectionMethodPtr OdDbSelectionSetIterator::method() const
+{
+    return done() ? OdDbSelectionMethodPtr() : m_members[m_index].method;
+}
 
 namespace {
 
@@ -22,6 +35,7 @@ void registerSelectionClasses()
 {
     OdDbSelectionSet::desc();
     OdDbSelectionSetIterator::desc();
+    OdDbSelectionMethod::desc();
 }
 
 const DrawingRuntime::LayerClasses g_selectionClasses(DrawingRuntime::ClassLayer::Selection,
@@ -69,13 +83,21 @@ const OdDbSelectionSet::Member* OdDbSelectionSet::find(const OdDbObjectId& id) c
 
 void OdDbSelectionSet::append(const OdDbObjectId& id)
 {
+    append(id, nullptr);
+}
+
+void OdDbSelectionSet::append(const OdDbObjectId& id, const OdDbSelectionMethod* method)
+{
     check(id);
     if (!m_database)
         m_database = id.database();
-    if (!find(id)) {
-        m_index.emplace(static_cast<OdDbStub*>(id), m_members.size());
-        m_members.push_back(Member{id, {}});
+    if (Member* member = find(id)) {
+        if (member->method.isNull())
+            member->method = method;
+        return;
     }
+    m_index.emplace(static_cast<OdDbStub*>(id), m_members.size());
+    m_members.push_back(Member{id, {}, OdDbSelectionMethodPtr(method)});
 }
 
 void OdDbSelectionSet::append(const OdDbFullSubentPath& path)
@@ -94,7 +116,7 @@ void OdDbSelectionSet::append(const OdDbSelectionSet* other)
     if (!other)
         return;
     for (const Member& member : other->m_members) {
-        append(member.id);
+        append(member.id, member.method.get());
         for (const OdDbFullSubentPath& path : member.paths)
             append(path);
     }
@@ -196,8 +218,9 @@ namespace {
 
 class SetCollector : public OdGsSelectionReactor {
 public:
-    SetCollector(OdDbSelectionSet* set, bool subents, bool single, const OdResBuf* filter)
-        : m_set(set), m_subents(subents), m_single(single), m_filter(filter)
+    SetCollector(OdDbSelectionSet* set, bool subents, bool single, const OdResBuf* filter,
+                 const OdDbSelectionMethod* method)
+        : m_set(set), m_subents(subents), m_single(single), m_filter(filter), m_method(method)
     {
     }
 
@@ -217,12 +240,11 @@ public:
         const OdDbObjectId top = ids.first();
         if (top.database() != m_set->database() || !accepts(top))
             return kSkipDrawable;
+        m_set->append(top, m_method);
         if (m_subents) {
             const OdGsMarker marker = pathNode.selectionMarker();
             const OdDbSubentId part(marker > 0 ? OdDb::kEdgeSubentType : OdDb::kNullSubentType, marker);
             m_set->append(OdDbFullSubentPath(ids, part));
-        } else {
-            m_set->append(top);
         }
         return m_single ? kBreak : kContinue;
     }
@@ -246,6 +268,7 @@ private:
     bool m_subents;
     bool m_single;
     const OdResBuf* m_filter;
+    const OdDbSelectionMethod* m_method;
 };
 
 OdGsView* linkedView(const OdDbObjectId& viewportId)
@@ -333,8 +356,9 @@ OdDbSelectionSetPtr OdDbSelectionSet::select(const OdDbObjectId& viewportId, int
     case OdDbVisualSelection::kCPoly: gsMode = OdGsView::kCPoly; break;
     }
 
+    const OdDbSelectionMethodPtr method = OdDbSelectionMethod::createObject(mode);
     SetCollector collector(set.get(), subents == OdDbVisualSelection::kEnableSubents,
-                           mode == OdDbVisualSelection::kPoint, filterChain);
+                           mode == OdDbVisualSelection::kPoint, filterChain, method.get());
     view->select(device.data(), static_cast<int>(device.size()), &collector, gsMode);
     return set;
 }

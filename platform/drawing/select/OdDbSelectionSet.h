@@ -5,6 +5,7 @@
 // viewport's view.
 
 #include "OdDbObjectId.h"
+#include "OdDbSubentId.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
 
@@ -24,38 +25,19 @@ enum Mode { kPoint = 0, kBox = 1, kWindow = 2, kCrossing = 3, kFence = 4, kWPoly
 enum SubentSelectionMode { kDisableSubents = 0, kEnableSubents = 1 };
 } // namespace OdDbVisualSelection
 
-namespace OdDb {
-enum SubentType { kNullSubentType = 0, kFaceSubentType = 1, kEdgeSubentType = 2, kVertexSubentType = 3 };
-}
+class OdDbSelectionMethod : public OdRxObject {
+    DRX_DECLARE_MEMBERS(OdDbSelectionMethod);
 
-class OdDbSubentId {
 public:
-    OdDbSubentId() = default;
-    OdDbSubentId(OdDb::SubentType type, OdInt64 index) : m_type(type), m_index(index) {}
-    OdDb::SubentType type() const { return m_type; }
-    OdInt64 index() const { return m_index; }
-    bool operator==(const OdDbSubentId& other) const { return m_type == other.m_type && m_index == other.m_index; }
+    OdDbSelectionMethod() = default;
+    static OdSmartPtr<OdDbSelectionMethod> createObject(OdDbVisualSelection::Mode mode);
+    OdDbVisualSelection::Mode mode() const { return m_mode; }
 
 private:
-    OdDb::SubentType m_type = OdDb::kNullSubentType;
-    OdInt64 m_index = 0;
+    OdDbVisualSelection::Mode m_mode = OdDbVisualSelection::kPoint;
 };
 
-// A path of ids from the outermost container to the entity, and the sub-entity.
-class OdDbFullSubentPath {
-public:
-    OdDbFullSubentPath() = default;
-    OdDbFullSubentPath(const OdDbObjectIdArray& ids, const OdDbSubentId& subentId) : m_ids(ids), m_subent(subentId) {}
-    const OdDbObjectIdArray& objectIds() const { return m_ids; }
-    OdDbObjectIdArray& objectIds() { return m_ids; }
-    const OdDbSubentId& subentId() const { return m_subent; }
-    void setSubentId(const OdDbSubentId& subentId) { m_subent = subentId; }
-    bool operator==(const OdDbFullSubentPath& other) const { return m_ids == other.m_ids && m_subent == other.m_subent; }
-
-private:
-    OdDbObjectIdArray m_ids;
-    OdDbSubentId m_subent;
-};
+using OdDbSelectionMethodPtr = OdSmartPtr<OdDbSelectionMethod>;
 
 class OdDbSelectionSetIterator;
 using OdDbSelectionSetIteratorPtr = OdSmartPtr<OdDbSelectionSetIterator>;
@@ -91,8 +73,10 @@ public:
     OdDbDatabase* database() const { return m_database; }
     OdDbDatabase* baseDatabase() const { return m_database; }
     // Adds the id (once); throws OdError(eWrongDatabase) for an id of another database
-    // and OdError(eNullObjectId) for a null id.
+    // and OdError(eNullObjectId) for a null id. The method, when given, is kept with
+    // the member (a member keeps the method it was first added by).
     void append(const OdDbObjectId& id);
+    void append(const OdDbObjectId& id, const OdDbSelectionMethod* method);
     // Adds the path's outermost id (the entity of the space; the block reference
     // for a part of one) with the sub-entity path (a path already there is not
     // added twice).
@@ -112,6 +96,7 @@ private:
     struct Member {
         OdDbObjectId id;
         std::vector<OdDbFullSubentPath> paths;
+        OdDbSelectionMethodPtr method;
     };
     Member* find(const OdDbObjectId& id);
     const Member* find(const OdDbObjectId& id) const;
@@ -136,6 +121,8 @@ public:
     OdDbObjectId objectId() const;
     OdUInt32 subentCount() const;
     bool getSubentity(OdUInt32 index, OdDbFullSubentPath& path) const;
+    // The method the member was selected by; null for one appended without.
+    OdDbSelectionMethodPtr method() const;
 
 private:
     friend class OdDbSelectionSet;
