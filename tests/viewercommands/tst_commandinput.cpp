@@ -296,6 +296,25 @@ private slots:
                  int(OdDb::kVisible));
     }
 
+    // A member with a part highlights that part alone.
+    void highlightOneEdge()
+    {
+        OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+        for (int i = 0; i < 3; ++i)
+            polyline->addVertexAt(static_cast<unsigned>(i), OdGePoint2d(i * 10.0, 0.0));
+        const OdDbObjectId id = DrawingTest::appendToModelSpace(m_db, polyline);
+        OdDbObjectIdArray ids;
+        ids.append(id);
+        OdDbSelectionSetPtr set = OdDbSelectionSet::createObject(m_db);
+        set->append(OdDbFullSubentPath(ids, OdDbSubentId(OdDb::kEdgeSubentType, 2)));
+        m_ctx->highlight(set, true);
+        OdDbPolylinePtr read = id.safeOpenObject();
+        QVERIFY(!read->isHighlighted());
+        QCOMPARE(read->highlightedMarkers(), std::vector<OdGsMarker>{2});
+        m_ctx->highlight(set, false);
+        QVERIFY(read->highlightedMarkers().empty());
+    }
+
     void highlightWithoutHostReportsOnce()
     {
         OdDbDatabasePtr db = DrawingTest::newDatabase();

@@ -177,8 +177,16 @@ void ExDbCommandContext::highlight(const OdDbSelectionSetIterator* member, bool 
     OdDbEntityPtr entity = OdDbEntity::cast(member->objectId().openObject(OdDb::kForRead).get());
     if (entity.isNull())
         return;
-    // Parts of an entity light up with it: the runtime highlights whole entities.
-    entity->highlight(on);
+    const OdUInt32 parts = member->subentCount();
+    if (!parts) {
+        entity->highlight(on);
+        return;
+    }
+    for (OdUInt32 i = 0; i < parts; ++i) {
+        OdDbFullSubentPath path;
+        if (member->getSubentity(i, path))
+            entity->highlight(on, path);
+    }
 }
 
 void ExDbCommandContext::setVisible(const OdDbSelectionSetIterator* member, bool visible) const
