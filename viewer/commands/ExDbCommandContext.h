@@ -78,6 +78,8 @@ public:
     virtual void setVisible(const OdDbSelectionSetIterator* member, bool visible) const;
 
     // The viewer's accessors.
+    void highlightSelection(OdDbSelectionSet* selection, bool on) const { highlight(selection, on); }
+    void setSelectionVisibility(OdDbSelectionSet* selection, bool visible) const { setVisible(selection, visible); }
     CSketvonDoc* ownerDoc() const { return m_owner; }
     CSketvonDoc* ownerDocument() const { return m_owner; }
     void setEditorObject(OdExEditorObject* editor) { m_editor = editor; }
