@@ -2,6 +2,7 @@
 
 #include "AboutDlg.h"
 #include "ChildFrm.h"
+#include "CompareEngine.h"
 #include "ContextMenus.h"
 #include "DocumentManager.h"
 #include "DocumentTemplate.h"
@@ -113,6 +114,9 @@ bool CSketvonApp::InitInstance()
         Frame::FrameMessageBox::show(nullptr, QStringLiteral("Teigha Initialization error"));
         return false;
     }
+
+    // The comparison's progress texts go to the program's console output.
+    CCompareEngine::setConsoleHook([](const OdString& text) { odPrintConsoleString(OD_T("%ls"), text.c_str()); });
 
     setProfileKey(QStringLiteral("Sketvon"), 4);
     PreLoadState();

@@ -10,6 +10,7 @@
 #include "OdDbLayout.h"
 #include "OdDbProxy.h"
 #include "OdDbTables.h"
+#include "OdLyLayerFilter.h"
 #include "OdResBuf.h"
 
 namespace DrawingRuntime {
@@ -31,7 +32,8 @@ void registerDatabaseClasses()
         &OdDbRegAppTable::desc, &OdDbDictionary::desc, &OdDbDictionaryIterator::desc, &OdDbXrecord::desc,
         &OdDbPlotSettings::desc, &OdDbLayout::desc, &OdDbMaterial::desc, &OdDbEntity::desc, &OdDbCurve::desc,
         &OdDbProxyObject::desc, &OdDbProxyEntity::desc, &OdHatchPatternManager::desc,
-        &OdDbHostAppServices::desc};
+        &OdDbHostAppServices::desc, &OdDbLayerFilter::desc, &OdLyLayerFilter::desc, &OdLyLayerGroup::desc,
+        &OdLyLayerFilterManager::desc};
     for (auto record : records)
         record();
 }

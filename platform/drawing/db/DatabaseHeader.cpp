@@ -56,6 +56,8 @@ void DatabaseHeader::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrPoint3d(insbase);
     writeDate(filer, tdcreate);
     writeDate(filer, tdupdate);
+    writeDate(filer, tducreate);
+    writeDate(filer, tduupdate);
     filer->wrSoftPointerId(currentLayout);
     filer->wrSoftPointerId(paperSpaceBlock);
     filer->wrCount(static_cast<OdUInt32>(otherVariables.size()));
@@ -96,6 +98,8 @@ OdResult DatabaseHeader::dwgInFields(OdDbDwgFiler* filer)
     insbase = filer->rdPoint3d();
     tdcreate = readDate(filer);
     tdupdate = readDate(filer);
+    tducreate = readDate(filer);
+    tduupdate = readDate(filer);
     currentLayout = filer->rdSoftPointerId();
     paperSpaceBlock = filer->rdSoftPointerId();
     const OdUInt32 count = filer->rdCount(8);

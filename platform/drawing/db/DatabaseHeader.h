@@ -44,6 +44,9 @@ public:
     OdGePoint3d insbase;
     OdDbDate tdcreate;
     OdDbDate tdupdate;
+    // The same moments in universal time.
+    OdDbDate tducreate;
+    OdDbDate tduupdate;
     OdDbObjectId currentLayout;
     OdDbObjectId paperSpaceBlock;
     // Header variables of a read file that no field holds, kept whole so that a

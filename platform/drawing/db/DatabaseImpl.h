@@ -68,6 +68,8 @@ public:
     bool m_undoDisabled = false;
 
     OdDbObjectId m_header;
+    // The database's units formatter, made by the editor layer on first use.
+    OdRxObjectPtr m_formatter;
     OdDbObjectId m_blockTable, m_layerTable, m_linetypeTable, m_textStyleTable, m_viewportTable, m_viewTable,
         m_ucsTable, m_dimStyleTable, m_regAppTable, m_namedObjects;
     OdDbObjectId m_modelSpace, m_paperSpace, m_layerZero, m_ltByLayer, m_ltByBlock, m_ltContinuous, m_styleStandard,

@@ -2,6 +2,7 @@
 
 #include "OdDbDatabase.h"
 #include "OdDbEntity.h"
+#include "OdDbLayout.h"
 
 DRX_DEFINE_CONCRETE(OdDbObjectIterator, OdRxObject, OD_T(""))
 DRX_DEFINE_DB_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord, OD_T("BLOCK_RECORD"))
@@ -85,6 +86,13 @@ OdDbObjectId OdDbBlockTableRecord::appendOdDbEntity(OdDbEntity* entity)
     entity->setDatabaseDefaultsWhereUnset(database());
     const OdDbObjectId id = database()->addOdDbObject(entity, objectId());
     m_entities.push_back(id);
+    // A viewport appended to a layout's block joins the layout's viewports (known
+    // here by its class's exchange name: the database layer knows no entity kinds).
+    if (!m_layout.isNull() && entity->isA()->dxfName() == OD_T("VIEWPORT")) {
+        OdDbLayoutPtr layout = OdDbLayout::cast(m_layout.openObject(OdDb::kForWrite));
+        if (!layout.isNull())
+            layout->addViewport(id);
+    }
     return id;
 }
 

@@ -5,6 +5,7 @@
 
 #include "OdDbObjectIterator.h"
 #include "OdDbSymbolTable.h"
+#include "OdGeExtents3d.h"
 #include "OdGePoint3d.h"
 
 class OdDbEntity;
@@ -28,6 +29,9 @@ public:
     void setOrigin(const OdGePoint3d& origin);
     OdString comments() const;
     void setComments(const OdString& comments);
+    // The box of its entities' geometry (viewports left out: they are windows onto
+    // the drawing, not part of it); eInvalidExtents when none has extents.
+    OdResult getGeomExtents(OdGeExtents3d& extents) const;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;

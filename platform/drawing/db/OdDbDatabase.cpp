@@ -63,6 +63,9 @@ void OdDbDatabase::initialize(OdDb::MeasurementValue measurement)
         header->textsize = metric ? 2.5 : 0.2;
         header->tdcreate = OdDbDate::now();
         header->tdupdate = header->tdcreate;
+        header->tducreate = header->tdcreate;
+        header->tducreate.localToUniversal();
+        header->tduupdate = header->tducreate;
         if (OdRxSystemServices* services = odSystemServices())
             header->codePage = services->systemCodePage();
         d.m_header = addOdDbObject(header);
@@ -377,6 +380,8 @@ DB_HEADER_VALUE(bool, getPSTYLEMODE, setPSTYLEMODE, bool, pstylemode)
 DB_HEADER_VALUE(OdGePoint3d, getINSBASE, setINSBASE, const OdGePoint3d&, insbase)
 DB_HEADER_VALUE(OdDbDate, getTDCREATE, setTDCREATE, const OdDbDate&, tdcreate)
 DB_HEADER_VALUE(OdDbDate, getTDUPDATE, setTDUPDATE, const OdDbDate&, tdupdate)
+DB_HEADER_VALUE(OdDbDate, getTDUCREATE, setTDUCREATE, const OdDbDate&, tducreate)
+DB_HEADER_VALUE(OdDbDate, getTDUUPDATE, setTDUUPDATE, const OdDbDate&, tduupdate)
 
 #undef DB_HEADER_VALUE
 
@@ -482,4 +487,14 @@ int OdDbDatabase::numActiveTransactions() const
 {
     return static_cast<int>(std::count_if(m_impl->m_changes.begin(), m_impl->m_changes.end(),
                                           [](const DatabaseImpl::ChangeRecord& record) { return record.transaction; }));
+}
+
+void odDbSetTDUCREATE(OdDbDatabase& database, const OdDbDate& date)
+{
+    database.setTDUCREATE(date);
+}
+
+void odDbSetTDUUPDATE(OdDbDatabase& database, const OdDbDate& date)
+{
+    database.setTDUUPDATE(date);
 }

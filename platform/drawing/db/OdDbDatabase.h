@@ -21,6 +21,8 @@ class DatabaseImpl;
 class DatabaseHeader;
 }
 
+class OdDbUnitsFormatter;
+
 class OdDbDatabase : public OdRxObject {
     DRX_DECLARE_MEMBERS(OdDbDatabase);
 
@@ -147,6 +149,11 @@ public:
     OdDbDate getTDUPDATE() const;
     void setTDCREATE(const OdDbDate& date);
     void setTDUPDATE(const OdDbDate& date);
+    // Creation and update in universal time ($TDUCREATE, $TDUUPDATE).
+    OdDbDate getTDUCREATE() const;
+    OdDbDate getTDUUPDATE() const;
+    void setTDUCREATE(const OdDbDate& date);
+    void setTDUUPDATE(const OdDbDate& date);
 
     // Undo. Changes are recorded only inside an undo record: the first write open of
     // an object in a record keeps its state; undo restores the last record as a
@@ -168,9 +175,16 @@ public:
 
     DrawingRuntime::DatabaseImpl& impl() const { return *m_impl; }
 
+    // The units formatter of the drawing (also given by its OdDbBaseDatabasePE).
+    OdDbUnitsFormatter& formatter();
+
 private:
     friend class DrawingRuntime::DatabaseImpl;
     std::unique_ptr<DrawingRuntime::DatabaseImpl> m_impl;
 };
 
 using OdDbDatabasePtr = OdSmartPtr<OdDbDatabase>;
+
+// The universal creation and update dates of the drawing, as its header keeps them.
+void odDbSetTDUCREATE(OdDbDatabase& database, const OdDbDate& date);
+void odDbSetTDUUPDATE(OdDbDatabase& database, const OdDbDate& date);

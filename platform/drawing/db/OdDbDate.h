@@ -1,33 +1,63 @@
 #pragma once
 
-// A date and time as the drawing keeps it (local time, millisecond precision).
+// Dates and times as a drawing keeps them: a calendar date and a time of day to
+// the millisecond, without a time zone. Whether a value is local or universal
+// time is the holder's: the header keeps both kinds (TDCREATE local, TDUCREATE
+// universal), and the conversions go by this machine's time zone.
 
 #include "OdPlatform.h"
 
 #include <QDateTime>
 
-class OdDbDate {
+class OdTimeStamp {
 public:
-    OdDbDate() = default;
-    explicit OdDbDate(const QDateTime& time) : m_time(time) {}
-    static OdDbDate now() { return OdDbDate(QDateTime::currentDateTime()); }
+    enum InitialValue { kInitZero = 1, kInitLocalTime = 2, kInitUniversalTime = 3 };
 
-    bool isValid() const { return m_time.isValid(); }
-    OdInt32 julianDay() const { return static_cast<OdInt32>(m_time.date().toJulianDay()); }
-    OdInt32 msecsPastMidnight() const { return m_time.time().msecsSinceStartOfDay(); }
+    OdTimeStamp() = default;
+    explicit OdTimeStamp(InitialValue value);
+    // The date and time the value shows, whatever its zone.
+    explicit OdTimeStamp(const QDateTime& time) : m_date(time.date()), m_time(time.time()) {}
+    static OdTimeStamp now() { return OdTimeStamp(kInitLocalTime); }
+
+    bool isValid() const { return m_date.isValid() && m_time.isValid(); }
+    OdInt32 julianDay() const { return static_cast<OdInt32>(m_date.toJulianDay()); }
+    OdInt32 msecsPastMidnight() const { return m_time.msecsSinceStartOfDay(); }
     void setJulianDate(OdInt32 julianDay, OdInt32 msecsPastMidnight)
     {
-        m_time = QDateTime(QDate::fromJulianDay(julianDay), QTime::fromMSecsSinceStartOfDay(msecsPastMidnight));
+        m_date = QDate::fromJulianDay(julianDay);
+        m_time = QTime::fromMSecsSinceStartOfDay(msecsPastMidnight);
     }
-    int year() const { return m_time.date().year(); }
-    int month() const { return m_time.date().month(); }
-    int day() const { return m_time.date().day(); }
-    int hour() const { return m_time.time().hour(); }
-    int minute() const { return m_time.time().minute(); }
-    int second() const { return m_time.time().second(); }
-    const QDateTime& toQDateTime() const { return m_time; }
-    bool operator==(const OdDbDate& other) const { return m_time == other.m_time; }
+    void setDate(short month, short day, short year) { m_date = QDate(year, month, day); }
+    void setTime(short hour, short minute, short second, short millisecond)
+    {
+        m_time = QTime(hour, minute, second, millisecond);
+    }
+    int year() const { return m_date.year(); }
+    int month() const { return m_date.month(); }
+    int day() const { return m_date.day(); }
+    int hour() const { return m_time.hour(); }
+    int minute() const { return m_time.minute(); }
+    int second() const { return m_time.second(); }
+    int millisecond() const { return m_time.msec(); }
+
+    // The current time, local or universal.
+    void getLocalTime();
+    void getUniversalTime();
+    // Takes the value as local time and makes it the universal time of the same
+    // moment, or the other way; an invalid value stays as it is.
+    void localToUniversal();
+    void universalToLocal();
+
+    // As a local time of Qt.
+    QDateTime toQDateTime() const { return QDateTime(m_date, m_time); }
+    bool operator==(const OdTimeStamp& other) const { return m_date == other.m_date && m_time == other.m_time; }
+    bool operator!=(const OdTimeStamp& other) const { return !(*this == other); }
 
 private:
-    QDateTime m_time;
+    void set(const QDateTime& time);
+
+    QDate m_date;
+    QTime m_time;
 };
+
+using OdDbDate = OdTimeStamp;

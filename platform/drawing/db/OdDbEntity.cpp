@@ -2,6 +2,7 @@
 
 #include "DbProperty.h"
 #include "OdDbDatabase.h"
+#include "OdDbDictionary.h"
 #include "OdDbLayerTable.h"
 #include "OdDbTables.h"
 #include "ObjectChangeNotifier.h"
@@ -273,7 +274,7 @@ OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits* drawableTraits) const
         traits->setSelectionMarker(kNullSubentIndex);
     }
     OdUInt32 flags = kDrawableIsAnEntity;
-    if (m_entityFlags & kInvisible)
+    if (m_entityFlags & (kInvisible | kTemporaryInvisible))
         flags |= kDrawableIsInvisible;
     return flags;
 }
@@ -287,9 +288,10 @@ void OdDbEntity::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrInt32(static_cast<OdInt32>(m_color.color()));
     filer->wrInt32(static_cast<OdInt32>(m_transparency.serializeOut()));
     filer->wrInt16(m_lineWeight);
-    filer->wrUInt8(m_entityFlags & kInvisible);
+    filer->wrUInt8(m_entityFlags & kFiledFlags);
     filer->wrDouble(m_linetypeScale);
     filer->wrString(m_plotStyleName);
+    filer->wrHardPointerId(m_colorId);
 }
 
 OdResult OdDbEntity::dwgInFields(OdDbDwgFiler* filer)
@@ -303,8 +305,89 @@ OdResult OdDbEntity::dwgInFields(OdDbDwgFiler* filer)
     m_color.setColor(static_cast<OdUInt32>(filer->rdInt32()));
     m_transparency.serializeIn(static_cast<OdUInt32>(filer->rdInt32()));
     m_lineWeight = filer->rdInt16();
-    m_entityFlags = static_cast<OdUInt8>((m_entityFlags & kHighlighted) | (filer->rdUInt8() & kInvisible));
+    m_entityFlags = static_cast<OdUInt8>((m_entityFlags & kHighlighted) | (filer->rdUInt8() & kFiledFlags));
     m_linetypeScale = filer->rdDouble();
     m_plotStyleName = filer->rdString();
+    m_colorId = filer->rdHardPointerId();
     return eOk;
+}
+
+OdString OdDbEntity::material() const
+{
+    assertReadEnabled();
+    OdDbDictionaryPtr owner = OdDbDictionary::cast(m_material.isNull() ? OdDbObjectPtr() : m_material.openObject()->ownerId().openObject());
+    return owner.isNull() ? OdString() : owner->nameAt(m_material);
+}
+
+OdResult OdDbEntity::setMaterial(const OdString& materialName)
+{
+    OdDbDatabase* db = database();
+    if (!db)
+        return eNoDatabase;
+    const OdDbObjectId dictionaryId = db->getMaterialDictionaryId();
+    if (dictionaryId.isNull())
+        return eKeyNotFound;
+    OdDbDictionaryPtr dictionary = dictionaryId.safeOpenObject();
+    OdDbObjectId found;
+    for (OdDbDictionaryIteratorPtr it = dictionary->newIterator(); !it->done() && found.isNull(); it->next()) {
+        if (it->name().iCompare(materialName) == 0)
+            found = it->objectId();
+    }
+    if (found.isNull())
+        return eKeyNotFound;
+    setMaterial(found);
+    return eOk;
+}
+
+OdDbObjectId OdDbEntity::colorId() const
+{
+    assertReadEnabled();
+    return m_colorId;
+}
+
+void OdDbEntity::setColorId(const OdDbObjectId& colorId)
+{
+    assertWriteEnabled();
+    m_colorId = colorId;
+}
+
+OdDb::Visibility OdDbEntity::temporaryVisibility() const
+{
+    assertReadEnabled();
+    return (m_entityFlags & kTemporaryInvisible) ? OdDb::kInvisible : OdDb::kVisible;
+}
+
+void OdDbEntity::setTemporaryVisibility(OdDb::Visibility visibility)
+{
+    assertWriteEnabled();
+    setFlag(kTemporaryInvisible, visibility == OdDb::kInvisible);
+}
+
+bool OdDbEntity::castShadows() const
+{
+    assertReadEnabled();
+    return (m_entityFlags & kNoCastShadows) == 0;
+}
+
+void OdDbEntity::setCastShadows(bool cast)
+{
+    assertWriteEnabled();
+    setFlag(kNoCastShadows, !cast);
+}
+
+bool OdDbEntity::receiveShadows() const
+{
+    assertReadEnabled();
+    return (m_entityFlags & kNoReceiveShadows) == 0;
+}
+
+void OdDbEntity::setReceiveShadows(bool receive)
+{
+    assertWriteEnabled();
+    setFlag(kNoReceiveShadows, !receive);
+}
+
+void OdDbEntity::setFlag(OdUInt8 flag, bool on)
+{
+    m_entityFlags = static_cast<OdUInt8>(on ? (m_entityFlags | flag) : (m_entityFlags & ~flag));
 }

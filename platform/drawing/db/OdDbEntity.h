@@ -52,6 +52,23 @@ public:
     void setPlotStyleName(const OdString& name);
     OdDbObjectId materialId() const;
     void setMaterial(const OdDbObjectId& materialId);
+    // The material by name: the entry of the database's material dictionary (letter
+    // case aside); setMaterial gives eKeyNotFound, and changes nothing, for a name
+    // the dictionary lacks, eNoDatabase outside a database.
+    OdString material() const;
+    OdResult setMaterial(const OdString& materialName);
+    // The colour object (a book colour) the colour came from; null for none. Filed
+    // in undo and copies only: the exchange format names such colours instead.
+    OdDbObjectId colorId() const;
+    void setColorId(const OdDbObjectId& colorId);
+    // Hidden for the moment, on top of the visibility (not filed in drawing files).
+    OdDb::Visibility temporaryVisibility() const;
+    void setTemporaryVisibility(OdDb::Visibility visibility);
+    // Whether the entity casts and receives shadows (both by default).
+    bool castShadows() const;
+    void setCastShadows(bool cast);
+    bool receiveShadows() const;
+    void setReceiveShadows(bool receive);
 
     // Highlighting is a display state: it needs no write access and is not filed.
     void highlight(bool on = true);
@@ -128,11 +145,17 @@ protected:
 private:
     std::vector<OdGsMarker> m_highlightedMarkers;
     std::vector<OdDbStub*> m_highlightedParts;
-    enum Flag : OdUInt8 { kInvisible = 1, kHighlighted = 2 };
+    void setFlag(OdUInt8 flag, bool on);
+
+    enum Flag : OdUInt8 { kInvisible = 1, kHighlighted = 2, kTemporaryInvisible = 4, kNoCastShadows = 8,
+                          kNoReceiveShadows = 16 };
+    // The flags that undo and copies keep (highlighting is display state).
+    static constexpr OdUInt8 kFiledFlags = kInvisible | kTemporaryInvisible | kNoCastShadows | kNoReceiveShadows;
 
     OdDbObjectId m_layer;
     OdDbObjectId m_linetype;
     OdDbObjectId m_material;
+    OdDbObjectId m_colorId;
     OdCmColor m_color;
     OdCmTransparency m_transparency;
     OdInt16 m_lineWeight = OdDb::kLnWtByLayer;

@@ -57,10 +57,29 @@ OdResult OdHatchPatternManager::retrievePattern(PatternType type, const OdString
                                                 OdHatchPattern& pattern)
 {
     auto it = m_patterns.find({int(type), name.toQString().toUpper()});
-    if (it == m_patterns.end())
-        return eKeyNotFound;
-    pattern = it->second;
-    return eOk;
+    if (it != m_patterns.end()) {
+        pattern = it->second;
+        return eOk;
+    }
+    if (type == kPreDefined && name.iCompare(OD_T("BOX")) == 0) {
+        // The one predefined pattern the runtime knows by itself, so that a hatch
+        // whose pattern is unknown can show something: squares of half the line
+        // spacing, one per unit cell, from dashes at 0 and 90 degrees.
+        pattern.clear();
+        const double quarter = 3.14159265358979323846 / 2.0;
+        for (double angle : {0.0, quarter}) {
+            for (double shift : {0.0, 0.5}) {
+                OdHatchPatternLine line;
+                line.angle = angle;
+                line.basePoint = angle == 0.0 ? OdGePoint2d(0.0, shift) : OdGePoint2d(shift, 0.0);
+                line.patternOffset = angle == 0.0 ? OdGeVector2d(0.0, 1.0) : OdGeVector2d(-1.0, 0.0);
+                line.dashes = {0.5, -0.5};
+                pattern.push_back(line);
+            }
+        }
+        return eOk;
+    }
+    return eKeyNotFound;
 }
 
 void OdHatchPatternManager::appendPattern(PatternType type, const OdString& name, const OdHatchPattern& pattern)

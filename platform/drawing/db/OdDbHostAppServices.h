@@ -64,7 +64,8 @@ public:
     OdHatchPatternManager() = default;
     void setApplicationService(OdDbHostAppServices* services) { m_services = services; }
     OdDbHostAppServices* applicationService() const { return m_services; }
-    // eKeyNotFound when the pattern is unknown.
+    // The pattern appended under the type and name (letter case aside), else the
+    // runtime's own "BOX" (predefined); eKeyNotFound for any other name.
     virtual OdResult retrievePattern(PatternType type, const OdString& name, OdDb::MeasurementValue measurement,
                                      OdHatchPattern& pattern);
     virtual void appendPattern(PatternType type, const OdString& name, const OdHatchPattern& pattern);

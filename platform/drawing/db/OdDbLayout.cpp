@@ -6,7 +6,6 @@
 
 DRX_DEFINE_DB_CLASS(OdDbPlotSettings, OdDbObject, OD_T("PLOTSETTINGS"))
 DRX_DEFINE_DB_CLASS(OdDbLayout, OdDbPlotSettings, OD_T("LAYOUT"))
-DRX_DEFINE_DB_CLASS(OdDbMaterial, OdDbObject, OD_T("MATERIAL"))
 
 DB_PROPERTY(OdDbPlotSettings, OdString, getPlotSettingsName, setPlotSettingsName, const OdString&, m_name)
 DB_PROPERTY(OdDbPlotSettings, bool, modelType, setModelType, bool, m_model)
@@ -126,25 +125,5 @@ OdResult OdDbLayout::dwgInFields(OdDbDwgFiler* filer)
     thumbnail.resize(size);
     filer->rdBytes(thumbnail.asArrayPtr(), size);
     m_thumbnail = thumbnail;
-    return eOk;
-}
-
-DB_PROPERTY(OdDbMaterial, OdString, name, setName, const OdString&, m_name)
-DB_PROPERTY(OdDbMaterial, OdString, description, setDescription, const OdString&, m_description)
-
-void OdDbMaterial::dwgOutFields(OdDbDwgFiler* filer) const
-{
-    OdDbObject::dwgOutFields(filer);
-    filer->wrString(m_name);
-    filer->wrString(m_description);
-}
-
-OdResult OdDbMaterial::dwgInFields(OdDbDwgFiler* filer)
-{
-    const OdResult base = OdDbObject::dwgInFields(filer);
-    if (base != eOk)
-        return base;
-    m_name = filer->rdString();
-    m_description = filer->rdString();
     return eOk;
 }

@@ -3,6 +3,7 @@
 // Plot settings and layouts. A layout is the model space or a sheet of paper
 // space: its name and tab, its block, its viewports, limits and extents.
 
+#include "OdDbMaterial.h"
 #include "OdDbObject.h"
 #include "OdGeExtents3d.h"
 #include "OdGePoint2d.h"
@@ -86,23 +87,3 @@ private:
 
 using OdDbPlotSettingsPtr = OdSmartPtr<OdDbPlotSettings>;
 using OdDbLayoutPtr = OdSmartPtr<OdDbLayout>;
-
-class OdDbMaterial : public OdDbObject {
-    DRX_DECLARE_MEMBERS(OdDbMaterial);
-
-public:
-    OdDbMaterial() = default;
-    OdString name() const;
-    void setName(const OdString& name);
-    OdString description() const;
-    void setDescription(const OdString& description);
-
-    OdResult dwgInFields(OdDbDwgFiler* filer) override;
-    void dwgOutFields(OdDbDwgFiler* filer) const override;
-
-private:
-    OdString m_name;
-    OdString m_description;
-};
-
-using OdDbMaterialPtr = OdSmartPtr<OdDbMaterial>;

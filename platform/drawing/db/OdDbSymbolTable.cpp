@@ -3,9 +3,29 @@
 #include "DbStub.h"
 #include "OdDbDatabase.h"
 
+#include <atomic>
+
 DRX_DEFINE_ABSTRACT(OdDbSymbolTableRecord, OdDbObject)
 DRX_DEFINE_ABSTRACT(OdDbSymbolTable, OdDbObject)
 DRX_DEFINE_CONCRETE(OdDbSymbolTableIterator, OdRxObject, OD_T(""))
+
+namespace {
+
+// Moves on whenever a record of any table may have taken another name; a table's
+// name index is good while it was built at the current value.
+std::atomic<OdUInt64> g_nameGeneration{1};
+
+void namesChanged()
+{
+    ++g_nameGeneration;
+}
+
+QString nameKey(const OdString& name)
+{
+    return name.toQString().toCaseFolded();
+}
+
+} // namespace
 
 OdString OdDbSymbolTableRecord::getName() const
 {
@@ -25,6 +45,8 @@ void OdDbSymbolTableRecord::setName(const OdString& name)
             throw OdError(eDuplicateKey);
     }
     m_name = name;
+    if (!ownerId().isNull())
+        namesChanged();
 }
 
 bool OdDbSymbolTableRecord::isDependent() const
@@ -59,14 +81,39 @@ OdResult OdDbSymbolTableRecord::dwgInFields(OdDbDwgFiler* filer)
         return base;
     m_name = filer->rdString();
     m_keptDxfGroups = filer->rdResBuf();
+    namesChanged();
     return eOk;
+}
+
+void OdDbSymbolTable::indexRecord(const OdDbObjectId& id, const OdString& name) const
+{
+    m_index[nameKey(name)].push_back(id);
+}
+
+const std::vector<OdDbObjectId>* OdDbSymbolTable::recordsNamed(const OdString& name) const
+{
+    if (m_indexGeneration != g_nameGeneration.load()) {
+        m_index.clear();
+        for (const OdDbObjectId& id : m_records) {
+            OdDbStub* stub = id;
+            if (stub && stub->object)
+                indexRecord(id, static_cast<const OdDbSymbolTableRecord*>(stub->object)->m_name);
+        }
+        m_indexGeneration = g_nameGeneration.load();
+    }
+    const auto found = m_index.find(nameKey(name));
+    return found == m_index.end() ? nullptr : &found->second;
 }
 
 OdDbObjectId OdDbSymbolTable::getAt(const OdString& name, bool getErasedRecord) const
 {
     assertReadEnabled();
     OdDbObjectId erasedMatch;
-    for (const OdDbObjectId& id : m_records) {
+    const std::vector<OdDbObjectId>* candidates = recordsNamed(name);
+    if (!candidates)
+        return erasedMatch;
+    // In table order, as a walk of the records would find them.
+    for (const OdDbObjectId& id : *candidates) {
         OdDbStub* stub = id;
         if (!stub || !stub->object)
             continue;
@@ -114,6 +161,8 @@ OdDbObjectId OdDbSymbolTable::add(OdDbSymbolTableRecord* record)
         throw OdError(eDuplicateKey);
     const OdDbObjectId id = database()->addOdDbObject(record, objectId());
     m_records.push_back(id);
+    if (m_indexGeneration == g_nameGeneration.load())
+        indexRecord(id, record->m_name);
     return id;
 }
 
@@ -156,6 +205,7 @@ OdResult OdDbSymbolTable::dwgInFields(OdDbDwgFiler* filer)
     for (OdUInt32 i = 0; i < count; ++i)
         records.push_back(filer->rdHardOwnershipId());
     m_records.swap(records);
+    m_indexGeneration = 0;
     return eOk;
 }
 

@@ -5,6 +5,10 @@
 
 #include "OdDbObject.h"
 
+#include <QHash>
+#include <QString>
+
+#include <unordered_map>
 #include <vector>
 
 class OdDbSymbolTableRecord : public OdDbObject {
@@ -65,7 +69,18 @@ protected:
 
 private:
     friend class OdDbSymbolTableRecord;
+    // The records whose name folds to the key (erased ones among them), rebuilt
+    // when any record's name may have changed behind the table's back (undo,
+    // copy filing, renames), so that look-ups by name need no walk of the records.
+    const std::vector<OdDbObjectId>* recordsNamed(const OdString& name) const;
+    void indexRecord(const OdDbObjectId& id, const OdString& name) const;
+
     std::vector<OdDbObjectId> m_records;
+    struct NameHash {
+        std::size_t operator()(const QString& key) const { return qHash(key); }
+    };
+    mutable std::unordered_map<QString, std::vector<OdDbObjectId>, NameHash> m_index;
+    mutable OdUInt64 m_indexGeneration = 0;
 };
 
 using OdDbSymbolTablePtr = OdSmartPtr<OdDbSymbolTable>;

@@ -142,6 +142,46 @@ void OdDbTextStyleTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrDouble(m_textSize);
     filer->wrDouble(m_xScale);
     filer->wrDouble(m_obliquingAngle);
+    filer->wrDouble(m_priorSize);
+    filer->wrString(m_typeface);
+    filer->wrBool(m_bold);
+    filer->wrBool(m_italic);
+    filer->wrInt32(m_charset);
+    filer->wrInt32(m_pitchAndFamily);
+}
+
+double OdDbTextStyleTableRecord::priorSize() const
+{
+    assertReadEnabled();
+    return m_priorSize;
+}
+
+void OdDbTextStyleTableRecord::setPriorSize(double size)
+{
+    assertWriteEnabled();
+    m_priorSize = size;
+}
+
+void OdDbTextStyleTableRecord::setFont(const OdString& typeface, bool bold, bool italic, int charset,
+                                       int pitchAndFamily)
+{
+    assertWriteEnabled();
+    m_typeface = typeface;
+    m_bold = bold;
+    m_italic = italic;
+    m_charset = charset;
+    m_pitchAndFamily = pitchAndFamily;
+}
+
+void OdDbTextStyleTableRecord::font(OdString& typeface, bool& bold, bool& italic, int& charset,
+                                    int& pitchAndFamily) const
+{
+    assertReadEnabled();
+    typeface = m_typeface;
+    bold = m_bold;
+    italic = m_italic;
+    charset = m_charset;
+    pitchAndFamily = m_pitchAndFamily;
 }
 
 OdResult OdDbTextStyleTableRecord::dwgInFields(OdDbDwgFiler* filer)
@@ -156,6 +196,12 @@ OdResult OdDbTextStyleTableRecord::dwgInFields(OdDbDwgFiler* filer)
     m_textSize = filer->rdDouble();
     m_xScale = filer->rdDouble();
     m_obliquingAngle = filer->rdDouble();
+    m_priorSize = filer->rdDouble();
+    m_typeface = filer->rdString();
+    m_bold = filer->rdBool();
+    m_italic = filer->rdBool();
+    m_charset = filer->rdInt32();
+    m_pitchAndFamily = filer->rdInt32();
     return eOk;
 }
 

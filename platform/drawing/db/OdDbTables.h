@@ -91,6 +91,13 @@ public:
     void setXScale(double scale);
     double obliquingAngle() const;
     void setObliquingAngle(double angle);
+    // The height last used with the style.
+    double priorSize() const;
+    void setPriorSize(double size);
+    // A TrueType font by typeface (empty for none: the font files count), style,
+    // character set and pitch and family.
+    void setFont(const OdString& typeface, bool bold, bool italic, int charset, int pitchAndFamily);
+    void font(OdString& typeface, bool& bold, bool& italic, int& charset, int& pitchAndFamily) const;
 
     OdResult dwgInFields(OdDbDwgFiler* filer) override;
     void dwgOutFields(OdDbDwgFiler* filer) const override;
@@ -103,6 +110,12 @@ private:
     double m_textSize = 0.0;
     double m_xScale = 1.0;
     double m_obliquingAngle = 0.0;
+    double m_priorSize = 0.2;
+    OdString m_typeface;
+    bool m_bold = false;
+    bool m_italic = false;
+    int m_charset = 0;
+    int m_pitchAndFamily = 0;
 };
 
 class OdDbTextStyleTable : public OdDbSymbolTable {

@@ -16,6 +16,7 @@ set(DRAWING_DB_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdDbBlockTable.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDatabase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDatabase.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbDate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDate.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDictionary.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDictionary.h
@@ -31,6 +32,10 @@ set(DRAWING_DB_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdDbLayerTable.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbLayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbLayout.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbLinetypeFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbLinetypeFile.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbMaterial.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbMaterial.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbObject.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbObject.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbObjectId.cpp
@@ -44,6 +49,8 @@ set(DRAWING_DB_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdDbSymbolTable.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbTables.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdLyLayerFilter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdLyLayerFilter.h
     ${CMAKE_CURRENT_LIST_DIR}/OdResBuf.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdResBuf.h
 )

@@ -19,9 +19,13 @@
 #include "OdDbDxfMemoryFiler.h"
 #include "OdDbLayerTable.h"
 #include "OdDbLayout.h"
+#include "OdDbObjectIterator.h"
 #include "OdDbProxy.h"
 #include "OdDbTables.h"
+#include "OdDbViewport.h"
 #include "OdError.h"
+#include "OdLyLayerFilter.h"
+#include "PlotStyleNames.h"
 
 #include <QHash>
 #include <QTextCodec>
@@ -227,6 +231,7 @@ private:
     OdRxClass* classFor(const DxfRecord& record) const;
     OdDbObjectPtr makeObject(const DxfRecord& record, bool entity);
     OdDbObjectPtr makeProxy(const DxfRecord& record, bool entity);
+    void readInto(const OdDbObjectId& id, const DxfRecord& record);
     void readEntityInto(const DxfRecord& record, const OdDbObjectId& blockId);
     void readFollowers(const OdDbObjectPtr& owner);
     void applyXData(OdDbObject* object, const DxfRecord& record);
@@ -262,6 +267,14 @@ private:
         OdDbHandle layout;
     };
     std::vector<PendingLayout> m_layoutLinks;
+    // References of table records to objects the file may have further on
+    // (materials, text styles of linetypes), set once everything is read.
+    struct PendingReference {
+        OdDbObjectId record;
+        OdDbHandle handle;
+        std::function<void(OdDbObject* record, const OdDbObjectId& target)> apply;
+    };
+    std::vector<PendingReference> m_references;
     std::vector<OdDbObjectId> m_proxies;
     OdUInt8Array m_preview;
     mutable std::unique_ptr<QHash<QString, std::vector<OdRxClass*>>> m_classesByName;
@@ -554,6 +567,8 @@ enum HeaderField {
     kLwDisplay,
     kCodePage,
     kTdCreate,
+    kTduCreate,
+    kTduUpdate,
     kTdUpdate,
 };
 
@@ -572,6 +587,7 @@ int headerField(const QString& variable, int code)
         {"$ANGBASE", 50, kAngBase},     {"$TEXTSIZE", 40, kTextSize},   {"$TEXTSTYLE", 7, kTextStyle},
         {"$PDMODE", 70, kPdMode},       {"$PDSIZE", 40, kPdSize},       {"$LWDISPLAY", 290, kLwDisplay},
         {"$DWGCODEPAGE", 3, kCodePage}, {"$TDCREATE", 40, kTdCreate},   {"$TDUPDATE", 40, kTdUpdate},
+        {"$TDUCREATE", 40, kTduCreate}, {"$TDUUPDATE", 40, kTduUpdate},
     };
     for (const Entry& entry : entries) {
         if (entry.code == code && variable == QLatin1String(entry.name))
@@ -588,7 +604,7 @@ bool writtenFromFields(const QString& variable)
                                         "$INSBASE",  "$LTSCALE",  "$TILEMODE",    "$CLAYER",   "$LIMMIN",
                                         "$LIMMAX",   "$LIMCHECK", "$ANGBASE",     "$TEXTSIZE", "$TEXTSTYLE",
                                         "$PDMODE",   "$PDSIZE",   "$LWDISPLAY",   "$DWGCODEPAGE",
-                                        "$TDCREATE", "$TDUPDATE"};
+                                        "$TDCREATE", "$TDUPDATE", "$TDUCREATE", "$TDUUPDATE"};
     for (const char* name : names) {
         if (variable == QLatin1String(name))
             return true;
@@ -734,6 +750,8 @@ void DxfReader::ensureDefaults()
         }
         case kTdCreate: header->tdcreate = dateOfJulian(rb->getDouble()); break;
         case kTdUpdate: header->tdupdate = dateOfJulian(rb->getDouble()); break;
+        case kTduCreate: header->tducreate = dateOfJulian(rb->getDouble()); break;
+        case kTduUpdate: header->tduupdate = dateOfJulian(rb->getDouble()); break;
         default: break; // the layer and style names wait for the tables
         }
     }
@@ -923,6 +941,33 @@ OdDbObjectPtr DxfReader::makeObject(const DxfRecord& record, bool entity)
     return object;
 }
 
+// The record's fields read into an object that exists already; a record the object
+// refuses leaves it as it was and is reported.
+void DxfReader::readInto(const OdDbObjectId& id, const DxfRecord& record)
+{
+    OdDbObjectPtr object = id.safeOpenObject(OdDb::kForWrite);
+    OdStaticRxObject<OdDbDwgMemoryFiler> undo(m_db.get());
+    object->dwgOutFields(&undo);
+    OdStaticRxObject<OdDbDxfMemoryFiler> filer(m_db.get());
+    filer.setFileName(OdString(m_fileName));
+    filer.setItems(record.items);
+    OdResult result = eOk;
+    try {
+        result = object->dxfIn(&filer);
+    } catch (const OdError& error) {
+        result = error.code() == eOk ? eInvalidInput : error.code();
+    }
+    if (result == eOk) {
+        applyXData(object.get(), record);
+        return;
+    }
+    undo.rewind();
+    object->dwgInFields(&undo);
+    if (m_services)
+        m_services->warning("dxf", OdString(QStringLiteral("%1: %2 kept its defaults (%3)")
+                                                .arg(m_fileName, record.name, m_source.place(record.where))));
+}
+
 void DxfReader::applyXData(OdDbObject* object, const DxfRecord& record)
 {
     if (!record.xdata.isNull())
@@ -1033,7 +1078,53 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
         layer->setIsOff(color < 0);
         const OdInt64 flags = dxf.integer(70);
         layer->setIsFrozen((flags & 1) != 0);
+        layer->setVPDFLT((flags & 2) != 0);
         layer->setIsLocked((flags & 4) != 0);
+        if (const OdResBuf* trueColor = dxf.first(420)) {
+            OdCmColor color;
+            const OdUInt32 rgb = static_cast<OdUInt32>(trueColor->getInt32());
+            color.setRGB(static_cast<OdUInt8>(rgb >> 16), static_cast<OdUInt8>(rgb >> 8), static_cast<OdUInt8>(rgb));
+            layer->setColor(color);
+        }
+        if (const OdResBuf* plotStyle = dxf.first(390)) {
+            if (!plotStyle->getHandle().isNull())
+                m_references.push_back(PendingReference{layer->objectId(), plotStyle->getHandle(),
+                                                        [this](OdDbObject* record, const OdDbObjectId& target) {
+                                                            for (const auto& style : plotStyleNames(m_db.get())) {
+                                                                if (style.second == target) {
+                                                                    static_cast<OdDbLayerTableRecord*>(record)
+                                                                        ->setPlotStyleName(style.first);
+                                                                    break;
+                                                                }
+                                                            }
+                                                        }});
+        }
+        if (const OdResBuf* material = dxf.first(347)) {
+            if (!material->getHandle().isNull())
+                m_references.push_back(PendingReference{layer->objectId(), material->getHandle(),
+                                                        [](OdDbObject* record, const OdDbObjectId& target) {
+                                                            if (target.openObject()->isKindOf(OdDbMaterial::desc()))
+                                                                static_cast<OdDbLayerTableRecord*>(record)->setMaterialId(target);
+                                                        }});
+        }
+        // Description and transparency live in extended data of two applications.
+        bool inStandard = false;
+        bool inTransparency = false;
+        int strings = 0;
+        for (const OdResBuf* item = dxf.xdata.get(); item; item = item->next().get()) {
+            if (item->restype() == 1001) {
+                inStandard = item->getString().iCompare(OD_T("AcAecLayerStandard")) == 0;
+                inTransparency = item->getString().iCompare(OD_T("AcCmTransparency")) == 0;
+                strings = 0;
+            } else if (inStandard && item->restype() == 1000 && ++strings == 2) {
+                layer->setDescription(item->getString());
+            } else if (inTransparency && item->restype() == 1071) {
+                OdCmTransparency transparency;
+                transparency.serializeIn(static_cast<OdUInt32>(item->getInt32()));
+                if (transparency.isByAlpha())
+                    layer->setTransparency(transparency);
+            }
+        }
         if (dxf.first(290))
             layer->setIsPlottable(dxf.integer(290) != 0);
         if (dxf.first(370))
@@ -1047,17 +1138,62 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
         }
     } else if (OdDbLinetypeTableRecord* linetype = OdDbLinetypeTableRecord::cast(record).get()) {
         linetype->setComments(OdString(dxf.string(3)));
-        // The dashes as the file has them (its count, group 73, is not trusted).
-        std::vector<double> dashes;
+        // The dashes as the file has them (its count, group 73, is not trusted),
+        // each with the groups of its text or shape that follow it.
+        struct Dash {
+            double length = 0.0;
+            int flags = 0;
+            OdUInt16 shape = 0;
+            OdDbHandle style;
+            double scale = 1.0, rotation = 0.0, x = 0.0, y = 0.0;
+            OdString text;
+        };
+        std::vector<Dash> dashes;
         for (const auto& item : dxf.items) {
-            if (item.value->restype() == 49)
-                dashes.push_back(item.value->getDouble());
+            const OdResBuf* value = item.value.get();
+            const int code = value->restype();
+            if (code == 49) {
+                Dash dash;
+                dash.length = value->getDouble();
+                dashes.push_back(dash);
+                continue;
+            }
+            if (dashes.empty())
+                continue;
+            Dash& dash = dashes.back();
+            switch (code) {
+            case 74: dash.flags = value->getInt16(); break;
+            case 75: dash.shape = static_cast<OdUInt16>(value->getInt16()); break;
+            case 340: dash.style = value->getHandle(); break;
+            case 46: dash.scale = value->getDouble(); break;
+            case 50: dash.rotation = value->getDouble(); break;
+            case 44: dash.x = value->getDouble(); break;
+            case 45: dash.y = value->getDouble(); break;
+            case 9: dash.text = value->getString(); break;
+            default: break;
+            }
         }
         if (const OdResBuf* length = dxf.first(40))
             linetype->setPatternLength(length->getDouble());
         linetype->setNumDashes(static_cast<int>(dashes.size()));
-        for (std::size_t i = 0; i < dashes.size(); ++i)
-            linetype->setDashLengthAt(static_cast<int>(i), dashes[i]);
+        for (std::size_t n = 0; n < dashes.size(); ++n) {
+            const int i = static_cast<int>(n);
+            const Dash& dash = dashes[n];
+            linetype->setDashLengthAt(i, dash.length);
+            if ((dash.flags & 6) == 0)
+                continue;
+            linetype->setShapeNumberAt(i, (dash.flags & 4) ? dash.shape : 0);
+            linetype->setTextAt(i, (dash.flags & 2) ? dash.text : OdString());
+            linetype->setShapeScaleAt(i, dash.scale);
+            linetype->setShapeRotationAt(i, dash.rotation);
+            linetype->setShapeOffsetAt(i, OdGeVector2d(dash.x, dash.y));
+            linetype->setShapeIsUcsOrientedAt(i, (dash.flags & 1) != 0);
+            if (!dash.style.isNull())
+                m_references.push_back(PendingReference{linetype->objectId(), dash.style,
+                                                        [i](OdDbObject* record, const OdDbObjectId& target) {
+                                                            static_cast<OdDbLinetypeTableRecord*>(record)->setShapeStyleAt(i, target);
+                                                        }});
+        }
     } else if (OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
         style->setFileName(OdString(dxf.string(3)));
         style->setBigFontFileName(OdString(dxf.string(4)));
@@ -1070,6 +1206,23 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
         const OdInt64 flags = dxf.integer(70);
         style->setIsShapeFile((flags & 1) != 0);
         style->setIsVertical((flags & 4) != 0);
+        if (const OdResBuf* prior = dxf.first(42))
+            style->setPriorSize(prior->getDouble());
+        // A TrueType font: typeface and flags in the extended data of "ACAD".
+        bool inAcad = false;
+        OdString typeface;
+        OdInt32 fontFlags = 0;
+        for (const OdResBuf* item = dxf.xdata.get(); item; item = item->next().get()) {
+            if (item->restype() == 1001)
+                inAcad = item->getString().iCompare(OD_T("ACAD")) == 0;
+            else if (inAcad && item->restype() == 1000 && typeface.isEmpty())
+                typeface = item->getString();
+            else if (inAcad && item->restype() == 1071)
+                fontFlags = item->getInt32();
+        }
+        if (!typeface.isEmpty())
+            style->setFont(typeface, (fontFlags & 0x2000000) != 0, (fontFlags & 0x1000000) != 0, (fontFlags >> 8) & 0xFF,
+                           fontFlags & 0xFF);
     } else if (OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
         for (const OdResBuf* item : dxf.part(QStringLiteral("AcDbBlockTableRecord"))) {
             if (item->restype() == 340 && !item->getHandle().isNull())
@@ -1195,6 +1348,10 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
             else if (code == 41) style->setDimasz(item->getDouble());
             else if (code == 42) style->setDimexo(item->getDouble());
             else if (code == 173) style->setDimsah(item->getInt16() != 0);
+            else if (code == 49) style->setDimfxl(item->getDouble());
+            else if (code == 290) style->setDimfxlon(item->getBool());
+            else if (code == 90) style->setDimarcsym(static_cast<OdInt16>(item->getInt32()));
+            else if (code == 50) style->setDimjogang(item->getDouble() * 3.14159265358979323846 / 180.0);
             else {
                 // The other settings and the references stay as read; the references
                 // also set the style's fields when the file has their records.
@@ -1244,8 +1401,26 @@ void DxfReader::readTables()
     while (nextSectionRecord(record, word)) {
         if (word == "TABLE") {
             table = tableFor(record.string(2));
-            if (!table.isNull())
+            if (!table.isNull()) {
                 rehandle(table, record.handle);
+                // Its extension dictionary (the layer table's holds the layer filters).
+                const bool extension = std::any_of(record.items.begin(), record.items.end(), [](const auto& item) {
+                    return item.value->restype() == 102
+                        && item.value->getString().iCompare(OD_T("{ACAD_XDICTIONARY")) == 0;
+                });
+                if (extension) {
+                    OdDbObjectPtr object = table.safeOpenObject(OdDb::kForWrite);
+                    // The object's part without the table's name before it.
+                    std::vector<OdDbDxfMemoryFiler::Item> items;
+                    for (const auto& item : record.items) {
+                        if (item.value->restype() != 2)
+                            items.push_back(item);
+                    }
+                    OdStaticRxObject<OdDbDxfMemoryFiler> filer(m_db.get());
+                    filer.setItems(items);
+                    object->OdDbObject::dxfInFields(&filer);
+                }
+            }
             continue;
         }
         if (word == "ENDTAB") {
@@ -1420,6 +1595,10 @@ void DxfReader::readObjects()
                 for (const OdResBuf* item : record.part(QStringLiteral("AcDbLayout"))) {
                     switch (item->restype()) {
                     case 1: layout->setLayoutName(item->getString()); break;
+                    case 70:
+                        layout->setPSLTSCALE((item->getInt16() & 1) != 0);
+                        layout->setLIMCHECK((item->getInt16() & 2) != 0);
+                        break;
                     case 71: layout->setTabOrder(item->getInt16()); break;
                     case 10: layout->setLIMMIN(OdGePoint2d(item->getPoint3d().x, item->getPoint3d().y)); break;
                     case 11: layout->setLIMMAX(OdGePoint2d(item->getPoint3d().x, item->getPoint3d().y)); break;
@@ -1437,14 +1616,21 @@ void DxfReader::readObjects()
                 applyXData(layout.get(), record);
                 continue;
             }
-            if (existing && existing->object)
-                continue; // a default object the file also has: the default stays
-            // The runtime's own object classes other than dictionaries and layouts keep
-            // no exchange-format fields (xrecords, materials, plot settings, ...):
-            // their records stay whole as proxies, so that they are written back as read.
             OdRxClass* cls = classFor(record);
-            OdDbObjectPtr object = cls && cls->appName().isEmpty() ? makeProxy(record, false)
-                                                                   : makeObject(record, false);
+            // Of the runtime's own object classes, materials and layer filters read
+            // their exchange-format fields; the others keep none (xrecords, plot
+            // settings, ...): their records stay whole as proxies, so that they are
+            // written back as read.
+            const bool ownFields = cls == OdDbMaterial::desc() || cls == OdDbLayerFilter::desc();
+            if (existing && existing->object) {
+                // A default object the file also has: a material takes the file's
+                // fields, other defaults stay as they are.
+                if (cls == OdDbMaterial::desc() && existing->object->isA() == cls)
+                    readInto(OdDbObjectId(existing), record);
+                continue;
+            }
+            OdDbObjectPtr object = cls && cls->appName().isEmpty() && !ownFields ? makeProxy(record, false)
+                                                                                 : makeObject(record, false);
             const OdDbObjectId id = withHandle(record.handle, [&] {
                 return m_db->addOdDbObject(object, idOf(record.owner));
             });
@@ -1552,6 +1738,28 @@ void DxfReader::finish()
             continue;
         OdDbBlockTableRecordPtr block = link.block.safeOpenObject(OdDb::kForWrite);
         block->setLayoutId(OdDbObjectId(stub));
+    }
+    for (const PendingReference& reference : m_references) {
+        OdDbStub* target = impl().stubOf(reference.handle.value());
+        if (!target || !target->object || target->erased())
+            continue;
+        OdDbObjectPtr record = reference.record.safeOpenObject(OdDb::kForWrite);
+        reference.apply(record.get(), OdDbObjectId(target));
+    }
+    // A layout's viewports: those of its block, in the block's order.
+    for (OdDbStub& stub : impl().m_stubs) {
+        if (!stub.object || stub.erased() || !stub.object->isKindOf(OdDbLayout::desc()))
+            continue;
+        OdDbLayoutPtr layout = OdDbObjectId(&stub).safeOpenObject(OdDb::kForWrite);
+        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(layout->getBlockTableRecordId().openObject());
+        if (block.isNull())
+            continue;
+        OdDbObjectIdArray viewports;
+        for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+            if (OdDbViewport::cast(it->entity().get()).get())
+                viewports.append(it->objectId());
+        }
+        layout->setViewportArray(viewports);
     }
     // Owner chains must end; a file can make them loop. Chains are walked two steps
     // against one (so a loop shows without a record of the way) up to an owner

@@ -19,6 +19,7 @@
 #include "OdDbProxy.h"
 #include "OdDbTables.h"
 #include "OdError.h"
+#include "PlotStyleNames.h"
 
 #include <QSaveFile>
 
@@ -113,11 +114,14 @@ private:
     void tables();
     void table(const OdDbObjectId& tableId, const char* name);
     void blocks();
+    OdDbObjectId entitiesPaperSpace() const;
     void entities();
     void objects();
     void thumbnail();
     void object(const OdDbObject* object);
     void viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport);
+    void layerXData(const OdDbLayerTableRecord* layer);
+    void styleXData(const OdDbTextStyleTableRecord* style);
     void entityWithFollowers(const OdDbEntity* entity);
     OdDbHandle freshHandle() { return OdDbHandle(m_nextHandle++); }
     // The handle a read file gave such a record, unless an object or another record
@@ -230,6 +234,14 @@ void DxfWriter::header()
         variable("$TDUPDATE");
         m_out.real(40, julian(h->tdupdate));
     }
+    if (h->tducreate.isValid()) {
+        variable("$TDUCREATE");
+        m_out.real(40, julian(h->tducreate));
+    }
+    if (h->tduupdate.isValid()) {
+        variable("$TDUUPDATE");
+        m_out.real(40, julian(h->tduupdate));
+    }
     variable("$MEASUREMENT");
     m_out.integer(70, h->measurement == OdDb::kMetric ? 1 : 0);
     for (const DatabaseHeader::OtherVariable& other : h->otherVariables) {
@@ -292,6 +304,12 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
     m_out.string(0, QStringLiteral("TABLE"));
     m_out.string(2, typeName);
     m_out.handle(5, table->getDbHandle());
+    if (!table->extensionDictionary().isNull()) {
+        // The layer table's keeps the layer filters.
+        m_out.string(102, QStringLiteral("{ACAD_XDICTIONARY"));
+        m_out.handle(360, table->extensionDictionary().getHandle());
+        m_out.string(102, QStringLiteral("}"));
+    }
     m_out.handle(330, OdDbHandle());
     m_out.string(100, QStringLiteral("AcDbSymbolTable"));
     m_out.integer(70, table->numRecords());
@@ -307,9 +325,11 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
         if (const OdDbLayerTableRecord* layer = OdDbLayerTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbLayerTableRecord"));
             m_out.string(2, record->getName().toQString());
-            m_out.integer(70, (layer->isFrozen() ? 1 : 0) | (layer->isLocked() ? 4 : 0));
+            m_out.integer(70, (layer->isFrozen() ? 1 : 0) | (layer->VPDFLT() ? 2 : 0) | (layer->isLocked() ? 4 : 0));
             const OdInt16 color = layer->colorIndex();
             m_out.integer(62, layer->isOff() ? -color : color);
+            if (layer->color().isByColor())
+                m_out.integer(420, static_cast<OdInt32>(layer->color().color() & 0xFFFFFF));
             QString linetype = QStringLiteral("Continuous");
             if (!layer->linetypeObjectId().isNull()) {
                 OdDbSymbolTableRecordPtr lt = layer->linetypeObjectId().safeOpenObject();
@@ -318,7 +338,21 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
             m_out.string(6, linetype);
             m_out.integer(290, layer->isPlottable() ? 1 : 0);
             m_out.integer(370, layer->lineWeight());
-            m_out.handle(390, OdDbHandle());
+            // The plot style by the handle of its entry in the drawing's named styles.
+            OdDbHandle plotStyle;
+            if (!layer->plotStyleName().isEmpty()) {
+                for (const auto& style : plotStyleNames(m_db)) {
+                    if (style.first.iCompare(layer->plotStyleName()) == 0) {
+                        plotStyle = style.second.getHandle();
+                        break;
+                    }
+                }
+            }
+            m_out.handle(390, plotStyle);
+            if (!layer->materialId().isNull() && !layer->materialId().isErased())
+                m_out.handle(347, layer->materialId().getHandle());
+            layerXData(layer);
+            continue;
         } else if (const OdDbLinetypeTableRecord* linetype = OdDbLinetypeTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbLinetypeTableRecord"));
             m_out.string(2, record->getName().toQString());
@@ -329,7 +363,23 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
             m_out.real(40, linetype->patternLength());
             for (int i = 0; i < linetype->numDashes(); ++i) {
                 m_out.real(49, linetype->dashLengthAt(i));
-                m_out.integer(74, 0);
+                // Flags: 2 a text, 4 a shape, 1 its rotation absolute (else relative
+                // to the line).
+                const bool text = !linetype->textAt(i).isEmpty();
+                const bool shape = !text && linetype->shapeNumberAt(i) != 0;
+                m_out.integer(74, (text ? 2 : 0) | (shape ? 4 : 0)
+                                      | ((text || shape) && linetype->shapeIsUcsOrientedAt(i) ? 1 : 0));
+                if (!text && !shape)
+                    continue;
+                m_out.integer(75, shape ? linetype->shapeNumberAt(i) : 0);
+                const OdDbObjectId style = linetype->shapeStyleAt(i);
+                m_out.handle(340, style.isNull() ? OdDbHandle() : style.getHandle());
+                m_out.real(46, linetype->shapeScaleAt(i));
+                m_out.real(50, linetype->shapeRotationAt(i));
+                m_out.real(44, linetype->shapeOffsetAt(i).x);
+                m_out.real(45, linetype->shapeOffsetAt(i).y);
+                if (text)
+                    m_out.string(9, linetype->textAt(i).toQString());
             }
         } else if (const OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbTextStyleTableRecord"));
@@ -339,9 +389,11 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
             m_out.real(41, style->xScale());
             m_out.real(50, style->obliquingAngle());
             m_out.integer(71, 0);
-            m_out.real(42, 2.5);
+            m_out.real(42, style->priorSize());
             m_out.string(3, style->fileName().toQString());
             m_out.string(4, style->bigFontFileName().toQString());
+            styleXData(style);
+            continue;
         } else if (const OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
             m_out.string(100, QStringLiteral("AcDbBlockTableRecord"));
             m_out.string(2, record->getName().toQString());
@@ -365,6 +417,57 @@ void DxfWriter::table(const OdDbObjectId& tableId, const char* name)
         m_out.chain(record->xData().get());
     }
     m_out.string(0, QStringLiteral("ENDTAB"));
+}
+
+// A layer's extended data: what it had, with its description and transparency in
+// the applications' groups the format keeps them in.
+void DxfWriter::layerXData(const OdDbLayerTableRecord* layer)
+{
+    const OdResBufPtr xdata = layer->xData();
+    bool skip = false;
+    for (const OdResBuf* item = xdata.get(); item; item = item->next().get()) {
+        if (item->restype() == 1001) {
+            const OdString app = item->getString();
+            skip = app.iCompare(OD_T("AcAecLayerStandard")) == 0 || app.iCompare(OD_T("AcCmTransparency")) == 0;
+        }
+        if (!skip)
+            m_out.item(*item);
+    }
+    if (!layer->description().isEmpty()) {
+        m_out.string(1001, QStringLiteral("AcAecLayerStandard"));
+        m_out.string(1000, QString());
+        m_out.string(1000, layer->description().toQString());
+    }
+    const OdCmTransparency transparency = layer->transparency();
+    if (transparency.isByAlpha() && !transparency.isSolid()) {
+        m_out.string(1001, QStringLiteral("AcCmTransparency"));
+        m_out.integer(1071, static_cast<OdInt32>(transparency.serializeOut()));
+    }
+}
+
+// A text style's extended data: what it had, with its TrueType font in the group
+// of application "ACAD": the typeface, then italic (bit 24), bold (bit 25), the
+// character set (bits 8-15) and the pitch and family (bits 0-7).
+void DxfWriter::styleXData(const OdDbTextStyleTableRecord* style)
+{
+    OdString typeface;
+    bool bold = false, italic = false;
+    int charset = 0, pitchAndFamily = 0;
+    style->font(typeface, bold, italic, charset, pitchAndFamily);
+    const OdResBufPtr xdata = style->xData();
+    bool skip = false;
+    for (const OdResBuf* item = xdata.get(); item; item = item->next().get()) {
+        if (item->restype() == 1001)
+            skip = !typeface.isEmpty() && item->getString().iCompare(OD_T("ACAD")) == 0;
+        if (!skip)
+            m_out.item(*item);
+    }
+    if (typeface.isEmpty())
+        return;
+    m_out.string(1001, QStringLiteral("ACAD"));
+    m_out.string(1000, typeface.toQString());
+    m_out.integer(1071, static_cast<OdInt32>((italic ? 0x1000000 : 0) | (bold ? 0x2000000 : 0)
+                                             | ((charset & 0xFF) << 8) | (pitchAndFamily & 0xFF)));
 }
 
 void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool viewport)
@@ -416,10 +519,32 @@ void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool vie
         if (style->dimsah())
             m_out.integer(173, 1);
         dimStyle = style;
+        // These four only when they differ from a new style's, as the format's
+        // writers leave out settings at their defaults.
+        const OdDbDimStyleTableRecordPtr defaults = OdDbDimStyleTableRecord::createObject();
+        if (style->dimfxl() != defaults->dimfxl())
+            m_out.real(49, style->dimfxl());
+        if (style->dimfxlon() != defaults->dimfxlon())
+            m_out.integer(290, style->dimfxlon() ? 1 : 0);
+        if (style->dimarcsym() != defaults->dimarcsym())
+            m_out.integer(90, style->dimarcsym());
+        if (style->dimjogang() != defaults->dimjogang())
+            m_out.real(50, style->dimjogang() * 180.0 / 3.14159265358979323846);
+        const auto reference = [this](int code, const OdDbObjectId& id) {
+            if (!id.isNull() && !id.isErased())
+                m_out.handle(code, id.getHandle());
+        };
+        reference(345, style->dimltype());
+        reference(346, style->dimltex1());
+        reference(347, style->dimltex2());
     }
     for (const OdResBuf* item = kept.get(); item; item = item->next().get()) {
         // The arrow blocks go out from the fields (which fall back to the kept handles).
         if (dimStyle && (item->restype() == 343 || item->restype() == 344))
+            continue;
+        // The fields written above are not written twice.
+        const int code = item->restype();
+        if (dimStyle && (code == 49 || code == 290 || code == 90 || code == 50 || code == 345 || code == 346 || code == 347))
             continue;
         // The snap base, snap spacing and grid spacing of a viewport are plane points.
         const bool plane = viewport && item->restype() >= 13 && item->restype() <= 15;
@@ -462,10 +587,7 @@ void DxfWriter::object(const OdDbObject* object)
         m_out.item(*item.value, item.dimensions, item.precision);
     // The runtime's own objects made in memory, which have no exchange-format fields,
     // still get the subclass part a reader expects.
-    if (const OdDbMaterial* material = OdDbMaterial::cast(object).get()) {
-        m_out.string(100, QStringLiteral("AcDbMaterial"));
-        m_out.string(1, material->name().toQString());
-    } else if (object->isA() == OdDbXrecord::desc()) {
+    if (object->isA() == OdDbXrecord::desc()) {
         m_out.string(100, QStringLiteral("AcDbXrecord"));
         m_out.integer(280, 1);
     } else if (object->isA() == OdDbPlotSettings::desc()) {
@@ -504,6 +626,16 @@ void DxfWriter::entityWithFollowers(const OdDbEntity* entity)
     m_out.string(8, entity->layer().toQString());
 }
 
+// Readers put the paper-space entities of the ENTITIES section into the block named
+// *Paper_Space, whichever paper layout was made current last; the others keep theirs
+// in their BLOCK.
+OdDbObjectId DxfWriter::entitiesPaperSpace() const
+{
+    OdDbBlockTablePtr table = m_db->getBlockTableId().safeOpenObject();
+    const OdDbObjectId named = table->getAt(OD_T("*Paper_Space"));
+    return named.isNull() ? m_db->getPaperSpaceId() : named;
+}
+
 void DxfWriter::blocks()
 {
     m_out.string(0, QStringLiteral("SECTION"));
@@ -511,7 +643,7 @@ void DxfWriter::blocks()
     OdDbBlockTablePtr table = m_db->getBlockTableId().safeOpenObject();
     for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step()) {
         OdDbBlockTableRecordPtr block = it->getRecord();
-        const bool space = it->getRecordId() == m_db->getModelSpaceId() || it->getRecordId() == m_db->getPaperSpaceId();
+        const bool space = it->getRecordId() == m_db->getModelSpaceId() || it->getRecordId() == entitiesPaperSpace();
         const bool paper = block->isLayout() && it->getRecordId() != m_db->getModelSpaceId();
         m_out.string(0, QStringLiteral("BLOCK"));
         m_out.handle(5, keptHandle(m_impl.m_blockBeginHandles, it->getRecordId()));
@@ -548,7 +680,7 @@ void DxfWriter::entities()
 {
     m_out.string(0, QStringLiteral("SECTION"));
     m_out.string(2, QStringLiteral("ENTITIES"));
-    for (const OdDbObjectId& spaceId : {m_db->getModelSpaceId(), m_db->getPaperSpaceId()}) {
+    for (const OdDbObjectId& spaceId : {m_db->getModelSpaceId(), entitiesPaperSpace()}) {
         if (spaceId.isNull())
             continue;
         OdDbBlockTableRecordPtr block = spaceId.safeOpenObject();
@@ -588,7 +720,7 @@ void DxfWriter::objects()
         m_out.integer(70, 0);
         m_out.string(100, QStringLiteral("AcDbLayout"));
         m_out.string(1, layout->getLayoutName().toQString());
-        m_out.integer(70, 1);
+        m_out.integer(70, (layout->getPSLTSCALE() ? 1 : 0) | (layout->getLIMCHECK() ? 2 : 0));
         m_out.integer(71, layout->getTabOrder());
         m_out.point(10, OdGePoint3d(layout->getLIMMIN().x, layout->getLIMMIN().y, 0.0), 2);
         m_out.point(11, OdGePoint3d(layout->getLIMMAX().x, layout->getLIMMAX().y, 0.0), 2);

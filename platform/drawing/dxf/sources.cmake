@@ -12,4 +12,8 @@ set(DRAWING_DXF_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDxfMemoryFiler.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDxfReader.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDxfWriter.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdThumbnailImage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdThumbnailImage.h
+    ${CMAKE_CURRENT_LIST_DIR}/PlotStyleNames.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlotStyleNames.h
 )

@@ -18,4 +18,6 @@ set(DRAWING_ED_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdEdUserIO.h
     ${CMAKE_CURRENT_LIST_DIR}/OdUnitsFormatter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdUnitsFormatter.h
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbBaseDatabasePE.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OdDbBaseDatabasePE.h
 )

@@ -186,6 +186,8 @@ void OdDb2dPolyline::dxfOutFields(OdDbDxfFiler* filer) const
         flags |= 2;
     else if (m_type != OdDb::k2dSimplePoly)
         flags |= 4;
+    if (m_linetypeGeneration)
+        flags |= 128;
     filer->wrInt16(70, flags);
     filer->wrDoubleOpt(40, m_defaultStartWidth);
     filer->wrDoubleOpt(41, m_defaultEndWidth);
@@ -217,6 +219,7 @@ OdResult OdDb2dPolyline::dxfInFields(OdDbDxfFiler* filer)
         }
     });
     m_closed = (flags & 1) != 0;
+    m_linetypeGeneration = (flags & 128) != 0;
     m_type = (flags & 2) ? OdDb::k2dFitCurvePoly
              : (flags & 4) ? (curve == 5 ? OdDb::k2dQuadSplinePoly : OdDb::k2dCubicSplinePoly)
                            : OdDb::k2dSimplePoly;

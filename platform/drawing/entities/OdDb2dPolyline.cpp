@@ -110,6 +110,24 @@ bool OdDb2dPolyline::isClosed() const
     return m_closed;
 }
 
+bool OdDb2dPolyline::isLinetypeGenerationOn() const
+{
+    assertReadEnabled();
+    return m_linetypeGeneration;
+}
+
+void OdDb2dPolyline::setLinetypeGenerationOn()
+{
+    assertWriteEnabled();
+    m_linetypeGeneration = true;
+}
+
+void OdDb2dPolyline::setLinetypeGenerationOff()
+{
+    assertWriteEnabled();
+    m_linetypeGeneration = false;
+}
+
 void OdDb2dPolyline::makeClosed()
 {
     assertWriteEnabled();
@@ -258,6 +276,7 @@ void OdDb2dPolyline::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrDouble(m_defaultEndWidth);
     filer->wrInt16(static_cast<OdInt16>(m_type));
     filer->wrBool(m_closed);
+    filer->wrBool(m_linetypeGeneration);
     filer->wrCount(static_cast<OdUInt32>(m_vertexIds.size()));
     for (const OdDbObjectId& id : m_vertexIds)
         filer->wrHardOwnershipId(id);
@@ -278,6 +297,7 @@ OdResult OdDb2dPolyline::dwgInFields(OdDbDwgFiler* filer)
         return eInvalidInput;
     m_type = static_cast<OdDb::Poly2dType>(type);
     m_closed = filer->rdBool();
+    m_linetypeGeneration = filer->rdBool();
     const OdUInt32 count = filer->rdCount(8);
     std::vector<OdDbObjectId> ids;
     ids.reserve(count);

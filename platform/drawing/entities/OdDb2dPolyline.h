@@ -67,6 +67,11 @@ public:
     OdUInt32 numVertices() const;
 
     bool isClosed() const override;
+    // Whether the linetype runs on over the vertices as one pattern (else it starts
+    // anew at each vertex).
+    bool isLinetypeGenerationOn() const;
+    void setLinetypeGenerationOn();
+    void setLinetypeGenerationOff();
     void makeClosed();
     void makeOpen();
     OdDb::Poly2dType polyType() const;
@@ -115,6 +120,7 @@ private:
     double m_defaultEndWidth = 0.0;
     OdDb::Poly2dType m_type = OdDb::k2dSimplePoly;
     bool m_closed = false;
+    bool m_linetypeGeneration = false;
 };
 
 using OdDb2dPolylinePtr = OdSmartPtr<OdDb2dPolyline>;

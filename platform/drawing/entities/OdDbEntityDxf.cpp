@@ -121,9 +121,16 @@ bool OdDbEntity::dxfInEntityGroup(OdDbDxfFiler* filer, int code)
     case 347:
         m_material = filer->rdObjectId();
         return true;
-    case 67: case 430: case 390: case 284: case 92: case 160: case 310:
-        // Paper space follows from the owner; colour names, plot style handles,
-        // shadow modes and proxy graphics are not kept.
+    case 284: {
+        // Shadows: 0 casts and receives, 1 casts, 2 receives, 3 neither.
+        const OdInt16 mode = filer->rdInt16();
+        setFlag(kNoCastShadows, mode == 2 || mode == 3);
+        setFlag(kNoReceiveShadows, mode == 1 || mode == 3);
+        return true;
+    }
+    case 67: case 430: case 390: case 92: case 160: case 310:
+        // Paper space follows from the owner; colour names, plot style handles and
+        // proxy graphics are not kept.
         return true;
     default:
         return false;
@@ -162,4 +169,8 @@ void OdDbEntity::dxfOutFields(OdDbDxfFiler* filer) const
     OdDbDatabase* db = database() ? database() : filer->database();
     if (!m_material.isNull() && (!db || m_material != db->getMaterialByLayerId()))
         filer->wrObjectId(347, m_material);
+    const bool noCast = (m_entityFlags & kNoCastShadows) != 0;
+    const bool noReceive = (m_entityFlags & kNoReceiveShadows) != 0;
+    if (noCast || noReceive)
+        filer->wrInt16(284, noCast && noReceive ? 3 : noCast ? 2 : 1);
 }

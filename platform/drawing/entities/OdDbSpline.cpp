@@ -2,6 +2,7 @@
 
 #include "EntityDxf.h"
 #include "OdGeNurbCurve3d.h"
+#include "SplineFit.h"
 
 using namespace DrawingRuntime;
 
@@ -217,9 +218,22 @@ void OdDbSpline::setFitData(const OdGePoint3dArray& fitPoints, int degree, doubl
     if (degree < 1 || degree > kMaxDegree)
         throw OdError(eInvalidInput);
     assertWriteEnabled();
-    m_fitPoints = fitPoints;
-    if (m_controlPoints.isEmpty())
+    // The curve passes through the points; a tolerance is kept but not used to
+    // approximate. Points no curve can pass through in order (fewer than two,
+    // repeated ones) leave the spline with its fit data only, drawn from them.
+    SplineFitResult curve;
+    if (interpolateSpline(fitPoints, degree, startTangent, endTangent, curve)) {
+        m_degree = static_cast<OdInt16>(curve.degree);
+        m_controlPoints = curve.controlPoints;
+        m_knots = curve.knots;
+    } else {
         m_degree = static_cast<OdInt16>(degree);
+        m_controlPoints = OdGePoint3dArray();
+        m_knots = OdGeDoubleArray();
+    }
+    m_weights = OdGeDoubleArray();
+    m_flags = static_cast<OdInt16>(m_flags & ~(kClosed | kPeriodic | kRational));
+    m_fitPoints = fitPoints;
     m_fitTol = fitTolerance;
     m_startTangent = startTangent;
     m_endTangent = endTangent;

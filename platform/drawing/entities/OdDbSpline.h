@@ -20,7 +20,10 @@ public:
                       double knotTol = 1e-10);
     void getNurbsData(int& degree, bool& rational, bool& closed, bool& periodic, OdGePoint3dArray& controlPoints,
                       OdGeDoubleArray& knots, OdGeDoubleArray& weights, double& controlPtTol, double& knotTol) const;
-    // Keeps the NURBS data as it is (the runtime does not refit a curve).
+    // Makes the NURBS data of the curve through the points: at most the degree
+    // given, chord-length parameters, and the end tangents (by direction; a zero
+    // one estimated from the three points at its end). Throws
+    // OdError(eInvalidInput) for a degree outside 1..25 before changing anything.
     void setFitData(const OdGePoint3dArray& fitPoints, int degree, double fitTolerance, const OdGeVector3d& startTangent,
                     const OdGeVector3d& endTangent);
     // eNotApplicable when the spline has no fit data.

@@ -1,5 +1,6 @@
 # Entities: each in its own source and header, with its DWG and DXF filing.
 set(DRAWING_ENTITY_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BlockExtents.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CoreEntitiesDxf.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityClasses.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityDxf.cpp
@@ -54,4 +55,6 @@ set(DRAWING_ENTITY_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdDbXline.h
     ${CMAKE_CURRENT_LIST_DIR}/OwnedEntities.h
     ${CMAKE_CURRENT_LIST_DIR}/PlanarTransform.h
+    ${CMAKE_CURRENT_LIST_DIR}/SplineFit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SplineFit.h
 )

@@ -77,16 +77,7 @@ bool validCamera(const OdGePoint3d& target, const OdGeVector3d& direction, const
 bool blockExtents(const OdDbBlockTableRecord* block, OdGeExtents3d& extents)
 {
     extents = OdGeExtents3d();
-    if (!block)
-        return false;
-    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-        OdDbEntityPtr entity = it->entity();
-        OdGeExtents3d box;
-        if (!entity.isNull() && OdDbViewport::cast(entity.get()).isNull() && entity->getGeomExtents(box) == eOk &&
-            box.isValidExtents())
-            extents.addExt(box);
-    }
-    return extents.isValidExtents();
+    return block && block->getGeomExtents(extents) == eOk;
 }
 
 bool modelSpaceExtents(OdDbDatabase* db, OdGeExtents3d& extents)

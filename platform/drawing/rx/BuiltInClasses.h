@@ -9,7 +9,7 @@ void registerBuiltInClasses();
 // The layers above rx register their classes through registerBuiltInClasses without
 // rx knowing them: each names the function registering its records once, by a static
 // LayerClasses object. Lower layers run first, as a class needs its parent registered.
-enum class ClassLayer { Database = 1, Entities = 2, Selection = 3 };
+enum class ClassLayer { Database = 1, Entities = 2, Selection = 3, Editor = 4 };
 
 class LayerClasses {
 public:
