@@ -234,6 +234,13 @@ private slots:
         QVERIFY(m_io.prompts.empty());
     }
 
+    // Typed values are read with the drawing's own formatter.
+    void drawingsFormatter()
+    {
+        QCOMPARE(&m_ctx->baseFormatter(), static_cast<OdUnitsFormatter*>(&m_db->formatter()));
+        QCOMPARE(&m_ctx->formatter(), &m_db->formatter());
+    }
+
     void cloneObject()
     {
         OdDbSelectionSetPtr set = OdDbSelectionSet::createObject(m_db);

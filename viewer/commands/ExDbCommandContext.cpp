@@ -3,6 +3,7 @@
 #include "CommandTrackers.h"
 #include "KeywordList.h"
 #include "OdCmColor.h"
+#include "OdDbBaseDatabasePE.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntity.h"
 #include "OdDbHostAppServices.h"
@@ -146,11 +147,11 @@ void ExDbCommandContext::highlight(OdDbSelectionSet* selection, bool on) const
 {
     if (!selection)
         return;
-    // The database's formatter extension stands for its base-database protocol;
-    // without host services nothing is paged out.
+    // Without host services nothing is paged out.
     OdDbDatabase* database = selection->baseDatabase();
+    OdDbBaseDatabasePEPtr extension = OdDbBaseDatabasePE::cast(database);
     OdDbHostAppServices* services = database ? database->appServices() : nullptr;
-    if (!database || !services) {
+    if (extension.isNull() || !services) {
         static std::atomic<bool> reported{false};
         assertOnce(reported, "pDbPE.get() && pBaseAppServices", 406);
     }
@@ -219,30 +220,17 @@ void ExDbCommandContext::setPreviousSelection(OdDbSelectionSet* selection)
     setArbitraryData(kPreviousSelectionKey, selection);
 }
 
-OdUnitsFormatterPtr ExDbCommandContext::formatterOf() const
-{
-    // Every drawing database formats with the drawing's formatter; another kind of
-    // database has none to give.
-    if (!m_database)
-        return OdUnitsFormatterPtr();
-    if (m_formatter.isNull())
-        m_formatter = OdRxObjectImpl<OdDbUnitsFormatter>::createObject();
-    return OdUnitsFormatterPtr(m_formatter.get());
-}
-
 OdUnitsFormatter& ExDbCommandContext::baseFormatter()
 {
-    OdUnitsFormatterPtr found = formatterOf();
-    if (found.isNull())
+    OdDbBaseDatabasePEPtr extension = OdDbBaseDatabasePE::cast(m_database);
+    if (extension.isNull())
         throw OdError(eNoDatabase);
-    return *m_formatter;
+    return extension->formatter(m_database);
 }
 
 OdDbUnitsFormatter& ExDbCommandContext::formatter()
 {
-    database();
-    baseFormatter();
-    return *m_formatter;
+    return database()->formatter();
 }
 
 void ExDbCommandContext::setPickfirst(OdDbSelectionSet* selection)

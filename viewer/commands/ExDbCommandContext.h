@@ -156,7 +156,6 @@ protected:
 private:
     OdEdBaseIO& io() const;
     OdRxDictionary& dictionary() const;
-    OdUnitsFormatterPtr formatterOf() const;
 
     OdEdBaseIOPtr m_io;
     OdDbDatabase* m_database = nullptr;
@@ -170,7 +169,6 @@ private:
     OdDbObjectId m_currentSection;
     OdString m_currentSectionText;
     OdDbObjectId m_currentCalLine;
-    mutable OdSmartPtr<OdDbUnitsFormatter> m_formatter;
 };
 
 using ExDbCommandContextPtr = OdSmartPtr<ExDbCommandContext>;
