@@ -5,13 +5,25 @@
 #include "OdGePoint3d.h"
 #include "OdString.h"
 
+#include "messages/MessagePort.h"
+
 #include <QPointer>
 
+#include <map>
 #include <memory>
+#include <thread>
 
 #include "OutputWnd.h"
 class CSketvonDoc;
 class CMarkupList;
+class CCallBack;
+
+// The frame's private messages: start the requests of a kind for a document; a
+// request thread has ended (with the line its failure puts in the command pane);
+// the markup list is complete.
+using StartRequestMessage = Frame::PrivateMessage<0x801, int, int, CSketvonDoc*>;
+using RequestDoneMessage = Frame::PrivateMessage<0x802, int, CCallBack*, QString>;
+using MarkupListReadyMessage = Frame::PrivateMessage<0x803, int, CSketvonDoc*>;
 namespace Frame {
 class ApplicationLook;
 class DockPane;
@@ -23,9 +35,18 @@ class CPropertiesWnd : public QWidget
     Q_OBJECT
 public:
     explicit CPropertiesWnd(QWidget* parent = nullptr) : QWidget(parent) {}
-    void UpdateMarkupList(CMarkupList* list) { Q_UNUSED(list) }
+    void UpdateMarkupList(CMarkupList* list)
+    {
+        Q_UNUSED(list)
+        ++m_updates;
+    }
+    // How often the pane was refilled.
+    int updates() const { return m_updates; }
     // The pane keeps no section: always the null id.
     void GetCurrentSection(OdDbObjectId& id) const { id = OdDbObjectId(); }
+
+private:
+    int m_updates = 0;
 };
 
 // The viewer's main frame: documents in tabs, ribbon 308, the status bar with the
@@ -72,16 +93,32 @@ public:
 
     bool markupsFetched() const { return m_markupsFetched; }
 
+    Frame::MessagePort* messagePort() const { return m_port; }
+    // Kinds 0..4: markup list, screenshots, new markup, deletion, file revision. 0, or 1
+    // when a thread could not be started.
+    int OnStartRequest(int kind, CSketvonDoc* document);
+    int OnRequestDone(CCallBack* callBack, const QString& failure);
+    int OnMarkupListReady(CSketvonDoc* document);
+    int runningRequests() const { return int(m_requests.size()); }
+    // For tests: the next `count` thread starts fail as a full system would fail them.
+    static void failThreadStarts(int count);
+
 protected:
     bool canClose() override;
     void onRibbonCategoryChanged(const QString& name) override;
 
 private:
     bool CreatePanes();
+    bool startRequest(std::unique_ptr<CCallBack> callBack);
+    // Aborts every running request and waits for its thread.
+    void endAllRequests();
 
     std::unique_ptr<Frame::ApplicationLook> m_look;
     QPointer<COutputWnd> m_outputWnd;
     QPointer<CPropertiesWnd> m_markupPane;
     bool m_markupsFetched = false;
     bool m_created = false;
+    Frame::MessagePort* m_port = nullptr;
+    std::map<CCallBack*, std::thread> m_requests;
+    QMetaObject::Connection m_closingConnection;
 };

@@ -78,6 +78,9 @@ public:
     // The markup list and its screenshots from the service; false until the review
     // reads them.
     bool RequestMarkupList();
+    // The reply of the markup list request into the list; false until the review
+    // reads it.
+    bool ParseMarkupList(const QString& reply);
     bool RequestMarkupScreenshots();
     // Makes entry `index` of layoutIds() the active layout and has the view show it;
     // nothing while a markup is edited or for an index outside the list.

@@ -99,10 +99,11 @@ CSketvonView::CSketvonView(QWidget* parent) : Frame::ViewBase(parent)
     // The device paints every pixel.
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    onCommand(SetupSnapCommand, [this] { guarded([this] {
-        if (OdExEditorObject* e = editor())
-            e->setSnapModes(!e->isSnapOn(), e->getSnapModes());
-    }); });
+    m_port = new Frame::MessagePort(this);
+    m_port->handle<RunCommandMessage>([this](const QString& command, int echo) {
+        OnRunCommand(command, echo != 0);
+        return 0;
+    });
     onCommand(MeasureCommand, [this] { runByName(QStringLiteral("MeasurePP")); });
     const int renderCommands[] = {32810, 32784, 32788, 32791};
     for (int i = 0; i < 4; ++i) {
@@ -136,7 +137,8 @@ CSketvonDoc* CSketvonView::GetDocument() const
 
 OdExEditorObject* CSketvonView::editor() const
 {
-    return ExGlobal::getViewEditor(this);
+    // A destroyed view gets no new editor (the kernel makes one on request).
+    return m_destroyed ? nullptr : ExGlobal::getViewEditor(this);
 }
 
 bool CSketvonView::ready() const
@@ -176,7 +178,7 @@ void CSketvonView::OnRunCommand(const QString& command, bool echo)
 void CSketvonView::onInitialUpdate()
 {
     CSketvonDoc* doc = GetDocument();
-    if (!doc)
+    if (!doc || m_destroyed)
         return;
     guarded([&] {
         ExDbCommandContext* context = doc->cmdCtx(0);
@@ -218,6 +220,8 @@ void CSketvonView::resizeEvent(QResizeEvent* event)
 void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
 {
     OdExEditorObject* e = editor();
+    if (!e)
+        return;
     if (reinitEditor)
         e->uninitialize();
     OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv"), true).get());
@@ -448,9 +452,16 @@ void CSketvonView::ShowPrompt(bool show)
 
 void CSketvonView::answer(int response)
 {
+    // The first answer holds: keys typed after it, before the prompt returns, change
+    // nothing of it.
+    if (m_answered)
+        return;
     m_response = response;
-    if (m_loop)
+    m_answerText = m_entered;
+    if (m_loop) {
+        m_answered = true;
         m_loop->answer();
+    }
 }
 
 namespace {
@@ -481,6 +492,7 @@ OdString CSketvonView::getString(const OdString& prompt, int options, OdEdString
     ModeScope mode(m_inputMode, StringMode);
     m_response = NoResponse;
     m_cancelled = false;
+    m_answered = false;
     if (tracker)
         m_parser.reset(true);
     m_options = options;
@@ -492,6 +504,7 @@ OdString CSketvonView::getString(const OdString& prompt, int options, OdEdString
         if (self) {
             m_loop = outer;
             m_options = previousOptions;
+            m_answered = false;
         }
     }
     if (!self || end != Frame::ModalInputLoop::End::Answered || m_cancelled) {
@@ -500,7 +513,7 @@ OdString CSketvonView::getString(const OdString& prompt, int options, OdEdString
         throw OdEdCancel();
     }
     ShowPrompt(false);
-    return m_entered;
+    return m_answerText;
 }
 
 OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPointTracker* tracker)
@@ -513,6 +526,7 @@ OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPoin
     ModeScope mode(m_inputMode, PointMode);
     m_response = NoResponse;
     m_cancelled = false;
+    m_answered = false;
     m_options = options;
     Frame::ModalInputLoop::End end;
     {
@@ -522,6 +536,7 @@ OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPoin
         if (self) {
             m_loop = outer;
             m_options = previousOptions;
+            m_answered = false;
         }
     }
     if (!self || end != Frame::ModalInputLoop::End::Answered || m_cancelled)
@@ -532,7 +547,7 @@ OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPoin
     case EmptyInput:
         throw OdEdEmptyInput();
     default:
-        throw OdEdOtherInput(m_entered);
+        throw OdEdOtherInput(m_answerText);
     }
 }
 
@@ -722,8 +737,55 @@ void CSketvonView::onDestroy()
 {
     if (m_loop)
         m_loop->cancel();
-    OdExEditorObject* e = editor();
-    e->uninitialize();
-    ExGlobal::removeViewEditor(this);
+    // The device's views may still show the editor's snap markers: they go first.
+    editor()->uninitialize();
     m_pDevice = nullptr;
+    ExGlobal::removeViewEditor(this);
+    m_destroyed = true;
+}
+
+// --- printing
+
+void CSketvonView::onPrint(QPainter& painter, const QRect& page)
+{
+    OdGsView* view = GetGsView();
+    if (!view || !database() || page.isEmpty())
+        return;
+    guarded([&] {
+        OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv"), true).get());
+        if (module.isNull())
+            return;
+        // The page's pixels, at most 4096 a side.
+        const double scale = std::min(1.0, 4096.0 / std::max(page.width(), page.height()));
+        const int w = std::max(1, int(page.width() * scale));
+        const int h = std::max(1, int(page.height() * scale));
+        OdStaticRxObject<OdGiContextForDbDatabase> context;
+        context.setDatabase(database(), false);
+        context.enableGsModel(true);
+        context.setPaletteBackground(m_background);
+        OdGsDevicePtr device = module->createBitmapDevice();
+        device->setBackgroundColor(m_background);
+        device->setLogicalPalette(odcmAcadPalette(m_background), 256);
+        OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
+        if (layout.isNull() || !layout->viewAt(0))
+            return;
+        layout->onSize(OdGsDCRect(0, w, h, 0));
+        // View 0's camera; the field grows to the page's shape.
+        OdGsView* printed = layout->viewAt(0);
+        printed->setView(view->position(), view->target(), view->upVector(), view->fieldWidth(), view->fieldHeight(),
+                         view->isPerspective() ? OdGsView::kPerspective : OdGsView::kParallel);
+        printed->setMode(view->mode());
+        layout->update();
+        QImage image;
+        if (layout->getSnapShot(image, OdGsDCRect()) && !image.isNull()) {
+            const QSize fitted = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+            const QRect target(page.topLeft() + QPoint((page.width() - fitted.width()) / 2,
+                                                      (page.height() - fitted.height()) / 2),
+                               fitted);
+            painter.drawImage(target, image);
+        }
+        // The device and its views go before the context they draw through.
+        layout = nullptr;
+        device = nullptr;
+    });
 }

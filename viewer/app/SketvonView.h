@@ -13,8 +13,13 @@
 
 #include <functional>
 
+#include "messages/MessagePort.h"
+
 class CSketvonDoc;
 class QPainter;
+
+// The view's message 0x465: run a command by name (the text, the echo flag).
+using RunCommandMessage = Frame::PrivateMessage<0x465, int, QString, int>;
 namespace Frame {
 class ModalInputLoop;
 }
@@ -47,7 +52,6 @@ public:
     enum InputMode { IdleMode = 1, PointMode = 2, StringMode = 3, DragMode = 4 };
     enum Response { NoResponse = 0, PointPicked = 1, EmptyInput = 2, TextEntered = 5 };
 
-    static constexpr int RunCommandMessage = 0x465;
     static constexpr int SetupSnapCommand = 32809;
     static constexpr int MeasureCommand = 32852;
 
@@ -78,6 +82,7 @@ public:
 
     // Runs a command by name as the view's message 0x465 does.
     void OnRunCommand(const QString& command, bool echo);
+    Frame::MessagePort* messagePort() const { return m_port; }
     void OnChar(int key, int repeat, int flags) { onChar(key, repeat, flags); }
 
     // OleDragCallback
@@ -107,6 +112,7 @@ protected:
     bool onMouseWheel(int flags, int delta, const QPoint& point) override;
     void onChar(int code, int repeat, int flags) override;
     void onDestroy() override;
+    void onPrint(QPainter& painter, const QRect& page) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -142,6 +148,10 @@ private:
     InputParser m_parser;
     CMultilineStatic* m_prompt = nullptr;
     Frame::ModalInputLoop* m_loop = nullptr;
+    Frame::MessagePort* m_port = nullptr;
     bool m_paintFailed = false;
     bool m_zoomPending = false;
+    bool m_answered = false;
+    bool m_destroyed = false;
+    OdString m_answerText;
 };

@@ -29,6 +29,11 @@ bool CSketvonDoc::RequestMarkupList()
     return false;
 }
 
+bool CSketvonDoc::ParseMarkupList(const QString&)
+{
+    return false;
+}
+
 bool CSketvonDoc::RequestMarkupScreenshots()
 {
     return false;
