@@ -610,7 +610,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
         QCOMPARE(Base64Encode(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                              static_cast<std::size_t>(bytes.size()))
+                              bytes.size())
                      .toQString(),
                  text);
     }
