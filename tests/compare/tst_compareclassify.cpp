@@ -3,6 +3,7 @@
 // built in the same order, so entities made at the same step share a handle.
 
 #include "CompareFixture.h"
+#include "CompareSetupDlg.h"
 
 #include "OdDb2dPolyline.h"
 #include "OdDbArc.h"
@@ -22,7 +23,9 @@
 
 #include "TestMain.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QTimer>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -343,6 +346,8 @@ private slots:
     void runSample();
     void runRotated();
     void differential();
+    void setupDialog_data();
+    void setupDialog();
 };
 
 void TestCompareClassify::alignment_data()
@@ -691,6 +696,54 @@ void TestCompareClassify::differential()
         run.engine.Classify(run.r);
         QVERIFY2(run.engine.categoryMap() == expected, qPrintable(QString("seed %1").arg(seed)));
     }
+}
+
+void TestCompareClassify::setupDialog_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("ran");
+    QTest::addColumn<int>("green");
+    QTest::newRow("OK") << "IDOK" << true << 255;
+    QTest::newRow("Cancel") << "IDCANCEL" << true << 7;
+    QTest::newRow("close box") << "close" << true << 7;
+    QTest::newRow("Escape") << "escape" << true << 7;
+    QTest::newRow("OK without a run") << "IDOK" << false << 7;
+}
+
+// What the document does for its setup command: the dialog without parent, and on OK
+// the category colours again.
+void TestCompareClassify::setupDialog()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, ran);
+    QFETCH(int, green);
+    Run run;
+    const OdDbObjectId added = line(run.d, O, {1, 0, 0});
+    if (ran)
+        run.engine.Compare(run.s, run.d, run.r);
+    const OdDbObjectId copy = ran ? run.dst(added) : line(run.r, O, {1, 0, 0});
+    {
+        OdDbEntityPtr e = copy.safeOpenObject(OdDb::kForWrite);
+        e->setColorIndex(7);
+    }
+    CCompareSetupDlg dialog;
+    QVERIFY(dialog.parentWidget() == nullptr);
+    QTimer::singleShot(0, &dialog, [&dialog, how] {
+        if (how == QLatin1String("close")) {
+            dialog.close();
+        } else if (how == QLatin1String("escape")) {
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        } else if (auto* button = dialog.findChild<QAbstractButton*>(how)) {
+            button->click();
+        }
+    });
+    if (dialog.runModal() == 1)
+        run.engine.ColorByCategory(run.r);
+    OdDbEntityPtr e = copy.safeOpenObject();
+    if (green == 7)
+        QCOMPARE(int(e->color().colorIndex()), 7);
+    else
+        QCOMPARE(int(e->color().green()), green); // category 3
 }
 
 TRV_TEST_MAIN(TestCompareClassify)
