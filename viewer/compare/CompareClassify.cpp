@@ -443,46 +443,51 @@ void CCompareEngine::findEqualPartners()
             continue;
         OdDbObjectPtr object = entry.second.safeOpenObject();
         OdDbEntity* entity = OdDbEntity::cast(object).get();
-        candidates.clear();
-        auto gather = [&](const IndexKey& key) {
+        IndexKey key;
+        if (entity != nullptr)
+            key = describe(entity).key;
+        else
+            key.cls = object->isA();
+        auto tryInOrder = [&](const std::vector<Candidate>& ordered) {
+            for (const Candidate& candidate : ordered) {
+                if (CompareEntities(entry.second, candidate.id) == 1) {
+                    m_categoryMap[entry.second] = 2;
+                    m_categoryMap[candidate.id] = 5;
+                    return;
+                }
+            }
+        };
+        if (key.kind != 1) {
+            // One bucket, already in handle order: no copy, so a class that equals
+            // everything of its kind costs one comparison.
             const auto bucket = index.find(key);
+            if (bucket != index.end())
+                tryInOrder(bucket->second);
+            continue;
+        }
+        candidates.clear();
+        auto gather = [&](const IndexKey& cell) {
+            const auto bucket = index.find(cell);
             if (bucket != index.end())
                 candidates.insert(candidates.end(), bucket->second.begin(), bucket->second.end());
         };
-        if (entity == nullptr) {
-            IndexKey key;
-            key.cls = object->isA();
-            gather(key);
-        } else {
-            const Description d = describe(entity);
-            if (d.key.kind == 1) {
-                IndexKey key = d.key;
-                for (OdInt64 dx = -1; dx <= 1; ++dx)
-                    for (OdInt64 dy = -1; dy <= 1; ++dy)
-                        for (OdInt64 dz = -1; dz <= 1; ++dz) {
-                            key.x = d.key.x + dx;
-                            key.y = d.key.y + dy;
-                            key.z = d.key.z + dz;
-                            gather(key);
-                        }
-                // Huge coordinates of the destination may still lie within tolerance.
-                IndexKey far = d.key;
-                far.kind = 3;
-                far.x = far.y = far.z = 0;
-                gather(far);
-            } else {
-                gather(d.key);
-            }
-            std::sort(candidates.begin(), candidates.end(),
-                      [](const Candidate& a, const Candidate& b) { return a.handle < b.handle; });
-        }
-        for (const Candidate& candidate : candidates) {
-            if (CompareEntities(entry.second, candidate.id) == 1) {
-                m_categoryMap[entry.second] = 2;
-                m_categoryMap[candidate.id] = 5;
-                break;
-            }
-        }
+        IndexKey cell = key;
+        for (OdInt64 dx = -1; dx <= 1; ++dx)
+            for (OdInt64 dy = -1; dy <= 1; ++dy)
+                for (OdInt64 dz = -1; dz <= 1; ++dz) {
+                    cell.x = key.x + dx;
+                    cell.y = key.y + dy;
+                    cell.z = key.z + dz;
+                    gather(cell);
+                }
+        // Destination points beyond any cell may still lie within tolerance.
+        IndexKey far = key;
+        far.kind = 3;
+        far.x = far.y = far.z = 0;
+        gather(far);
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.handle < b.handle; });
+        tryInOrder(candidates);
     }
 }
 
