@@ -20,6 +20,7 @@
 #include "OdDbTables.h"
 #include "OdDbText.h"
 #include "OdRxSystemServices.h"
+#include "dialogs/MessageBox.h"
 
 #include "TestMain.h"
 
@@ -263,6 +264,24 @@ OdDbDatabasePtr readFile(const QString& path)
     return odDbReadDxf(&services(), stream);
 }
 
+class RefusingPatterns : public OdHatchPatternManager {
+public:
+    OdResult retrievePattern(PatternType, const OdString&, OdDb::MeasurementValue, OdHatchPattern&) override
+    {
+        return eKeyNotFound;
+    }
+};
+
+// Services whose pattern manager knows no pattern: a patterned hatch cannot be copied.
+class RefusingServices : public OdDbHostAppServices {
+public:
+    RefusingServices() { m_refusing = OdRxObjectImpl<RefusingPatterns>::createObject(); }
+    OdHatchPatternManager* patternManager() override { return m_refusing.get(); }
+
+private:
+    OdSmartPtr<OdHatchPatternManager> m_refusing;
+};
+
 struct Case {
     const char* name;
     Builder source;
@@ -345,6 +364,7 @@ private slots:
     void runEmpty();
     void runSample();
     void runRotated();
+    void runWithFailingHatch();
     void differential();
     void setupDialog_data();
     void setupDialog();
@@ -608,6 +628,12 @@ void TestCompareClassify::colourTwiceAndSelfInsert()
     QCOMPARE(int(p->color().green()), 255);
     OdDbEntityPtr e = innerId.safeOpenObject();
     QCOMPARE(int(e->color().colorIndex()), 7);
+    // A copy a command erased is passed over.
+    {
+        OdDbEntityPtr gone = plain.safeOpenObject(OdDb::kForWrite);
+        gone->erase();
+    }
+    run.engine.ColorByCategory(run.r);
 }
 
 void TestCompareClassify::runEmpty()
@@ -663,6 +689,31 @@ void TestCompareClassify::runRotated()
     QCOMPARE(run.category(run.dst(c)), 4);
     QCOMPARE(run.category(run.src(t)), 0);
     QCOMPARE(run.category(run.dst(t)), 3);
+}
+
+void TestCompareClassify::runWithFailingHatch()
+{
+    static OdStaticRxObject<RefusingServices> refusing;
+    Run run;
+    run.r = refusing.createDatabase(true, OdDb::kEnglish);
+    const OdDbObjectId l = line(run.s, O, {1, 0, 0});
+    line(run.d, O, {1, 0, 0});
+    {
+        OdDbHatchPtr h = OdDbHatch::createObject();
+        h->setDatabaseDefaults(run.d);
+        appendToModelSpace(run.d, h);
+        h->setPattern(OdDbHatch::kPreDefined, OD_T("BOX"));
+    }
+    const OdDbObjectId added = circle(run.d, {5, 5, 0}, 1);
+    Frame::MessageBoxRecorder boxes;
+    run.engine.Compare(run.s, run.d, run.r);
+    QCOMPARE(boxes.boxes().size(), std::size_t(1));
+    QCOMPARE(boxes.boxes()[0].caption, QStringLiteral("add hatch Error"));
+    // The run went on: classified, coloured and viewed.
+    QCOMPARE(run.category(run.src(l)), 2);
+    QCOMPARE(run.category(run.dst(added)), 3);
+    OdDbEntityPtr e = run.dst(added).safeOpenObject();
+    QCOMPARE(int(e->color().green()), 255);
 }
 
 void TestCompareClassify::differential()
