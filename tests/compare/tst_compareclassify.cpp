@@ -30,6 +30,7 @@
 #include <QRandomGenerator>
 
 #include <functional>
+#include <set>
 
 using namespace CompareTest;
 using namespace DrawingTest;
@@ -727,8 +728,14 @@ void TestCompareClassify::differential()
             const bool changed = random.bounded(5) == 0;
             const bool shifted = random.bounded(7) == 0;
             const OdGePoint3d p(coordinate(), coordinate(), 0);
-            const OdGeVector3d shift = shifted ? OdGeVector3d(random.bounded(2) ? 1e-11 : 1.0, 0, 0) : OdGeVector3d();
-            for (int side = 0; side < 2; ++side) {
+            // Points on whole numbers sit on cell borders: a shift of -1e-11 crosses one
+            // while staying within tolerance.
+            const double shiftBy[] = {1e-11, -1e-11, 1.0};
+            const OdGeVector3d shift = shifted ? OdGeVector3d(shiftBy[random.bounded(3)], 0, 0) : OdGeVector3d();
+            // Now and then an entity only the destination has: every later handle pairs
+            // another entity, and pass 2 does the matching.
+            const bool onlyDest = random.bounded(25) == 0;
+            for (int side = onlyDest ? 1 : 0; side < 2; ++side) {
                 OdDbDatabase* db = side == 0 ? run.s.get() : run.d.get();
                 const OdGePoint3d q = side == 0 ? p : p + shift;
                 const double delta = side == 1 && changed ? 1.0 : 0.0;
@@ -746,6 +753,11 @@ void TestCompareClassify::differential()
         const std::map<OdDbObjectId, int> expected = plainClassify(run.engine);
         run.engine.Classify(run.r);
         QVERIFY2(run.engine.categoryMap() == expected, qPrintable(QString("seed %1").arg(seed)));
+        std::set<int> seen;
+        for (const auto& entry : expected)
+            seen.insert(entry.second);
+        QCOMPARE(int(seen.size()), 6); // every category occurs: the rows are not trivial
+
     }
 }
 

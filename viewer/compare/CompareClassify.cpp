@@ -194,10 +194,6 @@ double cellWidth()
 // Coordinates this far out do not fit a cell number; such copies go to the class bucket.
 constexpr double kLargestCell = 1e15;
 
-struct Description {
-    IndexKey key;
-    std::optional<OdGePoint3d> point; // set when the key is a cell
-};
 
 std::size_t hashString(const OdString& text)
 {
@@ -205,10 +201,10 @@ std::size_t hashString(const OdString& text)
 }
 
 // What decides equality first: the point compared first, a string or counts, else nothing.
-Description describe(const OdDbEntity* entity)
+IndexKey describe(const OdDbEntity* entity)
 {
-    Description d;
-    d.key.cls = entity->isA();
+    IndexKey key;
+    key.cls = entity->isA();
     std::optional<OdGePoint3d> point;
     if (auto* line = OdDbLine::cast(entity).get()) {
         point = line->startPoint();
@@ -230,8 +226,8 @@ Description describe(const OdDbEntity* entity)
     } else if (auto* ellipse = OdDbEllipse::cast(entity).get()) {
         point = ellipse->center();
     } else if (auto* spline = OdDbSpline::cast(entity).get()) {
-        d.key.kind = 2;
-        d.key.hash = static_cast<std::size_t>(spline->hasFitData()) * 1000003u
+        key.kind = 2;
+        key.hash = static_cast<std::size_t>(spline->hasFitData()) * 1000003u
                      + static_cast<std::size_t>(spline->hasFitData() ? spline->numFitPoints()
                                                                      : spline->numControlPoints()) * 31u
                      + static_cast<std::size_t>(spline->degree());
@@ -243,24 +239,23 @@ Description describe(const OdDbEntity* entity)
         point = arc->center();
     } else if (OdDbProxyEntity::cast(entity).get()) {
     } else if (auto* mtext = OdDbMText::cast(entity).get()) {
-        d.key.kind = 2;
-        d.key.hash = hashString(mtext->contents());
+        key.kind = 2;
+        key.hash = hashString(mtext->contents());
     }
     if (point && std::isfinite(point->x) && std::isfinite(point->y) && std::isfinite(point->z)
         && std::fabs(point->x) < kLargestCell && std::fabs(point->y) < kLargestCell
         && std::fabs(point->z) < kLargestCell) {
         const double w = cellWidth();
-        d.key.kind = 1;
-        d.key.x = static_cast<OdInt64>(std::floor(point->x / w));
-        d.key.y = static_cast<OdInt64>(std::floor(point->y / w));
-        d.key.z = static_cast<OdInt64>(std::floor(point->z / w));
-        d.point = point;
+        key.kind = 1;
+        key.x = static_cast<OdInt64>(std::floor(point->x / w));
+        key.y = static_cast<OdInt64>(std::floor(point->y / w));
+        key.z = static_cast<OdInt64>(std::floor(point->z / w));
     } else if (point) {
         // A point no cell holds: NaN equals nothing, and huge coordinates are rare
         // enough to be tried against every copy of the class that has one.
-        d.key.kind = 3;
+        key.kind = 3;
     }
-    return d;
+    return key;
 }
 
 } // namespace
@@ -430,7 +425,7 @@ void CCompareEngine::findEqualPartners()
         OdDbEntity* entity = OdDbEntity::cast(object).get();
         IndexKey key;
         if (entity != nullptr)
-            key = describe(entity).key;
+            key = describe(entity);
         else
             key.cls = object->isA();
         index[key].push_back({entry.first, entry.second});
@@ -445,7 +440,7 @@ void CCompareEngine::findEqualPartners()
         OdDbEntity* entity = OdDbEntity::cast(object).get();
         IndexKey key;
         if (entity != nullptr)
-            key = describe(entity).key;
+            key = describe(entity);
         else
             key.cls = object->isA();
         auto tryInOrder = [&](const std::vector<Candidate>& ordered) {
