@@ -1261,11 +1261,10 @@ void TestCompareEngine::setupDialog()
         CCompareSetupDlg dialog;
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Dialog"));
         QTimer::singleShot(0, &dialog, [&dialog, ok] {
-            auto* box = dialog.findChild<QDialogButtonBox*>();
-            QVERIFY(box);
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == (ok ? QStringLiteral("确定") : QStringLiteral("取消")))
-                    button->click();
+            auto* button = dialog.findChild<QAbstractButton*>(ok ? QStringLiteral("IDOK") : QStringLiteral("IDCANCEL"));
+            QVERIFY(button);
+            QCOMPARE(button->text(), ok ? QStringLiteral("确定") : QStringLiteral("取消"));
+            button->click();
         });
         QCOMPARE(dialog.runModal(), ok ? 1 : 2);
     }

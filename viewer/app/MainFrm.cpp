@@ -419,14 +419,22 @@ void CMainFrame::OnCompareBegin()
     CSketvonDoc* destination = app->GetCompareDoc(1);
     if (!source || !destination)
         return;
+    CCompareEngine* engine = document->GetCompareEngine();
     try {
-        document->GetCompareEngine()->Compare(source->database(), destination->database(), document->database());
-        app->SetCompareDoc(2, document);
-        if (view) {
-            view->ZoomExtents();
-            view->Refresh();
-        }
+        engine->Compare(source->database(), destination->database(), document->database());
     } catch (const OdError& error) {
         AddOutputLine(QStringLiteral("Error: ") + error.description().toQString());
+        // A half-filled result would pass for a finished comparison: it goes, and
+        // slot 2 keeps the result it had.
+        document->onCloseDocument();
+        return;
+    }
+    // The destination copies now lie on the source copies: the move switch starts
+    // checked, so its first use puts them back where they were drawn.
+    document->SetCompareTransformState(engine->isAligned() ? 1 : 0);
+    app->SetCompareDoc(2, document);
+    if (view) {
+        view->ZoomExtents();
+        view->Refresh();
     }
 }

@@ -66,6 +66,9 @@ public:
     void SetInsertPointIds(const OdDbObjectIdArray& ids) { m_insertPointIds = ids; }
     const OdDbObjectIdArray& insertPointIds() const { return m_insertPointIds; }
     CCompareEngine* GetCompareEngine() const { return m_compareEngine.get(); }
+    // The move switch's state after a run: 1 when the run moved the destination copies.
+    void SetCompareTransformState(int state) { m_compareSwitches.transform = state; }
+    int GetCompareTransformState() const { return m_compareSwitches.transform; }
     CMarkup* GetCurrentMarkup() { return &m_currentMarkup; }
     CMarkupList* GetMarkupList() { return &m_markupList; }
 

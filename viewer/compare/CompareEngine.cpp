@@ -76,10 +76,6 @@ CCompareEngine::CCompareEngine()
 {
 }
 
-void CCompareEngine::ColorByCategory(OdDbDatabase*) {}
-
-void CCompareEngine::Compare(OdDbDatabase*, OdDbDatabase*, OdDbDatabase*) {}
-
 void CCompareEngine::EmptyToggle(bool) {}
 
 // ---------------------------------------------------------------------------------------

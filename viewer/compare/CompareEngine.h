@@ -37,6 +37,15 @@ public:
     void ColorByCategory(OdDbDatabase* database);
     void Compare(OdDbDatabase* source, OdDbDatabase* destination, OdDbDatabase* result);
 
+    // The translation that carries the destination drawing onto the source drawing,
+    // estimated from the first pair of equal-class copies in the result's model space.
+    void ComputeAlignment();
+    // 1: equal; 0: same class, different geometry or content; -1: different classes,
+    // or single-line texts with one string at different places.
+    int CompareEntities(const OdDbObjectId& sourceId, const OdDbObjectId& destId);
+    void Classify(OdDbDatabase* result);
+    void ColorEntity(OdDbDatabase* result, const OdDbObjectId& id, OdCmColor color);
+
     // The result's active viewport shows the extents of its model space.
     void SetResultView(OdDbDatabase* result);
 
@@ -101,6 +110,7 @@ protected:
     OdGeMatrix3d m_inverseMatrix;
 
 private:
+    void findEqualPartners();
     void setVisibility(const std::vector<OdDbObjectId>& ids, bool show);
     OdDbObjectId mapped(const OdDbObjectId& id) const;
     void copyBlockReference(OdDbDatabase* result, const OdDbObjectId& targetBlockId, const OdDbEntity* entity,

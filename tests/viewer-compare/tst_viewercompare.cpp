@@ -1,0 +1,249 @@
+// A comparison in the viewer's own application, offscreen: two drawings written by ezdxf
+// are chosen through the open dialog of the commands 32787 and 32878, 32797 compares
+// them, and the result, written by our writer, is counted by ezdxf by colour.
+
+#include "CommandRouter.h"
+#include "DocumentManager.h"
+#include "MainFrm.h"
+#include "OdDbBlockTable.h"
+#include "OdDbCircle.h"
+#include "OdDbDictionary.h"
+#include "OdDbDxfWriter.h"
+#include "OdDbLine.h"
+#include "OdDbText.h"
+#include "OutputWnd.h"
+#include "RibbonBar.h"
+#include "RibbonTables.h"
+#include "SketvonApp.h"
+#include "SketvonDoc.h"
+#include "SketvonView.h"
+#include "TestMain.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <ctime>
+
+namespace {
+
+CSketvonApp& app()
+{
+    return *CSketvonApp::instance();
+}
+
+CMainFrame* frame()
+{
+    return qobject_cast<CMainFrame*>(app().mainFrame());
+}
+
+QString runPython(const QStringList& arguments)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!python.waitForFinished(300000) || python.exitCode() != 0) {
+        qWarning("python failed: %s", python.readAllStandardError().constData());
+        return QString();
+    }
+    // Empty output is a success too: only a failure is null.
+    return QString::fromUtf8(python.readAllStandardOutput()).append(QLatin1String(""));
+}
+
+// Routes a command whose handler opens the file dialog, and answers it with path.
+bool chooseThrough(int command, const QString& path)
+{
+    bool answered = false;
+    QTimer::singleShot(0, [&answered, path] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        dialog->selectFile(path);
+        answered = true;
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    app().commandRouter().route(command);
+    return answered;
+}
+
+std::map<int, int> categoryCounts(const CCompareEngine& engine, bool source)
+{
+    std::map<int, int> counts;
+    const auto& copies = source ? engine.sourceMap() : engine.destMap();
+    for (const auto& entry : copies)
+        ++counts[engine.categoryMap().at(entry.second)];
+    return counts;
+}
+
+int errorLines()
+{
+    int count = 0;
+    COutputList* list = frame()->outputWnd()->ownList();
+    for (int i = 0; i < list->count(); ++i)
+        count += list->item(i)->text().startsWith(QStringLiteral("Error: ")) ? 1 : 0;
+    return count;
+}
+
+double julianNow()
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return double(now.date().toJulianDay()) + double(now.time().msecsSinceStartOfDay()) / 86400000.0;
+}
+
+} // namespace
+
+class TestViewerCompare : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
+        QVERIFY(app().InitInstance());
+        QVERIFY(frame());
+        frame()->resize(1200, 800);
+        frame()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame()));
+        QVERIFY(!runPython({QStringLiteral(MAKE_PAIR), m_dir.filePath("source.dxf"), m_dir.filePath("dest.dxf")})
+                     .isNull());
+    }
+
+    void compareEndToEnd()
+    {
+        QVERIFY(chooseThrough(CMainFrame::CompareOldFileCommand, m_dir.filePath("source.dxf")));
+        QVERIFY(chooseThrough(CMainFrame::CompareNewFileCommand, m_dir.filePath("dest.dxf")));
+        QVERIFY(app().GetCompareDoc(0) && app().GetCompareDoc(1));
+        const double before = julianNow();
+        QVERIFY(app().commandRouter().route(CMainFrame::CompareBeginCommand));
+        const double after = julianNow();
+        CSketvonDoc* result = app().GetCompareDoc(2);
+        QVERIFY(result);
+        QCOMPARE(result->title(), QStringLiteral("比较结果"));
+        const CCompareEngine& engine = *result->GetCompareEngine();
+
+        QVERIFY(engine.isAligned());
+        QVERIFY(engine.forwardMatrix().translation().isEqualTo(OdGeVector3d(-500, -200, 0)));
+        QCOMPARE(result->GetCompareTransformState(), 1);
+        const std::map<int, int> source{{0, 2}, {1, 2}, {2, 10}};
+        const std::map<int, int> dest{{3, 3}, {4, 2}, {5, 10}};
+        QCOMPARE(categoryCounts(engine, true), source);
+        QCOMPARE(categoryCounts(engine, false), dest);
+
+        // Written by our writer, counted by ezdxf.
+        const QString written = m_dir.filePath("result.dxf");
+        odDbWriteDxf(result->database(), OdString(written));
+        const QString counted = runPython({QStringLiteral(COUNT_COLOURS), written});
+        for (const char* line : {"136,136,136 18", "255,0,255 2", "28,134,238 2", "255,48,48 2", "0,255,0 3",
+                                 "none INSERT 2"})
+            QVERIFY2(counted.contains(QString::fromLatin1(line) + QLatin1Char('\n')), qPrintable(counted));
+        // Created 1 January 2006 at noon in Shanghai: 04:00 universal time.
+        const QRegularExpression created(QStringLiteral("TDUCREATE ([0-9.]+)"));
+        const QRegularExpression updated(QStringLiteral("TDUUPDATE ([0-9.]+)"));
+        const double create = created.match(counted).captured(1).toDouble();
+        const double update = updated.match(counted).captured(1).toDouble();
+        QVERIFY2(std::fabs(create - (2453737.0 + 4.0 / 24.0)) < 1.0 / 86400.0, qPrintable(counted));
+        const double second = 1.0 / 86400.0;
+        QVERIFY2(update >= before - second && update <= after + second, qPrintable(counted));
+
+        screenshot(QStringLiteral("compare-result.png"));
+
+        // The switches' engine calls as the result document makes them.
+        CCompareEngine* switches = result->GetCompareEngine();
+        switches->SetCategoryVisibility(4, OdDb::kInvisible);
+        for (const auto& entry : engine.categoryMap()) {
+            if (entry.second != 4)
+                continue;
+            OdDbEntityPtr e = entry.first.safeOpenObject();
+            QCOMPARE(e->visibility(), OdDb::kInvisible);
+            const bool circle = !OdDbCircle::cast(e).isNull() && OdDbCircle::cast(e)->radius() == 12.0;
+            const bool text = !OdDbText::cast(e).isNull() && OdDbText::cast(e)->textString() == OD_T("窗");
+            QVERIFY(circle || text);
+        }
+        switches->SetCategoryVisibility(4, OdDb::kVisible);
+        QCOMPARE(int(engine.sourceIds().size()), 14);
+        switches->ShowSource(false);
+        for (const OdDbObjectId& id : engine.sourceIds()) {
+            OdDbEntityPtr e = id.safeOpenObject();
+            QCOMPARE(e->visibility(), OdDb::kInvisible);
+        }
+        result->GetView()->Refresh();
+        screenshot(QStringLiteral("compare-source-hidden.png"));
+        switches->ShowSource(true);
+
+        // L1 of the destination: its own place, then back onto the source.
+        const auto firstLine = [&engine]() -> OdDbLinePtr {
+            for (const auto& entry : engine.destMap()) {
+                OdDbLinePtr l = OdDbLine::cast(entry.second.safeOpenObject().get());
+                if (!l.isNull() && l->ownerId() == l->database()->getModelSpaceId())
+                    return l;
+            }
+            return OdDbLinePtr();
+        };
+        switches->TransformDest(false);
+        QVERIFY(firstLine()->startPoint().isEqualTo(OdGePoint3d(500, 200, 0)));
+        switches->TransformDest(true);
+        QVERIFY(firstLine()->startPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+    }
+
+    void failedRunClosesItsResult()
+    {
+        CSketvonDoc* previous = app().GetCompareDoc(2);
+        QVERIFY(previous);
+        {
+            // A material entry that is no material: the material copy fails.
+            OdDbDatabase* source = app().GetCompareDoc(0)->database();
+            OdDbDictionaryPtr materials = source->getMaterialDictionaryId(true).safeOpenObject(OdDb::kForWrite);
+            materials->setAt(OD_T("NotAMaterial"), OdDbXrecord::createObject());
+        }
+        const int documents = app().documentManager().count();
+        const int errors = errorLines();
+        QVERIFY(app().commandRouter().route(CMainFrame::CompareBeginCommand));
+        QTRY_COMPARE_WITH_TIMEOUT(app().documentManager().count(), documents, 60000);
+        QCOMPARE(app().GetCompareDoc(2), previous);
+        QCOMPARE(errorLines(), errors + 1);
+    }
+
+    void cleanupTestCase() { app().ExitInstance(); }
+
+private:
+    void screenshot(const QString& name)
+    {
+        const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        if (frame()->ribbon()->tableId() != 307) {
+            frame()->loadRibbon(Frame::ribbonTable307());
+            frame()->ribbon()->setActiveCategory(
+                frame()->ribbon()->categoryNames().indexOf(QStringLiteral("比较")));
+        }
+        frame()->resize(1280, 800);
+        QApplication::processEvents();
+        if (CSketvonDoc* result = app().GetCompareDoc(2)) {
+            result->GetView()->ZoomExtents();
+            result->GetView()->Refresh();
+        }
+        QApplication::processEvents();
+        QVERIFY(frame()->grab().save(QDir(shots).filePath(name)));
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    // The run dates its result at noon local time: a zone east of Greenwich shows it.
+    qputenv("TZ", "Asia/Shanghai");
+    tzset();
+    TrvTest::previousHandler() = qInstallMessageHandler(TrvTest::messageHandler);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    CSketvonApp application(qtArgc, qtArgv, QStringList{QString::fromLocal8Bit(argv[0])}, QString());
+    TrvTest::keepScreens();
+    TestViewerCompare test;
+    return TrvTest::finish(TrvTest::exec(&test, argc, argv));
+}
+
+#include "tst_viewercompare.moc"
