@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +36,8 @@ namespace {
 
 const char* const kReleasePath = "/client/desktop/ReleaseHistory.xml";
 const char* const kInstallerPath = "/client/desktop/TRVDesktopSetup-3.6.0.exe";
+// Longer than any test here runs: a held answer is let go by the test, never by the clock.
+const int kHeldMs = 120000;
 
 bool isVisibleIn(QWidget* dialog, const char* name)
 {
@@ -366,11 +369,12 @@ void VersionManagerTest::progressBelowTheEndDoesNotAccept()
 void VersionManagerTest::cancelledThenRestarted()
 {
     serveRelease(QStringLiteral("3.6.0"), false);
-    // The first download is held back so that the cancel meets it running.
+    // The first download is held back until the cancel has met it running.
     ls::Fault slow;
-    slow.delayMs = 1500;
+    slow.delayMs = kHeldMs;
     slow.times = 1;
     mService->addFault("GET", kInstallerPath, slow);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
     TRVVersionManager versions(nullptr);
     versions.setExitHandler([this] { ++mExits; });
     QVERIFY(check(versions));
@@ -388,6 +392,9 @@ void VersionManagerTest::cancelledThenRestarted()
         click(modal, "updateButton");
         QTimer::singleShot(200, modal, [&, modal] {
             click(modal, "cancelProgressButton");
+            // The next download is not held, also when the first never reached the service.
+            mService->clearFaults();
+            mService->endDelays();
             backToOffer = isVisibleIn(modal, "updateContainer") && !isVisibleIn(modal, "progressContainer");
             QTimer::singleShot(300, modal, [modal] { click(modal, "updateButton"); });
         });
@@ -485,10 +492,12 @@ void VersionManagerTest::downloadFromTheSettings()
     ls::Fault fault;
     if (how == QLatin1String("cut"))
         fault.cutAfterBytes = 1000;
+    // A cancelled download is held until the test is done with it.
     if (how == QLatin1String("cancel"))
-        fault.delayMs = 1500;
+        fault.delayMs = kHeldMs;
     if (fault.cutAfterBytes >= 0 || fault.delayMs)
         mService->addFault("GET", kInstallerPath, fault);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
     mDesktop.acceptFiles = how != QLatin1String("refused");
     TRVVersionManager versions(nullptr);
     versions.setExitHandler([this] { ++mExits; });

@@ -16,6 +16,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 using namespace FileCommandsTest;
 using Brevik::Pav::TRVStudio::AModifiedFileNotices;
@@ -373,12 +374,19 @@ private slots:
 
         // The answer is held back until the checks of the moment after the commit ran.
         ls::Fault hold;
-        hold.delayMs = 1500;
+        hold.delayMs = kWaitMs;
         if (refused) {
             hold.status = 403;
             hold.body = "{}";
         }
         f.session.service->addFault("PUT", servicePathOf(file), hold);
+        // The same answer without the wait, for a request still to come; then the held one goes.
+        auto releaseHold = [&, hold]() mutable {
+            hold.delayMs = 0;
+            f.session.service->addFault("PUT", servicePathOf(file), hold);
+            f.session.service->endDelays();
+        };
+        const auto releaseAtEnd = qScopeGuard([&] { f.session.service->endDelays(); });
         f.session.service->clearRequests();
 
         QStringList events;
@@ -420,6 +428,7 @@ private slots:
         else
             QVERIFY(events.isEmpty());
 
+        releaseHold();
         QVERIFY(TrvTest::waitUntil([&] { return !answered.isEmpty(); }, kWaitMs));
         QCOMPARE(answered.first().first().toBool(), !refused);
         const QString shown = refused ? from : to;
@@ -541,12 +550,19 @@ private slots:
         Brevik::Pav::TRVController::BFileOpenManager* openManager = f.cloud()->getFileOpenManager();
         QVERIFY(openManager);
 
+        // A held download is let go once the progress dialog was seen: one that ended first
+        // would close the dialog before the watch saw it.
         ls::Fault fault;
         if (kind == "cut short")
             fault.cutAfterBytes = 2;
         else
-            fault.delayMs = 1500;
+            fault.delayMs = kWaitMs;
         f.session.service->addFault("GET", servicePathOf(file), fault);
+        auto releaseHold = [&] {
+            f.session.service->addFault("GET", servicePathOf(file), ls::Fault());
+            f.session.service->endDelays();
+        };
+        const auto releaseAtEnd = qScopeGuard([&] { f.session.service->endDelays(); });
         // The meta data read first passes untouched.
         ls::Fault pass;
         pass.times = 1;
@@ -563,6 +579,8 @@ private slots:
                 return;
             }
             // Left to close itself; the message, if any, comes after it.
+            if (kind == "delayed")
+                releaseHold();
             QVERIFY(TrvTest::waitUntil([&] { return !dialog->isVisible(); }, kWaitMs));
             message = std::make_unique<ModalWatch>(
                 [&](QWidget* shown) { progressTexts = shownTexts(shown) << titleOf(shown); });
@@ -875,9 +893,16 @@ private slots:
             manager->slotRequestContextMenu();
             QCOMPARE(watch.seen(), 1);
         } else if (loop == "progress") {
+            // The download is held until the dialog was dealt with: a download that ended
+            // first would close the dialog before the watch saw it.
             ls::Fault hold;
-            hold.delayMs = 1000;
+            hold.delayMs = kWaitMs;
             f.session.service->addFault("GET", servicePathOf(folder->getChild("n1.txt")), hold);
+            // The meta data read first passes untouched.
+            ls::Fault pass;
+            pass.times = 1;
+            f.session.service->addFault("GET", servicePathOf(folder->getChild("n1.txt")), pass);
+            const auto releaseAtEnd = qScopeGuard([&] { f.session.service->endDelays(); });
             ModalWatch watch([&](QWidget* dialog) {
                 QVERIFY(qobject_cast<AProgressDialog*>(dialog));
                 duringLoop();
@@ -888,6 +913,8 @@ private slots:
             manager->slotItemDoubleClicked(f.rowOf("n1.txt"));
             QVERIFY(TrvTest::waitUntil([&] { return watch.seen() == 1; }, kWaitMs));
             QVERIFY(TrvTest::waitUntil([&] { return !QApplication::activeModalWidget(); }, kWaitMs));
+            f.session.service->clearFaults();
+            f.session.service->endDelays();
             // Nobody was left to withdraw the open: the download runs to its end.
             QVERIFY(TrvTest::waitUntil(
                 [&] {

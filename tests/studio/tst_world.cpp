@@ -23,7 +23,7 @@ namespace ls = corvela::localservice;
 
 namespace {
 
-const int kWait = 20000;
+const int kWait = 60000;
 
 // Counts its own ends; the world owns it.
 class CountingSetter : public TRVStudio::AFilePropertySettingHelperBase

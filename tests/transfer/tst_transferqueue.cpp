@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -63,7 +64,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-constexpr int kWaitMs = 30000; // a guard against a hung test, not a timing assertion
+constexpr int kWaitMs = 60000; // a guard against a hung test, not a timing assertion
 
 template <typename Predicate>
 bool waitUntil(Predicate predicate)
@@ -526,11 +527,13 @@ void TransferQueueTest::silentTransferTimesOutAsFailure()
 {
     const QByteArray bytes = patternBytes(8 * 1024, 16);
     const QString id = putRemote(QStringLiteral("silent.bin"), bytes);
+    // Held far beyond the idle limit; let go once the transfer has given up.
     ls::Fault slow;
-    slow.delayMs = 3000;
+    slow.delayMs = kWaitMs;
     slow.times = 1;
     mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
     BFileTransferWorker::setIdleTimeoutMs(300);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
 
     BFileTransferManager queue(false);
     queue.setAccessToken(mToken);
@@ -713,9 +716,11 @@ void TransferQueueTest::removeStopsWorkerAndDeletesPartial()
 {
     const QByteArray bytes = patternBytes(64 * 1024, 19);
     const QString id = putRemote(QStringLiteral("removed.bin"), bytes);
+    // Held until the item was removed: a download that ended first would leave nothing to stop.
     ls::Fault slow;
-    slow.delayMs = 1500;
+    slow.delayMs = kWaitMs;
     mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
 
     auto queue = std::make_unique<BFileTransferManager>(false);
     queue->setAccessToken(mToken);
