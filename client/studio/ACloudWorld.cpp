@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QUrl>
 
+#include <utility>
+
 namespace Brevik {
 namespace Pav {
 namespace TRVStudio {
@@ -81,6 +83,8 @@ void ACloudWorld::initLoginInfo(const QString& token, const QString& workspaceId
     mTokenLogin = true;
     mUserInfoAnswer = Answer::None;
     mWorkspacesAnswer = Answer::None;
+    mTokenLoginLists = 0;
+    mFollowUpWorkspaceId.clear();
     mCloudManager->queryUserInfo();
     mCloudManager->queryAllWorkspace(false);
     emit loginByToken();
@@ -88,6 +92,7 @@ void ACloudWorld::initLoginInfo(const QString& token, const QString& workspaceId
 
 void ACloudWorld::logout()
 {
+    mFollowUpWorkspaceId.clear();
     mCloudManager->logout();
 }
 
@@ -130,6 +135,7 @@ void ACloudWorld::slotLoginFinished(int status)
     if (status == 0) {
         mLoginPending = true;
         mTokenLogin = false;
+        mFollowUpWorkspaceId.clear();
         mCloudManager->queryUserInfo();
         return;
     }
@@ -148,9 +154,18 @@ void ACloudWorld::slotQueryUserInfoFinished(bool bSuccess)
 
 void ACloudWorld::slotQueryAllWorkspacesFinished(bool bSuccess)
 {
-    if (!mLoginPending)
+    if (!mLoginPending) {
+        // The manager's list after the user information chooses the default workspace
+        // afresh; arriving after the login's end it would undo the workspace the login named.
+        const QString followUp = std::exchange(mFollowUpWorkspaceId, QString());
+        if (!followUp.isEmpty()) {
+            if (TRVModel::MWorkspace* workspace = mCloudManager->getWorkspaceById(followUp))
+                mCloudManager->setActiveWorkspace(workspace);
+        }
         return;
+    }
     if (mTokenLogin) {
+        ++mTokenLoginLists;
         // The first workspace list of a token login decides; one that follows the user
         // information finds the answer already given.
         if (mWorkspacesAnswer != Answer::None)
@@ -176,12 +191,16 @@ void ACloudWorld::finishTokenLoginWhenAnswered()
 {
     if (mUserInfoAnswer == Answer::None || mWorkspacesAnswer == Answer::None)
         return;
-    if (mWorkspacesAnswer == Answer::Failed)
+    if (mWorkspacesAnswer == Answer::Failed) {
         finishLogin(LoginRefused);
-    else if (mUserInfoAnswer == Answer::Failed)
+    } else if (mUserInfoAnswer == Answer::Failed) {
         finishLogin(LoginFailed);
-    else
+    } else {
+        // The user information was read, so the manager has asked for the list once more.
+        if (mTokenLoginLists < 2)
+            mFollowUpWorkspaceId = mWorkspaceId;
         finishLogin(LoginSucceeded);
+    }
 }
 
 void ACloudWorld::finishLogin(int status)

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -212,8 +213,29 @@ private slots:
         QCOMPARE(doneStatuses(), QList<int>{2});
     }
 
+    void tokenLoginOpensTheWorkspaceItNames_data()
+    {
+        QTest::addColumn<bool>("secondListLate");
+        QTest::newRow("lists in any order") << false;
+        // The manager's own list, which picks the default workspace afresh, comes after
+        // the login's end: the named workspace stays.
+        QTest::newRow("manager's list after the login") << true;
+    }
+
     void tokenLoginOpensTheWorkspaceItNames()
     {
+        QFETCH(bool, secondListLate);
+        if (secondListLate) {
+            // The first list passes; the next one is held until the login has ended.
+            ls::Fault held;
+            held.delayMs = 2 * kWait;
+            held.times = 1;
+            mFixture.service->addFault("GET", "/v3/ws/", held);
+            ls::Fault pass;
+            pass.times = 1;
+            mFixture.service->addFault("GET", "/v3/ws/", pass);
+        }
+        const auto release = qScopeGuard([this] { mFixture.service->endDelays(); });
         TRVController::BZCloudManager* manager = mWorld->getZCloudManager();
         QString activeAtDone;
         connect(mWorld.get(), &ACloudWorld::loginDone, this, [&activeAtDone, manager](int) {
@@ -225,8 +247,14 @@ private slots:
         QCOMPARE(doneStatuses(), QList<int>{0});
         QCOMPARE(activeAtDone, QStringLiteral("Project Space"));
         // The manager's own list after the user information is a second result: no second word.
+        if (secondListLate) {
+            QCOMPARE(lists.count(), 1);
+            mFixture.service->endDelays();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 2, kWait);
         QCOMPARE(doneStatuses(), QList<int>{0});
+        QTRY_VERIFY_WITH_TIMEOUT(manager->getActiveWorkspace(), kWait);
+        QCOMPARE(manager->getActiveWorkspace()->getName(), QStringLiteral("Project Space"));
     }
 
     void emptyTokenIsRefusedAtOnce()
