@@ -12,8 +12,6 @@
 #include <QFile>
 #include <QUrl>
 
-#include <utility>
-
 namespace Brevik {
 namespace Pav {
 namespace TRVStudio {
@@ -84,7 +82,6 @@ void ACloudWorld::initLoginInfo(const QString& token, const QString& workspaceId
     mUserInfoAnswer = Answer::None;
     mWorkspacesAnswer = Answer::None;
     mTokenLoginLists = 0;
-    mFollowUpWorkspaceId.clear();
     mCloudManager->queryUserInfo();
     mCloudManager->queryAllWorkspace(false);
     emit loginByToken();
@@ -92,7 +89,6 @@ void ACloudWorld::initLoginInfo(const QString& token, const QString& workspaceId
 
 void ACloudWorld::logout()
 {
-    mFollowUpWorkspaceId.clear();
     mCloudManager->logout();
 }
 
@@ -135,7 +131,6 @@ void ACloudWorld::slotLoginFinished(int status)
     if (status == 0) {
         mLoginPending = true;
         mTokenLogin = false;
-        mFollowUpWorkspaceId.clear();
         mCloudManager->queryUserInfo();
         return;
     }
@@ -154,24 +149,16 @@ void ACloudWorld::slotQueryUserInfoFinished(bool bSuccess)
 
 void ACloudWorld::slotQueryAllWorkspacesFinished(bool bSuccess)
 {
-    if (!mLoginPending) {
-        // The manager's list after the user information chooses the default workspace
-        // afresh; arriving after the login's end it would undo the workspace the login named.
-        const QString followUp = std::exchange(mFollowUpWorkspaceId, QString());
-        if (!followUp.isEmpty()) {
-            if (TRVModel::MWorkspace* workspace = mCloudManager->getWorkspaceById(followUp))
-                mCloudManager->setActiveWorkspace(workspace);
-        }
+    if (!mLoginPending)
         return;
-    }
     if (mTokenLogin) {
+        // The first workspace list of a token login decides its result. Each list names the
+        // workspace again: a list without merge replaces every workspace and chooses the
+        // default one afresh.
         ++mTokenLoginLists;
-        // The first workspace list of a token login decides; one that follows the user
-        // information finds the answer already given.
-        if (mWorkspacesAnswer != Answer::None)
-            return;
         activateRememberedWorkspace();
-        mWorkspacesAnswer = bSuccess ? Answer::Succeeded : Answer::Failed;
+        if (mWorkspacesAnswer == Answer::None)
+            mWorkspacesAnswer = bSuccess ? Answer::Succeeded : Answer::Failed;
         finishTokenLoginWhenAnswered();
         return;
     }
@@ -195,10 +182,10 @@ void ACloudWorld::finishTokenLoginWhenAnswered()
         finishLogin(LoginRefused);
     } else if (mUserInfoAnswer == Answer::Failed) {
         finishLogin(LoginFailed);
-    } else {
-        // The user information was read, so the manager has asked for the list once more.
-        if (mTokenLoginLists < 2)
-            mFollowUpWorkspaceId = mWorkspaceId;
+    } else if (mTokenLoginLists >= 2) {
+        // With the user information read, the manager has asked for the list once more: the
+        // login ends with that list too, or the list would come after the end, replace the
+        // workspaces the login reported and activate the default one.
         finishLogin(LoginSucceeded);
     }
 }

@@ -70,9 +70,6 @@ private:
     Answer mWorkspacesAnswer = Answer::None;
     // Workspace lists answered during the token login.
     int mTokenLoginLists = 0;
-    // The workspace a token login named, kept for the manager's own list after the user
-    // information when that list had not come by the login's end.
-    QString mFollowUpWorkspaceId;
 
     static bool mDefaultStyleEnabled;
 };

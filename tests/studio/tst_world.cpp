@@ -217,16 +217,16 @@ private slots:
     {
         QTest::addColumn<bool>("secondListLate");
         QTest::newRow("lists in any order") << false;
-        // The manager's own list, which picks the default workspace afresh, comes after
-        // the login's end: the named workspace stays.
-        QTest::newRow("manager's list after the login") << true;
+        // The manager's own list, which replaces the workspaces and picks the default one
+        // afresh, comes long after the first: the login ends with it, on the named workspace.
+        QTest::newRow("manager's list long after the first") << true;
     }
 
     void tokenLoginOpensTheWorkspaceItNames()
     {
         QFETCH(bool, secondListLate);
         if (secondListLate) {
-            // The first list passes; the next one is held until the login has ended.
+            // The first list passes; the next one is held until the test lets it go.
             ls::Fault held;
             held.delayMs = 2 * kWait;
             held.times = 1;
@@ -243,18 +243,19 @@ private slots:
         });
         QSignalSpy lists(manager, SIGNAL(queryAllWorkspaceFinished(bool)));
         mWorld->initLoginInfo(mFixture.token(), mFixture.wsId("Project Space"));
+        if (secondListLate) {
+            QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 1, kWait);
+            QCOMPARE(mDone->count(), 0);
+            mFixture.service->endDelays();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(mDone->count(), 1, kWait);
         QCOMPARE(doneStatuses(), QList<int>{0});
         QCOMPARE(activeAtDone, QStringLiteral("Project Space"));
-        // The manager's own list after the user information is a second result: no second word.
-        if (secondListLate) {
-            QCOMPARE(lists.count(), 1);
-            mFixture.service->endDelays();
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 2, kWait);
+        // Both lists have come: the manager's own list after the user information is no
+        // second word.
+        QCOMPARE(lists.count(), 2);
+        settle();
         QCOMPARE(doneStatuses(), QList<int>{0});
-        QTRY_VERIFY_WITH_TIMEOUT(manager->getActiveWorkspace(), kWait);
-        QCOMPARE(manager->getActiveWorkspace()->getName(), QStringLiteral("Project Space"));
     }
 
     void emptyTokenIsRefusedAtOnce()
