@@ -64,6 +64,43 @@ QStringList withoutWord(QStringList words, const QString& word)
 
 } // namespace
 
+// Holds the answers to GET requests at a file's address from the time it is made, except
+// those sent before a modal dialog is up (the file's meta data, read before its download
+// starts and the progress dialog opens): those are let go as they come. Everything is let
+// go by release() and at the end.
+class HeldDownload
+{
+public:
+    HeldDownload(ls::LocalService* service, const std::string& path, int holdMs) : mService(service), mPath(path)
+    {
+        ls::Fault hold;
+        hold.delayMs = holdMs;
+        mService->addFault("GET", mPath, hold);
+        QObject::connect(&mBeforeDialog, &QTimer::timeout, &mBeforeDialog, [this] {
+            if (QApplication::activeModalWidget())
+                mBeforeDialog.stop();
+            else
+                mService->endDelays();
+        });
+        mBeforeDialog.start(2);
+    }
+    ~HeldDownload() { release(); }
+    HeldDownload(const HeldDownload&) = delete;
+    HeldDownload& operator=(const HeldDownload&) = delete;
+
+    void release()
+    {
+        mBeforeDialog.stop();
+        mService->addFault("GET", mPath, ls::Fault());
+        mService->endDelays();
+    }
+
+private:
+    ls::LocalService* mService;
+    const std::string mPath;
+    QTimer mBeforeDialog;
+};
+
 class FileCommands : public QObject
 {
     Q_OBJECT
@@ -552,21 +589,22 @@ private slots:
 
         // A held download is let go once the progress dialog was seen: one that ended first
         // would close the dialog before the watch saw it.
-        ls::Fault fault;
-        if (kind == "cut short")
+        std::unique_ptr<HeldDownload> held;
+        if (kind == "cut short") {
+            ls::Fault fault;
             fault.cutAfterBytes = 2;
-        else
-            fault.delayMs = kWaitMs;
-        f.session.service->addFault("GET", servicePathOf(file), fault);
+            f.session.service->addFault("GET", servicePathOf(file), fault);
+            // The meta data read first passes untouched.
+            ls::Fault pass;
+            pass.times = 1;
+            f.session.service->addFault("GET", servicePathOf(file), pass);
+        } else {
+            held = std::make_unique<HeldDownload>(f.session.service.get(), servicePathOf(file), kWaitMs);
+        }
         auto releaseHold = [&] {
-            f.session.service->addFault("GET", servicePathOf(file), ls::Fault());
-            f.session.service->endDelays();
+            if (held)
+                held->release();
         };
-        const auto releaseAtEnd = qScopeGuard([&] { f.session.service->endDelays(); });
-        // The meta data read first passes untouched.
-        ls::Fault pass;
-        pass.times = 1;
-        f.session.service->addFault("GET", servicePathOf(file), pass);
 
         QStringList progressTexts;
         bool sawProgress = false;
@@ -895,14 +933,9 @@ private slots:
         } else if (loop == "progress") {
             // The download is held until the dialog was dealt with: a download that ended
             // first would close the dialog before the watch saw it.
-            ls::Fault hold;
-            hold.delayMs = kWaitMs;
-            f.session.service->addFault("GET", servicePathOf(folder->getChild("n1.txt")), hold);
-            // The meta data read first passes untouched.
-            ls::Fault pass;
-            pass.times = 1;
-            f.session.service->addFault("GET", servicePathOf(folder->getChild("n1.txt")), pass);
-            const auto releaseAtEnd = qScopeGuard([&] { f.session.service->endDelays(); });
+            // The download is held until the dialog was dealt with: a download that ended
+            // first would close the dialog before the watch saw it.
+            const HeldDownload held(f.session.service.get(), servicePathOf(folder->getChild("n1.txt")), kWaitMs);
             ModalWatch watch([&](QWidget* dialog) {
                 QVERIFY(qobject_cast<AProgressDialog*>(dialog));
                 duringLoop();

@@ -566,19 +566,25 @@ void TransferQueueTest::keptConnectionClosedBetweenItems()
     QList<QString> localPaths;
     // The first item leaves its connection open. The service drops the second item's
     // request on that connection without an answer (as a server does that closed it while
-    // idle), then closes every connection before the third.
+    // idle), then closes every connection before the third. Everything is made beforehand:
+    // the service itself closes a connection left idle for a while.
+    QStringList names;
+    QStringList ids;
     for (int round = 0; round < 3; ++round) {
         const QByteArray bytes = patternBytes(size, 40 + round);
         contents << bytes;
-        const QString name = QStringLiteral("kept%1-%2.bin").arg(isDownload ? 'd' : 'u').arg(round);
-        QString id;
+        names << QStringLiteral("kept%1-%2.bin").arg(isDownload ? 'd' : 'u').arg(round);
         if (isDownload) {
-            id = putRemote(name, bytes);
-            QVERIFY(!id.isEmpty());
+            ids << putRemote(names.last(), bytes);
+            QVERIFY(!ids.last().isEmpty());
         } else {
-            localPaths << localRoot() + QStringLiteral("/kept/") + name;
+            localPaths << localRoot() + QStringLiteral("/kept/") + names.last();
             QVERIFY(writeFile(localPaths.last(), bytes));
         }
+    }
+    for (int round = 0; round < 3; ++round) {
+        const QString name = names.at(round);
+        const QString id = isDownload ? ids.at(round) : QString();
         if (round == 1) {
             ls::Fault drop;
             drop.dropConnection = true;
@@ -589,7 +595,7 @@ void TransferQueueTest::keptConnectionClosedBetweenItems()
         if (isDownload)
             queue.download(remoteFile(id, name, size).toWeakRef(), download(), QString());
         else
-            queue.upload(localPaths.last(), mWorkspace, QString(), QString());
+            queue.upload(localPaths.at(round), mWorkspace, QString(), QString());
         QVERIFY(waitFinished(queue, round + 1));
         if (round == 1) {
             // The dropped request was sent again, once.
