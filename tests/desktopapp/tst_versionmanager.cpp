@@ -222,9 +222,10 @@ void VersionManagerTest::checkAnswers_data()
     QTest::addColumn<bool>("cutShort");
     QTest::addColumn<bool>("hasNew");
     QTest::addColumn<bool>("failed");
-    QTest::newRow("answer with a newer release") << 3000 << false << true << false;
+    QTest::newRow("answer with a newer release") << 60000 << false << true << false;
+    // The document is held: the limit surely ends the check first.
     QTest::newRow("time limit 0") << 0 << false << false << true;
-    QTest::newRow("document cut short") << 3000 << true << false << true;
+    QTest::newRow("document cut short") << 60000 << true << false << true;
 }
 
 void VersionManagerTest::checkAnswers()
@@ -239,6 +240,12 @@ void VersionManagerTest::checkAnswers()
         fault.cutAfterBytes = 30;
         mService->addFault("GET", kReleasePath, fault);
     }
+    if (timeoutMs == 0) {
+        ls::Fault held;
+        held.delayMs = kHeldMs;
+        mService->addFault("GET", kReleasePath, held);
+    }
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
     AConfiguration::setValue(AConfiguration::versionCheckTimeout(), timeoutMs);
     TRVVersionManager versions(nullptr);
     QList<QVariant> answer;
