@@ -64,33 +64,37 @@ QStringList withoutWord(QStringList words, const QString& word)
 
 } // namespace
 
-// Holds the answers to GET requests at a file's address from the time it is made, except
-// those sent before a modal dialog is up (the file's meta data, read before its download
-// starts and the progress dialog opens): those are let go as they come. Everything is let
-// go by release() and at the end.
+// Holds the answers to GET requests at a file's address, except those sent before the
+// file's download was queued (its meta data, read first at the same address): those are let
+// go as they come. Everything is let go by release() and at the end.
 class HeldDownload
 {
 public:
-    HeldDownload(ls::LocalService* service, const std::string& path, int holdMs) : mService(service), mPath(path)
+    HeldDownload(ls::LocalService* service, const Brevik::Pav::TRVController::BFileTransferManager& queue,
+                 const std::string& path, int holdMs)
+        : mService(service)
+        , mPath(path)
     {
         ls::Fault hold;
         hold.delayMs = holdMs;
         mService->addFault("GET", mPath, hold);
-        QObject::connect(&mBeforeDialog, &QTimer::timeout, &mBeforeDialog, [this] {
-            if (QApplication::activeModalWidget())
-                mBeforeDialog.stop();
-            else
-                mService->endDelays();
-        });
-        mBeforeDialog.start(2);
+        // Queued items start their transfer only after this signal.
+        mQueued = QObject::connect(&queue, &Brevik::Pav::TRVController::BFileTransferManager::transferItemAdded,
+                                   &mBeforeDownload, [this] { mBeforeDownload.stop(); }, Qt::DirectConnection);
+        QObject::connect(&mBeforeDownload, &QTimer::timeout, &mBeforeDownload, [this] { mService->endDelays(); });
+        mBeforeDownload.start(2);
     }
-    ~HeldDownload() { release(); }
+    ~HeldDownload()
+    {
+        QObject::disconnect(mQueued);
+        release();
+    }
     HeldDownload(const HeldDownload&) = delete;
     HeldDownload& operator=(const HeldDownload&) = delete;
 
     void release()
     {
-        mBeforeDialog.stop();
+        mBeforeDownload.stop();
         mService->addFault("GET", mPath, ls::Fault());
         mService->endDelays();
     }
@@ -98,7 +102,8 @@ public:
 private:
     ls::LocalService* mService;
     const std::string mPath;
-    QTimer mBeforeDialog;
+    QTimer mBeforeDownload;
+    QMetaObject::Connection mQueued;
 };
 
 class FileCommands : public QObject
@@ -599,7 +604,8 @@ private slots:
             pass.times = 1;
             f.session.service->addFault("GET", servicePathOf(file), pass);
         } else {
-            held = std::make_unique<HeldDownload>(f.session.service.get(), servicePathOf(file), kWaitMs);
+            held = std::make_unique<HeldDownload>(f.session.service.get(), openManager->getTransferQueue(),
+                                                  servicePathOf(file), kWaitMs);
         }
         auto releaseHold = [&] {
             if (held)
@@ -935,7 +941,8 @@ private slots:
             // first would close the dialog before the watch saw it.
             // The download is held until the dialog was dealt with: a download that ended
             // first would close the dialog before the watch saw it.
-            const HeldDownload held(f.session.service.get(), servicePathOf(folder->getChild("n1.txt")), kWaitMs);
+            const HeldDownload held(f.session.service.get(), f.cloud()->getFileOpenManager()->getTransferQueue(),
+                                    servicePathOf(folder->getChild("n1.txt")), kWaitMs);
             ModalWatch watch([&](QWidget* dialog) {
                 QVERIFY(qobject_cast<AProgressDialog*>(dialog));
                 duringLoop();
