@@ -82,6 +82,7 @@ void ACloudWorld::initLoginInfo(const QString& token, const QString& workspaceId
     mTokenLogin = true;
     mUserInfoAnswer = Answer::None;
     mWorkspacesAnswer = Answer::None;
+    mTokenLoginLists = 0;
     mCloudManager->queryUserInfo();
     mCloudManager->queryAllWorkspace(false);
     emit loginByToken();
@@ -152,12 +153,13 @@ void ACloudWorld::slotQueryAllWorkspacesFinished(bool bSuccess)
     if (!mLoginPending)
         return;
     if (mTokenLogin) {
-        // The first workspace list of a token login decides; one that follows the user
-        // information finds the answer already given.
-        if (mWorkspacesAnswer != Answer::None)
-            return;
+        // The first workspace list of a token login decides its result. Each list names the
+        // workspace again: a list without merge replaces every workspace and chooses the
+        // default one afresh.
+        ++mTokenLoginLists;
         activateRememberedWorkspace();
-        mWorkspacesAnswer = bSuccess ? Answer::Succeeded : Answer::Failed;
+        if (mWorkspacesAnswer == Answer::None)
+            mWorkspacesAnswer = bSuccess ? Answer::Succeeded : Answer::Failed;
         finishTokenLoginWhenAnswered();
         return;
     }
@@ -177,12 +179,16 @@ void ACloudWorld::finishTokenLoginWhenAnswered()
 {
     if (mUserInfoAnswer == Answer::None || mWorkspacesAnswer == Answer::None)
         return;
-    if (mWorkspacesAnswer == Answer::Failed)
+    if (mWorkspacesAnswer == Answer::Failed) {
         finishLogin(LoginRefused);
-    else if (mUserInfoAnswer == Answer::Failed)
+    } else if (mUserInfoAnswer == Answer::Failed) {
         finishLogin(LoginFailed);
-    else
+    } else if (mTokenLoginLists >= 2) {
+        // With the user information read, the manager has asked for the list once more: the
+        // login ends with that list too, or the list would come after the end, replace the
+        // workspaces the login reported and activate the default one.
         finishLogin(LoginSucceeded);
+    }
 }
 
 void ACloudWorld::finishLogin(int status)

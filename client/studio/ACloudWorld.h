@@ -68,6 +68,8 @@ private:
     bool mTokenLogin = false;
     Answer mUserInfoAnswer = Answer::None;
     Answer mWorkspacesAnswer = Answer::None;
+    // Workspace lists answered during the token login.
+    int mTokenLoginLists = 0;
 
     static bool mDefaultStyleEnabled;
 };

@@ -14,6 +14,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -595,10 +596,11 @@ void BackupRunTest::stopDuringDownload()
     const QByteArray oldCopy("the copy of an earlier backup\n");
     QVERIFY(writeFile(root + QLatin1Char('/') + name, oldCopy));
 
-    // The download hangs long enough for the stop to arrive while it is under way.
+    // The download hangs until the test is done, so the stop arrives while it is under way.
     ls::Fault slow;
-    slow.delayMs = 4000;
+    slow.delayMs = kGuardMs;
     mService->addFault("GET", listingRoute(fileId).toStdString(), slow);
+    const auto release = qScopeGuard([this]() { mService->endDelays(); });
 
     auto worker = makeWorker({ { wsId, root } });
     const RunResult result = runToEnd(*worker, [&]() {

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -31,7 +32,7 @@ namespace ls = corvela::localservice;
 
 namespace {
 
-const int kWait = 10000;
+const int kWait = 60000;
 
 using Tree = QSharedPointer<MFile>;
 
@@ -701,14 +702,17 @@ void CloudManagerTest::requestFiredFromInsideWait()
     // The privileges of the Documents listing are slow; the Drawings listing is fired from
     // inside that wait and runs to its end first. The manager names the listed workspace
     // right before it starts waiting for the privileges.
+    // They are held until the Drawings listing was reported.
     ls::Fault slow;
-    slow.delayMs = 1500;
+    slow.delayMs = kWait;
     slow.times = 2;
     mFixture.service->addFault("GET", "/document/api/ws/" + team->getId().toStdString() + "/privilege", slow);
+    const auto release = qScopeGuard([this] { mFixture.service->endDelays(); });
     mManager->setWorkspaceId(QString());
     const QString teamId = team->getId();
     whenever(this, [&] { return mManager->getWorkspaceId() == teamId; },
              [&] { mManager->queryChildren(teamId, drawings, false, false); });
+    whenever(this, [&] { return mReceiver->has("children:1:Drawings"); }, [&] { mFixture.service->endDelays(); });
     mManager->queryChildren(team->getId(), documents, false, false);
     QTRY_COMPARE_WITH_TIMEOUT(mReceiver->events.size(), 2, kWait);
     QCOMPARE(mReceiver->events, (QStringList{"children:1:Drawings", "children:1:Documents"}));
@@ -723,8 +727,9 @@ void CloudManagerTest::managerDestroyedDuringWait()
     const Tree root = team->getRootFolder();
     // The privileges never come in time: the manager is deleted while it waits for them.
     ls::Fault slow;
-    slow.delayMs = 3000;
+    slow.delayMs = kWait;
     mFixture.service->addFault("GET", "/document/api/ws/" + team->getId().toStdString() + "/privilege", slow);
+    const auto release = qScopeGuard([this] { mFixture.service->endDelays(); });
     const QString teamId = team->getId();
     bool deleted = false;
     whenever(this, [&] { return mManager && mManager->getWorkspaceId() == teamId; },

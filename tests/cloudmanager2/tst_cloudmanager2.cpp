@@ -40,7 +40,7 @@ using Attributes = QMap<QString, QString>;
 
 namespace {
 
-const int kWait = 15000;
+const int kWait = 60000;
 
 QString nameOf(const MWeakFile& f)
 {

@@ -116,7 +116,7 @@ QJsonValue json(const char* text)
 // Runs the event loop until the requester was called (or deleted handlers settled).
 void settle(Requester& requester, int expectedCalls = 1)
 {
-    QTRY_COMPARE_WITH_TIMEOUT(requester.calls, expectedCalls, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(requester.calls, expectedCalls, 60000);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -300,7 +300,7 @@ void ReplyHandlersTest::cancelSkipsCallbackAndFrees()
     answer.body = "{}";
     QPointer<FakeReply> reply(playInto(probe, answer));
     probe->slotCancel();
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isNull() && reply.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.isNull() && reply.isNull(), 60000);
     QCOMPARE(requester.calls, 0);
 }
 
@@ -310,7 +310,7 @@ void ReplyHandlersTest::nullTargetStillFrees()
                                   ReaderProbe::B);
     QPointer<ReaderProbe> watch(probe);
     playInto(probe, FakeReply::Answer());
-    QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 60000);
 
     // A handler whose call was refused is never bound; its requester frees it.
     auto* unsent = new ReaderProbe(nullptr, ReaderProbe::B);

@@ -421,10 +421,11 @@ void LoginTest::automaticLoginWithoutKeyringStops()
 
 void LoginTest::oneLoginWhileTheVersionIsAwaited()
 {
-    // The release document is late; the check's limit is later still.
-    AConfiguration::setValue(AConfiguration::versionCheckTimeout(), 20000);
+    // The release document is late (until the clicks below were made); the check's limit
+    // is later still.
+    AConfiguration::setValue(AConfiguration::versionCheckTimeout(), 120000);
     ls::Fault late;
-    late.delayMs = 1500;
+    late.delayMs = 120000;
     mService->addFault("GET", kReleasePath, late);
     TRVVersionManager versions(nullptr);
     versions.setExitHandler([] {});
@@ -443,6 +444,8 @@ void LoginTest::oneLoginWhileTheVersionIsAwaited()
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::keyClick(dialog.get(), Qt::Key_Return);
         QMetaObject::invokeMethod(dialog.get(), "slotLogin");
+        mService->clearFaults();
+        mService->endDelays();
     });
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(TrvTest::waitUntil([&] { return accepted.count() == 1; }));
@@ -453,9 +456,10 @@ void LoginTest::oneLoginWhileTheVersionIsAwaited()
 
 void LoginTest::closedDuringTheVersionWaitLogsNobodyIn()
 {
-    AConfiguration::setValue(AConfiguration::versionCheckTimeout(), 20000);
+    // The release document is late until the dialog was closed.
+    AConfiguration::setValue(AConfiguration::versionCheckTimeout(), 120000);
     ls::Fault late;
-    late.delayMs = 1000;
+    late.delayMs = 120000;
     mService->addFault("GET", kReleasePath, late);
     TRVVersionManager versions(nullptr);
     versions.setExitHandler([] {});
@@ -467,6 +471,8 @@ void LoginTest::closedDuringTheVersionWaitLogsNobodyIn()
     fill(*dialog, QStringLiteral("alice"), QStringLiteral("alice-pass"));
     QTimer::singleShot(50, dialog.get(), [&] {
         QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("sysCloseButton")), Qt::LeftButton);
+        mService->clearFaults();
+        mService->endDelays();
     });
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
     QCOMPARE(rejected.count(), 1);

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -425,11 +426,12 @@ private slots:
         const auto readme = childOf(workspaceId, documents, QStringLiteral("readme.txt"));
         QVERIFY(readme);
 
-        // The upload of the changed file waits at the service.
+        // The upload of the changed file waits at the service until the dialogs are done.
         ls::Fault slow;
-        slow.delayMs = 8000;
+        slow.delayMs = 2 * kGuard;
         slow.times = 1;
         mFixture.service->addFault("POST", "/", slow);
+        const auto release = qScopeGuard([this] { mFixture.service->endDelays(); });
         auto* openManager = manager->getFileOpenManager();
         openManager->openFile(readme.toWeakRef());
         QVERIFY(TrvTest::waitUntil([&] { return openManager->hasUnfinishedTransferItem(false); }, kGuard));
@@ -464,8 +466,9 @@ private slots:
         QVERIFY(window->isTrayIconVisible());
         QCOMPARE(manager->getCurrentUser() ? manager->getCurrentUser()->getDisplayName() : QString(), userName);
 
-        QVERIFY(TrvTest::waitUntil([&] { return !openManager->hasUnfinishedTransferItem(false); }, kGuard));
         mFixture.service->clearFaults();
+        mFixture.service->endDelays();
+        QVERIFY(TrvTest::waitUntil([&] { return !openManager->hasUnfinishedTransferItem(false); }, kGuard));
         Brevik::Pav::Platform::setDesktopPlatform(nullptr);
     }
 

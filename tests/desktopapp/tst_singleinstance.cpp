@@ -79,8 +79,12 @@ private:
         mFirst->start(program(), QStringList());
         if (!mFirst->waitForStarted(kGuard))
             return false;
+        // The line comes before the server listens: its socket is the sign that it does.
         return TrvTest::waitUntil(
-            [this] { return firstLines().contains(QStringLiteral("Can't connect to server,build a server")); },
+            [this] {
+                return firstLines().contains(QStringLiteral("Can't connect to server,build a server"))
+                    && QFileInfo::exists(socketPath());
+            },
             kGuard);
     }
 

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +36,8 @@ namespace {
 
 const char* const kReleasePath = "/client/desktop/ReleaseHistory.xml";
 const char* const kInstallerPath = "/client/desktop/TRVDesktopSetup-3.6.0.exe";
+// Longer than any test here runs: a held answer is let go by the test, never by the clock.
+const int kHeldMs = 120000;
 
 bool isVisibleIn(QWidget* dialog, const char* name)
 {
@@ -219,9 +222,10 @@ void VersionManagerTest::checkAnswers_data()
     QTest::addColumn<bool>("cutShort");
     QTest::addColumn<bool>("hasNew");
     QTest::addColumn<bool>("failed");
-    QTest::newRow("answer with a newer release") << 3000 << false << true << false;
+    QTest::newRow("answer with a newer release") << 60000 << false << true << false;
+    // The document is held: the limit surely ends the check first.
     QTest::newRow("time limit 0") << 0 << false << false << true;
-    QTest::newRow("document cut short") << 3000 << true << false << true;
+    QTest::newRow("document cut short") << 60000 << true << false << true;
 }
 
 void VersionManagerTest::checkAnswers()
@@ -236,6 +240,12 @@ void VersionManagerTest::checkAnswers()
         fault.cutAfterBytes = 30;
         mService->addFault("GET", kReleasePath, fault);
     }
+    if (timeoutMs == 0) {
+        ls::Fault held;
+        held.delayMs = kHeldMs;
+        mService->addFault("GET", kReleasePath, held);
+    }
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
     AConfiguration::setValue(AConfiguration::versionCheckTimeout(), timeoutMs);
     TRVVersionManager versions(nullptr);
     QList<QVariant> answer;
@@ -366,11 +376,12 @@ void VersionManagerTest::progressBelowTheEndDoesNotAccept()
 void VersionManagerTest::cancelledThenRestarted()
 {
     serveRelease(QStringLiteral("3.6.0"), false);
-    // The first download is held back so that the cancel meets it running.
+    // The first download is held back until the cancel has met it running.
     ls::Fault slow;
-    slow.delayMs = 1500;
+    slow.delayMs = kHeldMs;
     slow.times = 1;
     mService->addFault("GET", kInstallerPath, slow);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
     TRVVersionManager versions(nullptr);
     versions.setExitHandler([this] { ++mExits; });
     QVERIFY(check(versions));
@@ -388,6 +399,9 @@ void VersionManagerTest::cancelledThenRestarted()
         click(modal, "updateButton");
         QTimer::singleShot(200, modal, [&, modal] {
             click(modal, "cancelProgressButton");
+            // The next download is not held, also when the first never reached the service.
+            mService->clearFaults();
+            mService->endDelays();
             backToOffer = isVisibleIn(modal, "updateContainer") && !isVisibleIn(modal, "progressContainer");
             QTimer::singleShot(300, modal, [modal] { click(modal, "updateButton"); });
         });
@@ -485,10 +499,12 @@ void VersionManagerTest::downloadFromTheSettings()
     ls::Fault fault;
     if (how == QLatin1String("cut"))
         fault.cutAfterBytes = 1000;
+    // A cancelled download is held until the test is done with it.
     if (how == QLatin1String("cancel"))
-        fault.delayMs = 1500;
+        fault.delayMs = kHeldMs;
     if (fault.cutAfterBytes >= 0 || fault.delayMs)
         mService->addFault("GET", kInstallerPath, fault);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
     mDesktop.acceptFiles = how != QLatin1String("refused");
     TRVVersionManager versions(nullptr);
     versions.setExitHandler([this] { ++mExits; });

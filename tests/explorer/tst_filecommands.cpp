@@ -17,6 +17,7 @@
 
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 using namespace FileCommandsTest;
 using Brevik::Pav::TRVStudio::AModifiedFileNotices;
@@ -63,6 +64,48 @@ QStringList withoutWord(QStringList words, const QString& word)
 }
 
 } // namespace
+
+// Holds the answers to GET requests at a file's address, except those sent before the
+// file's download was queued (its meta data, read first at the same address): those are let
+// go as they come. Everything is let go by release() and at the end.
+class HeldDownload
+{
+public:
+    HeldDownload(ls::LocalService* service, const Brevik::Pav::TRVController::BFileTransferManager& queue,
+                 const std::string& path, int holdMs)
+        : mService(service)
+        , mPath(path)
+    {
+        ls::Fault hold;
+        hold.delayMs = holdMs;
+        mService->addFault("GET", mPath, hold);
+        // Queued items start their transfer only after this signal.
+        mQueued = QObject::connect(&queue, &Brevik::Pav::TRVController::BFileTransferManager::transferItemAdded,
+                                   &mBeforeDownload, [this] { mBeforeDownload.stop(); }, Qt::DirectConnection);
+        QObject::connect(&mBeforeDownload, &QTimer::timeout, &mBeforeDownload, [this] { mService->endDelays(); });
+        mBeforeDownload.start(2);
+    }
+    ~HeldDownload()
+    {
+        QObject::disconnect(mQueued);
+        release();
+    }
+    HeldDownload(const HeldDownload&) = delete;
+    HeldDownload& operator=(const HeldDownload&) = delete;
+
+    void release()
+    {
+        mBeforeDownload.stop();
+        mService->addFault("GET", mPath, ls::Fault());
+        mService->endDelays();
+    }
+
+private:
+    ls::LocalService* mService;
+    const std::string mPath;
+    QTimer mBeforeDownload;
+    QMetaObject::Connection mQueued;
+};
 
 class FileCommands : public QObject
 {
@@ -375,12 +418,19 @@ private slots:
 
         // The answer is held back until the checks of the moment after the commit ran.
         ls::Fault hold;
-        hold.delayMs = 1500;
+        hold.delayMs = kWaitMs;
         if (refused && !to.contains(QLatin1Char('/'))) {
             hold.status = 403;
             hold.body = "{}";
         }
         f.session.service->addFault("PUT", servicePathOf(file), hold);
+        // The same answer without the wait, for a request still to come; then the held one goes.
+        auto releaseHold = [&, hold]() mutable {
+            hold.delayMs = 0;
+            f.session.service->addFault("PUT", servicePathOf(file), hold);
+            f.session.service->endDelays();
+        };
+        const auto releaseAtEnd = qScopeGuard([&] { f.session.service->endDelays(); });
         f.session.service->clearRequests();
         closeNotices();
 
@@ -424,6 +474,7 @@ private slots:
         else
             QVERIFY(events.isEmpty());
 
+        releaseHold();
         QVERIFY(TrvTest::waitUntil([&] { return !answered.isEmpty(); }, kWaitMs));
         QCOMPARE(answered.first().first().toBool(), !refused);
         const QString shown = refused ? from : to;
@@ -607,16 +658,25 @@ private slots:
         Brevik::Pav::TRVController::BFileOpenManager* openManager = f.cloud()->getFileOpenManager();
         QVERIFY(openManager);
 
-        ls::Fault fault;
-        if (kind == "cut short")
+        // A held download is let go once the progress dialog was seen: one that ended first
+        // would close the dialog before the watch saw it.
+        std::unique_ptr<HeldDownload> held;
+        if (kind == "cut short") {
+            ls::Fault fault;
             fault.cutAfterBytes = 2;
-        else
-            fault.delayMs = 1500;
-        f.session.service->addFault("GET", servicePathOf(file), fault);
-        // The meta data read first passes untouched.
-        ls::Fault pass;
-        pass.times = 1;
-        f.session.service->addFault("GET", servicePathOf(file), pass);
+            f.session.service->addFault("GET", servicePathOf(file), fault);
+            // The meta data read first passes untouched.
+            ls::Fault pass;
+            pass.times = 1;
+            f.session.service->addFault("GET", servicePathOf(file), pass);
+        } else {
+            held = std::make_unique<HeldDownload>(f.session.service.get(), openManager->getTransferQueue(),
+                                                  servicePathOf(file), kWaitMs);
+        }
+        auto releaseHold = [&] {
+            if (held)
+                held->release();
+        };
 
         QStringList progressTexts;
         bool sawProgress = false;
@@ -629,6 +689,8 @@ private slots:
                 return;
             }
             // Left to close itself; the message, if any, comes after it.
+            if (kind == "delayed")
+                releaseHold();
             QVERIFY(TrvTest::waitUntil([&] { return !dialog->isVisible(); }, kWaitMs));
             message = std::make_unique<ModalWatch>(
                 [&](QWidget* shown) { progressTexts = shownTexts(shown) << titleOf(shown); });
@@ -974,9 +1036,12 @@ private slots:
             manager->slotRequestContextMenu();
             QCOMPARE(watch.seen(), 1);
         } else if (loop == "progress") {
-            ls::Fault hold;
-            hold.delayMs = 1000;
-            f.session.service->addFault("GET", servicePathOf(folder->getChild("n1.txt")), hold);
+            // The download is held until the dialog was dealt with: a download that ended
+            // first would close the dialog before the watch saw it.
+            // The download is held until the dialog was dealt with: a download that ended
+            // first would close the dialog before the watch saw it.
+            const HeldDownload held(f.session.service.get(), f.cloud()->getFileOpenManager()->getTransferQueue(),
+                                    servicePathOf(folder->getChild("n1.txt")), kWaitMs);
             ModalWatch watch([&](QWidget* dialog) {
                 QVERIFY(qobject_cast<AProgressDialog*>(dialog));
                 duringLoop();
@@ -990,6 +1055,8 @@ private slots:
             manager->slotItemDoubleClicked(f.rowOf("n1.txt"));
             QVERIFY(TrvTest::waitUntil([&] { return watch.seen() == 1; }, kWaitMs));
             QVERIFY(TrvTest::waitUntil([&] { return !QApplication::activeModalWidget(); }, kWaitMs));
+            f.session.service->clearFaults();
+            f.session.service->endDelays();
             // Nobody was left to withdraw the open: the download runs to its end.
             QVERIFY(TrvTest::waitUntil(
                 [&] {

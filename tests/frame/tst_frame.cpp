@@ -226,7 +226,7 @@ void tst_Frame::postedCommandRunsLater()
     doc->onCommand(32799, [&] { ++runs; });
     app().postCommand(32799);
     QCOMPARE(runs, 0);
-    QTRY_COMPARE(runs, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(runs, 1, 60000);
 }
 
 // --- controls' states

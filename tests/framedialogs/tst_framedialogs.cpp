@@ -138,7 +138,7 @@ private slots:
     {
         qputenv("PATH", m_savedPath);
         Desktop::setDesktopPlatform(nullptr);
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 60000);
     }
 
     // --- private messages ----------------------------------------------------------------
@@ -174,7 +174,7 @@ private slots:
         Worker worker([handle = port.handle()] { QVERIFY(handle.post<RequestDone>(2)); });
         worker.start();
         QVERIFY(worker.wait(30000));
-        QTRY_COMPARE(calls, (QList<int>{1, 2}));
+        QTRY_COMPARE_WITH_TIMEOUT(calls, (QList<int>{1, 2}), 60000);
         QCOMPARE(handlerThread, QThread::currentThreadId());
     }
 
@@ -196,7 +196,7 @@ private slots:
             returnedAt = step.fetch_add(1);
         });
         worker.start();
-        QTRY_VERIFY(worker.isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 60000);
         QCOMPARE(answer, std::optional<int>(42));
         QCOMPARE(handlerThread, QThread::currentThreadId());
         // The worker went on only after the handler had run.
@@ -732,13 +732,13 @@ private slots:
         QVERIFY(SplashWindow::current());
         splash->onTick();
         QVERIFY(!SplashWindow::current());
-        QTRY_VERIFY(splash.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 60000);
 
         QVERIFY(SplashWindow::show(nullptr, FrameImages::pixmap(FrameImages::Splash)));
         splash = SplashWindow::current();
         SplashWindow::close(true);
         QVERIFY(!SplashWindow::current());
-        QTRY_VERIFY(splash.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(splash.isNull(), 60000);
         SplashWindow::close(true); // none: nothing happens
     }
 

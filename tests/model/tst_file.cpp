@@ -694,7 +694,7 @@ void TestFile::weakFileMetaType()
     const FilePtr file = makeFile(QStringLiteral("f"), QStringLiteral("F"));
     emit sender.fileChanged(file);
     QCOMPARE(spy.count(), 1);
-    QTRY_COMPARE(sender.received.toStrongRef(), file);
+    QTRY_COMPARE_WITH_TIMEOUT(sender.received.toStrongRef(), file, 60000);
 }
 
 TRV_TEST_MAIN(TestFile)

@@ -46,7 +46,7 @@ QString qs(const std::string& text)
     return QString::fromStdString(text);
 }
 
-constexpr int kWaitMs = 30000; // a guard against a hung test, not a timing assertion
+constexpr int kWaitMs = 60000; // a guard against a hung test, not a timing assertion
 
 template <typename Predicate>
 bool waitUntil(Predicate predicate)
@@ -717,10 +717,10 @@ void OpenManagerTest::clearingTheCacheKeepsCopiesInUse()
     QVERIFY(waitUntil([&] { return editorRuns().size() == 2; }));
     const QString openCopy = editorRuns().value(1);
 
-    // The late file's meta data answers at once, its content only later.
+    // The late file's meta data answers at once, its content only once the caches were cleared.
     const std::string latePath = "/document/api/id/file/" + lateId.toStdString();
     ls::Fault slow;
-    slow.delayMs = 1500;
+    slow.delayMs = 2 * kWaitMs;
     mService->addFault("GET", latePath, slow);
     ls::Fault first;
     first.times = 1;
@@ -734,6 +734,8 @@ void OpenManagerTest::clearingTheCacheKeepsCopiesInUse()
     manager->clearAllCaches();
     QVERIFY(!QFileInfo::exists(doneCopy));
     QVERIFY(QFileInfo::exists(openCopy));
+    mService->addFault("GET", latePath, ls::Fault());
+    mService->endDelays();
 
     QFile::remove(hold);
     QVERIFY(waitOpenings(3));

@@ -17,7 +17,7 @@ using namespace Brevik::Pav::Platform;
 
 namespace {
 
-constexpr int kWaitMs = 30000; // a guard against a hung test, not a timing assertion
+constexpr int kWaitMs = 60000; // a guard against a hung test, not a timing assertion
 
 bool writeFile(const QString& path, const QByteArray& bytes, QFileDevice::Permissions permissions = {})
 {

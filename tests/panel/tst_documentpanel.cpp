@@ -464,10 +464,16 @@ private slots:
         mPanel->getFileExplorer()->getFileViewBar()->refreshButton()->click();
         QVERIFY(TrvTest::waitUntil([&] { return !counts.isEmpty(); }));
         QCOMPARE(counts.last().first().toInt(), files()->getFileItemModel()->rowCount());
+        // Only the folder's own listing fails: a thumbnail still under way would take a fault
+        // on any file's address.
+        const MFileShared folder = cloud()->getActiveFolder().toStrongRef();
+        QVERIFY(folder);
+        const QString folderId = folder->getId();
+        QVERIFY(!folderId.isEmpty());
         ls::Fault fault;
         fault.status = 500;
         fault.times = 1;
-        mSignedIn.service->addFault("GET", "/document/api/id/file/", fault);
+        mSignedIn.service->addFault("GET", "/document/api/id/file/" + folderId.toStdString(), fault);
         mPanel->getFileExplorer()->getFileViewBar()->refreshButton()->click();
         QVERIFY(TrvTest::waitUntil([&] { return !warnings.isEmpty(); }));
         QCOMPARE(warnings.first().at(1).toInt(), 1);

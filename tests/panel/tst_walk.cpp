@@ -578,10 +578,16 @@ private slots:
                                  kWaitMs);
 
         QTest::mouseClick(tab("allTabButton"), Qt::LeftButton);
+        // Only the listed folder's own listing fails: a thumbnail still under way would take
+        // a fault on any file's address.
+        const MFileShared folder = cloud()->getActiveFolder().toStrongRef();
+        QVERIFY(folder);
+        const QString folderId = folder->getId();
+        QVERIFY(!folderId.isEmpty());
         ls::Fault fault;
         fault.status = 500;
         fault.times = 1;
-        mSignedIn.service->addFault("GET", "/document/api/id/file/", fault);
+        mSignedIn.service->addFault("GET", "/document/api/id/file/" + folderId.toStdString(), fault);
         QTest::mouseClick(viewBar()->refreshButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!mStatusBar->getWarningText().isEmpty(), kWaitMs);
         QCOMPARE(mStatusBar->getWarningLevel(), 1);

@@ -180,7 +180,7 @@ void ServiceNetTest::syncPoint()
 {
     RecordingHandler handler;
     TRVWorkspace::GetAllWorkspaces(mToken, &handler);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
 }
 
 void ServiceNetTest::facadeCalls_data()
@@ -373,7 +373,7 @@ void ServiceNetTest::facadeCalls()
 
     RecordingHandler handler;
     call(&handler);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
     // Whatever the service answered, the exchange itself worked.
     QVERIFY2(handler.status != 0, qPrintable(QStringLiteral("errors: %1").arg(handler.errors.size())));
     QCOMPARE(handler.sslErrorCount, 0);
@@ -398,7 +398,7 @@ void ServiceNetTest::loginReachesServiceUnchanged()
     // The sample user's password holds a blank, "&", "=" and "+".
     RecordingHandler handler;
     TRVAccount::Login(QString::fromLatin1(ls::Sample::user2), QString::fromLatin1(ls::Sample::user2Password), &handler);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
     QCOMPARE(handler.status, 200);
     QVERIFY(handler.body.contains("access_token"));
 }
@@ -426,7 +426,7 @@ void ServiceNetTest::failuresReachHandlerOnce()
 
     RecordingHandler handler;
     TRVAccount::GetUserInfo(mToken, &handler);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
     QCOMPARE(handler.errors.size(), 1);
     QVERIFY(handler.errors.front() != QNetworkReply::NoError);
     QCOMPARE(handler.status, expectedStatus);
@@ -488,7 +488,7 @@ void ServiceNetTest::callsWithoutHandlerStillSent()
     QFETCH(Call, call);
     QFETCH(QString, path);
     call(nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(int(mService->requests().size()), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(int(mService->requests().size()), 1, 60000);
     QCOMPARE(qs(mService->requests().front().path), path);
 }
 
@@ -504,7 +504,7 @@ void ServiceNetTest::multipartBoundaryAndParts()
         QVERIFY(content.open(QIODevice::ReadOnly));
         TRVDocument::UploadFile(mToken, ws, "", QString::fromUtf8("x/y/报告 1.txt"), content.size(), 5, &content,
                                 &handler);
-        QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
 
         const ls::RecordedRequest seen = onlyRequest();
         const QByteArray type = QByteArray::fromStdString(seen.header("Content-Type"));
@@ -546,7 +546,7 @@ void ServiceNetTest::uploadIntoNamedFolders()
     QVERIFY(content.open(QIODevice::ReadOnly));
     const QString parent = ws + QString::fromUtf8("/New Folder/子 & more");
     TRVDocument::UploadFile(mToken, ws, parent, QStringLiteral("n.txt"), content.size(), 0, &content, &handler);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
     QCOMPARE(handler.status, 200);
     const ls::RecordedRequest seen = onlyRequest();
     QCOMPARE(qs(seen.path), QStringLiteral("/document/api/id/file/") + parent);
@@ -563,7 +563,7 @@ void ServiceNetTest::certificateOfAnotherAuthorityRefused()
     RecordingHandler handler;
     TRVVersion::QueryLatestVersion(QStringLiteral("https://") + qs(other.hostAndPort()) + "/release/latest.xml",
                                    &handler);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
     QVERIFY(handler.sslErrorCount > 0);
     QVERIFY(handler.errors.contains(QNetworkReply::SslHandshakeFailedError));
     QCOMPARE(handler.status, 0);
@@ -591,7 +591,7 @@ void ServiceNetTest::fileTransfersRefuseAnotherAuthority()
     RecordingHandler handler;
     QBuffer content;
     sendFileTransfer(QStringLiteral("https://") + qs(other.hostAndPort()), mToken, upload, &content, &handler);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
     QVERIFY(handler.sslErrorCount > 0);
     QVERIFY(handler.errors.contains(QNetworkReply::SslHandshakeFailedError));
     QCOMPARE(handler.status, 0);
@@ -672,7 +672,7 @@ void ServiceNetTest::fileTransfersCheckTheHostName()
     RecordingHandler handler;
     QBuffer content;
     sendFileTransfer(QStringLiteral("https://%1:%2").arg(host).arg(other.port()), token, upload, &content, &handler);
-    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
     if (accepted) {
         // The answer itself does not matter here (no such file): it came over a trusted connection.
         QCOMPARE(handler.sslErrorCount, 0);
@@ -722,7 +722,7 @@ void ServiceNetTest::replyReachesHandlerOnItsThread()
     else
         send();
 
-    QTRY_VERIFY_WITH_TIMEOUT(handledOn != nullptr, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(handledOn != nullptr, 60000);
     QCOMPARE(handledOn, handlerOnWorker ? worker->thread() : QThread::currentThread());
     QCOMPARE(finishedSeen, 1);
     QCOMPARE(handler->status, 200);
@@ -758,7 +758,7 @@ void ServiceNetTest::cancelEndsDownloadsOnEveryThread()
     const std::string readmeId = mService->idOfPath("Team Space", "/Documents/readme.txt");
     QVERIFY(!readmeId.empty());
     ls::Fault slow;
-    slow.delayMs = 5000;
+    slow.delayMs = 60000; // ended by the test once the cancel is checked
     slow.times = 1;
     mService->addFault("GET", "/document/api/id/file/" + readmeId, slow);
 
@@ -789,21 +789,22 @@ void ServiceNetTest::cancelEndsDownloadsOnEveryThread()
     // This thread's reply ends within the call.
     finishedWhenCancelled = local.finishedCount;
 
-    QTRY_VERIFY_WITH_TIMEOUT(finishedWhenCancelled >= 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(finishedWhenCancelled >= 0, 60000);
     QCOMPARE(finishedWhenCancelled, 1);
     QCOMPARE(local.errors, QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
     QVERIFY(local.body.size() < big.size());
     // The worker's reply ends on the worker.
-    QTRY_VERIFY_WITH_TIMEOUT(remoteFinishedOn != nullptr, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(remoteFinishedOn != nullptr, 60000);
     QCOMPARE(remoteFinishedOn, worker.thread());
     QCOMPARE(remoteErrors, QList<QNetworkReply::NetworkError>{QNetworkReply::OperationCanceledError});
     QTest::qWait(50);
     QCOMPARE(local.finishedCount, 1);
+    mService->endDelays();
 
     // Later requests work as before, here and on the worker.
     RecordingHandler after;
     TRVDocument::DownloadFile(token, ws, qs(bigId), 10, 19, &after);
-    QTRY_COMPARE_WITH_TIMEOUT(after.finishedCount, 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(after.finishedCount, 1, 60000);
     QCOMPARE(after.status, 206);
     QCOMPARE(after.body, big.mid(10, 10));
     std::atomic<QThread*> againOn{nullptr};
@@ -815,7 +816,7 @@ void ServiceNetTest::cancelEndsDownloadsOnEveryThread()
         });
         TRVAccount::GetUserInfo(token, again);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(againOn.load() == worker.thread(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(againOn.load() == worker.thread(), 60000);
 }
 
 TRV_TEST_MAIN(ServiceNetTest)

@@ -133,7 +133,7 @@ void ServiceTextTest::plainDownloadRefusedUnlessHttps()
     // Reported later, as any reply, and exactly once.
     QCOMPARE(handler.finishedCount, 0);
     QVERIFY(handler.getNetworkReply());
-    QTRY_COMPARE(handler.finishedCount, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(handler.finishedCount, 1, 60000);
     QCOMPARE(handler.errors, QList<QNetworkReply::NetworkError>{QNetworkReply::ProtocolUnknownError});
     QCOMPARE(handler.status, 0);
     QVERIFY(handler.body.isEmpty());

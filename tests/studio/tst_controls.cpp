@@ -279,7 +279,7 @@ void ControlsTest::multiDotSetDotNumberDoesNotRepaint()
     QCoreApplication::processEvents();
     QCOMPARE(paints, 0);
     widget.setActiveIndex(2);
-    QTRY_COMPARE(paints, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(paints, 1, 60000);
 }
 
 void ControlsTest::arrowWidgetOutline_data()

@@ -18,6 +18,7 @@
 #include <QAbstractItemModelTester>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -269,9 +270,10 @@ private slots:
         mDetailView->hide();
         const MFileShared drawings = childNamed(root(), "Drawings");
         QVERIFY(drawings);
-        // The answers take a while; the view repaints many times meanwhile.
-        mService->addFault("GET", pathOf("/Drawings/site.png"), fault(0, 1500));
-        mService->addFault("GET", pathOf("/Drawings/floor-plan.dwg"), fault(0, 1500));
+        // The answers are held until the view has repainted many times meanwhile.
+        mService->addFault("GET", pathOf("/Drawings/site.png"), fault(0, 120000));
+        mService->addFault("GET", pathOf("/Drawings/floor-plan.dwg"), fault(0, 120000));
+        const auto releaseAtEnd = qScopeGuard([this] { mService->endDelays(); });
         mService->clearRequests();
         QSignalSpy answered(cloud(), ThumbnailSignal);
         QVERIFY(enter(drawings));
@@ -281,7 +283,11 @@ private slots:
                 // Paint and move the pointer over the cells while the answers are under way.
                 WidgetTest::mouseMove(mListView->viewport(), QPoint(20 + 7 * (repaints % 30), 40));
                 repaintIcons(1);
-                ++repaints;
+                if (++repaints == 11) {
+                    mService->addFault("GET", pathOf("/Drawings/site.png"), fault(0, 0));
+                    mService->addFault("GET", pathOf("/Drawings/floor-plan.dwg"), fault(0, 0));
+                    mService->endDelays();
+                }
                 return answersIn(answered, drawings) >= 2;
             },
             60000));

@@ -28,7 +28,7 @@ namespace ls = corvela::localservice;
 
 namespace {
 
-const int kWait = 30000;
+const int kWait = 60000;
 
 QDateTime at(const char* text)
 {

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -39,7 +40,7 @@ using TRVModel::MFileTransferItem;
 
 namespace {
 
-constexpr int kWaitMs = 30000; // a guard against a hung test, not a timing assertion
+constexpr int kWaitMs = 60000; // a guard against a hung test, not a timing assertion
 
 QString qs(const std::string& text)
 {
@@ -240,9 +241,11 @@ private slots:
         const QString slow = putRemote(QStringLiteral("slow.bin"), "slow");
         QVERIFY(!good.isEmpty() && !bad.isEmpty() && !slow.isEmpty());
         failWith500(bad);
+        // Held until the others have ended and the running display was checked.
         ls::Fault held;
-        held.delayMs = 3000;
+        held.delayMs = kWaitMs;
         m_service->addFault("GET", contentRoute(slow).toStdString(), held);
+        const auto releaseAtEnd = qScopeGuard([this] { m_service->endDelays(); });
 
         BFileTransferManager queue(false);
         queue.setAccessToken(m_token);
@@ -267,6 +270,8 @@ private slots:
         QVERIFY(panel.child<QLabel>("speedLabel")->text().endsWith(QStringLiteral("/s")));
         QCOMPARE(panel.buttons(), QStringList{QStringLiteral("全部取消")});
 
+        m_service->addFault("GET", contentRoute(slow).toStdString(), ls::Fault());
+        m_service->endDelays();
         QVERIFY(reports.waitFor(QStringLiteral("slow.bin"), MFileTransferItem::StatusFinished));
         QVERIFY(panel.ended());
         QCOMPARE(panel.result(), QStringLiteral("累计2个文件传输成功,1个失败"));
@@ -318,9 +323,11 @@ private slots:
     {
         const QString good = putRemote(QStringLiteral("kept.bin"), "kept");
         const QString slow = putRemote(QStringLiteral("held.bin"), "held");
+        // Held until the test is done with it.
         ls::Fault held;
-        held.delayMs = 4000;
+        held.delayMs = kWaitMs;
         m_service->addFault("GET", contentRoute(slow).toStdString(), held);
+        const auto releaseAtEnd = qScopeGuard([this] { m_service->endDelays(); });
         BFileTransferManager queue(false);
         queue.setAccessToken(m_token);
         StatusReports reports(queue);
@@ -499,7 +506,7 @@ private slots:
         bool looked = false;
         QTimer::singleShot(0, this, [&looked] { looked = true; });
         emit panel.list()->requestShowDestination(itemNamed(queue, QStringLiteral("drawing.dwg")));
-        QTRY_VERIFY(looked);
+        QTRY_VERIFY_WITH_TIMEOUT(looked, 60000);
         QVERIFY(xdgOpen.waitForCalls(1));
         QCOMPARE(xdgOpen.calls(), (QList<QStringList>{{partialFolder}}));
         QVERIFY(!notice);

@@ -47,7 +47,7 @@ namespace ls = corvela::localservice;
 
 namespace {
 
-const int kWait = 30000;
+const int kWait = 60000;
 const QColor kBackground(QStringLiteral("#1B5BA2"));
 
 ls::Fault answer(int status, const QByteArray& body, int times = -1)

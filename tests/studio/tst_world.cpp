@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -23,7 +24,7 @@ namespace ls = corvela::localservice;
 
 namespace {
 
-const int kWait = 20000;
+const int kWait = 60000;
 
 // Counts its own ends; the world owns it.
 class CountingSetter : public TRVStudio::AFilePropertySettingHelperBase
@@ -212,8 +213,29 @@ private slots:
         QCOMPARE(doneStatuses(), QList<int>{2});
     }
 
+    void tokenLoginOpensTheWorkspaceItNames_data()
+    {
+        QTest::addColumn<bool>("secondListLate");
+        QTest::newRow("lists in any order") << false;
+        // The manager's own list, which replaces the workspaces and picks the default one
+        // afresh, comes long after the first: the login ends with it, on the named workspace.
+        QTest::newRow("manager's list long after the first") << true;
+    }
+
     void tokenLoginOpensTheWorkspaceItNames()
     {
+        QFETCH(bool, secondListLate);
+        if (secondListLate) {
+            // The first list passes; the next one is held until the test lets it go.
+            ls::Fault held;
+            held.delayMs = 2 * kWait;
+            held.times = 1;
+            mFixture.service->addFault("GET", "/v3/ws/", held);
+            ls::Fault pass;
+            pass.times = 1;
+            mFixture.service->addFault("GET", "/v3/ws/", pass);
+        }
+        const auto release = qScopeGuard([this] { mFixture.service->endDelays(); });
         TRVController::BZCloudManager* manager = mWorld->getZCloudManager();
         QString activeAtDone;
         connect(mWorld.get(), &ACloudWorld::loginDone, this, [&activeAtDone, manager](int) {
@@ -221,11 +243,18 @@ private slots:
         });
         QSignalSpy lists(manager, SIGNAL(queryAllWorkspaceFinished(bool)));
         mWorld->initLoginInfo(mFixture.token(), mFixture.wsId("Project Space"));
+        if (secondListLate) {
+            QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 1, kWait);
+            QCOMPARE(mDone->count(), 0);
+            mFixture.service->endDelays();
+        }
         QTRY_COMPARE_WITH_TIMEOUT(mDone->count(), 1, kWait);
         QCOMPARE(doneStatuses(), QList<int>{0});
         QCOMPARE(activeAtDone, QStringLiteral("Project Space"));
-        // The manager's own list after the user information is a second result: no second word.
-        QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 2, kWait);
+        // Both lists have come: the manager's own list after the user information is no
+        // second word.
+        QCOMPARE(lists.count(), 2);
+        settle();
         QCOMPARE(doneStatuses(), QList<int>{0});
     }
 

@@ -57,7 +57,10 @@ QString FileCacheTest::makeFile(const QString& relative, const QByteArray& bytes
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         return QString();
-    // Distinct modification times make "newest first" well defined.
+    // Distinct modification times make "newest first" well defined. The bytes go out first:
+    // written at close, they would give the file the time of the close.
+    if (!file.flush())
+        return QString();
     file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
     file.close();
     return path;

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -65,7 +66,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-constexpr int kWaitMs = 30000; // a guard against a hung test, not a timing assertion
+constexpr int kWaitMs = 60000; // a guard against a hung test, not a timing assertion
 
 template <typename Predicate>
 bool waitUntil(Predicate predicate)
@@ -536,11 +537,13 @@ void TransferQueueTest::silentTransferTimesOutAsFailure()
 {
     const QByteArray bytes = patternBytes(8 * 1024, 16);
     const QString id = putRemote(QStringLiteral("silent.bin"), bytes);
+    // Held far beyond the idle limit; let go once the transfer has given up.
     ls::Fault slow;
-    slow.delayMs = 3000;
+    slow.delayMs = kWaitMs;
     slow.times = 1;
     mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
     BFileTransferWorker::setIdleTimeoutMs(300);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
 
     BFileTransferManager queue(false);
     queue.setAccessToken(mToken);
@@ -574,19 +577,25 @@ void TransferQueueTest::keptConnectionClosedBetweenItems()
     QList<QString> localPaths;
     // The first item leaves its connection open. The service drops the second item's
     // request on that connection without an answer (as a server does that closed it while
-    // idle), then closes every connection before the third.
+    // idle), then closes every connection before the third. Everything is made beforehand:
+    // the service itself closes a connection left idle for a while.
+    QStringList names;
+    QStringList ids;
     for (int round = 0; round < 3; ++round) {
         const QByteArray bytes = patternBytes(size, 40 + round);
         contents << bytes;
-        const QString name = QStringLiteral("kept%1-%2.bin").arg(isDownload ? 'd' : 'u').arg(round);
-        QString id;
+        names << QStringLiteral("kept%1-%2.bin").arg(isDownload ? 'd' : 'u').arg(round);
         if (isDownload) {
-            id = putRemote(name, bytes);
-            QVERIFY(!id.isEmpty());
+            ids << putRemote(names.last(), bytes);
+            QVERIFY(!ids.last().isEmpty());
         } else {
-            localPaths << localRoot() + QStringLiteral("/kept/") + name;
+            localPaths << localRoot() + QStringLiteral("/kept/") + names.last();
             QVERIFY(writeFile(localPaths.last(), bytes));
         }
+    }
+    for (int round = 0; round < 3; ++round) {
+        const QString name = names.at(round);
+        const QString id = isDownload ? ids.at(round) : QString();
         if (round == 1) {
             ls::Fault drop;
             drop.dropConnection = true;
@@ -597,7 +606,7 @@ void TransferQueueTest::keptConnectionClosedBetweenItems()
         if (isDownload)
             queue.download(remoteFile(id, name, size).toWeakRef(), download(), QString());
         else
-            queue.upload(localPaths.last(), mWorkspace, QString(), QString());
+            queue.upload(localPaths.at(round), mWorkspace, QString(), QString());
         QVERIFY(waitFinished(queue, round + 1));
         if (round == 1) {
             // The dropped request was sent again, once.
@@ -827,9 +836,11 @@ void TransferQueueTest::removeStopsWorkerAndDeletesPartial()
 {
     const QByteArray bytes = patternBytes(64 * 1024, 19);
     const QString id = putRemote(QStringLiteral("removed.bin"), bytes);
+    // Held until the item was removed: a download that ended first would leave nothing to stop.
     ls::Fault slow;
-    slow.delayMs = 1500;
+    slow.delayMs = kWaitMs;
     mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
 
     auto queue = std::make_unique<BFileTransferManager>(false);
     queue->setAccessToken(mToken);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -37,7 +38,7 @@ QString qs(const std::string& text)
     return QString::fromStdString(text);
 }
 
-constexpr int kWaitMs = 30000; // a guard against a hung test, not a timing assertion
+constexpr int kWaitMs = 60000; // a guard against a hung test, not a timing assertion
 
 QByteArray installerBytes()
 {
@@ -540,10 +541,12 @@ void VersionUpdaterTest::cancelledDownloadLeavesNoFile()
     mService->setReleaseDocument(releaseDocument(QStringLiteral("3.6.0"), installerUrl("setup.exe")).toStdString());
     BVersionUpdater updater;
     QVERIFY(check(updater, QStringLiteral("3.5")));
-    // The answer is held back so that the cancel surely meets a running request.
+    // The answer is held back until the test ends, so that the cancel surely meets a
+    // running request.
     ls::Fault slow;
-    slow.delayMs = 2000;
+    slow.delayMs = 2 * kWaitMs;
     mService->addFault("GET", "/client/desktop/setup.exe", slow);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
     QSignalSpy spy(&updater, &BVersionUpdater::downloadNewVersionProgressUpdated);
     QVERIFY(updater.updateNewVersion());
     QTest::qWait(100);

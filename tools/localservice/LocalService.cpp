@@ -158,6 +158,16 @@ struct LocalService::Impl {
     mutable std::mutex faultMutex;
     std::vector<FaultEntry> faults;
 
+    // A delay ends early once the generation differs from the one read before its fault was
+    // taken: a request that got its fault before clearFaults() is freed by the endDelays()
+    // after it.
+    std::mutex delayMutex;
+    std::condition_variable delayWake;
+    unsigned delayGeneration = 0;
+    unsigned currentDelayGeneration();
+    void delay(int ms, unsigned generation);
+    void endDelays();
+
     mutable std::mutex recordMutex;
     std::vector<RecordedRequest> records;
 
@@ -379,6 +389,27 @@ void LocalService::Impl::closeConnections()
 // ---------------------------------------------------------------------------------------------
 // Request flow
 
+unsigned LocalService::Impl::currentDelayGeneration()
+{
+    std::lock_guard<std::mutex> lock(delayMutex);
+    return delayGeneration;
+}
+
+void LocalService::Impl::delay(int ms, unsigned generation)
+{
+    std::unique_lock<std::mutex> lock(delayMutex);
+    delayWake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return delayGeneration != generation; });
+}
+
+void LocalService::Impl::endDelays()
+{
+    {
+        std::lock_guard<std::mutex> lock(delayMutex);
+        ++delayGeneration;
+    }
+    delayWake.notify_all();
+}
+
 bool LocalService::Impl::takeFault(const std::string& method, const std::string& path, Fault& out)
 {
     std::lock_guard<std::mutex> lock(faultMutex);
@@ -542,10 +573,11 @@ void LocalService::Impl::handle(const httplib::Request& req, httplib::Response& 
             record.headers.emplace(h.first, h.second);
     }
 
+    const unsigned delays = currentDelayGeneration();
     Fault fault;
     const bool faulted = takeFault(req.method, req.path, fault);
     if (faulted && fault.delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+        delay(fault.delayMs, delays);
 
     if (faulted && fault.dropConnection) {
         {
@@ -1672,6 +1704,8 @@ void LocalService::stop()
 {
     if (!d->server)
         return;
+    // A held answer would keep its worker, and so this call, waiting for its whole delay.
+    d->endDelays();
     d->server->stop();
     d->closeConnections();
     if (d->thread.joinable())
@@ -1718,6 +1752,11 @@ void LocalService::dropConnections()
 {
     if (d->running)
         d->closeConnections();
+}
+
+void LocalService::endDelays()
+{
+    d->endDelays();
 }
 
 void LocalService::clearFaults()

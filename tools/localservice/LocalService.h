@@ -93,6 +93,10 @@ public:
     // path starts with pathPrefix; the newest matching fault wins.
     void addFault(const std::string& method, const std::string& pathPrefix, const Fault& fault);
     void clearFaults();
+    // Answers now every request a fault's delay is holding back (stop() does it too), so
+    // that a test can hold a request for as long as it needs and no longer. After
+    // clearFaults() it also frees a request that took its fault just before.
+    void endDelays();
 
     // Closes every connection the service holds open, as a server does with idle kept
     // connections; requests after it come on new connections.

@@ -46,6 +46,8 @@ public:
     QNetworkAccessManager* managerForCurrentThread();
     void unregister(QNetworkAccessManager* manager);
     void abortAll();
+    // The manager of the application's thread, freed while the application object exists.
+    static void releaseApplicationThreadManager();
 
 private:
     QMutex mMutex;
@@ -84,14 +86,33 @@ QNetworkAccessManager* ManagerRegistry::managerForCurrentThread()
     mManagers.insert(thread, manager);
     QCoreApplication* app = QCoreApplication::instance();
     if (app && app->thread() == thread) {
-        // The main thread's manager goes with the application object.
-        manager->setParent(app);
+        // A manager carries its requests on a thread of its own, whose objects are freed by
+        // events; those are delivered only while the application object exists. As a child
+        // of the application the manager would go after that, and every request still in
+        // flight would leave its connection and TLS state behind. Post routines run at the
+        // start of the application's destructor.
+        qAddPostRoutine(&ManagerRegistry::releaseApplicationThreadManager);
     } else {
-        // Deferred deletions are still carried out on the ending thread right after
-        // finished(), so the manager dies on its own thread.
-        QObject::connect(thread, &QThread::finished, manager, &QObject::deleteLater, Qt::DirectConnection);
+        // Freed by the ending thread itself as it emits finished(), neither through an event
+        // (the thread's loop has ended, and after the application object is gone none is
+        // delivered) nor left to a loop that may not run again. Replies still running go
+        // with it without calling their handlers; events posted to it go too.
+        QObject::connect(
+            thread, &QThread::finished, manager, [manager] { delete manager; }, Qt::DirectConnection);
     }
     return manager;
+}
+
+void ManagerRegistry::releaseApplicationThreadManager()
+{
+    ManagerRegistry& registry = instance();
+    QNetworkAccessManager* manager = nullptr;
+    {
+        QMutexLocker lock(&registry.mMutex);
+        manager = registry.mManagers.value(QThread::currentThread());
+    }
+    // Unregisters itself on the way.
+    delete manager;
 }
 
 void ManagerRegistry::unregister(QNetworkAccessManager* manager)
