@@ -75,7 +75,10 @@ private:
 
 } // namespace
 
-CSketvonDoc::CSketvonDoc(QObject* parent) : Frame::DocumentBase(parent), m_currentMarkup(this) {}
+CSketvonDoc::CSketvonDoc(QObject* parent) : Frame::DocumentBase(parent), m_currentMarkup(this)
+{
+    m_currentMarkup.rev = 1;
+}
 
 CSketvonDoc::~CSketvonDoc() = default;
 

@@ -76,6 +76,8 @@ public:
     bool isMarkupEditing() const { return m_markupEditing; }
     static bool RequestViewToken(CSketvonDoc* document);
     void UpdateZoomLevel(double scale, bool reset);
+    // UTF-8 text as a framework string, without a leading byte-order mark.
+    static CString AnsiToWide(const std::string& text);
     struct ZoomState {
         double base = 0.0;
         double scale = 1.0;

@@ -46,3 +46,11 @@ void CSketvonDoc::UpdateZoomLevel(double scale, bool reset)
     m_zoom.scale = zoom;
     m_zoom.level = level;
 }
+
+CString CSketvonDoc::AnsiToWide(const std::string& text)
+{
+    CString wide = StdStringToCString(text);
+    if (wide.startsWith(QChar(0xFEFF)))
+        wide.remove(0, 1);
+    return wide;
+}
