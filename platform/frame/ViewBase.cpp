@@ -4,6 +4,7 @@
 #include "DocumentBase.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,8 @@ ViewBase::ViewBase(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    // Text composed by an input method (Chinese at the command line) arrives committed.
+    setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 ViewBase::~ViewBase()
@@ -231,6 +234,19 @@ void ViewBase::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);
+}
+
+} // namespace Frame
+
+namespace Frame {
+
+void ViewBase::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString text = event->commitString();
+    // Each character as typed; a character outside the BMP comes as one code.
+    for (const uint code : text.toUcs4())
+        onChar(int(code), 1, 0);
+    event->accept();
 }
 
 } // namespace Frame

@@ -96,6 +96,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     // Tab is a character of the command line, not a focus move.
     bool focusNextPrevChild(bool next) override { Q_UNUSED(next) return false; }
 

@@ -75,6 +75,13 @@ public:
     void OnMarkupCancel();
     bool isMarkupEditing() const { return m_markupEditing; }
     static bool RequestViewToken(CSketvonDoc* document);
+    // The markup list and its screenshots from the service; false until the review
+    // reads them.
+    bool RequestMarkupList();
+    bool RequestMarkupScreenshots();
+    // Makes entry `index` of layoutIds() the active layout and has the view show it;
+    // nothing while a markup is edited or for an index outside the list.
+    void SwitchLayout(int index);
     void UpdateZoomLevel(double scale, bool reset);
     // UTF-8 text as a framework string, without a leading byte-order mark.
     static CString AnsiToWide(const std::string& text);

@@ -3,16 +3,18 @@
 // The command context of one document: the drawing, the document's input and output
 // for the commands, named objects kept across commands, and what the view and the
 // selection commands hand over (editor object, follow-up command, last point,
-// pickfirst set, reserved pointer).
+// pickfirst set, reserved pointer). One counted object answers as the command
+// context, as the drawing input and as the function input/output.
 
 #include "OdDbCommandContext.h"
+#include "OdDbObjectId.h"
 #include "OdDbSelectionSet.h"
 #include "OdDbUserIO.h"
 #include "OdEdBaseIO.h"
+#include "OdEdFunctionIO.h"
 #include "OdGePoint3d.h"
 #include "OdRxDictionary.h"
-
-#include <atomic>
+#include "OdUnitsFormatter.h"
 
 class CSketvonDoc;
 class OdDbDatabase;
@@ -25,48 +27,75 @@ public:
     virtual void putError(const OdString& text) = 0;
 };
 
-class ExDbCommandContext : public OdDbCommandContext, public OdDbUserIO {
+class ExDbCommandContext : public OdDbCommandContext, public OdDbUserIO, public OdEdFunctionIO {
 public:
-    ~ExDbCommandContext() override;
+    // A number typed where a point or a number is asked; carried from the point input
+    // to the distance input, never further.
+    struct RealInput {
+        double value;
+    };
+
+    // Where the context's broken invariants are reported.
+    static const char* const kAssertSource;
+
     ExDbCommandContext(const ExDbCommandContext&) = delete;
     ExDbCommandContext& operator=(const ExDbCommandContext&) = delete;
-
-    // One count for both bases; the context goes with its last reference.
-    void addRef() override;
-    void release() override;
-    long numRefs() const override;
-    // A command context by class; queryX also answers for the input part.
-    OdRxClass* isA() const override;
 
     // Commands' input goes to `io`; `database` may be null (database() then raises
     // 122); `owner` is the document the context belongs to.
     static OdSmartPtr<ExDbCommandContext> createObject(OdEdBaseIO* io, OdDbDatabase* database, CSketvonDoc* owner);
 
-    // Both bases answer for this one object.
+    // One count for the three faces, kept by OdRxObjectImpl.
+    void addRef() override = 0;
+    void release() override = 0;
+    long numRefs() const override = 0;
+
+    // A command context by class; queryX answers each face with this object.
+    OdRxClass* isA() const override;
     OdRxObject* queryX(const OdRxClass* protocolClass) const override;
 
     // OdEdCommandContext / OdDbCommandContext
     OdDbUserIO* userIO() override { return this; }
-    OdEdFunctionIO* funcIO() override { return nullptr; }
+    OdEdFunctionIO* funcIO() override { return this; }
     OdRxObject* baseDatabase() override;
     OdDbDatabase* database() override;
     void setArbitraryData(const OdString& key, OdRxObject* data) override;
     OdRxObjectPtr arbitraryData(const OdString& key) const override;
+    // Pages the members' objects out after every 200.
     void highlight(OdDbSelectionSet* selection, bool on = true) const override;
     void setVisible(OdDbSelectionSet* selection, bool visible) const override;
 
-    // The names the viewer's code uses.
+    // The context's own operations.
+    virtual OdSmartPtr<ExDbCommandContext> cloneObject(OdEdBaseIO* io = nullptr, OdDbDatabase* database = nullptr);
+    virtual OdDbSelectionSetPtr previousSelection();
+    virtual void setPreviousSelection(OdDbSelectionSet* selection);
+    // Throws OdError(eNoDatabase) when the database gives none.
+    virtual OdUnitsFormatter& baseFormatter();
+    virtual OdDbUnitsFormatter& formatter();
+    virtual bool isPickAdd() const { return true; }
+    // One member: its sub-entity paths, or the whole entity when it has none.
+    virtual void highlight(const OdDbSelectionSetIterator* member, bool on) const;
+    virtual void setVisible(const OdDbSelectionSetIterator* member, bool visible) const;
+
+    // The viewer's accessors.
     void highlightSelection(OdDbSelectionSet* selection, bool on) const { highlight(selection, on); }
     void setSelectionVisibility(OdDbSelectionSet* selection, bool visible) const { setVisible(selection, visible); }
+    CSketvonDoc* ownerDoc() const { return m_owner; }
+    CSketvonDoc* ownerDocument() const { return m_owner; }
     void setEditorObject(OdExEditorObject* editor) { m_editor = editor; }
     OdExEditorObject* editorObject() const { return m_editor; }
     void setFollowUpCommand(int commandId) { m_followUpCommand = commandId; }
     int followUpCommand() const { return m_followUpCommand; }
-    void setPICKFIRST(OdDbSelectionSet* selection);
+    void setPICKFIRST(OdDbSelectionSet* selection) { setPickfirst(selection); }
+    // The view sets itself here at its initial update; SelectObject needs it.
     void setReservedPointer(void* pointer) { m_reserved = pointer; }
     void* reservedPointer() const { return m_reserved; }
-    CSketvonDoc* ownerDocument() const { return m_owner; }
-    OdEdBaseIO* baseIO() const { return m_io; }
+    // Nothing sets these: there is no current section.
+    OdDbObjectId currentSection() const { return m_currentSection; }
+    OdString currentSectionText() const { return m_currentSectionText; }
+    OdDbObjectId currentCalLine() const { return m_currentCalLine; }
+    ExDbCommandContext* parentContext() const { return m_parent; }
+    OdEdBaseIO* baseIO() const { return m_io.get(); }
 
     // OdEdUserIO
     int getKeyword(const OdString& prompt, const OdString& keywords, int defaultIndex = -1, int options = 0,
@@ -82,6 +111,10 @@ public:
                                         const OdCmColor* defaultValue = nullptr,
                                         const OdString& keywords = OdString(),
                                         OdEdInputTracker* tracker = nullptr) override;
+    OdString getFilePath(const OdString& prompt, int options = 0, const OdString& dialogCaption = OdString(),
+                         const OdString& defaultExtension = OdString(), const OdString& fileName = OdString(),
+                         const OdString& filter = OdString(), const OdString& keywords = OdString(),
+                         OdEdInputTracker* tracker = nullptr) override;
     void putError(const OdString& text) override;
 
     // OdDbUserIO
@@ -95,7 +128,7 @@ public:
                     const OdString& keywords = OdString(), OdEdRealTracker* tracker = nullptr) override;
     double getDist(const OdString& prompt, int options = 0, double defaultValue = 0.0,
                    const OdString& keywords = OdString(), OdEdRealTracker* tracker = nullptr) override;
-    void setPickfirst(OdDbSelectionSet* selection) override { setPICKFIRST(selection); }
+    void setPickfirst(OdDbSelectionSet* selection) override;
     OdSmartPtr<OdDbSelectionSet> pickfirst() override;
     OdCmColor getCmColor(const OdString& prompt, int options = 0, const OdCmColor* defaultValue = nullptr,
                          const OdString& keywords = OdString(), OdEdInputTracker* tracker = nullptr) override;
@@ -106,21 +139,38 @@ public:
                                         const OdString& keywords = OdString(),
                                         OdEdSSetTracker* tracker = nullptr) override;
 
+    // OdEdFunctionIO
+    void setParam(OdRxObject* param) override;
+    OdRxObjectPtr param() override;
+    void setResult(OdRxObject* result) override;
+    OdRxObjectPtr result() override;
+
 protected:
     ExDbCommandContext() = default;
+    ~ExDbCommandContext() override;
+
+    // A point, or the number typed instead (thrown as RealInput).
+    OdGePoint3d pointOrNumber(const OdString& prompt, int options, const OdString& keywords,
+                              OdEdPointTracker* tracker);
 
 private:
-    std::atomic<long> m_refs{1};
-    double parseReal(const OdString& prompt, int options, double defaultValue, const OdString& keywords);
+    OdEdBaseIO& io() const;
+    OdRxDictionary& dictionary() const;
+    OdUnitsFormatterPtr formatterOf() const;
 
-    OdEdBaseIO* m_io = nullptr;
+    OdEdBaseIOPtr m_io;
     OdDbDatabase* m_database = nullptr;
+    OdGePoint3d m_lastPoint;
+    mutable OdRxDictionaryPtr m_arbitraryData;
+    ExDbCommandContext* m_parent = nullptr;
     CSketvonDoc* m_owner = nullptr;
+    void* m_reserved = nullptr;
     OdExEditorObject* m_editor = nullptr;
     int m_followUpCommand = 0;
-    void* m_reserved = nullptr;
-    OdGePoint3d m_lastPoint;
-    OdRxDictionaryPtr m_arbitraryData;
+    OdDbObjectId m_currentSection;
+    OdString m_currentSectionText;
+    OdDbObjectId m_currentCalLine;
+    mutable OdSmartPtr<OdDbUnitsFormatter> m_formatter;
 };
 
 using ExDbCommandContextPtr = OdSmartPtr<ExDbCommandContext>;

@@ -1,10 +1,16 @@
 #include "SketvonCommands.h"
 
+#include "ExDbCommandContext.h"
+#include "OdAbstractViewPE.h"
+#include "OdDbDatabase.h"
+#include "OdDbLayerTable.h"
+#include "OdDbTables.h"
+#include "OdDbViewport.h"
 #include "OdError.h"
 
-#include <QByteArray>
+#include <QString>
 
-#include <climits>
+#include <string>
 
 namespace {
 
@@ -26,16 +32,6 @@ private:
     };                                                                                                                 \
     OdStaticRxObject<Name##Command> g_##Name;
 
-SKETVON_COMMAND(SelectObject)
-SKETVON_COMMAND(UnselectObject)
-SKETVON_COMMAND(InsertPoint)
-SKETVON_COMMAND(AddSectionBoundary)
-SKETVON_COMMAND(AddSectionBase)
-SKETVON_COMMAND(AddStretch)
-SKETVON_COMMAND(MeasurePP)
-SKETVON_COMMAND(ZoomWin)
-SKETVON_COMMAND(MoveStretch)
-SKETVON_COMMAND(AddSectionCalEdge)
 SKETVON_COMMAND(CircleTag)
 SKETVON_COMMAND(RectTag)
 SKETVON_COMMAND(RectCloudTag)
@@ -46,7 +42,62 @@ SKETVON_COMMAND(CrossTag)
 
 #undef SKETVON_COMMAND
 
+OdStaticRxObject<cmd_Select> g_SelectObject;
+OdStaticRxObject<cmd_Unselect> g_UnselectObject;
+OdStaticRxObject<Cmd_InsertPoint> g_InsertPoint;
+OdStaticRxObject<Cmd_AddSectionBoundary> g_AddSectionBoundary;
+OdStaticRxObject<Cmd_AddSectionBase> g_AddSectionBase;
+OdStaticRxObject<Cmd_AddStretch> g_AddStretch;
+OdStaticRxObject<Cmd_MeasurePP> g_MeasurePP;
+OdStaticRxObject<Cmd_ZoomWindow> g_ZoomWin;
+OdStaticRxObject<Cmd_Move> g_MoveStretch;
+OdStaticRxObject<Cmd_AddSectionCalEdge> g_AddSectionCalEdge;
+
+// Characters no symbol name may hold, as drawings exchange them.
+bool isValidSymbolName(const OdString& name)
+{
+    const QString text = name.toQString();
+    if (text.isEmpty() || text.trimmed().isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || QStringLiteral("<>/\\\":;?*|=`").contains(c))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+#define SKETVON_DEFINE_COMMAND(ClassName, Name, WithSpace)                                                             \
+    const OdString ClassName::groupName() const { return OdString(Sketvon::kCommandGroup); }                          \
+    const OdString ClassName::globalName() const { return OdString(OD_T(Name)); }                                     \
+    void ClassName::execute(OdEdCommandContext* context) { Sketvon::startCommand(context, WithSpace); }
+
+SKETVON_DEFINE_COMMAND(Cmd_AddSectionBase, "AddSectionBase", true)
+SKETVON_DEFINE_COMMAND(Cmd_AddSectionCalEdge, "AddSectionCalEdge", true)
+SKETVON_DEFINE_COMMAND(Cmd_AddSectionBoundary, "AddSectionBoundary", true)
+SKETVON_DEFINE_COMMAND(Cmd_AddStretch, "AddStretch", true)
+SKETVON_DEFINE_COMMAND(Cmd_Move, "MoveStretch", false)
+SKETVON_DEFINE_COMMAND(Cmd_InsertPoint, "InsertPoint", true)
+SKETVON_DEFINE_COMMAND(Cmd_ZoomWindow, "ZoomWin", true)
+SKETVON_DEFINE_COMMAND(cmd_Unselect, "UnselectObject", false)
+
+#undef SKETVON_DEFINE_COMMAND
+
+// MeasurePP takes the database and the input without the checked cast.
+const OdString Cmd_MeasurePP::groupName() const { return OdString(Sketvon::kCommandGroup); }
+const OdString Cmd_MeasurePP::globalName() const { return OdString(OD_T("MeasurePP")); }
+void Cmd_MeasurePP::execute(OdEdCommandContext* context)
+{
+    OdDbCommandContext* drawing = static_cast<OdDbCommandContext*>(context);
+    drawing->database();
+    drawing->userIO();
+}
+
+// SelectObject works on the document's context as it is.
+const OdString cmd_Select::groupName() const { return OdString(Sketvon::kCommandGroup); }
+const OdString cmd_Select::globalName() const { return OdString(OD_T("SelectObject")); }
+void cmd_Select::execute(OdEdCommandContext*) {}
 
 namespace Sketvon {
 
@@ -60,15 +111,103 @@ const std::vector<OdEdCommand*>& commandsInRegistrationOrder()
     return commands;
 }
 
+CommandStart startCommand(OdEdCommandContext* context, bool space)
+{
+    CommandStart start;
+    start.context = OdDbCommandContextPtr(context);
+    start.database = start.context->database();
+    start.io = start.context->userIO();
+    if (space) {
+        start.space = activeSpaceId(start.database).safeOpenObject(OdDb::kForWrite);
+        start.normal = activeViewNormal(start.database);
+    }
+    return start;
+}
+
 } // namespace Sketvon
 
-OdString Base64Encode(const unsigned char* bytes, std::size_t length)
+OdDbObjectId getOrCreateLayer(OdDbDatabase* database, const OdString& name, OdInt16 colorIndex,
+                              const OdString& linetypeName, OdDb::LineWeight lineweight)
 {
-    if (!bytes || length == 0)
+    if (!database)
+        throw OdError(eNoDatabase);
+    {
+        OdDbLayerTablePtr layers = database->getLayerTableId().safeOpenObject(OdDb::kForRead);
+        const OdDbObjectId found = layers->getAt(name);
+        if (!found.isNull())
+            return found;
+    }
+    if (!isValidSymbolName(name))
+        throw OdError(eInvalidInput);
+    OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+    layer->setName(name);
+    layer->setColorIndex(colorIndex);
+    layer->setLineWeight(lineweight);
+    {
+        OdDbLinetypeTablePtr linetypes = database->getLinetypeTableId().safeOpenObject(OdDb::kForRead);
+        OdDbObjectId linetype = linetypes->getAt(linetypeName);
+        // A layer never points at no linetype.
+        if (linetype.isNull())
+            linetype = database->getLinetypeContinuousId();
+        layer->setLinetypeObjectId(linetype);
+    }
+    OdDbLayerTablePtr layers = database->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+    return layers->add(layer);
+}
+
+OdDbObjectId activeSpaceId(OdDbDatabase* database)
+{
+    if (!database)
+        throw OdError(eNoDatabase);
+    const OdDbObjectId space = database->getActiveLayoutBTRId();
+    if (space != database->getModelSpaceId()) {
+        OdDbViewportPtr viewport = database->activeViewportId().safeOpenObject(OdDb::kForRead);
+        if (viewport->number() > 1)
+            return database->getModelSpaceId();
+    }
+    return space;
+}
+
+OdGeVector3d activeViewNormal(OdDbDatabase* database)
+{
+    try {
+        if (!database || activeSpaceId(database) != database->getModelSpaceId())
+            return OdGeVector3d::kZAxis;
+        OdDbObjectPtr viewport = database->activeViewportId().openObject(OdDb::kForRead);
+        OdAbstractViewPEPtr view = OdAbstractViewPE::cast(viewport.get());
+        if (view.isNull())
+            return OdGeVector3d::kZAxis;
+        OdGePoint3d origin;
+        OdGeVector3d xAxis;
+        OdGeVector3d yAxis;
+        view->getUcs(viewport.get(), origin, xAxis, yAxis);
+        const OdGeVector3d normal = xAxis.crossProduct(yAxis);
+        if (normal.isZeroLength())
+            return OdGeVector3d::kZAxis;
+        return normal.normal();
+    } catch (const OdError&) {
+        return OdGeVector3d::kZAxis;
+    }
+}
+
+OdString Base64Encode(const unsigned char* bytes, int length)
+{
+    if (!bytes || length <= 0)
         return OdString();
-    // Qt's byte arrays count in int; the encoded text is a third longer.
-    if (length > static_cast<std::size_t>(INT_MAX / 4 * 3))
-        throw OdError(eOutOfRange);
-    const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
-    return OdString(QString::fromLatin1(data.toBase64()));
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t size = static_cast<std::size_t>(length);
+    std::string text;
+    text.reserve((size + 2) / 3 * 4);
+    for (std::size_t i = 0; i < size; i += 3) {
+        const std::size_t left = size - i;
+        const unsigned a = bytes[i];
+        const unsigned b = left > 1 ? bytes[i + 1] : 0u;
+        const unsigned c = left > 2 ? bytes[i + 2] : 0u;
+        const unsigned group = (a << 16) | (b << 8) | c;
+        text += alphabet[(group >> 18) & 0x3F];
+        text += alphabet[(group >> 12) & 0x3F];
+        text += left > 1 ? alphabet[(group >> 6) & 0x3F] : '=';
+        text += left > 2 ? alphabet[group & 0x3F] : '=';
+    }
+    return OdString(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
 }

@@ -253,6 +253,9 @@ void OdDbViewportTableRecord::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrInt16(static_cast<OdInt16>(m_circleSides));
     filer->wrPoint2d(m_lowerLeft);
     filer->wrPoint2d(m_upperRight);
+    filer->wrPoint3d(m_ucsOrigin);
+    filer->wrVector3d(m_ucsXAxis);
+    filer->wrVector3d(m_ucsYAxis);
 }
 
 OdResult OdDbViewportTableRecord::dwgInFields(OdDbDwgFiler* filer)
@@ -263,6 +266,9 @@ OdResult OdDbViewportTableRecord::dwgInFields(OdDbDwgFiler* filer)
     m_circleSides = static_cast<OdUInt16>(filer->rdInt16());
     m_lowerLeft = filer->rdPoint2d();
     m_upperRight = filer->rdPoint2d();
+    m_ucsOrigin = filer->rdPoint3d();
+    m_ucsXAxis = filer->rdVector3d();
+    m_ucsYAxis = filer->rdVector3d();
     return eOk;
 }
 

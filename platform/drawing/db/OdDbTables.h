@@ -169,7 +169,7 @@ public:
     void setLowerLeftCorner(const OdGePoint2d& point);
     OdGePoint2d upperRightCorner() const;
     void setUpperRightCorner(const OdGePoint2d& point);
-    // The viewport's user coordinate system, elevation and render mode (not filed).
+    // The viewport's user coordinate system (filed), elevation and render mode (not filed).
     void getUcs(OdGePoint3d& origin, OdGeVector3d& xAxis, OdGeVector3d& yAxis) const
     {
         assertReadEnabled();

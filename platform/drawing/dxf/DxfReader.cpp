@@ -1296,6 +1296,12 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
         const bool isViewport = viewport != nullptr;
         double aspect = -1.0;
         double width = -1.0;
+        OdGePoint3d ucsOrigin;
+        OdGeVector3d ucsX = OdGeVector3d::kXAxis;
+        OdGeVector3d ucsY = OdGeVector3d::kYAxis;
+        if (isViewport) {
+            viewport->getUcs(ucsOrigin, ucsX, ucsY);
+        }
         for (const OdResBufPtr& item : recordPart(dxf, isViewport ? QStringLiteral("AcDbViewportTableRecord")
                                                                   : QStringLiteral("AcDbViewTableRecord"))) {
             const int code = item->restype();
@@ -1307,6 +1313,9 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
             else if (isViewport && code == 41) aspect = item->getDouble();
             else if (isViewport && code == 51) view->setViewTwist(item->getDouble());
             else if (isViewport && code == 72) viewport->setCircleSides(static_cast<OdUInt16>(item->getInt16()));
+            else if (isViewport && code == 110) ucsOrigin = item->getPoint3d();
+            else if (isViewport && code == 111) ucsX = vectorOf(item.get());
+            else if (isViewport && code == 112) ucsY = vectorOf(item.get());
             else if (!isViewport && code == 10) view->setCenterPoint(point2dOf(item.get()));
             else if (!isViewport && code == 11) view->setViewDirection(vectorOf(item.get()));
             else if (!isViewport && code == 12) view->setTarget(item->getPoint3d());
@@ -1316,6 +1325,9 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
             else if (code == 42) view->setLensLength(item->getDouble());
             else kept.push_back(item);
         }
+        // Axes that make no plane keep the world's.
+        if (isViewport && !ucsX.isZeroLength() && !ucsY.isZeroLength() && !ucsX.isParallelTo(ucsY))
+            viewport->setUcs(ucsOrigin, ucsX, ucsY);
         if (aspect >= 0.0)
             view->setWidth(view->height() * aspect);
         if (width >= 0.0)

@@ -492,6 +492,13 @@ void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool vie
         m_out.real(42, vp->lensLength());
         m_out.real(51, vp->viewTwist());
         m_out.integer(72, vp->circleSides());
+        OdGePoint3d ucsOrigin;
+        OdGeVector3d ucsX;
+        OdGeVector3d ucsY;
+        vp->getUcs(ucsOrigin, ucsX, ucsY);
+        m_out.point(110, ucsOrigin);
+        m_out.point(111, point(ucsX));
+        m_out.point(112, point(ucsY));
     } else if (const OdDbAbstractViewTableRecord* view = OdDbAbstractViewTableRecord::cast(record).get()) {
         m_out.real(40, view->height());
         m_out.point(10, flat(view->centerPoint()), 2);

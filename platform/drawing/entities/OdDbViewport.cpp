@@ -127,6 +127,9 @@ void OdDbViewport::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrInt16(m_number);
     filer->wrInt16(m_circleZoom);
     filer->wrInt16(m_renderMode);
+    filer->wrPoint3d(m_ucsOrigin);
+    filer->wrVector3d(m_ucsXAxis);
+    filer->wrVector3d(m_ucsYAxis);
 }
 
 OdResult OdDbViewport::dwgInFields(OdDbDwgFiler* filer)
@@ -148,6 +151,9 @@ OdResult OdDbViewport::dwgInFields(OdDbDwgFiler* filer)
     m_number = filer->rdInt16();
     m_circleZoom = filer->rdInt16();
     m_renderMode = filer->rdInt16();
+    m_ucsOrigin = filer->rdPoint3d();
+    m_ucsXAxis = filer->rdVector3d();
+    m_ucsYAxis = filer->rdVector3d();
     return eOk;
 }
 
@@ -175,6 +181,9 @@ void OdDbViewport::dxfOutFields(OdDbDxfFiler* filer) const
     filer->wrInt16(72, m_circleZoom);
     filer->wrInt32(90, m_status);
     filer->wrInt8(281, static_cast<OdInt8>(m_renderMode));
+    filer->wrPoint3d(110, m_ucsOrigin);
+    filer->wrVector3d(111, m_ucsXAxis);
+    filer->wrVector3d(112, m_ucsYAxis);
 }
 
 OdResult OdDbViewport::dxfInFields(OdDbDxfFiler* filer)
@@ -184,6 +193,8 @@ OdResult OdDbViewport::dxfInFields(OdDbDxfFiler* filer)
         return base;
     bool off = false;
     bool statusGiven = false;
+    OdGeVector3d ucsX = m_ucsXAxis;
+    OdGeVector3d ucsY = m_ucsYAxis;
     auto vector2 = [&]() {
         const OdGePoint3d p = filer->rdPoint3d();
         return OdGeVector2d(p.x, p.y);
@@ -218,9 +229,17 @@ OdResult OdDbViewport::dxfInFields(OdDbDxfFiler* filer)
             statusGiven = true;
             break;
         case 281: m_renderMode = filer->rdInt16(); break;
+        case 110: m_ucsOrigin = filer->rdPoint3d(); break;
+        case 111: ucsX = asVector(filer->rdPoint3d()); break;
+        case 112: ucsY = asVector(filer->rdPoint3d()); break;
         default: break;
         }
     });
+    // Axes that make no plane leave the viewport's UCS as it was.
+    if (!ucsX.isZeroLength() && !ucsY.isZeroLength() && !ucsX.isParallelTo(ucsY)) {
+        m_ucsXAxis = ucsX;
+        m_ucsYAxis = ucsY;
+    }
     // Older files say off only through group 68.
     if (off && !statusGiven)
         m_status |= kOff;
