@@ -16,6 +16,7 @@
 #include "SketvonCommands.h"
 #include "SketvonDoc.h"
 #include "SketvonView.h"
+#include "TagCommands.h"
 #include "dialogs/FileDialogs.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/StringTable.h"
@@ -78,6 +79,9 @@ void CSketvonApp::RegisterCommands(bool remove)
 {
     OdEdCommandStackPtr stack = odedRegCmds();
     for (OdEdCommand* command : Sketvon::commandsInRegistrationOrder()) {
+        // The tag commands of the markup review take the place of their stand-ins.
+        if (OdEdCommand* tag = tagCommandFor(command->globalName()))
+            command = tag;
         if (remove)
             stack->removeCmd(command);
         else
