@@ -6,7 +6,9 @@
 #include "MarkupText.h"
 #include "OdDbPolyline.h"
 #include "SketvonDoc.h"
+#include "TagCommands.h"
 #include "TestMain.h"
+#include "DrawingFixture.h"
 
 #include <QtTest>
 
@@ -61,6 +63,20 @@ class TestMarkup : public QObject {
     Q_OBJECT
 
 private slots:
+    // Runs first: nothing in this program sets the pen before.
+    void penBeforeInit()
+    {
+        OdDbDatabasePtr db = DrawingTest::newDatabase();
+        OdDbEntityPtr rect = buildRectTag(db.get(), OdGePoint3d(0, 0, 0), OdGePoint3d(4, 3, 0)).safeOpenObject();
+        QVERIFY(rect->color() == OdCmColor());
+        QCOMPARE(int(rect->lineWeight()), 0);
+        QCOMPARE(rect->layer().toQString(), QStringLiteral("Layer_tag"));
+        InitMarkupPen();
+        OdDbEntityPtr cross = buildCrossTag(db.get(), OdGePoint3d(0, 0, 0), OdGePoint3d(4, 3, 0)).safeOpenObject();
+        QCOMPARE(int(cross->color().red()), 255);
+        QCOMPARE(int(cross->lineWeight()), 35);
+    }
+
     void rectCloudLayout_data()
     {
         QTest::addColumn<double>("width");

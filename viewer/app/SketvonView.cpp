@@ -179,6 +179,7 @@ void CSketvonView::onInitialUpdate()
     if (!doc)
         return;
     guarded([&] {
+        InitMarkupPen();
         ExDbCommandContext* context = doc->cmdCtx(0);
         doc->SetViewer(this);
         setDatabase(doc->database(), true);
