@@ -11,6 +11,9 @@
 #include "ScriptedIO.h"
 #include "SketvonApp.h"
 #include "SketvonDoc.h"
+#include "SketvonView.h"
+#include "OdGsDevice.h"
+#include "OdGsView.h"
 #include "TagCommands.h"
 #include "TestMain.h"
 
@@ -268,6 +271,50 @@ private slots:
         QCOMPARE(annotations()[0].id, std::string("1"));
         QCOMPARE(annotations()[1].id, std::string("2"));
         QCOMPARE(int(modelSpaceIds(db()).size()), 2);
+    }
+
+    // Each cursor move draws only the shape again, in its own overlay; the drawing's
+    // model records nothing new, and the shape leaves the view with the tracker.
+    void previewRedrawsOnlyItsOverlay()
+    {
+        CSketvonView* view = m_doc->GetView();
+        QVERIFY(view && view->GetGsView());
+        OdGsView* gsView = view->GetGsView();
+        buildRectTag(db(), OdGePoint3d(0, 0, 0), OdGePoint3d(50, 50, 0));
+        view->device()->update();
+        const auto records = [gsView](bool overlay) {
+            OdUInt64 count = 0;
+            for (const OdGsView::DrawableEntry& entry : gsView->drawables())
+                if (!entry.model.isNull() && (entry.model->renderType() != OdGsModel::kMain) == overlay)
+                    count += entry.model->recordCount();
+            return count;
+        };
+        const std::size_t drawablesBefore = gsView->drawables().size();
+        const OdUInt64 mainBefore = records(false);
+
+        OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+        Cr3PointTracker tracker(polyline.get(), [&](const OdGePoint3d& f, const OdGePoint3d& c) {
+            setRectCloudGeometry(f, c, polyline.get());
+        });
+        QCOMPARE(tracker.addDrawables(gsView), 1);
+        QVERIFY(tracker.model());
+        QCOMPARE(int(tracker.model()->renderType()), int(OdGsModel::kDirect));
+        tracker.setValue(OdGePoint3d(40, 40, 0));
+        QCOMPARE(polyline->numVerts(), 0u); // no first point yet
+        tracker.hasFirst = 1;
+        OdUInt64 overlayBefore = records(true);
+        for (const OdGePoint3d& p : {OdGePoint3d(10, 10, 0), OdGePoint3d(30, 5, 0), OdGePoint3d(60, 40, 0)}) {
+            tracker.setValue(p);
+            view->device()->update();
+            QCOMPARE(records(false), mainBefore);
+            QCOMPARE(records(true), overlayBefore + 1);
+            overlayBefore = records(true);
+        }
+        QVERIFY(polyline->numVerts() > 0);
+        tracker.removeDrawables(gsView);
+        view->device()->update();
+        QCOMPARE(gsView->drawables().size(), drawablesBefore);
+        QCOMPARE(records(false), mainBefore);
     }
 
     void shapeGeometry()
