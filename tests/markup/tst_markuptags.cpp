@@ -15,6 +15,7 @@
 #include "OdGsDevice.h"
 #include "OdGsView.h"
 #include "TagCommands.h"
+#include "DrawingRender.h"
 #include "TestMain.h"
 
 #include <QtTest>
@@ -315,6 +316,49 @@ private slots:
         view->device()->update();
         QCOMPARE(gsView->drawables().size(), drawablesBefore);
         QCOMPARE(records(false), mainBefore);
+    }
+
+    // The six shapes on a sample drawing, for the eye: <build>/markup-tag-pictures.
+    void shapesOnSampleDrawing()
+    {
+        const QString configured = qEnvironmentVariable("SKETVON_SAMPLE_DIR");
+        const QString path = (configured.isEmpty() ? QStringLiteral(SKETVON_SAMPLE_DIR) : configured) +
+                             QStringLiteral("/2000/TS1.dxf");
+        if (!QFile::exists(path))
+            QSKIP("the sample drawings are not there");
+        OdDbDatabasePtr sample = app().readFile(OdString(path));
+        OdDbBlockTableRecordPtr space = sample->getModelSpaceId().safeOpenObject(OdDb::kForRead);
+        OdGeExtents3d extents;
+        for (OdDbObjectIteratorPtr it = space->newIterator(); !it->done(); it->step()) {
+            OdGeExtents3d one;
+            if (OdDbEntityPtr(it->objectId().safeOpenObject(OdDb::kForRead))->getGeomExtents(one) == eOk)
+                extents.addExt(one);
+        }
+        QVERIFY(extents.isValidExtents());
+        const OdGePoint3d low = extents.minPoint(), high = extents.maxPoint();
+        const auto at = [&](double fx, double fy) {
+            return OdGePoint3d(low.x + fx * (high.x - low.x), low.y + fy * (high.y - low.y), 0.0);
+        };
+        buildArrowTag(sample.get(), at(0.05, 0.9), at(0.3, 0.7));
+        buildRectTag(sample.get(), at(0.4, 0.9), at(0.6, 0.7));
+        buildCircleTag(sample.get(), at(0.7, 0.8), at(0.95, 0.8));
+        buildCrossTag(sample.get(), at(0.05, 0.1), at(0.25, 0.4));
+        buildRectCloudTag(sample.get(), at(0.35, 0.1), at(0.6, 0.4));
+        buildEllipseCloudTag(sample.get(), at(0.7, 0.1), at(0.95, 0.45));
+        SketvonDrawing::RenderOptions options;
+        options.layout = QStringLiteral("Model");
+        QImage image;
+        QString error;
+        QVERIFY2(SketvonDrawing::renderLayout(sample.get(), options, image, error), qPrintable(error));
+        int red = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+            }
+        QVERIFY(red > 1000);
+        QDir().mkpath(QStringLiteral(MARKUP_PICTURES_DIR));
+        QVERIFY(image.save(QStringLiteral(MARKUP_PICTURES_DIR "/ts1-tags.png")));
     }
 
     void shapeGeometry()
