@@ -361,6 +361,15 @@ private slots:
         QVERIFY(image.save(QStringLiteral(MARKUP_PICTURES_DIR "/ts1-tags.png")));
     }
 
+    void currentLayoutAndViewId()
+    {
+        QCOMPARE(m_doc->GetCurrentLayoutName(), QStringLiteral("model"));
+        QCOMPARE(m_doc->GetCurrentViewId(), QString());
+        app().GetLaunchInfo()->viewIdByName.insert(QStringLiteral("model"), QStringLiteral("v-model-1"));
+        QCOMPARE(m_doc->GetCurrentViewId(), QStringLiteral("v-model-1"));
+        app().GetLaunchInfo()->viewIdByName.clear();
+    }
+
     void shapeGeometry()
     {
         OdDbPolylinePtr polyline = OdDbPolyline::createObject();
