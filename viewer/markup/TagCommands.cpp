@@ -34,8 +34,8 @@ bool degenerateBox(const OdGePoint3d& first, const OdGePoint3d& second)
 
 void applyMarkupPen(OdDbEntity* entity)
 {
-    entity->setColor(markupPenColor());
-    entity->setLineWeight(static_cast<OdDb::LineWeight>(markupPenLineWeight()));
+    entity->setColor(markupPenColor(), true);
+    entity->setLineWeight(static_cast<OdDb::LineWeight>(markupPenLineWeight()), true);
 }
 
 OdDbPolylinePtr newTagPolyline(OdDbDatabase* database, const OdGeVector3d& normal)
