@@ -700,9 +700,10 @@ private slots:
     void markupState()
     {
         CSketvonDoc* document = newDocument();
-        QCOMPARE(document->GetCurrentMarkup()->revision, 1);
-        QCOMPARE(document->GetCurrentMarkup()->owner(), document);
-        QCOMPARE(document->GetMarkupList()->count(), 0);
+        QCOMPARE(document->GetCurrentMarkup()->rev, 1);
+        QCOMPARE(document->GetCurrentMarkup()->GetDocument(), document);
+        QCOMPARE(document->GetCurrentMarkup()->GetXData().document, document);
+        QVERIFY(document->GetMarkupList()->GetMarkups().empty());
         QVERIFY(!CSketvonDoc::RequestViewToken(document));
         document->OnMarkupNew();
         QVERIFY(document->isMarkupEditing());

@@ -18,6 +18,7 @@
 #include "SketvonCommands.h"
 #include "SketvonDoc.h"
 #include "SketvonView.h"
+#include "TagCommands.h"
 #include "dialogs/FileDialogs.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/StringTable.h"
@@ -81,6 +82,9 @@ void CSketvonApp::RegisterCommands(bool remove)
 {
     OdEdCommandStackPtr stack = odedRegCmds();
     for (OdEdCommand* command : Sketvon::commandsInRegistrationOrder()) {
+        // The tag commands of the markup review take the place of their stand-ins.
+        if (OdEdCommand* tag = tagCommandFor(command->globalName()))
+            command = tag;
         if (remove)
             stack->removeCmd(command);
         else

@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 class CSketvonDoc : public Frame::DocumentBase, public OdEdBaseIO, public ExErrorOutput
 {
@@ -89,6 +90,20 @@ public:
     // nothing while a markup is edited or for an index outside the list.
     void SwitchLayout(int index);
     void UpdateZoomLevel(double scale, bool reset);
+    // UTF-8 text as a framework string, without a leading byte-order mark.
+    static CString AnsiToWide(const std::string& text);
+
+    // Records a tag command's entity as an annotation of the current markup: nothing
+    // for an entity of another class than the shape type draws, or without extents.
+    // `arcs` is the cloud layout of types 4 and 6.
+    void AddAnnotation(int shapeType, const OdDbObjectId& entityId, const std::vector<CloudArc>* arcs);
+    // The current layout's name, lower-cased, and the launch record's view id for it.
+    CString GetCurrentLayoutName() const;
+    CString GetCurrentViewId() const;
+    CMarkup* shownMarkup() const { return m_pShownMarkup; }
+    void setShownMarkup(CMarkup* markup) { m_pShownMarkup = markup; }
+    const OdGeExtents3d& annotationBox() const { return m_annotationBox; }
+    void setAnnotationBox(const OdGeExtents3d& box) { m_annotationBox = box; }
     struct ZoomState {
         double base = 0.0;
         double scale = 1.0;
@@ -137,6 +152,8 @@ private:
     QPointer<CMainFrame> m_mainFrame;
     CMarkupList m_markupList;
     CMarkup m_currentMarkup;
+    CMarkup* m_pShownMarkup = nullptr;
+    OdGeExtents3d m_annotationBox;
     ZoomState m_zoom;
     bool m_markupEditing = false;
     OdGeExtents3d m_annotationExtents;

@@ -181,6 +181,7 @@ void CSketvonView::onInitialUpdate()
     if (!doc || m_destroyed)
         return;
     guarded([&] {
+        InitMarkupPen();
         ExDbCommandContext* context = doc->cmdCtx(0);
         doc->SetViewer(this);
         setDatabase(doc->database(), true);

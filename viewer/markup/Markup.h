@@ -1,50 +1,155 @@
 #pragma once
 
-// The markup state a document keeps: its list of markups and the markup being made.
-// The review requests and the markup drawing come later; the document already owns
-// these objects and hands them out.
+// The markup records (a markup, its drawing payload, its view state and its
+// annotations), their JSON form, and the pen of the markup entities.
+
+#include "CloudGeometry.h"
+#include "MarkupText.h"
 
 #include "OdCmColor.h"
-#include "OdString.h"
+#include "OdDbObjectId.h"
 
-#include <QByteArray>
+#include <json/json.h>
 
-#include <memory>
+#include <list>
+#include <string>
 #include <vector>
 
 class CSketvonDoc;
 
-class CMarkup {
-public:
-    explicit CMarkup(CSketvonDoc* owner = nullptr) : m_owner(owner) {}
-
-    OdString markupId;
-    OdString description;
-    QByteArray screenshot;
-    int revision = 1;
-
-    CSketvonDoc* owner() const { return m_owner; }
-    void setOwner(CSketvonDoc* owner) { m_owner = owner; }
-
-private:
-    CSketvonDoc* m_owner = nullptr;
+struct CMarkupPoint {
+    int x = 0;
+    int y = 0;
 };
 
-// The markups of a document in list order; the list owns them.
+struct CMarkupSize {
+    double width = 0.0;
+    double height = 0.0;
+};
+
+class CAnnotationStyle {
+public:
+    int strokeWidth = 0;
+    std::string strokeColor;
+    int strokeOpacity = 0;
+    std::string fillColor;
+    int fillOpacity = 0;
+    std::string fontFamily;
+    int fontSize = 0;
+    std::string fontStyle;
+    std::string fontWeight;
+};
+
+class CAnnotation {
+public:
+    std::string id;
+    int shapeType = 0;
+    int positionX = 0;
+    int positionY = 0;
+    int positionZ = 0;
+    CMarkupSize size;
+    double rotation = 0.0;
+    std::vector<CMarkupPoint> shapePoints;
+    CMarkupSize originSize;
+    CAnnotationStyle style;
+    std::string text;
+    // Markup coordinates when made here; world pixels as read from the service.
+    CMarkupPoint worldPosition;
+    CMarkupSize defaultSize;
+    OdDbObjectId entity;
+
+    void AddShapePoints(const std::vector<CMarkupPoint>& points);
+    bool WriteJson(Json::Value& object, CSketvonDoc* document) const;
+    bool ReadJson(const Json::Value& object, CSketvonDoc* document);
+};
+
+class CMarkupViewState {
+public:
+    int viewTop = -704;
+    int viewLeft = -198;
+    int level = 1;
+    int zoomScale = 1;
+    std::string viewId = "dzq4g3as-Active-Model";
+};
+
+class CMarkupXData {
+public:
+    std::vector<CAnnotation> annotationList;
+    CSketvonDoc* document = nullptr;
+    CMarkupViewState state;
+
+    void AddAnnotation(CAnnotation annotation);
+    void ClearAnnotations() { annotationList.clear(); }
+    void SetDocument(CSketvonDoc* doc) { document = doc; }
+    // False, with the record unchanged, for a text that is not JSON. A "state" that
+    // cannot be read leaves the default view state beside the annotations read.
+    bool ReadJson(const std::string& text, CSketvonDoc* doc);
+    bool WriteJson(Json::Value& object, CSketvonDoc* doc) const;
+    std::string ToJsonString(CSketvonDoc* doc) const;
+};
+
+class CMarkup {
+public:
+    explicit CMarkup(CSketvonDoc* doc = nullptr) { SetDocument(doc); }
+
+    std::string markupId;
+    std::string workspaceId;
+    std::string fileId;
+    int rev = 0;
+    CMarkupXData xdata;
+    std::string name;
+    std::string subjectType;
+    std::string description;
+    std::string screenshotName;
+    std::string screenshotType;
+    std::string creatorId;
+    std::string creatorName;
+    std::string createTime;
+    std::string updateTime;
+    bool canDelete = false;
+    int state = 0;
+    std::string fileVersionCreatorName;
+    std::vector<unsigned char> screenshot;
+    CSketvonDoc* document = nullptr;
+
+    // False when a member has the wrong kind; the markup is then incomplete.
+    bool ReadJson(const Json::Value& object, CSketvonDoc* doc);
+    void SetDocument(CSketvonDoc* doc)
+    {
+        document = doc;
+        xdata.SetDocument(doc);
+    }
+    CSketvonDoc* GetDocument() const { return document; }
+    CMarkupXData& GetXData() { return xdata; }
+    const CMarkupXData& GetXData() const { return xdata; }
+    void ClearAnnotations() { xdata.ClearAnnotations(); }
+    void SetScreenshot(const unsigned char* bytes, int length);
+    std::string& GetDescription() { return description; }
+    std::string& GetCreatorName() { return creatorName; }
+    std::string& GetCreateTime() { return createTime; }
+    std::vector<unsigned char>& GetScreenshot() { return screenshot; }
+};
+
+// The markups of one file in reply order. Node storage: appending never moves a
+// markup that someone points at.
 class CMarkupList {
 public:
     CMarkupList() = default;
     CMarkupList(const CMarkupList&) = delete;
     CMarkupList& operator=(const CMarkupList&) = delete;
 
-    int count() const { return static_cast<int>(m_markups.size()); }
-    CMarkup* at(int index) const { return m_markups.at(static_cast<std::size_t>(index)).get(); }
-    CMarkup* find(const OdString& markupId) const;
-    CMarkup* append(std::unique_ptr<CMarkup> markup);
-    void clear() { m_markups.clear(); }
+    // False, with "bad json format!" on the standard output, for a reply that is not
+    // JSON. A markup that cannot be read is skipped; one whose id is listed already
+    // is not appended again.
+    bool ReadJson(const std::string& text, CSketvonDoc* document);
+    std::list<CMarkup>& GetMarkups() { return m_markups; }
+    const std::list<CMarkup>& GetMarkups() const { return m_markups; }
+    // The "total" of the last reply read, for the pager.
+    int total() const { return m_total; }
 
 private:
-    std::vector<std::unique_ptr<CMarkup>> m_markups;
+    std::list<CMarkup> m_markups;
+    int m_total = 0;
 };
 
 // The pen of the markup entities: red, lineweight 35 once InitMarkupPen ran.

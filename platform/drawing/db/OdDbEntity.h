@@ -32,6 +32,8 @@ public:
 
     OdCmColor color() const;
     void setColor(const OdCmColor& color);
+    // No kind here has sub-entities of its own to pass the colour on to: the flag changes nothing.
+    void setColor(const OdCmColor& color, bool doSubents) { static_cast<void>(doSubents); setColor(color); }
     OdInt16 colorIndex() const;
     void setColorIndex(OdInt16 colorIndex);
 
@@ -44,6 +46,11 @@ public:
 
     OdDb::LineWeight lineWeight() const;
     void setLineWeight(OdDb::LineWeight weight);
+    void setLineWeight(OdDb::LineWeight weight, bool doSubents)
+    {
+        static_cast<void>(doSubents);
+        setLineWeight(weight);
+    }
     OdDb::Visibility visibility() const;
     void setVisibility(OdDb::Visibility visibility);
     OdCmTransparency transparency() const;
