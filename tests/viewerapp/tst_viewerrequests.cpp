@@ -13,6 +13,7 @@
 #include "SketvonDoc.h"
 #include "TestMain.h"
 
+#include <algorithm>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -113,9 +114,10 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, method);
         QFETCH(QString, rawTarget);
-        m_document->GetCurrentMarkup()->markupId = OdString("m/7");
-        m_document->GetCurrentMarkup()->description = OdString("门窗 \"A\"");
-        m_document->GetCurrentMarkup()->screenshot = QByteArray("PNG\0bytes", 9);
+        m_document->GetCurrentMarkup()->markupId = "m/7";
+        m_document->GetCurrentMarkup()->description = "门窗 \"A\"";
+        const char shot[] = "PNG\0bytes";
+        m_document->GetCurrentMarkup()->screenshot.assign(shot, shot + 9);
         QCOMPARE(frame()->messagePort()->send<StartRequestMessage>(kind, m_document), 0);
         waitForRequests();
         const auto seen = requests();
@@ -144,7 +146,7 @@ private slots:
     void screenshotsPerMarkup()
     {
         CMarkupList* list = m_document->GetMarkupList();
-        list->clear();
+        list->GetMarkups().clear();
         CPropertiesWnd* pane = frame()->GetPropertiesWnd();
         const int updates = pane->updates();
         // No markups: no thread.
@@ -153,9 +155,8 @@ private slots:
         QVERIFY(requests().empty());
 
         for (const char* id : {"a", "b", "c"}) {
-            auto markup = std::make_unique<CMarkup>(m_document);
-            markup->markupId = OdString(id);
-            list->append(std::move(markup));
+            list->GetMarkups().emplace_back(m_document);
+            list->GetMarkups().back().markupId = id;
             serve("GET", std::string("/document/api/ws 1/markups/") + id + "/screenshot", 200,
                   QByteArray("shot-") + id);
         }
@@ -164,8 +165,12 @@ private slots:
         QCOMPARE(requests().size(), std::size_t(3));
         // Only the last of the batch refills the pane.
         QCOMPARE(pane->updates(), updates + 1);
-        QCOMPARE(list->find(OdString("b"))->screenshot, QByteArray("shot-b"));
-        list->clear();
+        const auto b = std::find_if(list->GetMarkups().begin(), list->GetMarkups().end(),
+                                    [](const CMarkup& markup) { return markup.markupId == "b"; });
+        QVERIFY(b != list->GetMarkups().end());
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(b->screenshot.data()), int(b->screenshot.size())),
+                 QByteArray("shot-b"));
+        list->GetMarkups().clear();
     }
 
     void revisionReplies_data()
@@ -248,16 +253,15 @@ private slots:
         // With three markups the first failed start ends the batch.
         CMarkupList* list = m_document->GetMarkupList();
         for (const char* id : {"a", "b", "c"}) {
-            auto markup = std::make_unique<CMarkup>(m_document);
-            markup->markupId = OdString(id);
-            list->append(std::move(markup));
+            list->GetMarkups().emplace_back(m_document);
+            list->GetMarkups().back().markupId = id;
         }
         serve("GET", "/document/api/ws 1/markups/", 200, "x");
         CMainFrame::failThreadStarts(1);
         QCOMPARE(frame()->messagePort()->send<StartRequestMessage>(1, m_document), 1);
         waitForRequests();
         QVERIFY(requests().empty());
-        list->clear();
+        list->GetMarkups().clear();
     }
 
     void frameClosedMidRequest()

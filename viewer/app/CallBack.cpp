@@ -29,8 +29,13 @@ bool CGetMarkupPicCallBack::OnCallBack(const char* data, std::size_t length, CSk
 {
     if (!document)
         return false;
-    if (CMarkup* markup = document->GetMarkupList()->find(m_markupId))
-        markup->screenshot = QByteArray(data, int(length));
+    const std::string id = m_markupId.toQString().toStdString();
+    for (CMarkup& markup : document->GetMarkupList()->GetMarkups()) {
+        if (markup.markupId == id) {
+            markup.screenshot.assign(data, data + length);
+            break;
+        }
+    }
     return false;
 }
 

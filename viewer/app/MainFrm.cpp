@@ -166,15 +166,16 @@ int CMainFrame::OnStartRequest(int kind, CSketvonDoc* document)
         return startRequest(std::move(callBack)) ? 0 : 1;
     }
     case 1: {
-        CMarkupList* list = document->GetMarkupList();
-        for (int i = 0; i < list->count(); ++i) {
+        const std::list<CMarkup>& markups = document->GetMarkupList()->GetMarkups();
+        std::size_t left = markups.size();
+        for (const CMarkup& markup : markups) {
             auto callBack = std::make_unique<CGetMarkupPicCallBack>(owner, document);
-            const CMarkup* markup = list->at(i);
+            const QString id = QString::fromStdString(markup.markupId);
             prepare(*callBack, CCallBack::Get,
                     base + QStringLiteral("/document/api/%1/markups/%2/screenshot")
-                               .arg(workspace, CHttpClientT::UrlEncode(markup->markupId.toQString())));
-            callBack->SetMarkupId(markup->markupId);
-            callBack->SetLast(i == list->count() - 1);
+                               .arg(workspace, CHttpClientT::UrlEncode(id)));
+            callBack->SetMarkupId(OdString(id));
+            callBack->SetLast(--left == 0);
             if (!startRequest(std::move(callBack)))
                 return 1;
         }
@@ -190,12 +191,12 @@ int CMainFrame::OnStartRequest(int kind, CSketvonDoc* document)
         body["rev"] = launch->rev().toStdString();
         body["name"] = launch->name.toStdString();
         body["version"] = launch->version.toStdString();
-        body["description"] = markup->description.toQString().toStdString();
+        body["description"] = markup->description;
         body["screenshotName"] = launch->screenshotName.toStdString();
         body["screenshotType"] = launch->screenshotType.toStdString();
         body["subjectType"] = launch->subjectType.toStdString();
         body["xdata"] = std::string();
-        body["base64"] = markup->screenshot.toBase64().toStdString();
+        body["base64"] = QByteArray(reinterpret_cast<const char*>(markup->screenshot.data()), int(markup->screenshot.size())).toBase64().toStdString();
         Json::StyledWriter writer;
         const QString text = QString::fromStdString(writer.write(body));
         callBack->GetHttpClient()->AddParam(text, QString(), CHttpClientT::ParamEncoded);
@@ -203,7 +204,7 @@ int CMainFrame::OnStartRequest(int kind, CSketvonDoc* document)
     }
     case 3: {
         auto callBack = std::make_unique<CDelelteMarkupCallBack>(owner, document);
-        const OdString id = document->GetCurrentMarkup()->markupId;
+        const OdString id(QString::fromStdString(document->GetCurrentMarkup()->markupId));
         prepare(*callBack, CCallBack::Delete,
                 base + QStringLiteral("/document/api/%1/markups/%2").arg(workspace, CHttpClientT::UrlEncode(id.toQString())));
         callBack->SetMarkupId(id);
