@@ -167,8 +167,13 @@ void MainFrameBase::updateTitle()
 
 void MainFrameBase::onSubWindowActivated(QMdiSubWindow* window)
 {
-    if (auto* frame = qobject_cast<ChildFrameBase*>(window))
+    if (auto* frame = qobject_cast<ChildFrameBase*>(window)) {
         m_current = frame;
+        // A tab's document fills the area: a frame that was laid aside while another
+        // tab was active comes back at full size.
+        if (!frame->isMaximized())
+            frame->showMaximized();
+    }
     QObject::disconnect(m_titleConnection);
     if (DocumentBase* doc = activeDocument()) {
         // The title follows renames of the active document.

@@ -1,9 +1,16 @@
 #include "ViewBase.h"
 
 #include "ChildFrameBase.h"
+#include "CommandRouter.h"
 #include "DocumentBase.h"
+#include "FrameApplication.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +23,30 @@ ViewBase::ViewBase(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    // Text composed by an input method (Chinese at the command line) arrives committed.
+    setAttribute(Qt::WA_InputMethodEnabled);
+    // While a preview runs, printing prints from it and the preview command closes it;
+    // both come as their own commands, posted.
+    const auto post = [this](int id) {
+        QMetaObject::invokeMethod(this, [id] {
+            if (auto* app = FrameApplication::instance())
+                app->commandRouter().route(id);
+        }, Qt::QueuedConnection);
+    };
+    onCommand(PrintCommand, [this, post] { activePreview() ? post(PreviewPrintCommand) : void(print(true)); });
+    onCommand(PrintDirectCommand, [this, post] { activePreview() ? post(PreviewPrintCommand) : void(print(false)); });
+    onCommand(PrintPreviewCommand, [this, post] { activePreview() ? post(PreviewCloseCommand) : printPreview(); });
+    CommandTarget::onUpdate(PrintPreviewCommand, [](CommandUpdate& update) { update.setCheck(activePreview() != nullptr); });
+    onCommand(PreviewPrintCommand, [this] {
+        if (QWidget* preview = activePreview()) {
+            print(false);
+            preview->close();
+        }
+    });
+    onCommand(PreviewCloseCommand, [] {
+        if (QWidget* preview = activePreview())
+            preview->close();
+    });
 }
 
 ViewBase::~ViewBase()
@@ -231,6 +262,88 @@ void ViewBase::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         QWidget::keyPressEvent(event);
+}
+
+} // namespace Frame
+
+namespace Frame {
+
+void ViewBase::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString text = event->commitString();
+    // Each character as typed; a character outside the BMP comes as one code.
+    for (const uint code : text.toUcs4())
+        onChar(int(code), 1, 0);
+    event->accept();
+}
+
+} // namespace Frame
+
+namespace Frame {
+
+namespace {
+
+QPointer<QPrintPreviewDialog>& previewDialog()
+{
+    static QPointer<QPrintPreviewDialog> dialog;
+    return dialog;
+}
+
+} // namespace
+
+void ViewBase::printOn(QPrinter* printer)
+{
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    const QRect page(QPoint(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
+    onPrint(painter, page);
+    painter.end();
+}
+
+namespace {
+
+} // namespace
+
+QWidget* ViewBase::activePreview()
+{
+    return previewDialog().data();
+}
+
+bool ViewBase::print(bool withDialog)
+{
+    auto* app = FrameApplication::instance();
+    if (!app)
+        return false;
+    QPrinter* printer = app->printer();
+    if (withDialog) {
+        // On the heap under a guard: the view may go while the dialog runs.
+        QPointer<ViewBase> self(this);
+        QPointer<QPrintDialog> dialog = new QPrintDialog(printer, window());
+        const int result = dialog->exec();
+        delete dialog.data();
+        if (!self || result != QDialog::Accepted)
+            return false;
+    }
+    if (!printer->isValid())
+        return false;
+    printOn(printer);
+    return true;
+}
+
+void ViewBase::printPreview()
+{
+    auto* app = FrameApplication::instance();
+    if (!app || previewDialog())
+        return;
+    QPrinter* printer = app->printer();
+    QPointer<ViewBase> self(this);
+    QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer, window());
+    previewDialog() = dialog;
+    connect(dialog.data(), &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { printOn(target); });
+    dialog->exec();
+    delete dialog.data();
+    Q_UNUSED(self)
 }
 
 } // namespace Frame

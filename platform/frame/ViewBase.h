@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPrinter;
+
 namespace Frame {
 
 class ChildFrameBase;
@@ -64,6 +66,20 @@ public:
     // Called by the document for every view but the sender.
     virtual void onUpdate(ViewBase* sender, int hint);
 
+    // Printing on the application's printer: 57607 with the print dialog, 57608
+    // without, 57609 in a preview. While a preview runs, 58116 prints from it and
+    // 58112 closes it.
+    static constexpr int PrintCommand = 57607;
+    static constexpr int PrintDirectCommand = 57608;
+    static constexpr int PrintPreviewCommand = 57609;
+    static constexpr int PreviewPrintCommand = 58116;
+    static constexpr int PreviewCloseCommand = 58112;
+    // False when nothing was printed (dialog cancelled, printer not ready).
+    bool print(bool withDialog);
+    void printPreview();
+    // The preview that runs, or null.
+    static QWidget* activePreview();
+
 protected:
     virtual void onInitialUpdate() {}
     virtual void onSize(int width, int height) { Q_UNUSED(width) Q_UNUSED(height) }
@@ -87,6 +103,8 @@ protected:
     // `flags`: scan code in bits 0..7, 0x4000 when the key was already down (auto-repeat).
     virtual void onChar(int code, int repeat, int flags) { Q_UNUSED(code) Q_UNUSED(repeat) Q_UNUSED(flags) }
     virtual void onDestroy() {}
+    // Draws the printed page; `page` is the printable area in the painter's pixels.
+    virtual void onPrint(QPainter& painter, const QRect& page) { Q_UNUSED(painter) Q_UNUSED(page) }
 
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -96,10 +114,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     // Tab is a character of the command line, not a focus move.
     bool focusNextPrevChild(bool next) override { Q_UNUSED(next) return false; }
 
 private:
+    void printOn(QPrinter* printer);
+
     QPointer<DocumentBase> m_document;
     bool m_initialised = false;
     bool m_destroyed = false;

@@ -661,6 +661,8 @@ void TestDrawingGi::textCodes_data()
     QTest::newRow("symbols") << "%%c10 %%d %%p%%%" << QStringList{QString::fromUtf8("⌀10 ° ±%")};
     QTest::newRow("character code") << "%%065B" << QStringList{"AB"};
     QTest::newRow("old symbol codes") << "%%1292 90%%127 %%1281" << QStringList{QString::fromUtf8("⌀2 90° ±1")};
+    // Our fonts have no symbols at U+E530..E533: the capital phi stands in.
+    QTest::newRow("shape-font symbols") << "%%1302 %%131%%133" << QStringList{QString::fromUtf8("Φ2 ΦΦ")};
     QTest::newRow("control codes dropped") << "a%%007b" << QStringList{"ab"};
     QTest::newRow("underline toggles") << "a%%ub%%uc" << QStringList{"a", "_b", "c"};
     QTest::newRow("lone percent signs stay") << "50% %%z" << QStringList{"50% %%z"};

@@ -3,6 +3,7 @@
 // addresses, privileges, scripted faults, request recording and persistence.
 
 #include "LocalService.h"
+#include "SampleData.h"
 #include "TestMain.h"
 
 #include <QCryptographicHash>
@@ -830,6 +831,55 @@ private slots:
                                  {{"Authorization", "Bearer " + QByteArray::fromStdString(second.tokenFor("alice"))}});
         QCOMPARE(down.status, 200);
         QCOMPARE(down.body, QByteArray("kept across restarts"));
+    }
+
+    void sampleDrawing()
+    {
+        QTemporaryDir dir;
+        const QString drawingPath = dir.filePath("drawing.dwg");
+        const QByteArray drawing = QByteArray("AC1015 a real drawing's bytes ") + QByteArray(5000, 'x');
+        {
+            QFile file(drawingPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(drawing);
+        }
+        const std::string standIn = corvela::localservice::sampleDwg().toStdString();
+        QCOMPARE(standIn.size(), std::size_t(2048));
+        Options options;
+        options.dataDir = dir.filePath("data").toStdString();
+        const auto planOf = [](LocalService& service, const char* workspace) {
+            return service.contentOf(service.idOfPath(workspace, "/Drawings/floor-plan.dwg"));
+        };
+        {
+            // Without it nothing changes.
+            LocalService plain(options);
+            QVERIFY2(plain.start(), plain.error().c_str());
+            QCOMPARE(planOf(plain, "Team Space"), standIn);
+            plain.stop();
+        }
+        {
+            // At start, each stand-in still there takes the drawing.
+            options.sampleDrawing = drawingPath.toStdString();
+            LocalService withDrawing(options);
+            QVERIFY2(withDrawing.start(), withDrawing.error().c_str());
+            QCOMPARE(planOf(withDrawing, "Team Space"), drawing.toStdString());
+            QCOMPARE(planOf(withDrawing, "Alice Personal"), drawing.toStdString());
+            withDrawing.stop();
+        }
+        {
+            // At seeding too; a missing file is an error.
+            QTemporaryDir fresh;
+            Options seeded = options;
+            seeded.dataDir = fresh.filePath("data").toStdString();
+            LocalService service(seeded);
+            QVERIFY2(service.start(), service.error().c_str());
+            QCOMPARE(planOf(service, "Team Space"), drawing.toStdString());
+            service.stop();
+            seeded.sampleDrawing = fresh.filePath("missing.dwg").toStdString();
+            LocalService broken(seeded);
+            QVERIFY(!broken.start());
+            QVERIFY(!broken.error().empty());
+        }
     }
 };
 

@@ -35,6 +35,7 @@
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -517,7 +518,14 @@ private slots:
                                  std::runtime_error);
         QVERIFY(!document->isBusy());
 
-        // Without a viewer a prompt is cancelled, which ends the command with its error.
+        // "^C" typed at the view's prompt cancels it at the next key, which ends the
+        // command with its error.
+        QPointer<CSketvonView> view = document->GetView();
+        QVERIFY(view);
+        QTimer::singleShot(0, view, [view] {
+            for (const char c : {'^', 'C', 'x'})
+                view->sendChar(c);
+        });
         QVERIFY(!document->ExecuteCommand(QStringLiteral("ViewerTestPrompt"), false));
         QVERIFY(output.last().at(0).toString().startsWith(QLatin1String("Error: ")));
         QVERIFY(!document->isBusy());
@@ -680,12 +688,13 @@ private slots:
         QFETCH(double, scale);
         QFETCH(int, level);
         QFETCH(double, zoom);
-        CSketvonDoc* document = newDocument();
-        document->UpdateZoomLevel(base, true);
-        document->UpdateZoomLevel(scale, false);
-        QCOMPARE(document->zoomState().level, level);
-        QCOMPARE(document->zoomState().scale, zoom);
-        document->onCloseDocument();
+        // Without a view: a view sets the base from its own zoom to extents.
+        CSketvonDoc document;
+        QVERIFY(document.onNewDocument());
+        document.UpdateZoomLevel(base, true);
+        document.UpdateZoomLevel(scale, false);
+        QCOMPARE(document.zoomState().level, level);
+        QCOMPARE(document.zoomState().scale, zoom);
     }
 
     void markupState()

@@ -246,9 +246,13 @@ bool LocalService::Impl::openState()
             setError(toStd(err));
             return false;
         }
-        return true;
+        if (options.sampleDrawing.empty())
+            return true;
+    } else if (options.seed && !seedSampleData(*state, &err)) {
+        setError(toStd(err));
+        return false;
     }
-    if (options.seed && !seedSampleData(*state, &err)) {
+    if (!options.sampleDrawing.empty() && !applySampleDrawing(*state, fromStd(options.sampleDrawing), &err)) {
         setError(toStd(err));
         return false;
     }

@@ -47,6 +47,7 @@ struct Options {
     std::string bindAddress = "127.0.0.1";
     int port = 0;                      // 0: any free port
     bool seed = true;                  // seed the sample data into an empty data folder
+    std::string sampleDrawing;         // a drawing for every "Drawings/floor-plan.dwg" still holding the stand-in
     std::string clientKey = "localservicekey000000000000000001";     // the Basic credentials it accepts
     std::string clientSecret = "localservicesecret00000000000002";
 };

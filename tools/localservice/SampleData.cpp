@@ -1,5 +1,7 @@
 #include "SampleData.h"
 
+#include <QFile>
+
 #include "LocalService.h"
 #include "ServiceState.h"
 #include "ViewerRoutes.h"
@@ -23,7 +25,7 @@ QByteArray samplePdf()
                              "%%EOF\n");
 }
 
-QByteArray sampleDwg()
+QByteArray standInDwg()
 {
     // The version tag a drawing file starts with, then filler: a stand-in that
     // only has to look like a drawing to the client's file-type checks.
@@ -96,7 +98,7 @@ bool addTree(ServiceState& state, const WorkspaceRecord& ws, const QString& crea
         && addFile(state, reports, QStringLiteral("summary.pdf"), creatorId, samplePdf(), error)
         && addFile(state, year, QStringLiteral("q1.txt"), creatorId, QByteArrayLiteral("First quarter: all fine.\n"),
                    error)
-        && addFile(state, drawings, QStringLiteral("floor-plan.dwg"), creatorId, sampleDwg(), error)
+        && addFile(state, drawings, QStringLiteral("floor-plan.dwg"), creatorId, standInDwg(), error)
         && addFile(state, drawings, QStringLiteral("site.png"), creatorId, samplePng(), error)
         && addFile(state, appData, QStringLiteral("settings.txt"), creatorId, QByteArrayLiteral("key=value\n"), error)
         && addFile(state, ws.id, QStringLiteral("notes.txt"), creatorId,
@@ -104,6 +106,38 @@ bool addTree(ServiceState& state, const WorkspaceRecord& ws, const QString& crea
 }
 
 } // namespace
+
+QByteArray sampleDwg()
+{
+    return standInDwg();
+}
+
+bool applySampleDrawing(ServiceState& state, const QString& drawingFile, QString* error)
+{
+    QFile file(drawingFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the sample drawing %1: %2").arg(drawingFile, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const QByteArray standIn = standInDwg();
+    const QString standInDigest = md5Hex(standIn);
+    for (const auto& entry : state.workspaces) {
+        NodeRecord* plan = state.resolve(entry.second.id, {QStringLiteral("Drawings"), QStringLiteral("floor-plan.dwg")});
+        // A drawing someone replaced stays as it is.
+        if (!plan || plan->folder || plan->size != standIn.size() || plan->digest != standInDigest)
+            continue;
+        const QString blob = state.writeBlob(bytes);
+        if (blob.isEmpty()) {
+            *error = QStringLiteral("cannot store the sample drawing %1").arg(drawingFile);
+            return false;
+        }
+        plan->blob = blob;
+        plan->size = bytes.size();
+        plan->digest = md5Hex(bytes);
+    }
+    return true;
+}
 
 QByteArray samplePng()
 {

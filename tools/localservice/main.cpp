@@ -1,4 +1,4 @@
-// corvela-localservice --data DIR --port N [--cert FILE --key FILE] [--request-log FILE]
+// corvela-localservice --data DIR --port N [--cert FILE --key FILE] [--request-log FILE] [--sample-drawing FILE]
 // Serves the local stand-in of the web service until SIGINT or SIGTERM. With --request-log
 // it appends one line per answered request, "METHOD PATH" (the path without its query),
 // so that scripts can wait for what a client asked.
@@ -26,7 +26,7 @@ void onSignal(int)
 
 int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s --data DIR --port N [--cert FILE --key FILE] [--request-log FILE]\n", program);
+    std::fprintf(stderr, "usage: %s --data DIR --port N [--cert FILE --key FILE] [--request-log FILE] [--sample-drawing FILE]\n", program);
     return 2;
 }
 
@@ -54,6 +54,8 @@ int main(int argc, char* argv[])
             options.certFile = value;
         } else if (arg == "--key") {
             options.keyFile = value;
+        } else if (arg == "--sample-drawing") {
+            options.sampleDrawing = value;
         } else if (arg == "--request-log") {
             requestLog = value;
         } else {

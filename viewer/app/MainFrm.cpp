@@ -1,11 +1,432 @@
 #include "MainFrm.h"
 
+#include "CallBack.h"
+#include "ChildFrameBase.h"
+#include "CommandRouter.h"
+#include "DockPane.h"
+#include "FrameApplication.h"
+#include "MenuTables.h"
+#include "OdError.h"
+#include "OutputWnd.h"
+#include "RibbonTables.h"
+#include "SketvonApp.h"
+#include "SketvonDoc.h"
+#include "SketvonView.h"
+#include "dialogs/FileDialogs.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/SplashWindow.h"
 #include "dialogs/StringTable.h"
+#include "dialogs/WaitCursor.h"
+#include "looks/ApplicationLook.h"
+#include "resources/FrameImages.h"
+#include "ExGlobal.h"
+
+#include "ServiceConfig.h"
+
+#include <QDir>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <json/json.h>
+
+#include <atomic>
+#include <system_error>
+
+namespace {
+
+const QString kFrameTitle = QStringLiteral("DWG 识图 ");
+
+std::atomic<int> g_failThreadStarts{0};
+
+// One request on its own thread: the reply of a 2xx answer goes to the callback;
+// every way out ends with 0x802 to the frame.
+void RequestThreadProc(CCallBack* callBack)
+{
+    QString failure;
+    const QString path = QUrl(callBack->GetUrl()).path();
+    try {
+        CHttpClientT* client = callBack->GetHttpClient();
+        std::unique_ptr<CHttpResponseT> response;
+        switch (callBack->GetType()) {
+        case CCallBack::Get:
+            response = client->RequestGet(callBack->GetUrl());
+            break;
+        case CCallBack::Delete:
+            response = client->RequestDelete(callBack->GetUrl());
+            break;
+        case CCallBack::Post:
+            client->BeginPost(callBack->GetUrl());
+            break;
+        default:
+            client->BeginUpload(callBack->GetUrl());
+            break;
+        }
+        while (!response)
+            response = client->Proceed(1024);
+        const int status = response->GetStatus();
+        if (status < 200 || status > 299) {
+            failure = QStringLiteral("%1: HTTP %2").arg(path).arg(status);
+        } else {
+            QByteArray data;
+            data.reserve(0x4000);
+            std::uint8_t piece[10239];
+            for (;;) {
+                const std::uint32_t read = response->ReadContent(piece, sizeof piece);
+                if (read == 0)
+                    break;
+                data.append(reinterpret_cast<const char*>(piece), int(read));
+            }
+            response.reset();
+            // A QByteArray keeps a NUL after its bytes.
+            callBack->OnCallBack(data.constData(), std::size_t(data.size()), callBack->GetDocument());
+            if (callBack->IsLast())
+                callBack->GetOwnerWnd().sendFromWorker<MarkupListReadyMessage>(callBack->GetDocument());
+        }
+    } catch (const httpclientexceptionW& error) {
+        failure = QStringLiteral("%1: %2").arg(path, error.Message());
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(error.what()));
+    }
+    callBack->GetOwnerWnd().post<RequestDoneMessage>(callBack, failure);
+}
+
+} // namespace
+
+void CMainFrame::failThreadStarts(int count)
+{
+    g_failThreadStarts = count;
+}
 
 CMainFrame::CMainFrame(QWidget* parent) : Frame::MainFrameBase(parent)
 {
-    setFrameTitle(Frame::StringTable::text(Frame::StringTable::ApplicationName));
-    setAcceptFiles(true);
+    m_port = Frame::MessagePort::attachTo(this);
+    m_port->handle<StartRequestMessage>([this](int kind, CSketvonDoc* document) { return OnStartRequest(kind, document); });
+    m_port->handle<RequestDoneMessage>(
+        [this](CCallBack* callBack, const QString& failure) { return OnRequestDone(callBack, failure); });
+    m_port->handle<MarkupListReadyMessage>([this](CSketvonDoc* document) { return OnMarkupListReady(document); });
+    // Requests end with the frame: aborted, then waited for.
+    m_closingConnection = connect(this, &Frame::MainFrameBase::closing, this, [this] { endAllRequests(); });
+    if (auto* app = Frame::FrameApplication::instance())
+        m_look = std::make_unique<Frame::ApplicationLook>(app->profile());
+    if (!OnCreate())
+        qWarning("the main frame could not be built completely");
 }
 
-void CMainFrame::FillLayoutTabs(int, const OdDbObjectIdArray&) {}
+CMainFrame::~CMainFrame()
+{
+    // The base still says it closes when it goes; this part is gone by then.
+    disconnect(m_closingConnection);
+    endAllRequests();
+}
+
+bool CMainFrame::startRequest(std::unique_ptr<CCallBack> callBack)
+{
+    CCallBack* raw = callBack.get();
+    try {
+        if (g_failThreadStarts > 0) {
+            --g_failThreadStarts;
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        std::thread thread(RequestThreadProc, raw);
+        m_requests.emplace(callBack.release(), std::move(thread));
+        return true;
+    } catch (const std::system_error& error) {
+        AddOutputLine(QStringLiteral("%1: %2").arg(QUrl(raw->GetUrl()).path(), QString::fromLocal8Bit(error.what())));
+        return false; // the callback goes with its owner here
+    }
+}
+
+int CMainFrame::OnStartRequest(int kind, CSketvonDoc* document)
+{
+    auto* app = CSketvonApp::instance();
+    if (!app || !document || kind < 0 || kind > 4)
+        return 0;
+    const CLaunchInfo* launch = app->GetLaunchInfo();
+    const QString base = Brevik::Pav::ServiceConfig::baseUrl(Brevik::Pav::ServiceConfig::Host::Collaboration);
+    const QString workspace = CHttpClientT::UrlEncode(launch->workspaceId);
+    const QString bearer = QStringLiteral("Bearer ") + launch->token;
+    const Frame::MessagePort::Handle owner = m_port->handle();
+    auto prepare = [&](CCallBack& callBack, int type, const QString& url) {
+        callBack.SetType(type);
+        callBack.SetUrl(url);
+        callBack.GetHttpClient()->SetHeader(QStringLiteral("Authorization"), bearer);
+        callBack.GetHttpClient()->SetUseUtf8(true);
+    };
+    switch (kind) {
+    case 0: {
+        auto callBack = std::make_unique<CGetMarkupCallBack>(owner, document);
+        prepare(*callBack, CCallBack::Get, base + QStringLiteral("/document/api/%1/markups").arg(workspace));
+        CHttpClientT* client = callBack->GetHttpClient();
+        client->AddParam(QStringLiteral("fileId"), launch->fileId);
+        client->AddParam(QStringLiteral("rev"), QString());
+        client->AddParam(QStringLiteral("pageIndex"), QStringLiteral("1"));
+        client->AddParam(QStringLiteral("pageSize"), QStringLiteral("10"));
+        client->AddParam(QStringLiteral("state"), QString());
+        client->AddParam(QStringLiteral("creatorId"), QString());
+        return startRequest(std::move(callBack)) ? 0 : 1;
+    }
+    case 1: {
+        CMarkupList* list = document->GetMarkupList();
+        for (int i = 0; i < list->count(); ++i) {
+            auto callBack = std::make_unique<CGetMarkupPicCallBack>(owner, document);
+            const CMarkup* markup = list->at(i);
+            prepare(*callBack, CCallBack::Get,
+                    base + QStringLiteral("/document/api/%1/markups/%2/screenshot")
+                               .arg(workspace, CHttpClientT::UrlEncode(markup->markupId.toQString())));
+            callBack->SetMarkupId(markup->markupId);
+            callBack->SetLast(i == list->count() - 1);
+            if (!startRequest(std::move(callBack)))
+                return 1;
+        }
+        return 0;
+    }
+    case 2: {
+        auto callBack = std::make_unique<CAddMarkupCallBack>(owner, document);
+        prepare(*callBack, CCallBack::Post, base + QStringLiteral("/document/api/%1/markups/").arg(workspace));
+        callBack->GetHttpClient()->SetHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+        const CMarkup* markup = document->GetCurrentMarkup();
+        Json::Value body(Json::objectValue);
+        body["fileId"] = launch->fileId.toStdString();
+        body["rev"] = launch->rev().toStdString();
+        body["name"] = launch->name.toStdString();
+        body["version"] = launch->version.toStdString();
+        body["description"] = markup->description.toQString().toStdString();
+        body["screenshotName"] = launch->screenshotName.toStdString();
+        body["screenshotType"] = launch->screenshotType.toStdString();
+        body["subjectType"] = launch->subjectType.toStdString();
+        body["xdata"] = std::string();
+        body["base64"] = markup->screenshot.toBase64().toStdString();
+        Json::StyledWriter writer;
+        const QString text = QString::fromStdString(writer.write(body));
+        callBack->GetHttpClient()->AddParam(text, QString(), CHttpClientT::ParamEncoded);
+        return startRequest(std::move(callBack)) ? 0 : 1;
+    }
+    case 3: {
+        auto callBack = std::make_unique<CDelelteMarkupCallBack>(owner, document);
+        const OdString id = document->GetCurrentMarkup()->markupId;
+        prepare(*callBack, CCallBack::Delete,
+                base + QStringLiteral("/document/api/%1/markups/%2").arg(workspace, CHttpClientT::UrlEncode(id.toQString())));
+        callBack->SetMarkupId(id);
+        return startRequest(std::move(callBack)) ? 0 : 1;
+    }
+    default: {
+        auto callBack = std::make_unique<CGetFileRevisionCallBack>(owner, document);
+        prepare(*callBack, CCallBack::Get,
+                base + QStringLiteral("/document/api/id/file/%1?meta").arg(CHttpClientT::UrlEncode(launch->fileId)));
+        return startRequest(std::move(callBack)) ? 0 : 1;
+    }
+    }
+}
+
+int CMainFrame::OnRequestDone(CCallBack* callBack, const QString& failure)
+{
+    const auto found = m_requests.find(callBack);
+    if (found == m_requests.end())
+        return 0;
+    if (found->second.joinable())
+        found->second.join();
+    delete found->first;
+    m_requests.erase(found);
+    if (!failure.isEmpty())
+        AddOutputLine(failure);
+    return 0;
+}
+
+int CMainFrame::OnMarkupListReady(CSketvonDoc* document)
+{
+    if (document)
+        UpdateMarkupPane(document->GetMarkupList());
+    return 0;
+}
+
+void CMainFrame::endAllRequests()
+{
+    for (auto& entry : m_requests)
+        entry.first->GetHttpClient()->Cancel();
+    for (auto& entry : m_requests) {
+        if (entry.second.joinable())
+            entry.second.join();
+        delete entry.first;
+    }
+    m_requests.clear();
+}
+
+bool CMainFrame::OnCreate()
+{
+    // The splash stays up while the frame is built and goes at its next tick.
+    Frame::SplashWindow::show(this, Frame::FrameImages::pixmap(Frame::FrameImages::Splash));
+    Frame::SplashWindow::setText(QStringLiteral("正在加载资源，请稍候..."));
+
+    if (m_look) {
+        m_look->applyCurrent();
+        m_look->attach(*this);
+    }
+    loadRibbon(Frame::ribbonTable308());
+    loadAccelerators(Frame::acceleratorTable());
+    createStatusPanes({600, 603, 604}, QString(71, QLatin1Char(' ')));
+    statusBar()->show();
+
+    if (!CreatePanes())
+        return false;
+
+    enablePaneDocking(markupPane(), Qt::AllDockWidgetAreas);
+    dockPane(markupPane());
+    showPane(markupPane(), false);
+    enablePaneDocking(outputPane(), Qt::BottomDockWidgetArea);
+    dockPane(outputPane());
+    // A few lines high: the drawing keeps the frame's room.
+    resizeDocks({outputPane()}, {6 * fontMetrics().height()}, Qt::Vertical);
+
+    enableWindowList(WindowListCommand);
+    setAcceptFiles(true);
+    setFrameTitle(kFrameTitle);
+
+    onCommand(CompareOldFileCommand, [this] { OnCompareOldFile(); });
+    onCommand(CompareNewFileCommand, [this] { OnCompareNewFile(); });
+    onCommand(CompareBeginCommand, [this] { OnCompareBegin(); });
+    onUpdate(CompareBeginCommand, [](Frame::CommandUpdate& update) {
+        auto* app = CSketvonApp::instance();
+        update.enable(app && app->GetCompareDoc(0) && app->GetCompareDoc(1));
+    });
+
+    Frame::SplashWindow::close(false);
+    m_created = true;
+    return true;
+}
+
+bool CMainFrame::CreatePanes()
+{
+    m_outputWnd = new COutputWnd;
+    Frame::DockPane* output =
+        createDockPane(OutputPaneId, QStringLiteral("命令"), m_outputWnd, Qt::BottomDockWidgetArea, false);
+    if (!output)
+        return false;
+    output->setWindowIcon(Frame::FrameImages::paneIcon(Frame::FrameImages::OutputPaneIconHighColour));
+
+    m_markupPane = new CPropertiesWnd;
+    Frame::DockPane* markup = createDockPane(
+        MarkupPaneId, Frame::StringTable::text(Frame::StringTable::MarkupPaneCaption), m_markupPane, Qt::LeftDockWidgetArea);
+    if (!markup)
+        return false;
+    markup->setWindowIcon(Frame::FrameImages::paneIcon(Frame::FrameImages::MarkupPaneIconHighColour));
+    return true;
+}
+
+void CMainFrame::SetStatusText(const OdString& text, int pane)
+{
+    setStatusPaneText(pane, text.toQString());
+}
+
+void CMainFrame::ShowCursorPosition(const OdGePoint3d& point)
+{
+    setStatusPaneText(0, QString::asprintf("%.2f %.2f %.2f", point.x, point.y, point.z));
+    statusBar()->update();
+}
+
+void CMainFrame::FillLayoutTabs(int count, const OdDbObjectIdArray& layoutIds, CSketvonDoc*)
+{
+    if (m_outputWnd)
+        m_outputWnd->FillLayoutTabs(count, layoutIds);
+}
+
+void CMainFrame::SelectLayoutTab(const QString& name)
+{
+    if (m_outputWnd)
+        m_outputWnd->SelectLayoutTab(name);
+}
+
+void CMainFrame::UpdateMarkupPane(CMarkupList* list)
+{
+    if (m_markupPane)
+        m_markupPane->UpdateMarkupList(list);
+}
+
+void CMainFrame::GetCurrentSection(OdDbObjectId& id) const
+{
+    id = OdDbObjectId();
+    if (m_markupPane)
+        m_markupPane->GetCurrentSection(id);
+}
+
+void CMainFrame::AddOutputLine(const QString& text)
+{
+    if (m_outputWnd)
+        m_outputWnd->AddLine(text);
+}
+
+bool CMainFrame::canClose()
+{
+    auto* document = qobject_cast<CSketvonDoc*>(activeDocument());
+    if (document && document->isBusy()) {
+        Frame::FrameMessageBox::show(this, QStringLiteral("命令正在执行，请先终止命令再退出"), QStringLiteral("提示"),
+                                     Frame::MessageIcon::Exclamation);
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::onRibbonCategoryChanged(const QString& name)
+{
+    Frame::DockPane* pane = markupPane();
+    if (!pane)
+        return;
+    if (name != QStringLiteral("批注")) {
+        showPane(pane, false);
+        return;
+    }
+    if (!m_markupsFetched) {
+        Frame::WaitCursor wait;
+        auto* document = qobject_cast<CSketvonDoc*>(activeDocument());
+        if (document && document->RequestMarkupList() && document->RequestMarkupScreenshots()) {
+            UpdateMarkupPane(document->GetMarkupList());
+            m_markupsFetched = true;
+        }
+    }
+    showPane(pane, true, true);
+}
+
+void CMainFrame::ChooseCompareFile(int slot)
+{
+    auto* app = CSketvonApp::instance();
+    if (!app)
+        return;
+    const QString path = Frame::chooseFileToOpen(this, CSketvonApp::openFilterText());
+    if (path.isEmpty())
+        return;
+    if (CSketvonDoc* held = app->GetCompareDoc(slot)) {
+        // Paths compare as the file system does: letter case counts.
+        if (QDir::cleanPath(held->pathName()) == QDir::cleanPath(path))
+            return;
+        held->onCloseDocument();
+    }
+    auto* document = qobject_cast<CSketvonDoc*>(app->openDocumentFile(path));
+    app->SetCompareDoc(slot, document);
+}
+
+void CMainFrame::OnCompareBegin()
+{
+    auto* app = CSketvonApp::instance();
+    if (!app)
+        return;
+    Frame::WaitCursor wait;
+    app->commandRouter().route(CSketvonApp::NewCommand);
+    auto* document = qobject_cast<CSketvonDoc*>(activeDocument());
+    if (!document)
+        return;
+    CSketvonView* view = document->GetView();
+    document->setTitle(QStringLiteral("比较结果"));
+    CSketvonDoc* source = app->GetCompareDoc(0);
+    CSketvonDoc* destination = app->GetCompareDoc(1);
+    if (!source || !destination)
+        return;
+    try {
+        document->GetCompareEngine()->Compare(source->database(), destination->database(), document->database());
+        app->SetCompareDoc(2, document);
+        if (view) {
+            view->ZoomExtents();
+            view->Refresh();
+        }
+    } catch (const OdError& error) {
+        AddOutputLine(QStringLiteral("Error: ") + error.description().toQString());
+    }
+}

@@ -2,15 +2,123 @@
 
 #include "MainFrameBase.h"
 #include "OdDbObjectId.h"
+#include "OdGePoint3d.h"
+#include "OdString.h"
 
-// The viewer's main frame: documents in tabs; drawings dropped on it open.
+#include "messages/MessagePort.h"
+
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "OutputWnd.h"
+class CSketvonDoc;
+class CMarkupList;
+class CCallBack;
+
+// The frame's private messages: start the requests of a kind for a document; a
+// request thread has ended (with the line its failure puts in the command pane);
+// the markup list is complete.
+using StartRequestMessage = Frame::PrivateMessage<0x801, int, int, CSketvonDoc*>;
+using RequestDoneMessage = Frame::PrivateMessage<0x802, int, CCallBack*, QString>;
+using MarkupListReadyMessage = Frame::PrivateMessage<0x803, int, CSketvonDoc*>;
+namespace Frame {
+class ApplicationLook;
+class DockPane;
+}
+
+// The markup pane: empty until the markup review has something to show.
+class CPropertiesWnd : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CPropertiesWnd(QWidget* parent = nullptr) : QWidget(parent) {}
+    void UpdateMarkupList(CMarkupList* list)
+    {
+        Q_UNUSED(list)
+        ++m_updates;
+    }
+    // How often the pane was refilled.
+    int updates() const { return m_updates; }
+    // The pane keeps no section: always the null id.
+    void GetCurrentSection(OdDbObjectId& id) const { id = OdDbObjectId(); }
+
+private:
+    int m_updates = 0;
+};
+
+// The viewer's main frame: documents in tabs, ribbon 308, the status bar with the
+// cursor position and the prompt, the "命令" pane with the layout tabs and the
+// markup pane. Drawings dropped on it open.
 class CMainFrame : public Frame::MainFrameBase
 {
     Q_OBJECT
 public:
-    explicit CMainFrame(QWidget* parent = nullptr);
+    static constexpr int OutputPaneId = 149;
+    static constexpr int MarkupPaneId = 150;
+    static constexpr int CompareOldFileCommand = 32787;
+    static constexpr int CompareNewFileCommand = 32878;
+    static constexpr int CompareBeginCommand = 32797;
 
-    // The layout tabs of the launch drawing; the output pane that shows them comes
-    // with the frame's panes.
-    void FillLayoutTabs(int count, const OdDbObjectIdArray& layoutIds);
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Builds ribbon, status bar and panes under the splash; false when a part fails.
+    bool OnCreate();
+    bool isCreated() const { return m_created; }
+
+    // Pane index 0..2; another index throws std::invalid_argument.
+    void SetStatusText(const OdString& text, int pane);
+    void ShowCursorPosition(const OdGePoint3d& point);
+
+    void FillLayoutTabs(int count, const OdDbObjectIdArray& layoutIds, CSketvonDoc* document = nullptr);
+    void SelectLayoutTab(const QString& name);
+    void UpdateMarkupPane(CMarkupList* list);
+    void GetCurrentSection(OdDbObjectId& id) const;
+    CPropertiesWnd* GetPropertiesWnd() const { return m_markupPane; }
+    COutputWnd* outputWnd() const { return m_outputWnd; }
+    Frame::DockPane* outputPane() const { return dockPaneById(OutputPaneId); }
+    Frame::DockPane* markupPane() const { return dockPaneById(MarkupPaneId); }
+    Frame::ApplicationLook* applicationLook() const { return m_look.get(); }
+
+    // A line of the commands' texts in the "命令" pane.
+    void AddOutputLine(const QString& text);
+
+    void OnCompareOldFile() { ChooseCompareFile(0); }
+    void OnCompareNewFile() { ChooseCompareFile(1); }
+    void OnCompareBegin();
+    void ChooseCompareFile(int slot);
+
+    bool markupsFetched() const { return m_markupsFetched; }
+
+    Frame::MessagePort* messagePort() const { return m_port; }
+    // Kinds 0..4: markup list, screenshots, new markup, deletion, file revision. 0, or 1
+    // when a thread could not be started.
+    int OnStartRequest(int kind, CSketvonDoc* document);
+    int OnRequestDone(CCallBack* callBack, const QString& failure);
+    int OnMarkupListReady(CSketvonDoc* document);
+    int runningRequests() const { return int(m_requests.size()); }
+    // For tests: the next `count` thread starts fail as a full system would fail them.
+    static void failThreadStarts(int count);
+
+protected:
+    bool canClose() override;
+    void onRibbonCategoryChanged(const QString& name) override;
+
+private:
+    bool CreatePanes();
+    bool startRequest(std::unique_ptr<CCallBack> callBack);
+    // Aborts every running request and waits for its thread.
+    void endAllRequests();
+
+    std::unique_ptr<Frame::ApplicationLook> m_look;
+    QPointer<COutputWnd> m_outputWnd;
+    QPointer<CPropertiesWnd> m_markupPane;
+    bool m_markupsFetched = false;
+    bool m_created = false;
+    Frame::MessagePort* m_port = nullptr;
+    std::map<CCallBack*, std::thread> m_requests;
+    QMetaObject::Connection m_closingConnection;
 };

@@ -1,5 +1,7 @@
 #include "SketvonApp.h"
 
+#include "ServiceConfig.h"
+
 #include "AboutDlg.h"
 #include "ChildFrm.h"
 #include "CompareEngine.h"
@@ -20,6 +22,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/StringTable.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -117,6 +120,10 @@ bool CSketvonApp::InitInstance()
 
     // The comparison's progress texts go to the program's console output.
     CCompareEngine::setConsoleHook([](const OdString& text) { odPrintConsoleString(OD_T("%ls"), text.c_str()); });
+
+    // The viewer lies in a folder of the client's: the client's service.ini serves both.
+    if (!GetExeDir().isEmpty())
+        Brevik::Pav::ServiceConfig::setIniFallbackFolder(QDir::cleanPath(GetExeDir() + QStringLiteral("..")));
 
     setProfileKey(QStringLiteral("Sketvon"), 4);
     PreLoadState();

@@ -75,7 +75,13 @@ private:
 
 } // namespace
 
-CSketvonDoc::CSketvonDoc(QObject* parent) : Frame::DocumentBase(parent), m_currentMarkup(this) {}
+CSketvonDoc::CSketvonDoc(QObject* parent) : Frame::DocumentBase(parent), m_currentMarkup(this)
+{
+    // The commands' texts and errors go to the "命令" pane.
+    CSketvonApp* app = CSketvonApp::instance();
+    if (auto* frame = app ? qobject_cast<CMainFrame*>(app->mainFrame()) : nullptr)
+        connect(this, &CSketvonDoc::output, frame, &CMainFrame::AddOutputLine);
+}
 
 CSketvonDoc::~CSketvonDoc() = default;
 
@@ -147,7 +153,7 @@ bool CSketvonDoc::openDrawing(const QString& path)
     buildLayoutIds();
     m_mainFrame = qobject_cast<CMainFrame*>(app->mainFrame());
     if (m_mainFrame)
-        m_mainFrame->FillLayoutTabs(static_cast<int>(m_layoutIds.size()), m_layoutIds);
+        m_mainFrame->FillLayoutTabs(static_cast<int>(m_layoutIds.size()), m_layoutIds, this);
     // Lineweights show in the launch drawing as the review expects them.
     m_database->setLWDISPLAY(true);
     return true;
@@ -400,4 +406,31 @@ OdGePoint3d CSketvonDoc::MarkupToDrawingPoint(int x, int y) const
 double CSketvonDoc::MarkupToDrawingLength(double length) const
 {
     return length * markupUnit();
+}
+
+void CSketvonDoc::SwitchLayout(int index)
+{
+    if (m_markupEditing || !m_database || index < 0 || index >= int(m_layoutIds.size()))
+        return;
+    const OdDbObjectId id = m_layoutIds[std::size_t(index)];
+    m_database->startUndoRecord();
+    try {
+        m_database->setCurrentLayout(id);
+        UpdateLayoutExtents();
+        if (!id.isNull()) {
+            OdDbLayoutPtr layout = OdDbLayout::cast(id.safeOpenObject(OdDb::kForWrite).get());
+            if (!layout.isNull())
+                layout->setThumbnailBitmap(nullptr, 0);
+        }
+    } catch (const OdError& error) {
+        const bool recording = m_database->isUndoRecording();
+        m_database->disableUndoRecording(true);
+        m_database->undo();
+        m_database->disableUndoRecording(!recording);
+        emit output(error.description().toQString());
+    }
+    if (CSketvonView* view = GetView()) {
+        view->CreateDevice(false, true);
+        view->Refresh();
+    }
 }

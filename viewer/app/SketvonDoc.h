@@ -75,6 +75,16 @@ public:
     void OnMarkupCancel();
     bool isMarkupEditing() const { return m_markupEditing; }
     static bool RequestViewToken(CSketvonDoc* document);
+    // The markup list and its screenshots from the service; false until the review
+    // reads them.
+    bool RequestMarkupList();
+    // The reply of the markup list request into the list; false until the review
+    // reads it.
+    bool ParseMarkupList(const QString& reply);
+    bool RequestMarkupScreenshots();
+    // Makes entry `index` of layoutIds() the active layout and has the view show it;
+    // nothing while a markup is edited or for an index outside the list.
+    void SwitchLayout(int index);
     void UpdateZoomLevel(double scale, bool reset);
     struct ZoomState {
         double base = 0.0;

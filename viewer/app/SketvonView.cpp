@@ -1,21 +1,791 @@
 #include "SketvonView.h"
 
 #include "DocumentBase.h"
+#include "ExDbCommandContext.h"
+#include "ExGlobal.h"
+#include "MainFrm.h"
+#include "OdAbstractViewPE.h"
+#include "OdDbGsManager.h"
 #include "OdEdExceptions.h"
+#include "OdError.h"
+#include "OdRxModule.h"
+#include "OdRxVariantValue.h"
+#include "SketvonApp.h"
+#include "SketvonDoc.h"
+#include "dialogs/MessageBox.h"
+#include "input/ModalInputLoop.h"
 
-OdString CSketvonView::getString(const OdString&, int, OdEdStringTracker*)
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+const QString kRenderingAborted = QStringLiteral("SKETVON - Rendering aborted");
+
+} // namespace
+
+// --- prompt window
+
+CMultilineStatic::CMultilineStatic(QWidget* parent) : QWidget(parent)
 {
-    throw OdEdCancel();
+    setObjectName(QStringLiteral("promptWindow"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-OdGePoint3d CSketvonView::getPoint(const OdString&, int, OdEdPointTracker*)
+void CMultilineStatic::setText(const QString& text)
 {
-    throw OdEdCancel();
+    m_text = text;
+    update();
 }
 
-void CSketvonView::ShowPrompt(bool) {}
+void CMultilineStatic::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(192, 192, 192));
+    painter.setPen(QColor(255, 255, 255));
+    const QRect bounds = painter.boundingRect(rect(), Qt::AlignHCenter | Qt::TextWordWrap, m_text);
+    QRect textRect = rect();
+    textRect.translate(0, qMax(0, (rect().height() - bounds.height()) / 2));
+    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_text);
+}
+
+// --- the tracker of one prompt
+
+class CSketvonView::TrackerScope
+{
+public:
+    TrackerScope(CSketvonView& view, OdEdInputTracker* tracker, bool snapping)
+        : m_view(&view), m_cursor(view.cursor()), m_snapping(snapping)
+    {
+        OdExEditorObject* editor = view.editor();
+        if (editor) {
+            editor->setTracker(tracker);
+            if (snapping)
+                editor->initSnapping(editor->activeTopView(), tracker);
+        }
+        view.setCursorShape(Qt::CrossCursor);
+    }
+    ~TrackerScope()
+    {
+        // The view may have gone while the prompt waited.
+        if (!m_view)
+            return;
+        if (OdExEditorObject* editor = m_view->editor()) {
+            editor->setTracker(nullptr);
+            if (m_snapping)
+                editor->uninitSnapping(editor->activeTopView());
+        }
+        m_view->setCursor(m_cursor);
+    }
+    TrackerScope(const TrackerScope&) = delete;
+    TrackerScope& operator=(const TrackerScope&) = delete;
+
+private:
+    QPointer<CSketvonView> m_view;
+    QCursor m_cursor;
+    bool m_snapping;
+};
+
+// --- the view
+
+CSketvonView::CSketvonView(QWidget* parent) : Frame::ViewBase(parent)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // The device paints every pixel.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    m_port = new Frame::MessagePort(this);
+    m_port->handle<RunCommandMessage>([this](const QString& command, int echo) {
+        OnRunCommand(command, echo != 0);
+        return 0;
+    });
+    onCommand(MeasureCommand, [this] { runByName(QStringLiteral("MeasurePP")); });
+    const int renderCommands[] = {32810, 32784, 32788, 32791};
+    for (int i = 0; i < 4; ++i) {
+        onCommand(renderCommands[i], [this, i] { guarded([this, i] {
+            SetRenderMode(i + 1);
+            SyncViewport(false);
+        }); });
+    }
+    onCommand(32807, [this] { runByName(QStringLiteral("EllipseCloudTag")); });
+    onCommand(32861, [this] { runByName(QStringLiteral("RectCloudTag")); });
+    onCommand(32862, [this] { runByName(QStringLiteral("RectCloudTag")); });
+    onCommand(32863, [this] { runByName(QStringLiteral("TextTag")); });
+}
+
+CSketvonView::~CSketvonView()
+{
+    // The device and its views go before the context they draw through.
+    m_pDevice = nullptr;
+}
+
+std::function<void(CSketvonView*)>& CSketvonView::paintedHook()
+{
+    static std::function<void(CSketvonView*)> hook;
+    return hook;
+}
+
+CSketvonDoc* CSketvonView::GetDocument() const
+{
+    return qobject_cast<CSketvonDoc*>(document());
+}
+
+OdExEditorObject* CSketvonView::editor() const
+{
+    // A destroyed view gets no new editor (the kernel makes one on request).
+    return m_destroyed ? nullptr : ExGlobal::getViewEditor(this);
+}
+
+bool CSketvonView::ready() const
+{
+    return !m_pDevice.isNull() && m_pDevice->viewAt(0) != nullptr;
+}
+
+OdGsView* CSketvonView::GetGsView() const
+{
+    return m_pDevice.isNull() ? nullptr : m_pDevice->viewAt(0);
+}
+
+template <class F>
+void CSketvonView::guarded(F&& work)
+{
+    try {
+        work();
+    } catch (const OdError& error) {
+        Frame::FrameMessageBox::show(window(), error.description().toQString());
+    } catch (const std::exception&) {
+        Frame::FrameMessageBox::show(window(), QStringLiteral("Unknown error"));
+    }
+}
+
+void CSketvonView::runByName(const QString& name)
+{
+    if (CSketvonDoc* doc = GetDocument())
+        doc->ExecuteCommand(name, true, 0);
+}
+
+void CSketvonView::OnRunCommand(const QString& command, bool echo)
+{
+    if (CSketvonDoc* doc = GetDocument())
+        doc->ExecuteCommand(command, echo, 0);
+}
+
+void CSketvonView::onInitialUpdate()
+{
+    CSketvonDoc* doc = GetDocument();
+    if (!doc || m_destroyed)
+        return;
+    guarded([&] {
+        ExDbCommandContext* context = doc->cmdCtx(0);
+        doc->SetViewer(this);
+        setDatabase(doc->database(), true);
+        enableGsModel(true);
+        CreateDevice(true, false);
+        OdExEditorObject* e = editor();
+        e->initialize(m_pDevice.get(), context, this);
+        if (context) {
+            context->setEditorObject(e);
+            // The selection commands find the view through it.
+            context->setReservedPointer(this);
+        }
+        if (!doc->pathName().isEmpty())
+            ZoomExtents();
+        setCursorShape(Qt::ArrowCursor);
+        m_prompt = new CMultilineStatic(this);
+        placePrompt();
+        m_prompt->hide();
+        e->setSnapModes(false, e->getSnapModes() & ~0x400u);
+    });
+}
+
+void CSketvonView::placePrompt()
+{
+    if (!m_prompt)
+        return;
+    const int third = width() / 3;
+    m_prompt->setGeometry(third, 0, qMax(1, 2 * third - third), 2 * QFontMetrics(font()).height());
+}
+
+void CSketvonView::resizeEvent(QResizeEvent* event)
+{
+    Frame::ViewBase::resizeEvent(event);
+    placePrompt();
+}
+
+void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
+{
+    OdExEditorObject* e = editor();
+    if (!e)
+        return;
+    if (reinitEditor)
+        e->uninitialize();
+    OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv"), true).get());
+    if (module.isNull()) {
+        Frame::FrameMessageBox::show(window(), QStringLiteral("Can't load vectorization module WinOpenGL.txv"),
+                                     kRenderingAborted, Frame::MessageIcon::Stop);
+        QCoreApplication::exit(1);
+        return;
+    }
+    m_pDevice = nullptr;
+    OdGsDevicePtr device = module->createDevice();
+    device->properties()->putAt(
+        OD_T("WindowHWND"),
+        OdRxVariantValue::create(OdVariant(OdInt64(reinterpret_cast<quintptr>(static_cast<QWidget*>(this))))));
+    setPaletteBackground(m_background);
+    m_pDevice = OdDbGsManager::setupActiveLayoutViews(device, this);
+    if (m_pDevice.isNull())
+        return;
+    m_pDevice->setBackgroundColor(m_background);
+    m_pDevice->setLogicalPalette(odcmAcadPalette(m_background), 256);
+    if (OdDbDatabase* db = database()) {
+        if (m_pDevice->numViews() >= 2) {
+            const ODCOLORREF border = odcmAcadPalette(m_background)[7];
+            for (int i = db->getTILEMODE() ? 0 : 1; i < m_pDevice->numViews(); ++i) {
+                m_pDevice->viewAt(i)->setViewportBorderProperties(border, 1);
+                m_pDevice->viewAt(i)->setViewportBorderVisibility(true);
+            }
+        }
+        if (zoomExtents)
+            ZoomExtents();
+        onSize(width(), height());
+        update();
+        if (reinitEditor)
+            e->initialize(m_pDevice.get(), GetDocument() ? GetDocument()->cmdCtx(0) : nullptr, this);
+    }
+}
+
+void CSketvonView::onSize(int w, int h)
+{
+    if (!m_pDevice.isNull() && w > 0 && h > 0) {
+        m_pDevice->onSize(OdGsDCRect(0, w, h, 0));
+        // Views get their size only once laid out: a fit asked for before is done now.
+        if (m_zoomPending && isVisible())
+            guarded([this] { ZoomExtents(); });
+    }
+}
+
+bool CSketvonView::onEraseBackground(QPainter&)
+{
+    return true;
+}
+
+void CSketvonView::onPaint(QPainter& painter)
+{
+    if (!ready() || m_paintFailed) {
+        painter.fillRect(rect(), QColor(ODGETRED(m_background), ODGETGREEN(m_background), ODGETBLUE(m_background)));
+        return;
+    }
+    // One painter per widget: the device paints with its own.
+    painter.end();
+    try {
+        m_pDevice->update();
+        if (paintedHook())
+            paintedHook()(this);
+    } catch (const OdError& error) {
+        reportPaintError(error.description().toQString());
+    } catch (...) {
+        reportPaintError(QStringLiteral("Unknown error"));
+    }
+}
+
+void CSketvonView::reportPaintError(const QString& text)
+{
+    m_paintFailed = true;
+    QPointer<QWidget> owner = window();
+    // After the paint: no box runs inside a paint event.
+    QTimer::singleShot(0, qApp, [owner, text] {
+        Frame::FrameMessageBox::show(owner.data(), text, kRenderingAborted, Frame::MessageIcon::Stop);
+        QCoreApplication::exit(1);
+    });
+}
+
+void CSketvonView::ZoomExtents()
+{
+    OdGsView* view = GetGsView();
+    if (!view)
+        return;
+    m_zoomPending = !isVisible() || width() <= 1 || height() <= 1;
+    OdAbstractViewPE::cast(view)->zoomExtents(view, nullptr, 1.02);
+    if (CSketvonDoc* doc = GetDocument())
+        doc->UpdateZoomLevel(view->projectionMatrix()(0, 0), true);
+    update();
+}
 
 void CSketvonView::Refresh()
 {
+    if (!m_pDevice.isNull())
+        m_pDevice->invalidate();
     update();
+}
+
+void CSketvonView::Regen()
+{
+    if (m_pDevice.isNull())
+        return;
+    m_pDevice->invalidate();
+    if (OdGsModel* model = m_pDevice->gsModel())
+        model->invalidate(OdGsModel::kInvalidateAll);
+    update();
+}
+
+void CSketvonView::SetRenderMode(int mode)
+{
+    OdGsView* view = GetGsView();
+    if (!view)
+        return;
+    const auto wanted = static_cast<OdGsView::RenderMode>(mode);
+    if (view->mode() != wanted)
+        view->setMode(wanted);
+    if (view->mode() == wanted) {
+        m_renderMode = mode;
+        update();
+    } else {
+        Frame::FrameMessageBox::show(window(), QStringLiteral("Sorry, this render mode is not supported by the current device"),
+                                     QStringLiteral("SKETVON"), Frame::MessageIcon::Exclamation);
+    }
+}
+
+void CSketvonView::SyncViewport(bool force)
+{
+    OdGsView* view = GetGsView();
+    if (!view)
+        return;
+    OdGsClientViewInfo info;
+    view->clientViewInfo(info);
+    OdDbObjectPtr viewport = OdDbObjectId(info.viewportObjectId).openObject(OdDb::kForWrite);
+    if (viewport.isNull())
+        return;
+    OdAbstractViewPEPtr vpPE = OdAbstractViewPE::cast(viewport.get());
+    OdAbstractViewPEPtr viewPE = OdAbstractViewPE::cast(view);
+    if (vpPE.isNull() || viewPE.isNull())
+        return;
+    const OdGePoint3d target = view->target();
+    OdGeVector3d direction = view->position() - target;
+    if (direction.isZeroLength()) {
+        OdGeVector3d z(0, 0, 1);
+        z.transformBy(view->viewingMatrix().inverse());
+        direction = z.isZeroLength() ? OdGeVector3d(0, 0, 1) : z.normal();
+    }
+    const OdGeVector3d up = view->upVector();
+    const double fieldWidth = view->fieldWidth();
+    const double fieldHeight = view->fieldHeight();
+    const bool perspective = view->isPerspective();
+    const double lens = viewPE->lensLength(view);
+    const bool same = target.isEqualTo(vpPE->target(viewport.get())) &&
+        direction.isEqualTo(vpPE->direction(viewport.get())) && up.isEqualTo(vpPE->upVector(viewport.get())) &&
+        std::fabs(fieldWidth - vpPE->fieldWidth(viewport.get())) <= 1e-10 &&
+        std::fabs(fieldHeight - vpPE->fieldHeight(viewport.get())) <= 1e-10 &&
+        std::fabs(lens - vpPE->lensLength(viewport.get())) <= 1e-10 &&
+        perspective == vpPE->isPerspective(viewport.get());
+    if (!same || force) {
+        OdGeVector2d offset;
+        const OdGeVector3d oldDirection = vpPE->direction(viewport.get());
+        const OdGeVector3d oldUp = vpPE->upVector(viewport.get());
+        if (oldDirection.isEqualTo(direction) && oldUp.isEqualTo(up) && !perspective &&
+            !vpPE->isPerspective(viewport.get())) {
+            const OdGeVector3d x = up.crossProduct(direction).normal();
+            const OdGeVector2d old = vpPE->viewOffset(viewport.get());
+            const OdGePoint3d centre = vpPE->target(viewport.get()) - x * old.x - up * old.y;
+            const OdGeVector3d shift = target - centre;
+            offset = OdGeVector2d(x.dotProduct(shift), up.dotProduct(shift));
+        }
+        vpPE->setView(viewport.get(), target, direction, up, fieldWidth, fieldHeight, perspective, offset);
+        vpPE->setLensLength(viewport.get(), lens);
+        const OdRxObjectPtr regen = m_pDevice->properties()->getAt(OD_T("RegenCoef"));
+        const OdRxVariantValue* value = regen.isNull() ? nullptr : OdRxVariantValue::cast(regen.get()).get();
+        if (value && value->value().varType() == OdVariant::kDouble && value->value().getDouble() > 1.0)
+            Regen();
+    }
+    const int mode = view->mode() >= 1 && view->mode() <= 6 ? int(view->mode()) : 0;
+    if (vpPE->renderMode(viewport.get()) != mode)
+        vpPE->setRenderMode(viewport.get(), mode);
+}
+
+QPoint CSketvonView::WorldToScreen(const OdGePoint3d& point) const
+{
+    OdGsView* view = GetGsView();
+    if (!view)
+        return QPoint();
+    OdGePoint3d p = point;
+    p.transformBy(OdAbstractViewPE::cast(view)->worldToEye(view));
+    p.transformBy(view->screenMatrix() * view->projectionMatrix());
+    return QPoint(int(p.x), int(p.y));
+}
+
+OdGePoint3d CSketvonView::ScreenToWorld(const QPoint& pixel) const
+{
+    OdExEditorObject* e = editor();
+    if (!e || !e->isinitial())
+        return OdGePoint3d();
+    OdGePoint3d point = e->toEyeToWorld(pixel.x(), pixel.y());
+    e->snap(point, e->basePoint());
+    return point;
+}
+
+// --- prompts
+
+void CSketvonView::showPromptText(const OdString& prompt)
+{
+    if (m_prompt) {
+        m_prompt->setText(prompt.toQString());
+        m_prompt->show();
+        m_prompt->raise();
+    }
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->SetStatusText(prompt, 1);
+}
+
+void CSketvonView::ShowPrompt(bool show)
+{
+    if (!m_prompt)
+        return;
+    if (show && m_prompt->isHidden())
+        m_prompt->show();
+    else if (!show && m_prompt->isVisible())
+        m_prompt->hide();
+}
+
+void CSketvonView::answer(int response)
+{
+    // The first answer holds: keys typed after it, before the prompt returns, change
+    // nothing of it.
+    if (m_answered)
+        return;
+    m_response = response;
+    m_answerText = m_entered;
+    if (m_loop) {
+        m_answered = true;
+        m_loop->answer();
+    }
+}
+
+namespace {
+
+// Restores the view's input mode on every way out of a prompt.
+class ModeScope
+{
+public:
+    ModeScope(int& mode, int value) : m_mode(mode), m_previous(mode) { mode = value; }
+    ~ModeScope() { m_mode = m_previous; }
+    ModeScope(const ModeScope&) = delete;
+    ModeScope& operator=(const ModeScope&) = delete;
+
+private:
+    int& m_mode;
+    int m_previous;
+};
+
+} // namespace
+
+OdString CSketvonView::getString(const OdString& prompt, int options, OdEdStringTracker* tracker)
+{
+    showPromptText(prompt);
+    QPointer<CSketvonView> self(this);
+    Frame::ModalInputLoop loop(this, document());
+    Frame::ModalInputLoop* outer = m_loop;
+    int previousOptions = m_options;
+    ModeScope mode(m_inputMode, StringMode);
+    m_response = NoResponse;
+    m_cancelled = false;
+    m_answered = false;
+    if (tracker)
+        m_parser.reset(true);
+    m_options = options;
+    Frame::ModalInputLoop::End end;
+    {
+        TrackerScope scope(*this, tracker, (options & 0x40) == 0);
+        m_loop = &loop;
+        end = loop.exec();
+        if (self) {
+            m_loop = outer;
+            m_options = previousOptions;
+            m_answered = false;
+        }
+    }
+    if (!self || end != Frame::ModalInputLoop::End::Answered || m_cancelled) {
+        if (self)
+            ShowPrompt(false);
+        throw OdEdCancel();
+    }
+    ShowPrompt(false);
+    return m_answerText;
+}
+
+OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPointTracker* tracker)
+{
+    showPromptText(prompt);
+    QPointer<CSketvonView> self(this);
+    Frame::ModalInputLoop loop(this, document());
+    Frame::ModalInputLoop* outer = m_loop;
+    int previousOptions = m_options;
+    ModeScope mode(m_inputMode, PointMode);
+    m_response = NoResponse;
+    m_cancelled = false;
+    m_answered = false;
+    m_options = options;
+    Frame::ModalInputLoop::End end;
+    {
+        TrackerScope scope(*this, tracker, (options & 0x40) == 0);
+        m_loop = &loop;
+        end = loop.exec();
+        if (self) {
+            m_loop = outer;
+            m_options = previousOptions;
+            m_answered = false;
+        }
+    }
+    if (!self || end != Frame::ModalInputLoop::End::Answered || m_cancelled)
+        throw OdEdCancel();
+    switch (m_response) {
+    case PointPicked:
+        return m_pickedPoint;
+    case EmptyInput:
+        throw OdEdEmptyInput();
+    default:
+        throw OdEdOtherInput(m_answerText);
+    }
+}
+
+// --- keyboard
+
+void CSketvonView::onChar(int code, int repeat, int flags)
+{
+    Q_UNUSED(flags)
+    QPointer<CSketvonView> self(this);
+    const bool prompting = m_inputMode == PointMode || m_inputMode == StringMode;
+    try {
+        m_entered = m_parser.result();
+    } catch (const OdEdCancel&) {
+        // "^C": the waiting prompt is cancelled; without one only the text goes.
+        m_parser.reset(false);
+        if (prompting) {
+            m_cancelled = true;
+            m_entered = OdString("^C");
+            answer(TextEntered);
+        }
+        return;
+    }
+    if (code == Frame::CharCodes::Backspace) {
+        for (int i = 0; i < repeat; ++i)
+            m_parser.eraseChar();
+    } else if (code == Frame::CharCodes::Escape) {
+        m_entered = OdString();
+        m_escKey = Frame::CharCodes::Escape;
+        m_parser.reset(false);
+        if (m_inputMode == IdleMode) {
+            guarded([this] {
+                OdExEditorObject* e = editor();
+                if (ready() && e->unselect())
+                    update();
+            });
+        }
+        if (prompting || m_inputMode == IdleMode)
+            m_response = TextEntered;
+        if (prompting)
+            answer(TextEntered);
+        return;
+    } else {
+        for (int i = 0; i < repeat; ++i) {
+            if (m_parser.addChar(OdChar(code)))
+                continue;
+            m_parser.reset(false);
+            if (m_inputMode == IdleMode) {
+                if (!m_entered.isEmpty())
+                    runByName(m_entered.toQString());
+            } else if (prompting) {
+                answer(TextEntered);
+            }
+            break;
+        }
+    }
+    if (!self)
+        return;
+    if (m_inputMode == StringMode && m_response != TextEntered) {
+        guarded([this] {
+            OdString typed;
+            try {
+                typed = m_parser.result();
+            } catch (const OdEdCancel&) {
+                return;
+            }
+            OdExEditorObject* e = editor();
+            if (typed.toQString() != m_entered.toQString() && ready() && e->trackString(typed)) {
+                m_pDevice->invalidate();
+                update();
+            }
+        });
+    }
+}
+
+// --- mouse
+
+void CSketvonView::onLButtonDown(int flags, const QPoint& point)
+{
+    m_oldPoint = point;
+    m_left = true;
+    if (!ready())
+        return;
+    guarded([&] {
+        OdExEditorObject* e = editor();
+        if (m_inputMode == IdleMode) {
+            if (e->OnMouseLeftButtonClick(OdUInt32(flags), point.x(), point.y(), this))
+                update();
+        } else if (m_inputMode == PointMode) {
+            OdGePoint3d p = e->toEyeToWorld(point.x(), point.y());
+            if ((m_options & 0x02) == 0 && !e->toUcsToWorld(p))
+                return;
+            e->snap(p, e->basePoint());
+            m_pickedPoint = p;
+            answer(PointPicked);
+        }
+    });
+}
+
+void CSketvonView::onLButtonUp(int, const QPoint&)
+{
+    m_left = false;
+}
+
+void CSketvonView::onRButtonDown(int, const QPoint& point)
+{
+    m_oldPoint = point;
+    m_right = true;
+    if (m_inputMode == PointMode || m_inputMode == StringMode)
+        answer(EmptyInput);
+}
+
+void CSketvonView::onRButtonUp(int, const QPoint&)
+{
+    m_right = false;
+}
+
+void CSketvonView::onMButtonDown(int, const QPoint& point)
+{
+    m_oldPoint = point;
+    m_middle = true;
+}
+
+void CSketvonView::onMButtonUp(int, const QPoint&)
+{
+    m_middle = false;
+}
+
+void CSketvonView::onMouseMove(int flags, const QPoint& point)
+{
+    if (!ready())
+        return;
+    guarded([&] {
+        if (auto* frame = qobject_cast<CMainFrame*>(window()))
+            frame->ShowCursorPosition(ScreenToWorld(point));
+        OdGsView* view = GetGsView();
+        OdExEditorObject* e = editor();
+        if (m_left || m_middle) {
+            OdGeVector3d delta(m_oldPoint.x() - point.x(), m_oldPoint.y() - point.y(), 0.0);
+            OdGeMatrix3d toEye = view->screenMatrix() * view->projectionMatrix();
+            delta.transformBy(toEye.inverse());
+            view->dolly(delta);
+            m_oldPoint = point;
+            SyncViewport(false);
+            update();
+            return;
+        }
+        if (m_right || point == m_lastMove)
+            return;
+        m_lastMove = point;
+        if (m_inputMode == IdleMode) {
+            e->OnMouseMove(OdUInt32(flags), point.x(), point.y());
+        } else if (m_inputMode == PointMode) {
+            OdGePoint3d p = e->toEyeToWorld(point.x(), point.y());
+            if ((m_options & 0x02) == 0 && !e->toUcsToWorld(p))
+                return;
+            if ((m_options & 0x40) == 0)
+                e->snap(p, e->basePoint());
+            e->trackPoint(p);
+        }
+        if (OdGsView* top = e->activeTopView(); top && !top->isValid())
+            update();
+    });
+}
+
+bool CSketvonView::onMouseWheel(int flags, int delta, const QPoint& point)
+{
+    if (!ready())
+        return false;
+    guarded([&] {
+        if (editor()->OnMouseWheel(OdUInt32(flags), point.x(), point.y(), short(delta))) {
+            SyncViewport(false);
+            update();
+        }
+        if (CSketvonDoc* doc = GetDocument())
+            doc->UpdateZoomLevel(GetGsView()->projectionMatrix()(0, 0), false);
+    });
+    return true;
+}
+
+bool CSketvonView::startDrag(const OdGePoint3d&)
+{
+    ModeScope mode(m_inputMode, DragMode);
+    return true;
+}
+
+void CSketvonView::onDestroy()
+{
+    if (m_loop)
+        m_loop->cancel();
+    // The device's views may still show the editor's snap markers: they go first.
+    editor()->uninitialize();
+    m_pDevice = nullptr;
+    ExGlobal::removeViewEditor(this);
+    m_destroyed = true;
+}
+
+// --- printing
+
+void CSketvonView::onPrint(QPainter& painter, const QRect& page)
+{
+    OdGsView* view = GetGsView();
+    if (!view || !database() || page.isEmpty())
+        return;
+    guarded([&] {
+        OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv"), true).get());
+        if (module.isNull())
+            return;
+        // The page's pixels, at most 4096 a side.
+        const double scale = std::min(1.0, 4096.0 / std::max(page.width(), page.height()));
+        const int w = std::max(1, int(page.width() * scale));
+        const int h = std::max(1, int(page.height() * scale));
+        OdStaticRxObject<OdGiContextForDbDatabase> context;
+        context.setDatabase(database(), false);
+        context.enableGsModel(true);
+        context.setPaletteBackground(m_background);
+        OdGsDevicePtr device = module->createBitmapDevice();
+        device->setBackgroundColor(m_background);
+        device->setLogicalPalette(odcmAcadPalette(m_background), 256);
+        OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
+        if (layout.isNull() || !layout->viewAt(0))
+            return;
+        layout->onSize(OdGsDCRect(0, w, h, 0));
+        // View 0's camera; the field grows to the page's shape.
+        OdGsView* printed = layout->viewAt(0);
+        printed->setView(view->position(), view->target(), view->upVector(), view->fieldWidth(), view->fieldHeight(),
+                         view->isPerspective() ? OdGsView::kPerspective : OdGsView::kParallel);
+        printed->setMode(view->mode());
+        layout->update();
+        QImage image;
+        if (layout->getSnapShot(image, OdGsDCRect()) && !image.isNull()) {
+            const QSize fitted = image.size().scaled(page.size(), Qt::KeepAspectRatio);
+            const QRect target(page.topLeft() + QPoint((page.width() - fitted.width()) / 2,
+                                                      (page.height() - fitted.height()) / 2),
+                               fitted);
+            painter.drawImage(target, image);
+        }
+        // The device and its views go before the context they draw through.
+        layout = nullptr;
+        device = nullptr;
+    });
 }

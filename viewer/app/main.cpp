@@ -2,9 +2,12 @@
 // local drawing, the access token (empty: it comes in SKETVON_ACCESS_TOKEN), the
 // workspace and file ids, the user's id and name, the file name and its revision.
 
+#include "FirstPaintReport.h"
 #include "LaunchArguments.h"
 #include "SketvonApp.h"
 #include "StartReport.h"
+
+#include <QElapsedTimer>
 
 #include <memory>
 
@@ -12,6 +15,8 @@ int main(int argc, char** argv)
 {
     // Before the application object exists: Qt would take options out of the
     // arguments, and the environment is changed while no thread runs yet.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     const LaunchArguments launch = takeLaunchArguments(argc, argv);
 
     // Qt gets the program name alone: the client's values are never Qt options.
@@ -20,8 +25,11 @@ int main(int argc, char** argv)
     CSketvonApp app(qtArgc, qtArgv, launch.arguments, launch.token);
 
     std::unique_ptr<StartReport> report = StartReport::fromEnvironment(app);
+    std::unique_ptr<FirstPaintReport> paintReport = FirstPaintReport::fromEnvironment(app, sinceStart);
     const int code = app.run();
     if (report)
         report->finish(code);
+    if (paintReport)
+        paintReport->finish(code);
     return code;
 }

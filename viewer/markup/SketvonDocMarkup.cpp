@@ -24,6 +24,21 @@ bool CSketvonDoc::RequestViewToken(CSketvonDoc*)
     return false;
 }
 
+bool CSketvonDoc::RequestMarkupList()
+{
+    return false;
+}
+
+bool CSketvonDoc::ParseMarkupList(const QString&)
+{
+    return false;
+}
+
+bool CSketvonDoc::RequestMarkupScreenshots()
+{
+    return false;
+}
+
 void CSketvonDoc::UpdateZoomLevel(double scale, bool reset)
 {
     // A scale that is no size would divide by nothing or count without end.

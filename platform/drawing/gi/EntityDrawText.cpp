@@ -77,7 +77,7 @@ TextPlacement placeText(const OdDbText& text, const OdString& string, const QStr
     OdGeVector3d direction = plane * OdGeVector3d(std::cos(text.rotation()), std::sin(text.rotation()), 0.0);
     const QString family = odgiFontFamily(p.style, configured);
     QString shown;
-    for (const OdGiTextPiece& piece : odgiDecodeTextCodes(string.toQString()))
+    for (const OdGiTextPiece& piece : odgiDecodeTextCodes(string.toQString(), family))
         shown += piece.text;
     const double capWidth = odgiTextAdvance(shown, family); // in cap heights, width factor 1
 

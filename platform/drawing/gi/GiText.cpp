@@ -90,7 +90,22 @@ QString odgiFontFamily(const OdGiTextStyle& style, const QString& configuredFami
     return fallback;
 }
 
-std::vector<OdGiTextPiece> odgiDecodeTextCodes(const QString& text)
+QChar odgiSymbolCharacter(int code, const QString& family)
+{
+    // The symbols of the old Chinese shape fonts sit in the private use area of the
+    // fonts that carry them; elsewhere they show as the capital phi.
+    const QChar wanted(char16_t(0xE530 + (code - 130)));
+    if (code < 130 || code > 133)
+        return QChar();
+    if (hasFonts()) {
+        const QFont font(family.isEmpty() ? odgiDefaultFontFamily() : family);
+        if (QFontMetricsF(font).inFont(wanted))
+            return wanted;
+    }
+    return QChar(char16_t(0x03A6));
+}
+
+std::vector<OdGiTextPiece> odgiDecodeTextCodes(const QString& text, const QString& family)
 {
     std::vector<OdGiTextPiece> pieces(1);
     bool underline = false, overline = false;
@@ -133,6 +148,8 @@ std::vector<OdGiTextPiece> odgiDecodeTextCodes(const QString& text)
                 pieces.back().text += QChar(0x00B1);
             else if (value == 129)
                 pieces.back().text += QChar(0x2300);
+            else if (value >= 130 && value <= 133)
+                pieces.back().text += odgiSymbolCharacter(value, family);
             else if (value >= 32)
                 pieces.back().text += QChar(value);
             i = end - 1;

@@ -27,7 +27,11 @@ struct OdGiTextPiece {
 // Replaces the %% codes of a single-line text (%%c diameter, %%d degree, %%p
 // plus-minus, %%nnn a character code, %%% a percent sign) and splits it where %%u
 // and %%o switch underlining and overlining.
-std::vector<OdGiTextPiece> odgiDecodeTextCodes(const QString& text);
+// %%130 to %%133 become U+E530 to U+E533 where `family` (empty: the default family)
+// has them, else a capital phi.
+std::vector<OdGiTextPiece> odgiDecodeTextCodes(const QString& text, const QString& family = QString());
+// The character of symbol code 130..133 in `family`; null for other codes.
+QChar odgiSymbolCharacter(int code, const QString& family);
 
 // The width of the text in the family, in units of the font's cap height (before
 // any width factor). Without a GUI application (no fonts) an estimate.

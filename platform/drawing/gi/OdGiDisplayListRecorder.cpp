@@ -1095,7 +1095,7 @@ void OdGiDisplayListRecorder::Impl::text(const OdGePoint3d& position, const OdGe
     if (raw)
         pieces.push_back({string, false, false, false});
     else
-        pieces = odgiDecodeTextCodes(string);
+        pieces = odgiDecodeTextCodes(string, family);
     double x = 0.0;
     for (const OdGiTextPiece& piece : pieces) {
         if (piece.text.isEmpty())

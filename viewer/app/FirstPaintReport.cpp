@@ -1,0 +1,77 @@
+#include "FirstPaintReport.h"
+
+#include "DocumentBase.h"
+#include "DocumentManager.h"
+#include "MainFrm.h"
+#include "OutputWnd.h"
+#include "SketvonApp.h"
+#include "SketvonView.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QTimer>
+
+std::unique_ptr<FirstPaintReport> FirstPaintReport::fromEnvironment(CSketvonApp& app, const QElapsedTimer& sinceStart)
+{
+    const QString folder = qEnvironmentVariable("SKETVON_FIRST_PAINT_REPORT");
+    if (folder.isEmpty())
+        return nullptr;
+    return std::unique_ptr<FirstPaintReport>(new FirstPaintReport(app, folder, sinceStart));
+}
+
+FirstPaintReport::FirstPaintReport(CSketvonApp& app, const QString& folder, const QElapsedTimer& sinceStart)
+    : m_app(app), m_folder(folder), m_sinceStart(sinceStart)
+{
+    CSketvonView::paintedHook() = [this](CSketvonView* view) { painted(view); };
+}
+
+FirstPaintReport::~FirstPaintReport()
+{
+    CSketvonView::paintedHook() = nullptr;
+}
+
+void FirstPaintReport::painted(CSketvonView* view)
+{
+    if (m_done || !view->device() || !view->database())
+        return;
+    m_done = true;
+    m_report.insert("firstPaintMs", double(m_sinceStart.nsecsElapsed()) / 1e6);
+    // The grab waits for the paint to end: a widget is never grabbed inside its paint.
+    QTimer::singleShot(0, &m_app, [this] {
+        auto* frame = qobject_cast<CMainFrame*>(m_app.mainFrame());
+        if (frame) {
+            m_report.insert("width", frame->width());
+            m_report.insert("height", frame->height());
+            QJsonArray tabs;
+            if (COutputWnd* output = frame->outputWnd())
+                for (int i = 0; i < output->tabs()->count(); ++i)
+                    tabs.append(output->tabs()->tabText(i));
+            m_report.insert("tabs", tabs);
+            QDir().mkpath(m_folder);
+            const bool saved = frame->grab().save(QDir(m_folder).filePath(QStringLiteral("window.png")));
+            m_report.insert("grabSaved", saved);
+        }
+        write();
+        const QList<Frame::DocumentBase*> open = m_app.documentManager().documents();
+        for (Frame::DocumentBase* document : open)
+            document->onCloseDocument();
+    });
+}
+
+void FirstPaintReport::finish(int exitCode)
+{
+    m_report.insert("painted", m_done);
+    m_report.insert("exitCode", exitCode);
+    write();
+}
+
+void FirstPaintReport::write()
+{
+    QDir().mkpath(m_folder);
+    QSaveFile file(QDir(m_folder).filePath(QStringLiteral("report.json")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(m_report).toJson()) < 0 || !file.commit())
+        qCritical("the first-paint report could not be written to %s: %s", qPrintable(m_folder),
+                  qPrintable(file.errorString()));
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// For tests and the benchmark: when SKETVON_FIRST_PAINT_REPORT names a folder, the
+// program saves there, after its first completed paint of a drawing, a grab of its
+// main window ("window.png") and a record ("report.json": milliseconds since start,
+// the window's size, the layout tabs), then closes its drawings as a user would; the
+// exit code is added at the end.
+
+#include <QElapsedTimer>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+
+class CSketvonApp;
+class CSketvonView;
+
+class FirstPaintReport {
+public:
+    static std::unique_ptr<FirstPaintReport> fromEnvironment(CSketvonApp& app, const QElapsedTimer& sinceStart);
+    ~FirstPaintReport();
+    void finish(int exitCode);
+
+private:
+    FirstPaintReport(CSketvonApp& app, const QString& folder, const QElapsedTimer& sinceStart);
+    void painted(CSketvonView* view);
+    void write();
+
+    CSketvonApp& m_app;
+    QString m_folder;
+    QElapsedTimer m_sinceStart;
+    QJsonObject m_report;
+    bool m_done = false;
+};
