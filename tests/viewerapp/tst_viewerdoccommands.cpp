@@ -6,6 +6,7 @@
 #include "CommandRouter.h"
 #include "ExGlobal.h"
 #include "LaunchInfo.h"
+#include "LayerDialogs.h"
 #include "MainFrm.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDxfWriter.h"
@@ -27,7 +28,9 @@
 
 #include "Editor/ExEditorObject.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -401,6 +404,40 @@ private slots:
         for (const QList<QVariant>& args : output)
             lines << args.at(0).toString();
         QVERIFY2(lines.contains(QStringLiteral("Unknown command '%1'").arg(name)), qPrintable(lines.join('|')));
+    }
+
+    // 32802 runs the layer manager on the drawing; its Cancel keeps the drawing as it was.
+    void layerManager()
+    {
+        reopen();
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            std::function<void()> drive = [&title, &drive] {
+                auto* manager = qobject_cast<OdaLayerPropManagerDlg*>(QApplication::activeModalWidget());
+                if (manager == nullptr) {
+                    QTimer::singleShot(10, drive);
+                    return;
+                }
+                title = manager->windowTitle();
+                manager->OnNewLayer();
+                manager->reject();
+            };
+            drive();
+        });
+        const int layersBefore = [this] {
+            int n = 0;
+            OdDbLayerTablePtr layers = db()->getLayerTableId().safeOpenObject();
+            for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
+                ++n;
+            return n;
+        }();
+        QVERIFY(run(32802));
+        QCOMPARE(title, QStringLiteral("图层管理"));
+        int layersAfter = 0;
+        OdDbLayerTablePtr layers = db()->getLayerTableId().safeOpenObject();
+        for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step())
+            ++layersAfter;
+        QCOMPARE(layersAfter, layersBefore);
     }
 
     // Without the ribbon's box and list the folder, export and layout ids do nothing;

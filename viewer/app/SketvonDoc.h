@@ -128,6 +128,7 @@ private:
     void redraw();
     void OnViewTop();
     void OnZoom(double factor);
+    void OnLayers();
     void OnSelectAll();
     void OnUnselectAll();
     void OnShowAll();

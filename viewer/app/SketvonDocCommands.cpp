@@ -6,6 +6,7 @@
 
 #include "CompareSetupDlg.h"
 #include "ExGlobal.h"
+#include "LayerDialogs.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbBlockTable.h"
 #include "OdDbLayout.h"
@@ -116,6 +117,7 @@ void CSketvonDoc::registerCommands()
     // Save writes nothing and keeps the drawing as it is: as first written it undid the
     // user's last command.
     onCommand(57603, [] {});
+    onCommand(32802, [this] { OnLayers(); });
     onCommand(57642, [this] { OnSelectAll(); });
     onCommand(32840, [this] { OnUnselectAll(); });
     onCommand(32842, [this] { OnShowAll(); });
@@ -268,6 +270,21 @@ void CSketvonDoc::zoomWindow(OdGePoint3d& first, OdGePoint3d& second, OdGsView* 
     const OdGePoint3d middle = first + d / 2.0;
     view->dolly(middle.asVector());
     view->zoom(std::min(view->fieldWidth() / std::fabs(d.x), view->fieldHeight() / std::fabs(d.y)));
+}
+
+void CSketvonDoc::OnLayers()
+{
+    if (m_database.isNull())
+        return;
+    CSketvonApp* app = CSketvonApp::instance();
+    // On the heap: the frame that owns it may go while it runs.
+    QPointer<OdaLayerPropManagerDlg> dialog(
+        new OdaLayerPropManagerDlg(m_database.get(), app ? app->mainFrame() : nullptr));
+    const QPointer<CSketvonDoc> self(this);
+    const int result = dialog->runModal();
+    delete dialog.data();
+    if (result == Frame::FrameDialog::ResultOk && self)
+        updateAllViews();
 }
 
 void CSketvonDoc::OnSelectAll()
