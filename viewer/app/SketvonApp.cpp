@@ -118,12 +118,11 @@ bool CSketvonApp::InitInstance()
         return false;
     }
 
-    // The comparison's progress texts go to the program's console output.
-    CCompareEngine::setConsoleHook([](const OdString& text) { odPrintConsoleString(OD_T("%ls"), text.c_str()); });
-
     // The viewer lies in a folder of the client's: the client's service.ini serves both.
     if (!GetExeDir().isEmpty())
         Brevik::Pav::ServiceConfig::setIniFallbackFolder(QDir::cleanPath(GetExeDir() + QStringLiteral("..")));
+    // The comparison's progress texts go to the program's console output.
+    CCompareEngine::setConsoleHook([](const OdString& text) { odPrintConsoleString(OD_T("%ls"), text.c_str()); });
 
     setProfileKey(QStringLiteral("Sketvon"), 4);
     PreLoadState();
@@ -180,7 +179,13 @@ int CSketvonApp::ExitInstance()
         odUninitialize();
         m_runtimeStarted = false;
     }
-    return m_startFailed ? 1 : 0;
+    return m_startFailed || m_endedWithError ? 1 : 0;
+}
+
+void CSketvonApp::EndWithError()
+{
+    m_endedWithError = true;
+    quit();
 }
 
 QString CSketvonApp::openFilterText()

@@ -254,7 +254,8 @@ void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
     if (module.isNull()) {
         Frame::FrameMessageBox::show(window(), QStringLiteral("Can't load vectorization module WinOpenGL.txv"),
                                      kRenderingAborted, Frame::MessageIcon::Stop);
-        QCoreApplication::exit(1);
+        if (CSketvonApp* app = CSketvonApp::instance())
+            app->EndWithError();
         return;
     }
     m_pDevice = nullptr;
@@ -326,7 +327,8 @@ void CSketvonView::reportPaintError(const QString& text)
     // After the paint: no box runs inside a paint event.
     QTimer::singleShot(0, qApp, [owner, text] {
         Frame::FrameMessageBox::show(owner.data(), text, kRenderingAborted, Frame::MessageIcon::Stop);
-        QCoreApplication::exit(1);
+        if (CSketvonApp* app = CSketvonApp::instance())
+            app->EndWithError();
     });
 }
 
