@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -45,6 +47,16 @@ void whenModal(const std::function<void(QWidget*)>& drive)
         }
         drive(modal);
     });
+}
+
+// A picture of the dialog when SKETVON_SCREENSHOT_DIR names a folder.
+void screenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 QPushButton* buttonWithText(QWidget* dialog, const QString& text)
@@ -111,6 +123,8 @@ private slots:
         bool stayedOpen = false;
         whenModal([&](QWidget* modal) {
             auto* edit = modal->findChild<QPlainTextEdit*>();
+            edit->setPlainText(QStringLiteral("东立面窗洞尺寸待确认"));
+            screenshot(modal, QStringLiteral("name-dialog"));
             edit->setPlainText(QStringLiteral("   \n\t "));
             buttonWithText(modal, QStringLiteral("确定"))->click();
             stayedOpen = modal->isVisible();
@@ -160,6 +174,8 @@ private slots:
                 if (box != nullptr && box->isChecked())
                     shown << box->text();
             }
+            if (press.isEmpty())
+                screenshot(modal, QStringLiteral("snap-settings"));
             if (!press.isEmpty())
                 buttonWithText(modal, press)->click();
             buttonWithText(modal, QStringLiteral("确定"))->click();
@@ -289,6 +305,55 @@ private slots:
         QVERIFY(preview.thumbnail().isEmpty());
         preview.LoadFile(QString());
         QVERIFY(preview.thumbnail().isEmpty());
+    }
+
+    // The open dialog's preview follows the selected file: a drawing's thumbnail shows.
+    void openDialogPreview()
+    {
+        const QString dwg = sampleDir() + QStringLiteral("/2018/Dynblocks.dwg");
+        if (!QFileInfo::exists(dwg))
+            QSKIP("no sample drawings");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString copy = dir.filePath(QStringLiteral("Dynblocks.dwg"));
+        QVERIFY(QFile::copy(dwg, copy));
+        struct Recording : CPreviewDIB {
+            QStringList loaded;
+            void load(const QString& path) override
+            {
+                loaded << path;
+                CPreviewDIB::load(path);
+            }
+        } preview;
+        bool drawn = false;
+        whenModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            // The dialog goes whatever the checks below find.
+            struct Closer {
+                QWidget* widget;
+                ~Closer() { QMetaObject::invokeMethod(widget, "reject", Qt::QueuedConnection); }
+            } closer{modal};
+            QVERIFY(dialog);
+            dialog->setDirectory(dir.path());
+            dialog->selectFile(copy);
+            auto* area = dialog->findChild<QWidget*>(QStringLiteral("filePreview"));
+            QVERIFY(area);
+            dialog->resize(900, 480);
+            // The list fills in the background; the selection it reports is what counts.
+            emit dialog->currentChanged(copy);
+            QVERIFY(preview.loaded.contains(copy));
+            const QImage picture = area->grab().toImage();
+            // Something besides the background and the frame: the thumbnail.
+            QSet<QRgb> colours;
+            for (int y = 4; y < picture.height() - 4; ++y)
+                for (int x = 4; x < picture.width() - 4; ++x)
+                    colours.insert(picture.pixel(x, y));
+            drawn = colours.size() > 2;
+            screenshot(dialog, QStringLiteral("open-dialog-preview"));
+        });
+        QCOMPARE(Frame::chooseFileToOpen(nullptr, QStringLiteral("DWG files (*.dwg)|*.dwg||"), preview), QString());
+        QVERIFY(drawn);
+        QVERIFY(!preview.thumbnail().isEmpty());
     }
 
     // Every sample DWG and DXF: the thumbnail found is a bitmap that reads, or none.

@@ -38,6 +38,15 @@ void whenModal(const std::function<void(QWidget*)>& drive, QWidget* notThis = nu
     });
 }
 
+void screenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 QPushButton* button(QWidget* dialog, const QString& text)
 {
     for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
@@ -139,6 +148,7 @@ private slots:
         QString total;
         QString current;
         runManager(db, [&](OdaLayerPropManagerDlg* manager) {
+            screenshot(manager, model ? QStringLiteral("layers-model") : QStringLiteral("layers-paper"));
             columns = manager->columnCount();
             description = manager->descriptionColumn();
             header = manager->layerList()->headerItem()->text(description);
@@ -328,6 +338,7 @@ private slots:
         QCOMPARE(weight.list()->currentItem()->text(), QStringLiteral("0.35 mm"));
         QCOMPARE(weight.findChild<QLabel*>(QStringLiteral("static1058"))->text(), QStringLiteral("Original : 0.35 mm"));
         whenModal([](QWidget* modal) {
+            screenshot(modal, QStringLiteral("layer-lineweight"));
             modal->findChild<QListWidget*>()->setCurrentRow(0);
             button(modal, QStringLiteral("确定"))->click();
         });
@@ -338,6 +349,7 @@ private slots:
         QCOMPARE(colour.list()->count(), 255);
         QCOMPARE(colour.list()->currentItem()->text(), QStringLiteral("Color_5"));
         whenModal([](QWidget* modal) {
+            screenshot(modal, QStringLiteral("layer-colour"));
             modal->findChild<QListWidget*>()->setCurrentRow(254);
             button(modal, QStringLiteral("确定"))->click();
         });
@@ -348,7 +360,10 @@ private slots:
         QCOMPARE(transparency.windowTitle(), QStringLiteral("Layer Transparency"));
         QCOMPARE(transparency.list()->count(), 10);
         QCOMPARE(transparency.list()->currentItem()->text(), QStringLiteral("30"));
-        whenModal([](QWidget* modal) { button(modal, QStringLiteral("取消"))->click(); });
+        whenModal([](QWidget* modal) {
+            screenshot(modal, QStringLiteral("layer-transparency"));
+            button(modal, QStringLiteral("取消"))->click();
+        });
         QCOMPARE(transparency.runModal(), int(Frame::FrameDialog::ResultCancel));
         QCOMPARE(transparency.result(), 3);
 
@@ -362,7 +377,10 @@ private slots:
             names << hidden.list()->topLevelItem(i)->text(0).toUpper();
         QVERIFY(!names.contains(QStringLiteral("BYBLOCK")) && !names.contains(QStringLiteral("BYLAYER")));
         QCOMPARE(hidden.list()->currentItem()->text(0).toUpper(), QStringLiteral("CONTINUOUS"));
-        whenModal([](QWidget* modal) { button(modal, QStringLiteral("确定"))->click(); });
+        whenModal([](QWidget* modal) {
+            screenshot(modal, QStringLiteral("layer-linetype"));
+            button(modal, QStringLiteral("确定"))->click();
+        });
         QCOMPARE(hidden.runModal(), int(Frame::FrameDialog::ResultOk));
         QCOMPARE(hidden.result(), continuous);
         OdaLayerPropLineTypeDlg all(continuous, db, false);

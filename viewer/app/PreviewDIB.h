@@ -4,6 +4,7 @@
 // of the drawing), a PNG thumbnail turned into a bitmap, drawn fitted into a rectangle.
 
 #include "OdThumbnailImage.h"
+#include "dialogs/FileDialogs.h"
 
 #include <QImage>
 #include <QRect>
@@ -11,11 +12,17 @@
 
 class QPainter;
 
-class CPreviewDIB
+class CPreviewDIB : public Frame::FilePreview
 {
 public:
     CPreviewDIB() = default;
-    virtual ~CPreviewDIB() = default;
+    ~CPreviewDIB() override = default;
+
+    void load(const QString& path) override { LoadFile(path); }
+    void draw(QPainter& painter, const QRect& area) override
+    {
+        Draw(&painter, area.x(), area.y(), area.width(), area.height());
+    }
 
     // Empties the thumbnail, then reads the one of a ".dwg" or ".dxf" file (any letter
     // case). A file that cannot be read, or has no thumbnail, leaves it empty.
