@@ -1,5 +1,7 @@
 #include "MainFrm.h"
 
+#include "PreviewDIB.h"
+
 #include "CallBack.h"
 #include "ChildFrameBase.h"
 #include "CommandRouter.h"
@@ -391,7 +393,8 @@ void CMainFrame::ChooseCompareFile(int slot)
     auto* app = CSketvonApp::instance();
     if (!app)
         return;
-    const QString path = Frame::chooseFileToOpen(this, CSketvonApp::openFilterText());
+    CPreviewDIB preview;
+    const QString path = Frame::chooseFileToOpen(this, CSketvonApp::openFilterText(), preview);
     if (path.isEmpty())
         return;
     if (CSketvonDoc* held = app->GetCompareDoc(slot)) {

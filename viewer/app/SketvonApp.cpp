@@ -3,6 +3,7 @@
 #include "ServiceConfig.h"
 
 #include "AboutDlg.h"
+#include "PreviewDIB.h"
 #include "ChildFrm.h"
 #include "CompareEngine.h"
 #include "ContextMenus.h"
@@ -205,7 +206,8 @@ QString CSketvonApp::openFilterText()
 
 void CSketvonApp::OnFileOpen()
 {
-    const QString path = Frame::chooseFileToOpen(mainFrame(), openFilterText());
+    CPreviewDIB preview;
+    const QString path = Frame::chooseFileToOpen(mainFrame(), openFilterText(), preview);
     if (!path.isEmpty())
         openDocumentFile(path);
 }

@@ -78,6 +78,7 @@ private:
 CSketvonDoc::CSketvonDoc(QObject* parent) : Frame::DocumentBase(parent), m_currentMarkup(this)
 {
     m_currentMarkup.rev = 1;
+    registerCommands();
     // The commands' texts and errors go to the "命令" pane.
     CSketvonApp* app = CSketvonApp::instance();
     if (auto* frame = app ? qobject_cast<CMainFrame*>(app->mainFrame()) : nullptr)

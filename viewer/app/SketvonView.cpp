@@ -1,5 +1,7 @@
 #include "SketvonView.h"
 
+#include "SnapSettings.h"
+
 #include "DocumentBase.h"
 #include "ExDbCommandContext.h"
 #include "ExGlobal.h"
@@ -105,6 +107,7 @@ CSketvonView::CSketvonView(QWidget* parent) : Frame::ViewBase(parent)
         return 0;
     });
     onCommand(MeasureCommand, [this] { runByName(QStringLiteral("MeasurePP")); });
+    onCommand(SetupSnapCommand, [this] { OnSetupSnap(); });
     const int renderCommands[] = {32810, 32784, 32788, 32791};
     for (int i = 0; i < 4; ++i) {
         onCommand(renderCommands[i], [this, i] { guarded([this, i] {
@@ -133,6 +136,29 @@ std::function<void(CSketvonView*)>& CSketvonView::paintedHook()
 CSketvonDoc* CSketvonView::GetDocument() const
 {
     return qobject_cast<CSketvonDoc*>(document());
+}
+
+void CSketvonView::OnSetupSnap()
+{
+    OdExEditorObject* object = editor();
+    if (object == nullptr)
+        return;
+    // On the heap: the window that owns the dialog may go while it runs.
+    QPointer<CSnapSettings> dialog(new CSnapSettings(window()));
+    dialog->snapOn = object->isSnapOn() ? 1 : 0;
+    dialog->modes = object->getSnapModes();
+    const QPointer<CSketvonView> self(this);
+    const int result = dialog->runModal();
+    if (!dialog)
+        return;
+    const bool on = dialog->snapOn != 0;
+    const unsigned modes = dialog->modes;
+    delete dialog.data();
+    if (result != Frame::FrameDialog::ResultOk || !self)
+        return;
+    // Asked again: the editor goes with a view destroyed meanwhile.
+    if (OdExEditorObject* after = editor())
+        after->setSnapModes(on, modes);
 }
 
 OdExEditorObject* CSketvonView::editor() const

@@ -3,6 +3,9 @@
 #include <IDesktopPlatform.h>
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QPainter>
 #include <QPointer>
 
 namespace Frame {
@@ -54,7 +57,51 @@ QString runFileDialog(QPointer<QFileDialog> dialog)
     return chosen;
 }
 
+class PreviewArea : public QWidget
+{
+public:
+    PreviewArea(FilePreview& preview, QWidget* parent) : QWidget(parent), m_preview(preview)
+    {
+        setObjectName(QStringLiteral("filePreview"));
+        setMinimumSize(160, 160);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().window());
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        m_preview.draw(painter, rect().adjusted(2, 2, -2, -2));
+    }
+
+private:
+    FilePreview& m_preview;
+};
+
 } // namespace
+
+QString chooseFileToOpen(QWidget* owner, const QString& filterText, FilePreview& preview, const QString& title)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(owner, title);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = nameFiltersFromFilterText(filterText);
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters);
+    auto* area = new PreviewArea(preview, dialog);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
+        grid->addWidget(area, 0, grid->columnCount(), grid->rowCount(), 1);
+    preview.load(QString());
+    QObject::connect(dialog.data(), &QFileDialog::currentChanged, area, [&preview, area](const QString& path) {
+        preview.load(QFileInfo(path).isFile() ? path : QString());
+        area->update();
+    });
+    return runFileDialog(dialog);
+}
 
 QStringList nameFiltersFromFilterText(const QString& filterText)
 {
@@ -79,6 +126,22 @@ QString chooseFileToOpen(QWidget* owner, const QString& filterText, const QStrin
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::HideNameFilterDetails);
+    const QStringList filters = nameFiltersFromFilterText(filterText);
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters);
+    return runFileDialog(dialog);
+}
+
+QString chooseFileToSave(QWidget* owner, const QString& filterText, const QString& defaultSuffix,
+                         const QString& title)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(owner, title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    // The overwrite prompt is the dialog's own (on unless DontConfirmOverwrite).
+    if (!defaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(defaultSuffix);
     const QStringList filters = nameFiltersFromFilterText(filterText);
     if (!filters.isEmpty())
         dialog->setNameFilters(filters);

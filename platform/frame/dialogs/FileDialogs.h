@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QPainter;
+class QRect;
 class QWidget;
 
 namespace Frame {
@@ -19,6 +21,26 @@ QStringList nameFiltersFromFilterText(const QString& filterText);
 // The modal open-file dialog on owner: an existing file's full path, or empty when the
 // user cancelled.
 QString chooseFileToOpen(QWidget* owner, const QString& filterText, const QString& title = QString());
+
+// The modal save-file dialog on owner, with the same filter texts; an existing file is
+// replaced only after the user agreed. The chosen path, or empty when cancelled.
+QString chooseFileToSave(QWidget* owner, const QString& filterText, const QString& defaultSuffix = QString(),
+                         const QString& title = QString());
+
+// What the open dialog shows beside its list: the picture of the file selected.
+class FilePreview
+{
+public:
+    virtual ~FilePreview() = default;
+    // Takes the file now selected (empty for none).
+    virtual void load(const QString& path) = 0;
+    virtual void draw(QPainter& painter, const QRect& area) = 0;
+};
+
+// The open-file dialog with a preview area that follows the selected file (the dialog
+// is Qt's own, so that it has room for the area). An existing file's path, or empty.
+QString chooseFileToOpen(QWidget* owner, const QString& filterText, FilePreview& preview,
+                         const QString& title = QString());
 
 // The modal folder chooser (file-system folders only): the chosen folder, or empty.
 QString chooseFolder(QWidget* owner, const QString& title);
