@@ -285,15 +285,20 @@ SKETVON_DEFINE_TAG_COMMAND(Cmd_EllipseCloudTag, "EllipseCloudTag", kEllipseCloud
 
 #undef SKETVON_DEFINE_TAG_COMMAND
 
+namespace {
+// Objects of the program's whole run: a command stack made after the program started
+// may still hold them while it is destroyed at exit.
+OdStaticRxObject<Cmd_ArrowTag> arrowTag;
+OdStaticRxObject<Cmd_RectTag> rectTag;
+OdStaticRxObject<Cmd_CircleTag> circleTag;
+OdStaticRxObject<Cmd_CrossTag> crossTag;
+OdStaticRxObject<Cmd_RectCloudTag> rectCloudTag;
+OdStaticRxObject<Cmd_EllipseCloudTag> ellipseCloudTag;
+} // namespace
+
 OdEdCommand* tagCommandFor(const OdString& globalName)
 {
-    static OdStaticRxObject<Cmd_ArrowTag> arrow;
-    static OdStaticRxObject<Cmd_RectTag> rect;
-    static OdStaticRxObject<Cmd_CircleTag> circle;
-    static OdStaticRxObject<Cmd_CrossTag> cross;
-    static OdStaticRxObject<Cmd_RectCloudTag> rectCloud;
-    static OdStaticRxObject<Cmd_EllipseCloudTag> ellipseCloud;
-    OdEdCommand* const commands[] = {&arrow, &rect, &circle, &cross, &rectCloud, &ellipseCloud};
+    OdEdCommand* const commands[] = {&arrowTag, &rectTag, &circleTag, &crossTag, &rectCloudTag, &ellipseCloudTag};
     for (OdEdCommand* command : commands)
         if (command->globalName() == globalName)
             return command;
