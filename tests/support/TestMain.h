@@ -117,6 +117,18 @@ inline void keepScreens()
 }
 #endif
 
+// A test that opens a drawing starts the real viewer that the build puts beside the
+// test programs. Told to answer its own boxes and end, it never outlives its test
+// waiting for a user (which kept the test's output open until its time limit).
+inline void endStartedViewers()
+{
+    if (qEnvironmentVariableIsSet("SKETVON_TEST_REPORT"))
+        return;
+    static QTemporaryDir reports;
+    if (reports.isValid())
+        qputenv("SKETVON_TEST_REPORT", QFile::encodeName(reports.filePath(QStringLiteral("viewer-report.json"))));
+}
+
 } // namespace TrvTest
 
 #ifdef QT_WIDGETS_LIB
@@ -136,6 +148,7 @@ inline void keepScreens()
     int main(int argc, char* argv[])                                                                                   \
     {                                                                                                                  \
         TrvTest::previousHandler() = qInstallMessageHandler(TrvTest::messageHandler);                                 \
+        TrvTest::endStartedViewers();                                                                                  \
         TRV_TEST_APPLICATION app(argc, argv);                                                                          \
         TRV_TEST_KEEP_SCREENS();                                                                                       \
         TestObject tc;                                                                                                 \

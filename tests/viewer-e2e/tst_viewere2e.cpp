@@ -82,6 +82,8 @@ private slots:
         const QString reportDir = m_dir.filePath(QStringLiteral("first-paint"));
         qputenv("QT_QPA_PLATFORM", "offscreen");
         qputenv("SKETVON_FIRST_PAINT_REPORT", QFile::encodeName(reportDir));
+        // This viewer runs as a user's would, up to its first paint.
+        qunsetenv("SKETVON_TEST_REPORT");
         qputenv("LSAN_OPTIONS", "suppressions=" SKETVON_LSAN_FILE ":print_suppressions=0");
 
         BFileOpenManager manager(nullptr);

@@ -495,16 +495,25 @@ void CSketvonView::answer(int response)
 
 namespace {
 
-// Restores the view's input mode on every way out of a prompt.
+// Restores the view's input mode on every way out of a prompt, unless the view itself
+// went while the prompt waited.
 class ModeScope
 {
 public:
-    ModeScope(int& mode, int value) : m_mode(mode), m_previous(mode) { mode = value; }
-    ~ModeScope() { m_mode = m_previous; }
+    ModeScope(const QObject* view, int& mode, int value) : m_view(view), m_mode(mode), m_previous(mode)
+    {
+        mode = value;
+    }
+    ~ModeScope()
+    {
+        if (m_view)
+            m_mode = m_previous;
+    }
     ModeScope(const ModeScope&) = delete;
     ModeScope& operator=(const ModeScope&) = delete;
 
 private:
+    QPointer<const QObject> m_view;
     int& m_mode;
     int m_previous;
 };
@@ -518,7 +527,7 @@ OdString CSketvonView::getString(const OdString& prompt, int options, OdEdString
     Frame::ModalInputLoop loop(this, document());
     Frame::ModalInputLoop* outer = m_loop;
     int previousOptions = m_options;
-    ModeScope mode(m_inputMode, StringMode);
+    ModeScope mode(this, m_inputMode, StringMode);
     m_response = NoResponse;
     m_cancelled = false;
     m_answered = false;
@@ -552,7 +561,7 @@ OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPoin
     Frame::ModalInputLoop loop(this, document());
     Frame::ModalInputLoop* outer = m_loop;
     int previousOptions = m_options;
-    ModeScope mode(m_inputMode, PointMode);
+    ModeScope mode(this, m_inputMode, PointMode);
     m_response = NoResponse;
     m_cancelled = false;
     m_answered = false;
@@ -758,7 +767,7 @@ bool CSketvonView::onMouseWheel(int flags, int delta, const QPoint& point)
 
 bool CSketvonView::startDrag(const OdGePoint3d&)
 {
-    ModeScope mode(m_inputMode, DragMode);
+    ModeScope mode(this, m_inputMode, DragMode);
     return true;
 }
 
