@@ -22,9 +22,14 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/StringTable.h"
 
+#include "OdGsView.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 CSketvonApp::CSketvonApp(int& argc, char** argv, const QStringList& launchArguments, const QString& token)
     : Frame::FrameApplication(argc, argv), m_launchArguments(launchArguments), m_token(token)
@@ -77,8 +82,53 @@ CSketvonDoc* CSketvonApp::GetCompareDoc(int slot) const
     }
 }
 
+namespace {
+
+// The application as the selection and zoom commands see it.
+class AppViewerHost : public Sketvon::ViewerHost {
+public:
+    CSketvonDoc* activeDocument() override
+    {
+        auto* app = qobject_cast<Frame::FrameApplication*>(QCoreApplication::instance());
+        return app ? dynamic_cast<CSketvonDoc*>(app->activeDocument()) : nullptr;
+    }
+    bool hasView(CSketvonDoc* document) override { return document && document->GetView(); }
+    void redrawViews(CSketvonDoc* document) override
+    {
+        if (document)
+            document->updateAllViews();
+    }
+    void postCommand(int id) override
+    {
+        if (auto* app = qobject_cast<Frame::FrameApplication*>(QCoreApplication::instance()))
+            app->postCommand(id);
+    }
+    // Stand-in for the shell's window zoom until it lands: the view moves to the
+    // box's centre and zooms so that the whole box shows; a box without width or
+    // height changes nothing.
+    void zoomWindow(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view) override
+    {
+        if (!view)
+            return;
+        const OdGeMatrix3d toEye = view->viewingMatrix();
+        const OdGePoint3d a = toEye * first;
+        const OdGePoint3d b = toEye * second;
+        const double width = std::fabs(b.x - a.x);
+        const double height = std::fabs(b.y - a.y);
+        if (width <= 1e-10 || height <= 1e-10)
+            return;
+        view->dolly((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, 0.0);
+        view->zoom(std::min(view->fieldWidth() / width, view->fieldHeight() / height));
+    }
+};
+
+AppViewerHost g_viewerHost;
+
+} // namespace
+
 void CSketvonApp::RegisterCommands(bool remove)
 {
+    Sketvon::setViewerHost(remove ? nullptr : &g_viewerHost);
     OdEdCommandStackPtr stack = odedRegCmds();
     for (OdEdCommand* command : Sketvon::commandsInRegistrationOrder()) {
         if (remove)
