@@ -273,7 +273,11 @@ void ExDbCommandContext::selectPasses(OdDbSelectionSet* result, OdUInt32& option
             putError(OD_T("Not Yet Implemented"));
         } else if (!candidates.isNull()) {
             merge(result, static_cast<int>(options), candidates, tracker, this);
-            setPreviousSelection(result);
+            // A copy: clearing the previous selection (UnselectObject) must leave the
+            // set this selection hands to its caller as it is.
+            OdDbSelectionSetPtr previous = OdDbSelectionSet::createObject(result->database());
+            previous->append(result);
+            setPreviousSelection(previous);
         }
         if (endAfterPass || has(options, kSingle))
             break;
