@@ -1,5 +1,6 @@
 // Load time and memory of DXF files, next to ezdxf on the same files, and the
-// time of the DWG import process on each sample DWG (process start included).
+// time of the DWG import process on each sample DWG (process start included), then the
+// goals next to what the run measured.
 //   bench_drawing_load [--samples DIR] [--entities N] [--keep DIR] [--no-import] [--no-ezdxf]
 // The files are 2000/TS1.dxf of the samples and a generated DXF of N mixed
 // entities (lines, arcs, polylines, texts, inserts, hatches; 200,000 by default)
@@ -39,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -190,7 +192,18 @@ Load measureEzdxf(const QString& fileName, int repeats)
     return best;
 }
 
-void reportLoads(const QString& label, const QString& fileName, bool withEzdxf)
+// What the goal table needs of a run.
+struct Goals {
+    double ezdxfRatio = -1.0;      // ezdxf's time over ours, generated drawing
+    double peakPerEntity = -1.0;   // our peak growth per entity, generated drawing
+    double importMedian = -1.0;    // DWG import, process start included
+    double importSlowest = -1.0;   // the slowest import but 2018/Dynblocks.dwg
+    QString importSlowestName;
+};
+
+Goals goals;
+
+void reportLoads(const QString& label, const QString& fileName, bool withEzdxf, bool generated = false)
 {
     const double megabytes = QFileInfo(fileName).size() / 1048576.0;
     std::printf("\n%s (%.1f MB)\n", qPrintable(label), megabytes);
@@ -204,6 +217,8 @@ void reportLoads(const QString& label, const QString& fileName, bool withEzdxf)
                 "peak growth %.1f MB (%.0f B/entity)\n",
                 ours.seconds, ours.entities, ours.seconds * 1e6 / entities, ours.heap / 1048576.0,
                 ours.heap / entities, ours.peak / 1048576.0, ours.peak / entities);
+    if (generated)
+        goals.peakPerEntity = ours.peak / entities;
     if (!withEzdxf)
         return;
     const Load theirs = measureEzdxf(fileName, megabytes > 20.0 ? 1 : kRepeats);
@@ -213,6 +228,8 @@ void reportLoads(const QString& label, const QString& fileName, bool withEzdxf)
     }
     std::printf("  ezdxf:   %.3f s, %zu entities, peak of Python allocations %.1f MB (%.0f B/entity)\n", theirs.seconds,
                 theirs.entities, theirs.peak / 1048576.0, theirs.peak / double(std::max<std::size_t>(theirs.entities, 1)));
+    if (generated)
+        goals.ezdxfRatio = theirs.seconds / std::max(ours.seconds, 1e-9);
     std::printf("  runtime is %.1f times as fast as ezdxf; its peak growth is %.2f of ezdxf's peak\n",
                 theirs.seconds / std::max(ours.seconds, 1e-9),
                 double(ours.peak) / double(std::max<std::size_t>(theirs.peak, 1)));
@@ -240,6 +257,7 @@ void reportImports(const QString& sampleDir, const QString& importerDir)
     double slowest = 0.0;
     QString slowestName;
     int refused = 0;
+    std::vector<double> times;
     for (const QString& sample : samples) {
         const QString name = QDir(sampleDir).relativeFilePath(sample);
         QProcess process;
@@ -254,6 +272,11 @@ void reportImports(const QString& sampleDir, const QString& importerDir)
             process.kill();
         refused += ok ? 0 : 1;
         total += seconds;
+        times.push_back(seconds);
+        if (name != QLatin1String("2018/Dynblocks.dwg") && seconds > goals.importSlowest) {
+            goals.importSlowest = seconds;
+            goals.importSlowestName = name;
+        }
         if (seconds > slowest) {
             slowest = seconds;
             slowestName = name;
@@ -265,6 +288,29 @@ void reportImports(const QString& sampleDir, const QString& importerDir)
     std::printf("  %lld files, %d refused, %.1f s in all, %.2f s on average, slowest %s %.2f s\n",
                 static_cast<long long>(samples.size()), refused, total, total / std::max<qsizetype>(samples.size(), 1),
                 qPrintable(slowestName), slowest);
+    if (!times.empty()) {
+        std::sort(times.begin(), times.end());
+        goals.importMedian = times[times.size() / 2];
+    }
+}
+
+void reportGoals()
+{
+    std::printf("\n%-52s %12s %12s %6s\n", "goal", "now", "goal", "met");
+    auto row = [](const QString& name, double now, const char* nowText, const char* goalText, bool met) {
+        if (now < 0.0)
+            std::printf("%-52s %12s %12s %6s\n", qPrintable(name), "-", goalText, "-");
+        else
+            std::printf("%-52s %12s %12s %6s\n", qPrintable(name), nowText, goalText, met ? "yes" : "no");
+    };
+    row(QStringLiteral("DXF load of the generated drawing vs ezdxf"), goals.ezdxfRatio,
+        qPrintable(QStringLiteral("%1x").arg(goals.ezdxfRatio, 0, 'f', 1)), ">= 20x", goals.ezdxfRatio >= 20.0);
+    row(QStringLiteral("peak growth per entity"), goals.peakPerEntity,
+        qPrintable(QStringLiteral("%1 B").arg(goals.peakPerEntity, 0, 'f', 0)), "<= 400 B", goals.peakPerEntity <= 400.0);
+    row(QStringLiteral("DWG import, median"), goals.importMedian,
+        qPrintable(QStringLiteral("%1 s").arg(goals.importMedian, 0, 'f', 2)), "<= 0.40 s", goals.importMedian <= 0.4);
+    row(QStringLiteral("DWG import, slowest but Dynblocks (%1)").arg(goals.importSlowestName), goals.importSlowest,
+        qPrintable(QStringLiteral("%1 s").arg(goals.importSlowest, 0, 'f', 2)), "<= 2 s", goals.importSlowest <= 2.0);
 }
 
 } // namespace
@@ -335,8 +381,9 @@ int main(int argc, char* argv[])
         reportLoads(QStringLiteral("2000/TS1.dxf"), ts1, ezdxf);
     else
         std::printf("\n2000/TS1.dxf: skipped, no samples at %s\n", qPrintable(sampleDir));
-    reportLoads(QStringLiteral("generated, %1 mixed entities").arg(entities), generated, ezdxf);
+    reportLoads(QStringLiteral("generated, %1 mixed entities").arg(entities), generated, ezdxf, true);
     if (imports && QFileInfo(sampleDir).isDir())
         reportImports(sampleDir, QStringLiteral(SKETVON_DWGIMPORT_DIR));
+    reportGoals();
     return 0;
 }

@@ -3,10 +3,12 @@
 // For 2000/TS1.dxf, 2018/Dynblocks.dwg and the load benchmark's generated DXF of N mixed
 // entities (200,000 by default): the first paint (layout set up, every entity drawn into its
 // display list, zoom to extents, painted), a repaint of the whole device from the
-// kept lists, the time of one snap query at the centre of the view (the pick box of
+// kept lists, one pan step (the camera moved as a mouse drag of 50 pixels moves it), one
+// wheel-zoom step (in by 1.25 or out again), the time of one snap query at the centre of the view (the pick box of
 // the snap engine, then the end, middle and centre points of what it found), the
 // memory of the display lists, and ezdxf's drawing time of the same file (its drawing
-// add-on on matplotlib, DWG files through the DWG import's DXF). Release build.
+// add-on on matplotlib, DWG files through the DWG import's DXF). Then the goals for the
+// generated drawing next to what the run measured. Release build.
 
 #include "OdAbstractViewPE.h"
 #include "OdDbArc.h"
@@ -103,6 +105,8 @@ private:
 struct Figures {
     double firstPaint = 0.0;
     double repaint = 0.0;
+    double pan = 0.0;
+    double zoom = 0.0;
     double snap = 0.0;
     int snapHits = 0;
     std::size_t listBytes = 0;
@@ -134,6 +138,29 @@ Figures measure(OdDbDatabase* db)
         repaints.push_back(timer.nsecsElapsed() / 1e9);
     }
     figures.repaint = median(repaints);
+
+    // Pan steps as a mouse drag of 50 pixels moves the camera, to the right and back.
+    std::vector<double> pans;
+    OdGsDCRect rect;
+    view->getViewport(rect);
+    const double unitsPerPixel = view->fieldWidth() / double(std::max(1L, rect.width()));
+    for (int i = 0; i < kRepeats * 2; ++i) {
+        view->dolly((i % 2 ? 50.0 : -50.0) * unitsPerPixel, 0.0, 0.0);
+        timer.restart();
+        layout->update();
+        pans.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    figures.pan = median(pans);
+
+    // Wheel steps: in by a notch and out again.
+    std::vector<double> zooms;
+    for (int i = 0; i < kRepeats * 2; ++i) {
+        view->zoom(i % 2 ? 1.0 / 1.25 : 1.25);
+        timer.restart();
+        layout->update();
+        zooms.push_back(timer.nsecsElapsed() / 1e9);
+    }
+    figures.zoom = median(zooms);
 
     // The cursor at the middle of the view, and at a few points around it.
     std::vector<double> snaps;
@@ -223,8 +250,10 @@ int main(int argc, char** argv)
     const std::vector<Input> inputs = {{QStringLiteral("2000/TS1.dxf"), samples + QStringLiteral("/2000/TS1.dxf")},
                                        {QStringLiteral("2018/Dynblocks.dwg"), samples + QStringLiteral("/2018/Dynblocks.dwg")},
                                        {QStringLiteral("generated %1 entities").arg(entities), large}};
-    std::printf("%-28s %12s %12s %12s %8s %14s %10s %12s\n", "drawing", "first paint", "repaint", "snap query",
-                "hits", "lists (bytes)", "lists", "ezdxf draw");
+    std::printf("%-28s %12s %12s %12s %12s %12s %8s %14s %10s %12s\n", "drawing", "first paint", "repaint", "pan step",
+                "zoom step", "snap query", "hits", "lists (bytes)", "lists", "ezdxf draw");
+    Figures large200k;
+    bool haveLarge = false;
     int result = 0;
     for (const Input& input : inputs) {
         try {
@@ -241,13 +270,32 @@ int main(int argc, char** argv)
             const QString ezdxfText = ezdxfSeconds >= 0.0 ? QStringLiteral("%1 s").arg(ezdxfSeconds, 0, 'f', 3)
                                       : ezdxfSeconds < -1.5 ? QStringLiteral("> %1 s").arg(kEzdxfLimitMs / 1000)
                                                             : QStringLiteral("-");
-            std::printf("%-28s %10.3f s %10.3f s %9.3f ms %8d %14zu %10llu %12s\n", qPrintable(input.label),
-                        f.firstPaint, f.repaint, f.snap * 1000.0, f.snapHits, f.listBytes,
-                        static_cast<unsigned long long>(f.lists), qPrintable(ezdxfText));
+            std::printf("%-28s %10.3f s %10.3f s %9.1f ms %10.3f s %9.3f ms %8d %14zu %10llu %12s\n",
+                        qPrintable(input.label), f.firstPaint, f.repaint, f.pan * 1000.0, f.zoom, f.snap * 1000.0,
+                        f.snapHits, f.listBytes, static_cast<unsigned long long>(f.lists), qPrintable(ezdxfText));
+            if (input.path == large) {
+                large200k = f;
+                haveLarge = true;
+            }
         } catch (const OdError& error) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(input.label), qPrintable(error.description().toQString()));
             result = 1;
         }
+    }
+    if (haveLarge) {
+        // The goals for the generated drawing, next to what this run measured.
+        const double perEntity = double(large200k.listBytes) / double(std::max(1L, entities));
+        std::printf("\n%-40s %14s %14s %6s\n", "generated drawing", "now", "goal", "met");
+        auto row = [](const char* name, double now, double goal, const char* unit, double scale) {
+            std::printf("%-40s %11.3f %-2s %11.3f %-2s %6s\n", name, now * scale, unit, goal * scale, unit,
+                        now <= goal ? "yes" : "no");
+        };
+        row("first paint", large200k.firstPaint, 0.8, "s", 1.0);
+        row("repaint of the whole device", large200k.repaint, 0.08, "s", 1.0);
+        row("pan step (50 px drag)", large200k.pan, 0.016, "ms", 1000.0);
+        row("wheel-zoom step", large200k.zoom, 0.08, "s", 1.0);
+        row("display lists per entity", perEntity, 300.0, "B", 1.0);
+        row("snap query", large200k.snap, 0.005, "ms", 1000.0);
     }
     odUninitialize();
     return result;

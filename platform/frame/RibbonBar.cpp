@@ -12,6 +12,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace Frame {
@@ -91,6 +93,10 @@ QWidget* RibbonBar::makeCategoryPage(const RibbonCategory& category)
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(1);
         for (const RibbonButton& button : panel.buttons) {
+            if (button.kind != RibbonButton::Button) {
+                buttons->addWidget(makeField(button, box));
+                continue;
+            }
             QAction* action = m_router.createAction(button.id, button.label, box);
             m_buttons.insert(button.id, action);
             auto* tool = new QToolButton(box);
@@ -108,6 +114,35 @@ QWidget* RibbonBar::makeCategoryPage(const RibbonCategory& category)
     }
     row->addStretch(1);
     return page;
+}
+
+QWidget* RibbonBar::makeField(const RibbonButton& element, QWidget* parent)
+{
+    // A field with its label above it; the combo box's choice runs its command.
+    auto* cell = new QWidget(parent);
+    auto* column = new QVBoxLayout(cell);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(1);
+    if (!element.label.isEmpty())
+        column->addWidget(new QLabel(element.label, cell));
+    QWidget* field = nullptr;
+    if (element.kind == RibbonButton::EditBox) {
+        field = new QLineEdit(cell);
+    } else {
+        auto* combo = new QComboBox(cell);
+        QAction* action = m_router.createAction(element.id, element.label, combo);
+        connect(combo, QOverload<int>::of(&QComboBox::activated), action, &QAction::trigger);
+        field = combo;
+    }
+    field->setObjectName(QStringLiteral("ribbonField%1").arg(element.id));
+    column->addWidget(field);
+    m_fields.insert(element.id, field);
+    return cell;
+}
+
+QWidget* RibbonBar::findWidget(int id) const
+{
+    return m_fields.value(id, nullptr);
 }
 
 QAction* RibbonBar::findById(int id) const

@@ -31,6 +31,9 @@ public:
     // The button action of command `id`, or null when the ribbon has none.
     QAction* findById(int id) const;
     QList<QAction*> buttonActions() const;
+    // The edit box (QLineEdit) or combo box (QComboBox) of element `id`; null for a
+    // plain button or an id the ribbon does not have.
+    QWidget* findWidget(int id) const;
 
     QStringList categoryNames() const;
     QString activeCategoryName() const;
@@ -49,6 +52,7 @@ signals:
 
 private:
     QWidget* makeCategoryPage(const RibbonCategory& category);
+    QWidget* makeField(const RibbonButton& element, QWidget* parent);
 
     CommandRouter& m_router;
     int m_tableId = 0;
@@ -60,6 +64,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QStringList m_categoryNames;
     QHash<int, QAction*> m_buttons;
+    QHash<int, QWidget*> m_fields;
 };
 
 } // namespace Frame

@@ -7,8 +7,10 @@ namespace Frame {
 
 struct RibbonButton
 {
+    enum Kind { Button, EditBox, ComboBox };
     int id = 0;
     QString label;
+    Kind kind = Button;
 };
 
 struct RibbonPanel

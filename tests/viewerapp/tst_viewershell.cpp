@@ -71,6 +71,23 @@ private:
     std::function<void(OdEdCommandContext*)> m_body;
 };
 
+// Trackers that count what the view hands them.
+class CountingPointTracker : public OdEdPointTracker {
+public:
+    int addDrawables(OdGsView*) override { return 0; }
+    void removeDrawables(OdGsView*) override {}
+    void setValue(const OdGePoint3d& value) override { values.push_back(value); }
+    std::vector<OdGePoint3d> values;
+};
+
+class CountingStringTracker : public OdEdStringTracker {
+public:
+    int addDrawables(OdGsView*) override { return 0; }
+    void removeDrawables(OdGsView*) override {}
+    void setValue(const OdString& value) override { values << value.toQString(); }
+    QStringList values;
+};
+
 CSketvonApp& app()
 {
     return *CSketvonApp::instance();
@@ -314,6 +331,35 @@ private slots:
         QCOMPARE(m_launch->database()->currentLayoutId(), ids[0]);
     }
 
+    void failedPageShiftsNothing()
+    {
+        // A pane of its own: an id that opens no layout gets no tab, and every tab keeps
+        // the layout it was made for.
+        COutputWnd pane;
+        const OdDbObjectIdArray& ids = m_launch->layoutIds();
+        OdDbObjectIdArray withBroken;
+        withBroken.push_back(ids[2]);
+        withBroken.push_back(OdDbObjectId());
+        withBroken.push_back(m_launch->database()->getModelSpaceId()); // a block, not a layout
+        withBroken.push_back(ids[0]);
+        withBroken.push_back(ids[1]);
+        QCOMPARE(pane.FillLayoutTabs(int(withBroken.size()), withBroken), 5);
+        QCOMPARE(pane.tabs()->count(), 3);
+        QCOMPARE(pane.tabs()->tabText(0), QStringLiteral("Model"));
+        QCOMPARE(pane.tabs()->layoutIdAt(0), ids[0]);
+        QCOMPARE(pane.tabs()->tabText(1), QStringLiteral("Layout2"));
+        QCOMPARE(pane.tabs()->layoutIdAt(1), ids[2]);
+        QCOMPARE(pane.tabs()->tabText(2), QStringLiteral("Layout1"));
+        QCOMPARE(pane.tabs()->layoutIdAt(2), ids[1]);
+
+        // No ids: no tab, the pane's own list shows.
+        COutputWnd empty;
+        QCOMPARE(empty.FillLayoutTabs(0, OdDbObjectIdArray()), 0);
+        QCOMPARE(empty.tabs()->count(), 0);
+        empty.AddLine(QStringLiteral("a\nb\n"));
+        QCOMPARE(empty.ownList()->count(), 2);
+    }
+
     void outputLinesOnEveryPage()
     {
         COutputWnd* output = frame()->outputWnd();
@@ -496,6 +542,31 @@ private slots:
             view->sendChar(Frame::CharCodes::Escape);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void trackersFollowTheCursorAndTheText()
+    {
+        CSketvonView* view = launchView();
+        frame()->activateChildFrame(view->childFrame());
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        OdSmartPtr<CountingPointTracker> points = OdRxObjectImpl<CountingPointTracker>::createObject();
+        QTimer::singleShot(0, view, [view] {
+            // The same pixel twice reaches the editor once.
+            for (const QPoint p : {QPoint(40, 30), QPoint(40, 30), QPoint(60, 30)}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(view, &move);
+            }
+            view->sendChar(Frame::CharCodes::Escape);
+        });
+        QVERIFY_EXCEPTION_THROWN(view->getPoint(OdString("点: "), 0x40, points.get()), OdEdOtherInput);
+        QCOMPARE(int(points->values.size()), 2);
+        QVERIFY(points->values[0].isEqualTo(ExGlobal::getViewEditor(view)->toEyeToWorld(40, 30)));
+
+        OdSmartPtr<CountingStringTracker> texts = OdRxObjectImpl<CountingStringTracker>::createObject();
+        QTimer::singleShot(0, view, [view] { typeText(view, QStringLiteral("a b\r")); });
+        QCOMPARE(view->getString(OdString("文字: "), 0, texts.get()).toQString(), QStringLiteral("a b"));
+        QCOMPARE(texts->values, (QStringList{"a", "a ", "a b"}));
+        view->ShowPrompt(false);
     }
 
     void wheelKeepsThePointUnderTheCursor()

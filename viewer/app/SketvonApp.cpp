@@ -22,14 +22,9 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/StringTable.h"
 
-#include "OdGsView.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
-
-#include <algorithm>
-#include <cmath>
 
 CSketvonApp::CSketvonApp(int& argc, char** argv, const QStringList& launchArguments, const QString& token)
     : Frame::FrameApplication(argc, argv), m_launchArguments(launchArguments), m_token(token)
@@ -103,22 +98,11 @@ public:
         if (auto* app = qobject_cast<Frame::FrameApplication*>(QCoreApplication::instance()))
             app->postCommand(id);
     }
-    // Stand-in for the shell's window zoom until it lands: the view moves to the
-    // box's centre and zooms so that the whole box shows; a box without width or
-    // height changes nothing.
     void zoomWindow(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view) override
     {
-        if (!view)
-            return;
-        const OdGeMatrix3d toEye = view->viewingMatrix();
-        const OdGePoint3d a = toEye * first;
-        const OdGePoint3d b = toEye * second;
-        const double width = std::fabs(b.x - a.x);
-        const double height = std::fabs(b.y - a.y);
-        if (width <= 1e-10 || height <= 1e-10)
-            return;
-        view->dolly((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, 0.0);
-        view->zoom(std::min(view->fieldWidth() / width, view->fieldHeight() / height));
+        OdGePoint3d a = first;
+        OdGePoint3d b = second;
+        CSketvonDoc::zoomWindow(a, b, view);
     }
 };
 
@@ -168,12 +152,11 @@ bool CSketvonApp::InitInstance()
         return false;
     }
 
-    // The comparison's progress texts go to the program's console output.
-    CCompareEngine::setConsoleHook([](const OdString& text) { odPrintConsoleString(OD_T("%ls"), text.c_str()); });
-
     // The viewer lies in a folder of the client's: the client's service.ini serves both.
     if (!GetExeDir().isEmpty())
         Brevik::Pav::ServiceConfig::setIniFallbackFolder(QDir::cleanPath(GetExeDir() + QStringLiteral("..")));
+    // The comparison's progress texts go to the program's console output.
+    CCompareEngine::setConsoleHook([](const OdString& text) { odPrintConsoleString(OD_T("%ls"), text.c_str()); });
 
     setProfileKey(QStringLiteral("Sketvon"), 4);
     PreLoadState();
@@ -230,7 +213,13 @@ int CSketvonApp::ExitInstance()
         odUninitialize();
         m_runtimeStarted = false;
     }
-    return m_startFailed ? 1 : 0;
+    return m_startFailed || m_endedWithError ? 1 : 0;
+}
+
+void CSketvonApp::EndWithError()
+{
+    m_endedWithError = true;
+    quit();
 }
 
 QString CSketvonApp::openFilterText()

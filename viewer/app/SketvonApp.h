@@ -55,6 +55,10 @@ public:
     // True from the end sequence on: documents closing then end nothing more.
     bool isExiting() const { return m_exiting; }
 
+    // Ends the program with exit code 1 (a view that cannot draw).
+    void EndWithError();
+    bool endedWithError() const { return m_endedWithError; }
+
     // The start and end sequences; run() calls them.
     bool InitInstance();
     int ExitInstance();
@@ -76,4 +80,5 @@ private:
     bool m_startFailed = false;
     bool m_started = false;
     bool m_exiting = false;
+    bool m_endedWithError = false;
 };

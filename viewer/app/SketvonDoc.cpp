@@ -77,6 +77,7 @@ private:
 
 CSketvonDoc::CSketvonDoc(QObject* parent) : Frame::DocumentBase(parent), m_currentMarkup(this)
 {
+    registerCommands();
     // The commands' texts and errors go to the "命令" pane.
     CSketvonApp* app = CSketvonApp::instance();
     if (auto* frame = app ? qobject_cast<CMainFrame*>(app->mainFrame()) : nullptr)

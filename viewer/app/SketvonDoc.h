@@ -14,10 +14,18 @@
 #include "OdEdBaseIO.h"
 #include "OdGeExtents3d.h"
 #include "SketvonView.h"
+#include "SpreadsheetExport.h"
 
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+
+class OdExEditorObject;
+class OdGsView;
+namespace Frame {
+class RibbonBar;
+}
 
 class CSketvonDoc : public Frame::DocumentBase, public OdEdBaseIO, public ExErrorOutput
 {
@@ -101,11 +109,40 @@ public:
     QString lastCommand() const { return m_lastCommand; }
     CMainFrame* mainFrame() const { return m_mainFrame.data(); }
 
+    // Fits the view to the window of two world points (changed in place to eye
+    // coordinates); a window of no width or height changes nothing.
+    static void zoomWindow(OdGePoint3d& first, OdGePoint3d& second, OdGsView* view);
+    // The spreadsheet export's writer; null restores the one that writes nothing.
+    void setSpreadsheetWriter(SpreadsheetExport::Writer* writer) { m_spreadsheetWriter = writer; }
+
 signals:
     // A text of the commands for the command pane.
     void output(const QString& text);
 
 private:
+    void registerCommands();
+    OdExEditorObject* viewEditor() const;
+    Frame::RibbonBar* ribbon() const;
+    OdDbObjectId currentSpaceId() const;
+    void forEachInCurrentSpace(const std::function<void(const OdDbObjectId&)>& visit) const;
+    void redraw();
+    void OnViewTop();
+    void OnZoom(double factor);
+    void OnLayers();
+    void OnSelectAll();
+    void OnUnselectAll();
+    void OnShowAll();
+    void OnHideSelection();
+    void OnHideOthers();
+    void OnExplode();
+    void OnThickness();
+    void OnInsertPoint();
+    void OnChooseOutputFolder();
+    void OnLayoutFromList();
+    void OnExportSpreadsheet();
+    void OnCompareSwitch(const std::function<void(CCompareEngine&)>& change);
+    SpreadsheetExport::Writer& spreadsheetWriter();
+
     bool openDrawing(const QString& path);
     void replaceSymbolsInModelSpace();
     void buildLayoutIds();
@@ -136,5 +173,6 @@ private:
     CMarkup m_currentMarkup;
     ZoomState m_zoom;
     bool m_markupEditing = false;
+    SpreadsheetExport::Writer* m_spreadsheetWriter = nullptr;
     OdGeExtents3d m_annotationExtents;
 };

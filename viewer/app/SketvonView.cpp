@@ -1,5 +1,7 @@
 #include "SketvonView.h"
 
+#include "SnapSettings.h"
+
 #include "DocumentBase.h"
 #include "ExDbCommandContext.h"
 #include "ExGlobal.h"
@@ -105,6 +107,7 @@ CSketvonView::CSketvonView(QWidget* parent) : Frame::ViewBase(parent)
         return 0;
     });
     onCommand(MeasureCommand, [this] { runByName(QStringLiteral("MeasurePP")); });
+    onCommand(SetupSnapCommand, [this] { OnSetupSnap(); });
     const int renderCommands[] = {32810, 32784, 32788, 32791};
     for (int i = 0; i < 4; ++i) {
         onCommand(renderCommands[i], [this, i] { guarded([this, i] {
@@ -133,6 +136,29 @@ std::function<void(CSketvonView*)>& CSketvonView::paintedHook()
 CSketvonDoc* CSketvonView::GetDocument() const
 {
     return qobject_cast<CSketvonDoc*>(document());
+}
+
+void CSketvonView::OnSetupSnap()
+{
+    OdExEditorObject* object = editor();
+    if (object == nullptr)
+        return;
+    // On the heap: the window that owns the dialog may go while it runs.
+    QPointer<CSnapSettings> dialog(new CSnapSettings(window()));
+    dialog->snapOn = object->isSnapOn() ? 1 : 0;
+    dialog->modes = object->getSnapModes();
+    const QPointer<CSketvonView> self(this);
+    const int result = dialog->runModal();
+    if (!dialog)
+        return;
+    const bool on = dialog->snapOn != 0;
+    const unsigned modes = dialog->modes;
+    delete dialog.data();
+    if (result != Frame::FrameDialog::ResultOk || !self)
+        return;
+    // Asked again: the editor goes with a view destroyed meanwhile.
+    if (OdExEditorObject* after = editor())
+        after->setSnapModes(on, modes);
 }
 
 OdExEditorObject* CSketvonView::editor() const
@@ -228,7 +254,8 @@ void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
     if (module.isNull()) {
         Frame::FrameMessageBox::show(window(), QStringLiteral("Can't load vectorization module WinOpenGL.txv"),
                                      kRenderingAborted, Frame::MessageIcon::Stop);
-        QCoreApplication::exit(1);
+        if (CSketvonApp* app = CSketvonApp::instance())
+            app->EndWithError();
         return;
     }
     m_pDevice = nullptr;
@@ -300,7 +327,8 @@ void CSketvonView::reportPaintError(const QString& text)
     // After the paint: no box runs inside a paint event.
     QTimer::singleShot(0, qApp, [owner, text] {
         Frame::FrameMessageBox::show(owner.data(), text, kRenderingAborted, Frame::MessageIcon::Stop);
-        QCoreApplication::exit(1);
+        if (CSketvonApp* app = CSketvonApp::instance())
+            app->EndWithError();
     });
 }
 

@@ -84,6 +84,8 @@ public:
     void OnRunCommand(const QString& command, bool echo);
     Frame::MessagePort* messagePort() const { return m_port; }
     void OnChar(int key, int repeat, int flags) { onChar(key, repeat, flags); }
+    // The snap settings dialog on the editor's snap switch and modes.
+    void OnSetupSnap();
 
     // OleDragCallback
     bool startDrag(const OdGePoint3d& point) override;

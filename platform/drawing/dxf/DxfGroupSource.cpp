@@ -3,6 +3,7 @@
 #include "OdError.h"
 #include "OdResBuf.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -27,6 +28,7 @@ DxfGroupSource::DxfGroupSource(const QByteArray& data, const QString& fileName) 
     } else if (m_data.startsWith("\xEF\xBB\xBF")) {
         m_pos = 3;
     }
+    m_lastPos = m_pos;
 }
 
 bool DxfGroupSource::isBinary(const QByteArray& data)
@@ -46,58 +48,87 @@ void DxfGroupSource::fail(const QString& what, qint64 where) const
 
 bool DxfGroupSource::next(DxfRawGroup& group)
 {
+    // A group given back is read again from where it starts: the value buffer of the
+    // caller's group is then never shared and is reused from group to group.
     if (m_pushedBack) {
         m_pushedBack = false;
-        group = m_last;
-        return true;
+        m_pos = m_lastPos;
+        m_line = m_lastLine;
     }
+    const qint64 pos = m_pos, line = m_line;
     const bool got = m_binary ? nextBinary(group) : nextAscii(group);
-    if (got)
-        m_last = group;
+    if (got) {
+        m_lastPos = pos;
+        m_lastLine = line;
+        m_lastWhere = group.where;
+    }
     return got;
 }
 
-bool DxfGroupSource::readLine(QByteArray& line)
+bool DxfGroupSource::lineAt(const char*& begin, const char*& end)
 {
     if (m_pos >= m_data.size())
         return false;
-    const qint64 end = m_data.indexOf('\n', static_cast<int>(m_pos));
-    const qint64 stop = end < 0 ? m_data.size() : end;
-    qint64 length = stop - m_pos;
-    if (length > 0 && m_data[static_cast<int>(stop - 1)] == '\r')
-        --length;
-    line = m_data.mid(static_cast<int>(m_pos), static_cast<int>(length));
-    m_pos = end < 0 ? m_data.size() : end + 1;
+    const char* data = m_data.constData();
+    begin = data + m_pos;
+    const char* stop = data + m_data.size();
+    const char* newline = static_cast<const char*>(std::memchr(begin, '\n', std::size_t(stop - begin)));
+    end = newline ? newline : stop;
+    m_pos = newline ? (newline - data) + 1 : m_data.size();
+    if (end > begin && end[-1] == '\r')
+        --end;
     ++m_line;
     return true;
 }
 
+bool DxfGroupSource::readLine(QByteArray& line)
+{
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!lineAt(begin, end))
+        return false;
+    // Kept in the line's own buffer when it has room: no allocation per line.
+    const int length = int(end - begin);
+    line.resize(length);
+    if (length > 0)
+        std::memcpy(line.data(), begin, std::size_t(length));
+    return true;
+}
+
+namespace {
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+} // namespace
+
 bool DxfGroupSource::nextAscii(DxfRawGroup& group)
 {
-    QByteArray codeLine;
+    const char* begin = nullptr;
+    const char* end = nullptr;
     // Blank lines at the very end are no group.
     while (true) {
-        if (!readLine(codeLine))
+        if (!lineAt(begin, end))
             return false;
-        if (!codeLine.trimmed().isEmpty())
+        while (begin < end && isSpace(*begin))
+            ++begin;
+        while (end > begin && isSpace(end[-1]))
+            --end;
+        if (begin < end)
             break;
         if (m_pos >= m_data.size())
             return false;
         fail(QStringLiteral("empty group code"), m_line);
     }
     group.where = m_line;
-    const char* begin = codeLine.constData();
-    const char* end = begin + codeLine.size();
-    while (begin < end && *begin == ' ')
-        ++begin;
-    while (end > begin && (end[-1] == ' ' || end[-1] == '\t'))
-        --end;
     int code = 0;
     const auto parsed = std::from_chars(begin, end, code);
     const bool ok = parsed.ec == std::errc() && parsed.ptr == end && begin < end;
     if (!ok || code < kLowestCode || code > kHighestCode
         || OdResBuf::valueTypeOf(code) == OdResBuf::kNone)
-        fail(QStringLiteral("bad group code \"%1\"").arg(QString::fromLatin1(codeLine.left(20))), m_line);
+        fail(QStringLiteral("bad group code \"%1\"")
+                 .arg(QString::fromLatin1(begin, int(std::min<std::ptrdiff_t>(end - begin, 20)))),
+             m_line);
     group.code = code;
     if (!readLine(group.value))
         fail(QStringLiteral("the file ends inside a group"), group.where);

@@ -27,7 +27,7 @@ public:
     void unget() { m_pushedBack = true; }
     qint64 position() const { return m_pos; }
     // Where the last group read starts (the start of the data before any).
-    qint64 lastWhere() const { return m_last.where; }
+    qint64 lastWhere() const { return m_lastWhere; }
     qint64 size() const { return m_data.size(); }
     // Throws OdError naming the file and the place.
     [[noreturn]] void fail(const QString& what, qint64 where) const;
@@ -37,6 +37,8 @@ private:
     bool nextAscii(DxfRawGroup& group);
     bool nextBinary(DxfRawGroup& group);
     bool readLine(QByteArray& line);
+    // The next line without its end, as a range of the data.
+    bool lineAt(const char*& begin, const char*& end);
     void need(qint64 bytes, qint64 where) const;
 
     const QByteArray m_data;
@@ -46,7 +48,10 @@ private:
     qint64 m_pos = 0;
     qint64 m_line = 0;
     bool m_pushedBack = false;
-    DxfRawGroup m_last;
+    // Where the last group read starts, to read it again after unget().
+    qint64 m_lastPos = 0;
+    qint64 m_lastLine = 0;
+    qint64 m_lastWhere = 0;
 };
 
 } // namespace DrawingRuntime

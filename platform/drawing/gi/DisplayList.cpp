@@ -1,6 +1,8 @@
 #include "DisplayList.h"
 
 #include <QFont>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QHash>
@@ -41,6 +43,40 @@ double capHeightOf(const QFont& font)
         found = cache.insert(key, metrics.capHeight() > 0 ? metrics.capHeight() : metrics.ascent() * 0.7);
     }
     return found.value();
+}
+
+} // namespace
+
+struct OdGiShapedText {
+    QList<QGlyphRun> glyphs;
+    QFont font;
+    double capHeight = 1.0;
+};
+
+namespace {
+
+std::shared_ptr<const OdGiShapedText> shape(const OdGiTextRun& run)
+{
+    auto shaped = std::make_shared<OdGiShapedText>();
+    shaped->font = odgiTextRunFont(run);
+    shaped->capHeight = capHeightOf(shaped->font);
+    QTextLayout layout(run.text, shaped->font);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (line.isValid()) {
+        // Glyph positions are relative to the layout's top; the run is drawn on its baseline.
+        const QPointF toBaseline(0.0, -line.ascent());
+        for (QGlyphRun glyphs : layout.glyphRuns()) {
+            QVector<QPointF> positions = glyphs.positions();
+            for (QPointF& p : positions)
+                p += toBaseline;
+            glyphs.setPositions(positions);
+            shaped->glyphs.append(glyphs);
+        }
+    }
+    return shaped;
 }
 
 } // namespace
@@ -117,15 +153,17 @@ void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     // Below half a pixel of cap height a text is no more than a speck.
     if (std::hypot(y.x() - o.x(), y.y() - o.y()) < 0.5)
         return;
-    const QFont font = odgiTextRunFont(run);
-    const double capHeight = capHeightOf(font);
+    if (!run.shaped)
+        run.shaped = shape(run);
+    const OdGiShapedText& shaped = *run.shaped;
     // Shaping units (y down) to run units (cap height 1, y up), then to device.
-    const double s = 1.0 / capHeight;
+    const double s = 1.0 / shaped.capHeight;
     const QTransform toRun(s, 0, 0, -s, 0, 0);
     const QTransform toDevice(x.x() - o.x(), x.y() - o.y(), y.x() - o.x(), y.y() - o.y(), o.x(), o.y());
     const QTransform saved = painter.transform();
     painter.setTransform(toRun * toDevice * saved);
-    painter.setFont(font);
-    painter.drawText(QPointF(0, 0), run.text);
+    painter.setFont(shaped.font);
+    for (const QGlyphRun& glyphs : shaped.glyphs)
+        painter.drawGlyphRun(QPointF(0, 0), glyphs);
     painter.setTransform(saved);
 }

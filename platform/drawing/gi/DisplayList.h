@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 class OdDbStub;
@@ -38,6 +39,8 @@ struct OdGiDisplayPathNode {
 // { insert, entity }, for one inside a nested reference { insert, inner insert, entity }.
 using OdGiDisplayPath = std::vector<OdGiDisplayPathNode>;
 
+struct OdGiShapedText;
+
 // A text line as drawn: the characters in one font, laid out along the x axis of
 // its placement with the baseline on y = 0 and the cap height 1 (the placement
 // carries the height, width factor, oblique angle, rotation and mirroring).
@@ -53,6 +56,9 @@ struct OdGiTextRun {
     OdGeMatrix3d placement;
     // Its advance in text-local units (the cap height being 1).
     double advance = 0.0;
+    // The glyphs as shaped for painting, made at the first paint and kept: the shape
+    // does not depend on the zoom (texts are shaped at one size and scaled).
+    mutable std::shared_ptr<const OdGiShapedText> shaped;
 };
 
 struct OdGiDisplayPrimitive {
@@ -97,7 +103,9 @@ struct OdGiDisplayList {
     std::vector<OdGiTextRun> texts;
     std::vector<OdGiDisplayPath> paths;
     // Parallel to paths: model to world of the innermost drawable of each path (the
-    // composed transforms of the block references on it; identity at the top).
+    // composed transforms of the block references on it; identity at the top). A
+    // kept list whose transforms are all the identity may hold none: a missing
+    // entry is the identity.
     std::vector<OdGeMatrix3d> pathTransforms;
     // All primitives together; invalid when nothing was drawn.
     OdGeExtents3d extents;

@@ -133,6 +133,15 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
         for (int cx = cx0; cx <= cx1; ++cx)
             for (std::size_t i : m_cells[std::size_t(cy) * m_nx + cx])
                 take(i);
+    // Drawing order: a large share of the boxes comes out in order faster by a pass
+    // over the marks than by sorting.
+    if (out.size() > m_boxes.size() / 8) {
+        out.clear();
+        for (std::size_t i = 0; i < m_stamp.size(); ++i)
+            if (m_stamp[i] == m_epoch)
+                out.push_back(i);
+        return;
+    }
     std::sort(out.begin(), out.end());
 }
 
@@ -201,17 +210,21 @@ void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGs
 {
     node.list.clear();
     recorderFor(view).record(drawable, node.list);
+    // Most lists are of entities drawn at the top, whose paths all have the identity
+    // transform: the list then keeps none.
+    OdGiDisplayList& list = node.list;
+    if (std::all_of(list.pathTransforms.begin(), list.pathTransforms.end(), [](const OdGeMatrix3d& m) {
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column)
+                    if (m.entry[row][column] != (row == column ? 1.0 : 0.0))
+                        return false;
+            return true;
+        }))
+        list.pathTransforms.clear();
     // Lists stay as long as the drawing: no room kept for growth.
-    node.list.primitives.shrink_to_fit();
-    node.list.points.shrink_to_fit();
-    node.list.contourSizes.shrink_to_fit();
-    node.list.texts.shrink_to_fit();
-    node.list.paths.shrink_to_fit();
-    node.list.pathTransforms.shrink_to_fit();
+    list.compact();
     // A picture of one view is kept only for overlays, which are drawn again anyway.
-    node.valid = !node.list.viewDependent;
-    node.extents = node.list.extents;
-    node.boundedExtents = node.list.boundedExtents;
+    node.valid = !list.viewDependent;
     ++m_recordCount;
 }
 
@@ -243,8 +256,8 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
             continue;
         changed = true;
         child.list.clear();
-        child.extents = OdGeExtents3d();
-        child.boundedExtents = OdGeExtents3d();
+        child.list.extents = OdGeExtents3d();
+        child.list.boundedExtents = OdGeExtents3d();
         OdDbObjectPtr object = OdDbObjectId(children.ids[i]).openObject();
         // Viewports of a paper layout are shown by views of their own.
         if (object.isNull() || OdDbViewport::cast(object.get()).get()) {
@@ -256,14 +269,14 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
     if (changed || !children.index.isBuilt()) {
         std::vector<OdGeExtents3d> boxes;
         boxes.reserve(children.nodes.size());
-        node.extents = OdGeExtents3d();
-        node.boundedExtents = OdGeExtents3d();
+        node.list.extents = OdGeExtents3d();
+        node.list.boundedExtents = OdGeExtents3d();
         for (GsNode* child : children.nodes) {
-            boxes.push_back(child->extents);
-            if (child->extents.isValidExtents())
-                node.extents.addExt(child->extents);
-            if (child->boundedExtents.isValidExtents())
-                node.boundedExtents.addExt(child->boundedExtents);
+            boxes.push_back(child->list.extents);
+            if (child->list.extents.isValidExtents())
+                node.list.extents.addExt(child->list.extents);
+            if (child->list.boundedExtents.isValidExtents())
+                node.list.boundedExtents.addExt(child->list.boundedExtents);
         }
         children.index.build(boxes);
     }
@@ -291,9 +304,9 @@ void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& vie
     GsNode& node = nodeFor(keyOf(drawable));
     ensureNode(node, drawable, view);
     if (!node.children) {
-        if (area && node.extents.isValidExtents() &&
-            (node.extents.maxPoint().x < area->minPoint().x || node.extents.minPoint().x > area->maxPoint().x ||
-             node.extents.maxPoint().y < area->minPoint().y || node.extents.minPoint().y > area->maxPoint().y))
+        if (area && node.list.extents.isValidExtents() &&
+            (node.list.extents.maxPoint().x < area->minPoint().x || node.list.extents.minPoint().x > area->maxPoint().x ||
+             node.list.extents.maxPoint().y < area->minPoint().y || node.list.extents.minPoint().y > area->maxPoint().y))
             return;
         visit(GsListRef{&node.list, drawable->id(), drawable});
         return;
@@ -316,7 +329,7 @@ OdGeExtents3d GsModelCache::extents(const OdGiDrawable* drawable, const OdGsView
         return OdGeExtents3d();
     GsNode& node = nodeFor(keyOf(drawable));
     ensureNode(node, drawable, view);
-    return node.boundedExtents;
+    return node.list.boundedExtents;
 }
 
 void GsModelCache::markModified(const OdGiDrawable* drawable, const OdGiDrawable* parent)

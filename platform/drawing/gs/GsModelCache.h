@@ -55,11 +55,9 @@ struct GsChildren {
 
 struct GsNode {
     OdGiDisplayList list;
+    // The list's extents are the node's (for a block: of all its entities) for
+    // culling, its bounded extents for zooming to extents.
     bool valid = false;
-    // Everything drawn (culling), and without the far ends of rays and xlines
-    // (zooming to extents).
-    OdGeExtents3d extents;
-    OdGeExtents3d boundedExtents;
     // Set for a block of entities: the lists are its children's.
     std::unique_ptr<GsChildren> children;
 };

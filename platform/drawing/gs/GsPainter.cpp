@@ -57,6 +57,25 @@ public:
         return true;
     }
 
+    // The device box of a world box, for an affine matrix only (false otherwise).
+    bool projectBox(const OdGeExtents3d& box, QRectF& out) const
+    {
+        if (!m_affine || !box.isValidExtents())
+            return false;
+        const OdGePoint3d& lo = box.minPoint();
+        const OdGePoint3d& hi = box.maxPoint();
+        const OdGePoint3d centre((lo.x + hi.x) / 2, (lo.y + hi.y) / 2, (lo.z + hi.z) / 2);
+        const double hx = (hi.x - lo.x) / 2, hy = (hi.y - lo.y) / 2, hz = (hi.z - lo.z) / 2;
+        const double (*e)[4] = m_m.entry;
+        const double rx = std::fabs(e[0][0]) * hx + std::fabs(e[0][1]) * hy + std::fabs(e[0][2]) * hz;
+        const double ry = std::fabs(e[1][0]) * hx + std::fabs(e[1][1]) * hy + std::fabs(e[1][2]) * hz;
+        QPointF c;
+        if (!project(centre, c) || !std::isfinite(rx) || !std::isfinite(ry))
+            return false;
+        out = QRectF(c.x() - rx, c.y() - ry, 2 * rx, 2 * ry);
+        return true;
+    }
+
 private:
     OdGeMatrix3d m_m;
     bool m_affine = true;
@@ -87,10 +106,14 @@ QBrush highlightBrush(const QBrush& brush)
 
 class ListPainter {
 public:
-    ListPainter(QPainter& painter, const OdGeMatrix3d& worldToDevice, bool shaded, GsPaintStats& stats)
-        : m_painter(painter), m_projector(worldToDevice), m_worldToDevice(worldToDevice), m_shaded(shaded), m_stats(stats)
+    ListPainter(QPainter& painter, const OdGeMatrix3d& worldToDevice, bool shaded, GsPaintStats& stats,
+                const GsPaintOptions& options)
+        : m_painter(painter), m_projector(worldToDevice), m_worldToDevice(worldToDevice), m_shaded(shaded),
+          m_stats(stats), m_options(options)
     {
     }
+
+    ~ListPainter() { flush(); }
 
     // Front and back clipping: primitives wholly in front of the front plane or behind
     // the back plane (eye z, from the target toward the camera) are left out.
@@ -103,9 +126,16 @@ public:
         m_back = backZ;
     }
 
+    // The x-y world rectangle the pass can show: primitives of a list wholly outside it
+    // are skipped before any point of theirs is projected.
+    void setArea(const OdGeExtents3d* area) { m_area = area; }
+
     void paint(const OdGiDisplayList& list)
     {
+        const bool cull = m_area && list.primitives.size() > 1;
         for (const OdGiDisplayPrimitive& primitive : list.primitives) {
+            if (cull && outsideArea(primitive))
+                continue;
             if ((m_clipFront || m_clipBack) && clipped(list, primitive))
                 continue;
             if (primitive.kind == OdGiDisplayPrimitive::kFace) {
@@ -113,6 +143,8 @@ public:
                     queueFace(list, primitive);
                 continue;
             }
+            if (tinyByBox(primitive))
+                continue;
             paintPrimitive(list, primitive);
         }
     }
@@ -125,9 +157,32 @@ public:
         for (const Face& face : m_faces)
             paintArea(*face.list, *face.primitive);
         m_faces.clear();
+        flush();
+    }
+
+    // Draws what waits in the batch of lines and points.
+    void flush()
+    {
+        if (!m_lines.empty()) {
+            m_painter.drawLines(m_lines.data(), int(m_lines.size()));
+            m_lines.clear();
+        }
+        if (!m_dots.empty()) {
+            m_painter.drawPoints(m_dots.data(), int(m_dots.size()));
+            m_dots.clear();
+        }
     }
 
 private:
+    bool outsideArea(const OdGiDisplayPrimitive& primitive) const
+    {
+        const OdGeExtents3d& e = primitive.extents;
+        if (!e.isValidExtents())
+            return false;
+        return e.maxPoint().x < m_area->minPoint().x || e.minPoint().x > m_area->maxPoint().x ||
+               e.maxPoint().y < m_area->minPoint().y || e.minPoint().y > m_area->maxPoint().y;
+    }
+
     bool clipped(const OdGiDisplayList& list, const OdGiDisplayPrimitive& primitive) const
     {
         const OdGePoint3d* points = list.pointsOf(primitive);
@@ -165,19 +220,148 @@ private:
         m_faces.push_back(Face{&list, &primitive, n ? sum / n : 0.0});
     }
 
-    void setPen(const OdGiDisplayPrimitive& primitive)
+    // The painter's pen for a primitive's colour and lineweight; set only when it
+    // changes, which is rare between neighbouring primitives. A change draws the
+    // batch first, which belongs to the pen before.
+    // Areas are outlined by a plain hairline (`outline`), lines get round ends.
+    void usePen(OdUInt32 argb, OdInt16 lineWeight, bool highlighted, bool outline = false)
     {
-        QPen pen(colorOf(primitive.argb));
-        pen.setWidthF(penWidth(primitive.lineWeight));
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        m_painter.setPen(primitive.highlighted ? highlightPen(pen) : pen);
+        if (m_penSet && m_penArgb == argb && m_penWeight == lineWeight && m_penHighlighted == highlighted &&
+            m_penOutline == outline)
+            return;
+        flush();
+        QPen pen(colorOf(argb));
+        if (outline) {
+            pen.setWidthF(0.0);
+        } else {
+            pen.setWidthF(penWidth(lineWeight));
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+        }
+        m_painter.setPen(highlighted ? highlightPen(pen) : pen);
+        m_penSet = true;
+        m_penArgb = argb;
+        m_penWeight = lineWeight;
+        m_penHighlighted = highlighted;
+        m_penOutline = outline;
+    }
+
+    void usePen(const OdGiDisplayPrimitive& primitive)
+    {
+        usePen(primitive.argb, primitive.lineWeight, primitive.highlighted);
+    }
+
+    // Any other pen or brush: the batch is drawn first, and the next usePen sets its pen again.
+    void takePainter()
+    {
+        flush();
+        m_penSet = false;
+    }
+
+    static QRectF boxOf(const std::vector<QPointF>& points)
+    {
+        double x0 = points[0].x(), x1 = x0, y0 = points[0].y(), y1 = y0;
+        for (const QPointF& p : points) {
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
+        }
+        return QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    }
+
+    // Level of detail before any point is projected: a line or area whose world box
+    // covers less than a pixel each way is a dot at the box's centre.
+    bool tinyByBox(const OdGiDisplayPrimitive& primitive)
+    {
+        if (!m_options.levelOfDetail || primitive.pointCount < 2 ||
+            (primitive.kind != OdGiDisplayPrimitive::kPolyline && primitive.kind != OdGiDisplayPrimitive::kPolygon))
+            return false;
+        QRectF box;
+        if (!m_projector.projectBox(primitive.extents, box) || box.width() >= 1.0 || box.height() >= 1.0)
+            return false;
+        if (primitive.kind == OdGiDisplayPrimitive::kPolyline)
+            usePen(primitive);
+        else
+            usePen(primitive.argb, 0, primitive.highlighted);
+        m_dots.push_back(box.center());
+        simplified(box);
+        ++m_stats.primitivesPainted;
+        return true;
+    }
+
+    // Level of detail: a shape whose device box is under a pixel each way shows as
+    // no more than a dot of its colour.
+    bool drawnAsDot(const OdGiDisplayPrimitive& primitive)
+    {
+        if (!m_options.levelOfDetail || m_points.size() < 2)
+            return false;
+        const QRectF box = boxOf(m_points);
+        if (box.width() >= 1.0 || box.height() >= 1.0)
+            return false;
+        if (primitive.kind == OdGiDisplayPrimitive::kPolyline)
+            usePen(primitive);
+        else
+            usePen(primitive.argb, 0, primitive.highlighted);
+        m_dots.push_back(box.center());
+        simplified(box);
+        return true;
+    }
+
+    // Level of detail for curves seen small: a vertex less than half a pixel from
+    // the last one kept adds nothing the stroker can show, and costs a segment.
+    void dropSubpixelSteps(const OdGiDisplayPrimitive& primitive)
+    {
+        constexpr double kStep = 0.5;
+        std::size_t kept = 1;
+        const std::size_t last = m_points.size() - 1;
+        for (std::size_t i = 1; i < last; ++i) {
+            const QPointF d = m_points[i] - m_points[kept - 1];
+            if (std::fabs(d.x()) < kStep && std::fabs(d.y()) < kStep)
+                continue;
+            m_points[kept++] = m_points[i];
+        }
+        m_points[kept++] = m_points[last];
+        if (kept == m_points.size())
+            return;
+        m_points.resize(kept);
+        if (m_options.simplifiedAreas)
+            m_options.simplifiedAreas->push_back(boxOf(m_points));
+        ++m_stats.primitivesSimplified;
+        (void)primitive;
+    }
+
+    void simplified(const QRectF& box)
+    {
+        ++m_stats.primitivesSimplified;
+        if (m_options.simplifiedAreas)
+            m_options.simplifiedAreas->push_back(box);
     }
 
     void paintArea(const OdGiDisplayList& list, const OdGiDisplayPrimitive& primitive)
     {
         if (!m_projector.project(list.pointsOf(primitive), primitive.pointCount, m_points))
             return;
+        if (drawnAsDot(primitive)) {
+            ++m_stats.primitivesPainted;
+            return;
+        }
+        const QColor color = colorOf(primitive.argb);
+        QBrush brush(color);
+        if (primitive.highlighted)
+            brush = highlightBrush(brush);
+        // A hairline of the same colour keeps slivers narrower than a pixel visible.
+        usePen(primitive.argb, 0, primitive.highlighted, true);
+        flush();
+        if (primitive.contourCount <= 1 && primitive.pointCount >= 2 &&
+            (primitive.contourCount == 0 || list.contourSizes[primitive.firstContour] == primitive.pointCount)) {
+            // One contour: no path to build.
+            m_painter.setBrush(brush);
+            m_painter.drawPolygon(m_points.data(), int(m_points.size()), Qt::OddEvenFill);
+            m_painter.setBrush(Qt::NoBrush);
+            ++m_stats.primitivesPainted;
+            return;
+        }
         QPainterPath path;
         path.setFillRule(Qt::OddEvenFill);
         auto addContour = [&](OdUInt32 first, OdUInt32 count) {
@@ -200,17 +384,40 @@ private:
                 start += size;
             }
         }
-        const QColor color = colorOf(primitive.argb);
-        QBrush brush(color);
-        if (primitive.highlighted)
-            brush = highlightBrush(brush);
-        // A hairline of the same colour keeps slivers narrower than a pixel visible.
-        QPen pen(color);
-        pen.setWidthF(0.0);
-        m_painter.setPen(primitive.highlighted ? highlightPen(pen) : pen);
         m_painter.setBrush(brush);
         m_painter.drawPath(path);
         m_painter.setBrush(Qt::NoBrush);
+        ++m_stats.primitivesPainted;
+    }
+
+    void paintText(const OdGiDisplayList& list, const OdGiDisplayPrimitive& primitive)
+    {
+        const OdGiTextRun& run = list.texts[std::size_t(primitive.text)];
+        if (m_options.levelOfDetail && primitive.pointCount >= 4) {
+            // Below 2 pixels of cap height glyphs cannot be told apart: the text shows
+            // as the line along the bottom of its box, or not at all when that is
+            // shorter than a pixel too.
+            QPointF o, up;
+            const OdGePoint3d& p = run.placement * OdGePoint3d(0, 0, 0);
+            const OdGePoint3d& q = run.placement * OdGePoint3d(0, 1, 0);
+            if (m_projector.project(p, o) && m_projector.project(q, up) &&
+                std::hypot(up.x() - o.x(), up.y() - o.y()) < 2.0) {
+                if (m_projector.project(list.pointsOf(primitive), primitive.pointCount, m_points)) {
+                    const QRectF box = boxOf(m_points);
+                    if (box.width() >= 1.0 || box.height() >= 1.0) {
+                        usePen(primitive.argb, 0, false);
+                        m_lines.emplace_back(m_points[0], m_points[1]);
+                    }
+                    simplified(box);
+                }
+                ++m_stats.primitivesPainted;
+                return;
+            }
+        }
+        takePainter();
+        m_painter.setPen(QPen(colorOf(primitive.argb)));
+        m_painter.setBrush(Qt::NoBrush);
+        odgiPaintTextRun(m_painter, run, m_worldToDevice);
         ++m_stats.primitivesPainted;
     }
 
@@ -221,13 +428,23 @@ private:
             if (primitive.pointCount == 0 ||
                 !m_projector.project(list.pointsOf(primitive), primitive.pointCount, m_points))
                 return;
-            setPen(primitive);
-            if (m_points.size() == 1)
-                m_painter.drawPoint(m_points[0]);
-            else if (primitive.closed)
-                m_painter.drawPolygon(m_points.data(), int(m_points.size()));
-            else
-                m_painter.drawPolyline(m_points.data(), int(m_points.size()));
+            if (drawnAsDot(primitive))
+                break;
+            if (m_options.levelOfDetail && m_points.size() > 2)
+                dropSubpixelSteps(primitive);
+            usePen(primitive);
+            if (m_points.size() == 1) {
+                m_dots.push_back(m_points[0]);
+            } else if (m_points.size() == 2 && !primitive.closed) {
+                // Single lines of one pen go to the painter together.
+                m_lines.emplace_back(m_points[0], m_points[1]);
+            } else {
+                flush();
+                if (primitive.closed)
+                    m_painter.drawPolygon(m_points.data(), int(m_points.size()));
+                else
+                    m_painter.drawPolyline(m_points.data(), int(m_points.size()));
+            }
             break;
         }
         case OdGiDisplayPrimitive::kPolygon:
@@ -235,21 +452,17 @@ private:
             return;
         case OdGiDisplayPrimitive::kFace:
             return;
-        case OdGiDisplayPrimitive::kText: {
+        case OdGiDisplayPrimitive::kText:
             if (primitive.text < 0 || std::size_t(primitive.text) >= list.texts.size())
                 return;
-            const QColor color = colorOf(primitive.argb);
-            m_painter.setPen(QPen(color));
-            m_painter.setBrush(Qt::NoBrush);
-            odgiPaintTextRun(m_painter, list.texts[std::size_t(primitive.text)], m_worldToDevice);
-            break;
-        }
+            paintText(list, primitive);
+            return;
         case OdGiDisplayPrimitive::kPoint: {
             QPointF p;
             if (primitive.pointCount == 0 || !m_projector.project(*list.pointsOf(primitive), p))
                 return;
-            setPen(primitive);
-            m_painter.drawPoint(p);
+            usePen(primitive);
+            m_dots.push_back(p);
             break;
         }
         }
@@ -261,8 +474,17 @@ private:
     OdGeMatrix3d m_worldToDevice;
     bool m_shaded;
     GsPaintStats& m_stats;
+    const GsPaintOptions& m_options;
     std::vector<QPointF> m_points;
     std::vector<Face> m_faces;
+    std::vector<QLineF> m_lines;
+    std::vector<QPointF> m_dots;
+    bool m_penSet = false;
+    OdUInt32 m_penArgb = 0;
+    OdInt16 m_penWeight = 0;
+    bool m_penHighlighted = false;
+    bool m_penOutline = false;
+    const OdGeExtents3d* m_area = nullptr;
     OdGeMatrix3d m_worldToEye;
     bool m_clipFront = false;
     bool m_clipBack = false;
@@ -273,24 +495,30 @@ private:
 } // namespace
 
 void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, const OdGsDCRect* area,
-                          GsPaintStats& stats)
+                          GsPaintStats& stats, const GsPaintOptions& options)
 {
     double x0, y0, x1, y1;
     view.camera().viewportPixels(x0, y0, x1, y1);
-    QRectF clip(QPointF(x0, y0), QPointF(x1, y1));
+    const QRectF viewRect(QPointF(x0, y0), QPointF(x1, y1));
+    QRectF clip = viewRect;
     if (area && !area->isNull())
         clip &= QRectF(QPointF(area->left(), area->top()), QPointF(area->right(), area->bottom()));
     if (clip.isEmpty())
         return;
     painter.save();
-    painter.setClipRect(clip);
+    painter.setClipRect(options.areaSelectsOnly ? viewRect : clip);
     const bool shaded = view.mode() == OdGsView::kFlatShaded || view.mode() == OdGsView::kGouraudShaded;
-    ListPainter lists(painter, view.worldToDeviceMatrix(), shaded, stats);
+    ListPainter lists(painter, view.worldToDeviceMatrix(), shaded, stats, options);
     lists.setClipping(view.viewingMatrix(), view.isFrontClipped(), view.frontClip(), view.isBackClipped(),
                       view.backClip());
+    // Boxes hold a primitive's points, not its pen: the area reaches out by the widest
+    // pen (lineweight 2.11 mm is 8 pixels) and a glyph's overhang beyond its text box.
+    constexpr double kReach = 12.0;
     GsWorldArea worldArea;
-    const bool limited = worldAreaOfDeviceBox(view, clip.left() - 1.0, clip.top() - 1.0, clip.right() + 1.0,
-                                              clip.bottom() + 1.0, worldArea);
+    const bool limited = worldAreaOfDeviceBox(view, clip.left() - kReach, clip.top() - kReach,
+                                              clip.right() + kReach, clip.bottom() + kReach, worldArea);
+    if (limited)
+        lists.setArea(&worldArea.box);
     // The list of drawables may change while overlays draw (a tracker adding one).
     const std::vector<OdGsView::DrawableEntry> entries = view.drawables();
     for (const OdGsView::DrawableEntry& entry : entries) {

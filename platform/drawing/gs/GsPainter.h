@@ -7,6 +7,10 @@
 
 #include "OdGsDCRect.h"
 
+#include <QRectF>
+
+#include <vector>
+
 class OdGsView;
 class QPainter;
 
@@ -16,6 +20,21 @@ struct GsPaintStats {
     OdUInt64 mainPasses = 0;
     OdUInt64 overlayPasses = 0;
     OdUInt64 primitivesPainted = 0;
+    // Primitives drawn in a simpler form because they are too small to show their shape.
+    OdUInt64 primitivesSimplified = 0;
+};
+
+// How a pass paints. Level of detail: a line, area or face whose device box is under a
+// pixel is drawn as a point, a text under 2 pixels of cap height as the line along its box.
+struct GsPaintOptions {
+    bool levelOfDetail = true;
+    // When set, receives the device box of every primitive the level of detail drew
+    // simpler (for comparing pictures with and without it).
+    std::vector<QRectF>* simplifiedAreas = nullptr;
+    // The area of a paint only chooses what is drawn; the clip stays the view's
+    // rectangle, so that every pixel of the area comes out as a paint of the whole
+    // view gives it (the line stroker steps from where a line enters the clip).
+    bool areaSelectsOnly = false;
 };
 
 class GsPainter {
@@ -24,7 +43,7 @@ public:
     // models (overlays true), clipped to the view's rectangle and to `area` when it is
     // not null. The border is painted with the main pass.
     static void paintView(QPainter& painter, OdGsView& view, bool overlays, const OdGsDCRect* area,
-                          GsPaintStats& stats);
+                          GsPaintStats& stats, const GsPaintOptions& options = GsPaintOptions());
 };
 
 } // namespace DrawingRuntime

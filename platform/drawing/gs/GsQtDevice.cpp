@@ -1,5 +1,6 @@
 #include "GsQtDevice.h"
 
+#include "GsCamera.h"
 #include "OdRxVariantValue.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace DrawingRuntime {
 
@@ -249,7 +252,103 @@ void GsQtDevice::paintMain(const OdGsDCRect* area)
         painter.fillRect(QRect(QPoint(int(m_size.left()), int(m_size.top())), QSize(m_back.width(), m_back.height())),
                          background);
     for (OdGsViewPtr& view : m_views)
-        GsPainter::paintView(painter, *view, false, area, m_stats);
+        GsPainter::paintView(painter, *view, false, area, m_stats, m_options);
+}
+
+void GsQtDevice::paintStrip(const OdGsDCRect& strip)
+{
+    // Drawn with the views' own clips on a scratch image, then copied: clipped to the
+    // strip, lines crossing its border would be stepped from another start and their
+    // antialiased pixels would not meet the scrolled ones.
+    if (m_scratch.size() != m_back.size())
+        m_scratch = QImage(m_back.size(), m_back.format());
+    const QRect target(QPoint(int(strip.left() - m_size.left()), int(strip.top() - m_size.top())),
+                       QSize(int(strip.width()), int(strip.height())));
+    {
+        QPainter painter(&m_scratch);
+        painter.setRenderHint(QPainter::Antialiasing, m_antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing, m_antialiasing);
+        painter.fillRect(target, QColor(ODGETRED(m_background), ODGETGREEN(m_background), ODGETBLUE(m_background)));
+        painter.translate(-double(m_size.left()), -double(m_size.top()));
+        GsPaintOptions options = m_options;
+        options.areaSelectsOnly = true;
+        for (OdGsViewPtr& view : m_views)
+            GsPainter::paintView(painter, *view, false, &strip, m_stats, options);
+    }
+    const int bytesPerPixel = m_back.depth() / 8;
+    for (int row = target.top(); row <= target.bottom(); ++row)
+        std::memcpy(m_back.scanLine(row) + target.left() * bytesPerPixel,
+                    m_scratch.constScanLine(row) + target.left() * bytesPerPixel,
+                    std::size_t(target.width()) * bytesPerPixel);
+}
+
+namespace {
+
+// Moves the pixels of a rectangle of the image by (dx, dy) within it; what moves out is
+// dropped, what is uncovered keeps its old pixels until painted.
+void scrollImage(QImage& image, const QRect& rect, int dx, int dy)
+{
+    const int width = rect.width() - std::abs(dx);
+    const int height = rect.height() - std::abs(dy);
+    if (width <= 0 || height <= 0)
+        return;
+    const int bytesPerPixel = image.depth() / 8;
+    const int sourceX = rect.left() + std::max(0, -dx), targetX = rect.left() + std::max(0, dx);
+    const int sourceY = rect.top() + std::max(0, -dy), targetY = rect.top() + std::max(0, dy);
+    auto moveRow = [&](int row) {
+        uchar* bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        std::memmove(bits + (targetY + row) * stride + targetX * bytesPerPixel,
+                     bits + (sourceY + row) * stride + sourceX * bytesPerPixel, std::size_t(width) * bytesPerPixel);
+    };
+    // Rows are taken in the order that never reads a row already written.
+    if (dy > 0)
+        for (int row = height - 1; row >= 0; --row)
+            moveRow(row);
+    else
+        for (int row = 0; row < height; ++row)
+            moveRow(row);
+}
+
+} // namespace
+
+bool GsQtDevice::scrollView(OdGsView& view, int dx, int dy, std::vector<OdGsDCRect>& strips)
+{
+    double x0, y0, x1, y1;
+    view.camera().viewportPixels(x0, y0, x1, y1);
+    // Only a view on whole pixels that no other view overlaps owns the pixels it scrolls.
+    if (x0 != std::floor(x0) || y0 != std::floor(y0) || x1 != std::floor(x1) || y1 != std::floor(y1))
+        return false;
+    const OdGsDCRect own{long(x0), long(x1), long(y0), long(y1)};
+    const OdGsDCRect device = m_size.normalized();
+    if (own.left() < device.left() || own.top() < device.top() || own.right() > device.right() ||
+        own.bottom() > device.bottom() || std::abs(dx) >= own.width() || std::abs(dy) >= own.height())
+        return false;
+    for (const OdGsViewPtr& other : m_views) {
+        if (other.get() == &view)
+            continue;
+        double ox0, oy0, ox1, oy1;
+        other->camera().viewportPixels(ox0, oy0, ox1, oy1);
+        if (ox0 < x1 && x0 < ox1 && oy0 < y1 && y0 < oy1)
+            return false;
+    }
+    if (dx == 0 && dy == 0)
+        return true;
+    scrollImage(m_back, QRect(QPoint(int(own.left() - device.left()), int(own.top() - device.top())),
+                              QSize(int(own.width()), int(own.height()))),
+                dx, dy);
+    // The strips reach two pixels into the moved picture: its edge pixels were cut
+    // by the view's edge where they were painted and are drawn whole again.
+    constexpr long kSeam = 2;
+    if (dx > 0)
+        strips.push_back(OdGsDCRect(own.left(), std::min(own.right(), own.left() + dx + kSeam), own.top(), own.bottom()));
+    else if (dx < 0)
+        strips.push_back(OdGsDCRect(std::max(own.left(), own.right() + dx - kSeam), own.right(), own.top(), own.bottom()));
+    if (dy > 0)
+        strips.push_back(OdGsDCRect(own.left(), own.right(), own.top(), std::min(own.bottom(), own.top() + dy + kSeam)));
+    else if (dy < 0)
+        strips.push_back(OdGsDCRect(own.left(), own.right(), std::max(own.top(), own.bottom() + dy - kSeam), own.bottom()));
+    return true;
 }
 
 void GsQtDevice::update(OdGsDCRect* updatedRect)
@@ -270,9 +369,16 @@ void GsQtDevice::update(OdGsDCRect* updatedRect)
         // Repaint the union of what the views wait for; every view over it paints again.
         OdGsDCRect area;
         bool whole = false;
+        std::vector<OdGsDCRect> strips;
+        bool scrolled = false;
         for (OdGsViewPtr& view : m_views) {
             if (!view->needsMainRepaint())
                 continue;
+            int dx = 0, dy = 0;
+            if (m_scrolling && view->scrolledSincePaint(dx, dy) && scrollView(*view, dx, dy, strips)) {
+                mainPainted = scrolled = true;
+                continue;
+            }
             OdGsDCRect rect = view->invalidArea();
             if (rect.isNull())
                 view->getViewport(rect);
@@ -286,6 +392,13 @@ void GsQtDevice::update(OdGsDCRect* updatedRect)
             paintMain(whole ? nullptr : &area);
             painted = whole ? device : area;
             mainPainted = true;
+        }
+        if (scrolled) {
+            if (!whole)
+                for (const OdGsDCRect& strip : strips)
+                    paintStrip(strip);
+            // The scrolled view's pixels all moved.
+            painted = m_size.normalized();
         }
     }
     const bool overlaysWaiting = std::any_of(m_views.begin(), m_views.end(),

@@ -55,6 +55,13 @@ public:
     const GsPaintStats& paintStats() const { return m_stats; }
     // Antialiased lines and fills (on by default).
     void setAntialiasing(bool on) { m_antialiasing = on; invalidate(); }
+    // Tiny shapes drawn as dots and tiny texts as lines (on by default).
+    void setLevelOfDetail(bool on) { m_options.levelOfDetail = on; invalidate(); }
+    // Pans scroll the kept picture and draw only the strips that came into view (on
+    // by default; off repaints the whole view, the reference the fast path is held to).
+    void setScrolling(bool on) { m_scrolling = on; }
+    // Collects the device boxes of what the level of detail simplified, until reset to null.
+    void setSimplifiedAreas(std::vector<QRectF>* areas) { m_options.simplifiedAreas = areas; }
 
     // Called by the widget bridge while the widget paints.
     void paintOnWidget(QObject* widget, QEvent* event);
@@ -64,6 +71,8 @@ private:
     void bindWidget();
     void ensureImages();
     void paintMain(const OdGsDCRect* area);
+    void paintStrip(const OdGsDCRect& strip);
+    bool scrollView(OdGsView& view, int dx, int dy, std::vector<OdGsDCRect>& strips);
 
     OdRxDictionaryPtr m_properties;
     OdGiContext* m_context = nullptr;
@@ -73,10 +82,14 @@ private:
     std::vector<ODCOLORREF> m_palette;
     QImage m_back;
     QImage m_front;
+    // Where strips uncovered by a scroll are painted before they are copied in.
+    QImage m_scratch;
     bool m_invalid = true;
     OdGsDCRect m_invalidArea;
     bool m_painted = false;
     bool m_antialiasing = true;
+    bool m_scrolling = true;
+    GsPaintOptions m_options;
     bool m_inWidgetPaint = false;
     bool m_paintedInWidgetPaint = false;
     GsPaintStats m_stats;

@@ -81,19 +81,19 @@ void OdGsView::setView(const OdGePoint3d& position, const OdGePoint3d& target, c
                        double fieldWidth, double fieldHeight, Projection projection)
 {
     if (m_camera->setView(position, target, upVector, fieldWidth, fieldHeight, projection == kPerspective))
-        invalidate();
+        cameraMoved();
 }
 
 void OdGsView::zoom(double factor)
 {
     if (m_camera->zoom(factor))
-        invalidate();
+        cameraMoved();
 }
 
 void OdGsView::dolly(const OdGeVector3d& eyeVector)
 {
     if (m_camera->dolly(eyeVector))
-        invalidate();
+        cameraMoved();
 }
 
 void OdGsView::zoomExtents(const OdGePoint3d& minPoint, const OdGePoint3d& maxPoint)
@@ -273,8 +273,45 @@ void OdGsView::eraseAll()
     invalidate();
 }
 
+void OdGsView::cameraMoved()
+{
+    m_cameraOnly = !m_mainInvalid || m_cameraOnly;
+    m_mainInvalid = true;
+    m_overlayInvalid = true;
+    m_invalidArea = OdGsDCRect();
+}
+
+bool OdGsView::scrolledSincePaint(int& dx, int& dy) const
+{
+    if (!m_mainInvalid || !m_cameraOnly || !m_paintedOnce || isPerspective() || m_frontClipOn || m_backClipOn ||
+        m_borderVisible || m_mode == kFlatShaded || m_mode == kGouraudShaded)
+        return false;
+    const OdGeMatrix3d now = worldToDeviceMatrix();
+    const OdGeMatrix3d& before = m_paintedWorldToDevice;
+    // The same scale and rotation in the screen plane, and a shift of whole pixels.
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 3; ++column) {
+            const double a = now.entry[row][column], b = before.entry[row][column];
+            if (std::fabs(a - b) > 1e-9 * std::max(std::fabs(a), std::fabs(b)))
+                return false;
+        }
+    for (int column = 0; column < 4; ++column)
+        if (now.entry[3][column] != before.entry[3][column])
+            return false;
+    const double sx = now.entry[0][3] - before.entry[0][3], sy = now.entry[1][3] - before.entry[1][3];
+    if (!std::isfinite(sx) || !std::isfinite(sy) || std::fabs(sx) > 1e6 || std::fabs(sy) > 1e6)
+        return false;
+    const double rx = std::round(sx), ry = std::round(sy);
+    if (std::fabs(sx - rx) > 1e-3 || std::fabs(sy - ry) > 1e-3)
+        return false;
+    dx = int(rx);
+    dy = int(ry);
+    return true;
+}
+
 void OdGsView::invalidate()
 {
+    m_cameraOnly = false;
     m_mainInvalid = true;
     m_overlayInvalid = true;
     m_invalidArea = OdGsDCRect();
@@ -282,6 +319,11 @@ void OdGsView::invalidate()
 
 void OdGsView::invalidate(const OdGsDCRect& screenRect)
 {
+    // A moved camera repaints all of the view anyway.
+    if (m_cameraOnly) {
+        invalidate();
+        return;
+    }
     if (m_mainInvalid && m_invalidArea.isNull())
         return; // all of it waits already
     m_mainInvalid = true;
@@ -304,6 +346,9 @@ void OdGsView::markPainted(bool main, bool overlays)
     if (main) {
         m_mainInvalid = false;
         m_invalidArea = OdGsDCRect();
+        m_cameraOnly = false;
+        m_paintedOnce = true;
+        m_paintedWorldToDevice = worldToDeviceMatrix();
     }
     if (overlays)
         m_overlayInvalid = false;

@@ -165,10 +165,16 @@ public:
     bool needsOverlayRepaint() const { return m_overlayInvalid; }
     void invalidateOverlays();
     void markPainted(bool main, bool overlays);
+    // When all the view waits for is a camera that moved across the screen by whole
+    // pixels since its last paint (a pan), the move in device pixels: the device then
+    // scrolls the kept picture and draws only what came into the view.
+    bool scrolledSincePaint(int& dx, int& dy) const;
 
 private:
     friend class OdGsModel;
     void modelInvalidated(OdGsModel* model, bool overlayOnly);
+    // A camera change: the picture is still right, only in another place.
+    void cameraMoved();
 
     OdGsDevice* m_device = nullptr;
     OdGiContext* m_context = nullptr;
@@ -187,6 +193,10 @@ private:
     bool m_mainInvalid = true;
     bool m_overlayInvalid = true;
     OdGsDCRect m_invalidArea;
+    // Set while nothing but camera changes waits since the last main paint.
+    bool m_cameraOnly = false;
+    bool m_paintedOnce = false;
+    OdGeMatrix3d m_paintedWorldToDevice;
 };
 
 using OdGsViewPtr = OdSmartPtr<OdGsView>;

@@ -85,6 +85,22 @@ QString chooseFileToOpen(QWidget* owner, const QString& filterText, const QStrin
     return runFileDialog(dialog);
 }
 
+QString chooseFileToSave(QWidget* owner, const QString& filterText, const QString& defaultSuffix,
+                         const QString& title)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(owner, title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    // The overwrite prompt is the dialog's own (on unless DontConfirmOverwrite).
+    if (!defaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(defaultSuffix);
+    const QStringList filters = nameFiltersFromFilterText(filterText);
+    if (!filters.isEmpty())
+        dialog->setNameFilters(filters);
+    return runFileDialog(dialog);
+}
+
 QString chooseFolder(QWidget* owner, const QString& title)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(owner, title);

@@ -20,6 +20,11 @@ QStringList nameFiltersFromFilterText(const QString& filterText);
 // user cancelled.
 QString chooseFileToOpen(QWidget* owner, const QString& filterText, const QString& title = QString());
 
+// The modal save-file dialog on owner, with the same filter texts; an existing file is
+// replaced only after the user agreed. The chosen path, or empty when cancelled.
+QString chooseFileToSave(QWidget* owner, const QString& filterText, const QString& defaultSuffix = QString(),
+                         const QString& title = QString());
+
 // The modal folder chooser (file-system folders only): the chosen folder, or empty.
 QString chooseFolder(QWidget* owner, const QString& title);
 

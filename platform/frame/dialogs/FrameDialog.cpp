@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -148,6 +149,15 @@ void FrameDialog::onCancel()
 void FrameDialog::endDialog(int result)
 {
     done(result);
+}
+
+QRect FrameDialog::mapDialogRect(const QRect& units) const
+{
+    const QFontMetrics metrics(font());
+    const int baseX = metrics.averageCharWidth();
+    const int baseY = metrics.height();
+    return QRect(units.x() * baseX / 4, units.y() * baseY / 8, units.width() * baseX / 4,
+                 units.height() * baseY / 8);
 }
 
 } // namespace Frame

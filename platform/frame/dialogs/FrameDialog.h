@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class QAbstractButton;
@@ -61,6 +62,10 @@ public:
     // The program's OK ("确定", the default button) and Cancel ("取消") buttons, wired to
     // accept() and reject(); the caller places the box.
     QDialogButtonBox* createOkCancelButtons();
+
+    // Dialog units to pixels by the dialog's font: x and widths in quarters of the
+    // average character width, y and heights in eighths of the line height.
+    QRect mapDialogRect(const QRect& units) const;
 
 public slots:
     void accept() override;

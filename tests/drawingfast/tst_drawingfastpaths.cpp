@@ -1,0 +1,549 @@
+// The fast paths of painting against the full repaint they stand in for: pictures
+// with the level of detail on and off differ only where it simplified something;
+// repaints of parts of the device (culled through the grid and per primitive) equal
+// the whole picture, so nothing at a cell border goes missing; pans that scroll the
+// kept picture equal a full repaint at the same camera; zooming in and back out gives
+// the same frame again.
+
+#include "GsModelCache.h"
+#include "GsQtDevice.h"
+#include "GsViewport.h"
+#include "OdAbstractViewPE.h"
+#include "OdDbArc.h"
+#include "OdDbBlockReference.h"
+#include "OdDbBlockTable.h"
+#include "OdDbCircle.h"
+#include "OdDbDictionary.h"
+#include "OdDbGsManager.h"
+#include "OdDbHatch.h"
+#include "OdDbHostAppServices.h"
+#include "OdDbLayout.h"
+#include "OdDbLine.h"
+#include "OdDbPolyline.h"
+#include "OdDbText.h"
+#include "OdError.h"
+#include "OdGiContextForDbDatabase.h"
+#include "OdGiDisplayListRecorder.h"
+#include "OdGsDevice.h"
+#include "OdGsLayoutHelper.h"
+#include "OdRxSystemServices.h"
+#include "TestMain.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+
+// One layout of a drawing on a device of its own.
+class Scene {
+public:
+    Scene(OdDbDatabase* db, const OdDbObjectId& layoutId) : m_db(db)
+    {
+        m_context.setDatabase(db, false);
+        m_context.setPaletteBackground(ODRGB(0, 0, 0));
+        OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get());
+        m_device = module->createBitmapDevice();
+        m_layout = layoutId.isNull() ? OdDbGsManager::setupActiveLayoutViews(m_device, &m_context)
+                                     : OdDbGsManager::setupLayoutViews(layoutId, m_device, &m_context);
+        if (m_layout.isNull())
+            return;
+        m_layout->onSize(OdGsDCRect(0, kWidth, kHeight, 0));
+        OdGsView* view = m_layout->activeView();
+        if (view)
+            OdAbstractViewPE::cast(view)->zoomExtents(view);
+    }
+
+    ~Scene()
+    {
+        m_layout = nullptr;
+        m_device = nullptr;
+    }
+
+    bool isValid() const { return !m_layout.isNull() && m_layout->activeView(); }
+    OdGsView* view() const { return m_layout->activeView(); }
+    DrawingRuntime::GsQtDevice* device() const { return dynamic_cast<DrawingRuntime::GsQtDevice*>(m_device.get()); }
+
+    QImage frame()
+    {
+        m_layout->update();
+        QImage image;
+        m_layout->getSnapShot(image, OdGsDCRect());
+        return image;
+    }
+
+    // The picture as the slow path paints it: everything, from the lists, with no scroll.
+    QImage fullFrame()
+    {
+        device()->setScrolling(false);
+        m_layout->invalidate();
+        QImage image = frame();
+        device()->setScrolling(true);
+        return image;
+    }
+
+    // Moves the camera so that the drawing follows a mouse drag of (dx, dy) pixels.
+    void pan(int dx, int dy)
+    {
+        OdGsView* v = view();
+        OdGsDCRect rect;
+        v->getViewport(rect);
+        const double unitsPerPixelX = v->fieldWidth() / double(rect.width());
+        const double unitsPerPixelY = v->fieldHeight() / double(rect.height());
+        v->dolly(-dx * unitsPerPixelX, dy * unitsPerPixelY, 0.0);
+    }
+
+private:
+    OdDbDatabase* m_db;
+    OdStaticRxObject<OdGiContextForDbDatabase> m_context;
+    OdGsDevicePtr m_device;
+    OdGsLayoutHelperPtr m_layout;
+};
+
+int channelDifference(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)),
+                     std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+// The pixels where two pictures differ by more than `tolerance` in a channel.
+std::vector<QPoint> differences(const QImage& a, const QImage& b, int tolerance = 0)
+{
+    std::vector<QPoint> out;
+    if (a.size() != b.size()) {
+        out.push_back(QPoint(-1, -1));
+        return out;
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (rowA[x] != rowB[x] && channelDifference(rowA[x], rowB[x]) > tolerance)
+                out.push_back(QPoint(x, y));
+    }
+    return out;
+}
+
+QString describe(const std::vector<QPoint>& pixels)
+{
+    QStringList text;
+    for (std::size_t i = 0; i < pixels.size() && i < 30; ++i)
+        text << QStringLiteral("(%1,%2)").arg(pixels[i].x()).arg(pixels[i].y());
+    return QStringLiteral("%1 pixels differ, first %2").arg(pixels.size()).arg(text.join(QLatin1Char(' ')));
+}
+
+// A list as text: every primitive with its kind, flags, colour, lineweight, marker,
+// path (ids and transform) and points, and every text run; for comparing the kept
+// lists with lists recorded afresh.
+QString dump(const OdGiDisplayList& list)
+{
+    QString out;
+    auto matrix = [](const OdGeMatrix3d& m) {
+        QStringList entries;
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                entries << QString::number(m.entry[row][column], 'g', 17);
+        return entries.join(QLatin1Char(','));
+    };
+    for (const OdGiDisplayPrimitive& p : list.primitives) {
+        out += QStringLiteral("%1 %2%3%4 #%5 w%6 m%7 c%8/%9 t%10 path[")
+                   .arg(int(p.kind))
+                   .arg(int(p.closed))
+                   .arg(int(p.highlighted))
+                   .arg(int(p.unbounded))
+                   .arg(p.argb, 8, 16, QLatin1Char('0'))
+                   .arg(p.lineWeight)
+                   .arg(qlonglong(p.selectionMarker))
+                   .arg(p.contourCount)
+                   .arg(p.pointCount)
+                   .arg(p.text);
+        for (const OdGiDisplayPathNode& node : list.pathOf(p))
+            out += QStringLiteral("%1 ").arg(quintptr(node.id), 0, 16);
+        // A kept list may leave out identity transforms.
+        out += QStringLiteral("] T[%1] ").arg(matrix(p.path < list.pathTransforms.size() ? list.pathTransforms[p.path]
+                                                                                          : OdGeMatrix3d::kIdentity));
+        const OdGePoint3d* points = list.pointsOf(p);
+        for (OdUInt32 i = 0; i < p.pointCount; ++i)
+            out += QStringLiteral("(%1 %2 %3)").arg(points[i].x, 0, 'g', 17).arg(points[i].y, 0, 'g', 17).arg(points[i].z, 0, 'g', 17);
+        for (OdUInt32 c = 0; c < p.contourCount; ++c)
+            out += QStringLiteral(" |%1").arg(list.contourSizes[p.firstContour + c]);
+        if (p.text >= 0 && std::size_t(p.text) < list.texts.size()) {
+            const OdGiTextRun& run = list.texts[std::size_t(p.text)];
+            out += QStringLiteral(" \"%1\" %2 %3 %4").arg(run.text, run.family, matrix(run.placement)).arg(run.advance, 0, 'g', 17);
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+// The sample DXF files, when the samples are there.
+QStringList sampleFiles()
+{
+    QStringList files;
+    QDirIterator it(QStringLiteral(SKETVON_SAMPLE_DIR), {QStringLiteral("*.dxf"), QStringLiteral("*.DXF")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+std::vector<OdDbObjectId> layoutsOf(OdDbDatabase* db)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbDictionaryPtr layouts = db->getLayoutDictionaryId().safeOpenObject();
+    for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next())
+        ids.push_back(it->objectId());
+    return ids;
+}
+
+} // namespace
+
+class TestDrawingFastPaths : public QObject {
+    Q_OBJECT
+
+private:
+    OdStaticRxObject<OdPlainSystemServices> m_system;
+    OdStaticRxObject<OdDbHostAppServices> m_services;
+    OdDbDatabasePtr m_mixed;
+
+    // A drawing with what the fast paths treat apart: single lines of several pens
+    // (batched), wide lineweights at the edges of grid cells (culling reaches out by
+    // the pen), polylines, arcs, texts large and tiny, filled areas, inserts, and
+    // a dense corner of shapes smaller than a pixel at extents.
+    OdDbDatabasePtr mixedDrawing()
+    {
+        OdDbDatabasePtr db = m_services.createDatabase();
+        db->setLWDISPLAY(true);
+        OdDbObjectId blockId;
+        {
+            OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+            OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+            block->setName(OD_T("Mark"));
+            blockId = blocks->add(block);
+            OdDbCirclePtr circle = OdDbCircle::createObject();
+            circle->setRadius(1.5);
+            block->appendOdDbEntity(circle);
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(-2.0, 0.0, 0.0));
+            line->setEndPoint(OdGePoint3d(2.0, 0.0, 0.0));
+            block->appendOdDbEntity(line);
+        }
+        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        const OdDb::LineWeight weights[] = {OdDb::kLnWt000, OdDb::kLnWt050, OdDb::kLnWt100, OdDb::kLnWt211};
+        for (int i = 0; i < 400; ++i) {
+            const double x = (i % 20) * 10.0, y = (i / 20) * 10.0;
+            OdDbEntityPtr entity;
+            switch (i % 6) {
+            case 0: {
+                OdDbLinePtr line = OdDbLine::createObject();
+                line->setStartPoint(OdGePoint3d(x, y, 0.0));
+                line->setEndPoint(OdGePoint3d(x + 9.0, y + 3.0, 0.0));
+                entity = line;
+                break;
+            }
+            case 1: {
+                OdDbArcPtr arc = OdDbArc::createObject();
+                arc->setCenter(OdGePoint3d(x + 4, y + 4, 0.0));
+                arc->setRadius(3.5);
+                arc->setStartAngle(0.3);
+                arc->setEndAngle(4.0);
+                entity = arc;
+                break;
+            }
+            case 2: {
+                OdDbPolylinePtr polyline = OdDbPolyline::createObject();
+                for (unsigned int v = 0; v < 5; ++v)
+                    polyline->addVertexAt(v, OdGePoint2d(x + v * 2.0, y + (v % 2) * 6.0));
+                entity = polyline;
+                break;
+            }
+            case 3: {
+                OdDbTextPtr text = OdDbText::createObject();
+                text->setPosition(OdGePoint3d(x, y, 0.0));
+                text->setHeight(i % 4 == 3 ? 0.05 : 3.0);
+                text->setTextString(OD_T("Ag12"));
+                entity = text;
+                break;
+            }
+            case 4: {
+                OdDbHatchPtr hatch = OdDbHatch::createObject();
+                hatch->setPattern(OdDbHatch::kPreDefined, OD_T("SOLID"));
+                OdGePoint2dArray vertices;
+                vertices.push_back(OdGePoint2d(x, y));
+                vertices.push_back(OdGePoint2d(x + 6.0, y));
+                vertices.push_back(OdGePoint2d(x + 6.0, y + 5.0));
+                vertices.push_back(OdGePoint2d(x, y + 5.0));
+                hatch->appendLoop(OdDbHatch::kExternal | OdDbHatch::kPolyline, vertices, OdGeDoubleArray());
+                entity = hatch;
+                break;
+            }
+            default: {
+                OdDbBlockReferencePtr insert = OdDbBlockReference::createObject();
+                insert->setBlockTableRecord(blockId);
+                insert->setPosition(OdGePoint3d(x + 5, y + 5, 0.0));
+                entity = insert;
+                break;
+            }
+            }
+            entity->setColorIndex(OdInt16(1 + i % 7));
+            entity->setLineWeight(weights[(i / 6) % 4]);
+            space->appendOdDbEntity(entity);
+        }
+        // Specks: lines and areas far under a pixel at extents.
+        for (int i = 0; i < 200; ++i) {
+            const double x = 150.0 + (i % 20) * 0.9, y = 150.0 + (i / 20) * 0.9;
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(x, y, 0.0));
+            line->setEndPoint(OdGePoint3d(x + 0.05, y + 0.04, 0.0));
+            line->setColorIndex(OdInt16(1 + i % 7));
+            space->appendOdDbEntity(line);
+        }
+        return db;
+    }
+
+    // Qt's line stroker steps an antialiased line from where it enters the clip, so a
+    // line crossing the view's edge is shaded a little differently once the picture
+    // has moved: such pixels may differ by part of a step of coverage. A stale or
+    // missing strip differs by whole lines of full colour, and shows.
+    void compareWithFull(Scene& scene, const QImage& fast, const char* what)
+    {
+        constexpr int kCoverageTolerance = 100;
+        const QImage full = scene.fullFrame();
+        const std::vector<QPoint> diff = differences(fast, full, kCoverageTolerance);
+        if (!diff.empty())
+            QFAIL(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(what), describe(diff))));
+        const std::size_t shaded = differences(fast, full).size();
+        QVERIFY2(shaded <= std::size_t(kWidth * kHeight / 500),
+                 qPrintable(QStringLiteral("%1: %2 pixels shaded differently").arg(QLatin1String(what)).arg(shaded)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        odInitialize(&m_system);
+        m_mixed = mixedDrawing();
+    }
+
+    void cleanupTestCase()
+    {
+        m_mixed = nullptr;
+        odUninitialize();
+    }
+
+    void levelOfDetailChangesOnlyWhatItSimplified_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("mixed") << QString();
+        for (const QString& file : sampleFiles())
+            QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
+    }
+
+    // Every layout of each drawing with the level of detail off and on: a pixel that
+    // differs lies under a primitive drawn simpler (its box grown by the widest pen
+    // and the antialiasing), and a repaint in tiles gives the whole picture again.
+    void levelOfDetailChangesOnlyWhatItSimplified()
+    {
+        QFETCH(QString, file);
+        OdDbDatabasePtr db;
+        if (file.isEmpty()) {
+            db = m_mixed;
+        } else {
+            try {
+                db = m_services.readFile(OdString(file));
+            } catch (const OdError& error) {
+                QSKIP(qPrintable(QStringLiteral("not read: ") + error.description().toQString()));
+            }
+        }
+        int layouts = 0;
+        OdUInt64 simplifiedInAll = 0;
+        for (const OdDbObjectId& layoutId : layoutsOf(db)) {
+            Scene scene(db, layoutId);
+            if (!scene.isValid())
+                continue;
+            ++layouts;
+            scene.device()->setLevelOfDetail(false);
+            const QImage exact = scene.frame();
+            const OdUInt64 before = scene.device()->paintStats().primitivesSimplified;
+            QCOMPARE(before, OdUInt64(0));
+            std::vector<QRectF> simplified;
+            scene.device()->setSimplifiedAreas(&simplified);
+            scene.device()->setLevelOfDetail(true);
+            const QImage fast = scene.frame();
+            scene.device()->setSimplifiedAreas(nullptr);
+            simplifiedInAll += scene.device()->paintStats().primitivesSimplified;
+            for (const QPoint& p : differences(exact, fast)) {
+                const bool explained = std::any_of(simplified.begin(), simplified.end(), [&](const QRectF& box) {
+                    return box.adjusted(-7, -7, 7, 7).contains(QPointF(p));
+                });
+                if (!explained)
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1,%2) changed where nothing was simplified")
+                                         .arg(p.x())
+                                         .arg(p.y())));
+            }
+            // The same picture painted in tiles whose borders cut through grid cells
+            // and primitives: every tile culls on its own.
+            const int xs[] = {0, 97, 233, 301, kWidth};
+            const int ys[] = {0, 71, 160, 257, kHeight};
+            for (int ty = 0; ty < 4; ++ty)
+                for (int tx = 0; tx < 4; ++tx)
+                    scene.device()->invalidate(OdGsDCRect(xs[tx], xs[tx + 1], ys[ty], ys[ty + 1]));
+            const QImage tiled = scene.frame();
+            const std::vector<QPoint> diff = differences(tiled, fast);
+            if (!diff.empty())
+                QFAIL(qPrintable(QStringLiteral("tiles: ") + describe(diff)));
+        }
+        QVERIFY(layouts > 0);
+        if (file.isEmpty())
+            QVERIFY2(simplifiedInAll >= 200, "the specks of the mixed drawing are drawn as dots");
+    }
+
+    void panScrollsTheKeptPicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QPoint>("step");
+        QTest::newRow("mixed, right then left") << QString() << QPoint(50, 0);
+        QTest::newRow("mixed, down then up") << QString() << QPoint(0, 37);
+        QTest::newRow("mixed, diagonal") << QString() << QPoint(-23, 41);
+        QTest::newRow("mixed, beyond the view") << QString() << QPoint(kWidth + 10, 0);
+        const QString ts1 = QStringLiteral(SKETVON_SAMPLE_DIR "/2000/TS1.dxf");
+        if (QFileInfo::exists(ts1))
+            QTest::newRow("TS1, right then left") << ts1 << QPoint(50, 0);
+    }
+
+    // A pan of one step and back: after each, the frame equals a full repaint at that
+    // camera (no stale strip, nothing doubled at the strip's border), and only the
+    // strip was painted again.
+    void panScrollsTheKeptPicture()
+    {
+        QFETCH(QString, file);
+        QFETCH(QPoint, step);
+        OdDbDatabasePtr db = file.isEmpty() ? m_mixed : m_services.readFile(OdString(file));
+        Scene scene(db, OdDbObjectId());
+        QVERIFY(scene.isValid());
+        const QImage start = scene.frame();
+        // Zoomed in so that the pans show parts that were outside the view.
+        scene.view()->zoom(2.0);
+        scene.frame();
+        for (int sign : {1, -1}) {
+            const OdUInt64 painted = scene.device()->paintStats().primitivesPainted;
+            scene.pan(sign * step.x(), sign * step.y());
+            const QImage fast = scene.frame();
+            const OdUInt64 strip = scene.device()->paintStats().primitivesPainted - painted;
+            compareWithFull(scene, fast, sign > 0 ? "after the pan" : "after the pan back");
+            const OdUInt64 full = scene.device()->paintStats().primitivesPainted - painted - strip;
+            if (std::abs(step.x()) < kWidth / 2 && std::abs(step.y()) < kHeight / 2)
+                QVERIFY2(strip < full, qPrintable(QStringLiteral("strip %1, full %2").arg(strip).arg(full)));
+        }
+        Q_UNUSED(start);
+    }
+
+    void keptListsEqualFreshRecordings_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("mixed") << QString();
+        for (const QString& file : sampleFiles())
+            QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
+    }
+
+    // The lists the model keeps (compacted: no identity transforms, no spare room)
+    // against the recorder's own lists of the same entities: the same primitives,
+    // colours, points, paths and texts.
+    void keptListsEqualFreshRecordings()
+    {
+        QFETCH(QString, file);
+        OdDbDatabasePtr db;
+        if (file.isEmpty()) {
+            db = m_mixed;
+        } else {
+            try {
+                db = m_services.readFile(OdString(file));
+            } catch (const OdError& error) {
+                QSKIP(qPrintable(QStringLiteral("not read: ") + error.description().toQString()));
+            }
+        }
+        int compared = 0;
+        QString mismatch;
+        for (const OdDbObjectId& layoutId : layoutsOf(db)) {
+            Scene scene(db, layoutId);
+            if (!scene.isValid())
+                continue;
+            scene.frame();
+            OdGsView* view = scene.view();
+            for (const OdGsView::DrawableEntry& entry : view->drawables()) {
+                OdGiContext* context = entry.model->context() ? entry.model->context() : view->userGiContext();
+                DrawingRuntime::GsViewport viewport(*view);
+                OdGiDisplayListRecorder recorder(context);
+                recorder.setViewport(&viewport);
+                recorder.setPaletteBackground(ODRGB(0, 0, 0));
+                entry.model->cache().forEachList(entry.drawable.get(), *view, nullptr,
+                                                 [&](const DrawingRuntime::GsListRef& ref) {
+                                                     OdDbObjectPtr object = OdDbObjectId(ref.id).openObject();
+                                                     if (object.isNull())
+                                                         return;
+                                                     OdGiDisplayList fresh;
+                                                     recorder.record(object.get(), fresh);
+                                                     if (fresh.viewDependent || ref.list->primitives.empty())
+                                                         return;
+                                                     const QString kept = dump(*ref.list), again = dump(fresh);
+                                                     if (kept != again && mismatch.isEmpty())
+                                                         mismatch = QStringLiteral("kept:\n%1\nrecorded:\n%2")
+                                                                        .arg(kept.left(2000), again.left(2000));
+                                                     ++compared;
+                                                 });
+            }
+        }
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        if (file.isEmpty())
+            QVERIFY(compared >= 600);
+    }
+
+    // Zooming in twice the scale and out again paints the same frame as before, from
+    // the same lists.
+    void zoomInAndOutGivesTheSameFrame()
+    {
+        Scene scene(m_mixed, OdDbObjectId());
+        QVERIFY(scene.isValid());
+        const QImage before = scene.frame();
+        const OdUInt64 records = scene.view()->drawables().front().model->recordCount();
+        scene.view()->zoom(2.0);
+        const QImage in = scene.frame();
+        QVERIFY(!differences(before, in).empty());
+        scene.view()->zoom(0.5);
+        const QImage after = scene.frame();
+        const std::vector<QPoint> diff = differences(before, after);
+        QVERIFY2(diff.empty(), qPrintable(describe(diff)));
+        QCOMPARE(scene.view()->drawables().front().model->recordCount(), records);
+    }
+
+    // A change to the drawing between a pan and the next update repaints all of the
+    // view: the kept picture no longer shows the drawing.
+    void editAfterAPanRepaintsEverything()
+    {
+        OdDbDatabasePtr db = mixedDrawing();
+        Scene scene(db, OdDbObjectId());
+        QVERIFY(scene.isValid());
+        scene.frame();
+        scene.pan(30, 0);
+        {
+            OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(0.0, 0.0, 0.0));
+            line->setEndPoint(OdGePoint3d(200.0, 200.0, 0.0));
+            line->setColorIndex(3);
+            space->appendOdDbEntity(line);
+        }
+        const QImage fast = scene.frame();
+        compareWithFull(scene, fast, "after an edit and a pan");
+    }
+};
+
+TRV_TEST_MAIN(TestDrawingFastPaths)
+#include "tst_drawingfastpaths.moc"

@@ -1,0 +1,408 @@
+// The layer manager and its property dialogs, driven offscreen: columns in model and
+// paper space, toggles on selected rows, new layers, Cancel undoing everything, filters,
+// the lineweight and transparency texts, the property dialogs and the linetype file.
+
+#include "DrawingFixture.h"
+#include "LayerDialogs.h"
+#include "OdDbLayerTable.h"
+#include "OdDbTables.h"
+#include "OdLyLayerFilter.h"
+#include "OdRxSystemServices.h"
+#include "TestMain.h"
+#include "dialogs/MessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+using namespace DrawingTest;
+
+namespace {
+
+void whenModal(const std::function<void(QWidget*)>& drive, QWidget* notThis = nullptr)
+{
+    QTimer::singleShot(0, [drive, notThis]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == notThis) {
+            whenModal(drive, notThis);
+            return;
+        }
+        drive(modal);
+    });
+}
+
+QPushButton* button(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+// Every layer with all the manager can change, in table order.
+QStringList dumpLayers(OdDbDatabase* db)
+{
+    QStringList lines;
+    OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
+    for (OdDbSymbolTableIteratorPtr it = layers->newIterator(); !it->done(); it->step()) {
+        OdDbLayerTableRecordPtr layer = it->getRecord();
+        lines << QStringLiteral("%1 off%2 frozen%3 locked%4 plot%5 colour%6 lt%7 lw%8 alpha%9")
+                     .arg(layer->getName().toQString())
+                     .arg(layer->isOff())
+                     .arg(layer->isFrozen())
+                     .arg(layer->isLocked())
+                     .arg(layer->isPlottable())
+                     .arg(layer->colorIndex())
+                     .arg(QString::number(layer->linetypeObjectId().getHandle().value(), 16))
+                     .arg(int(layer->lineWeight()))
+                     .arg(layer->transparency().alpha());
+    }
+    OdDbLayerTableRecordPtr current = db->getCLAYER().safeOpenObject();
+    lines << QStringLiteral("current %1").arg(current->getName().toQString());
+    return lines;
+}
+
+QStringList rowNames(QTreeWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        names << list->topLevelItem(i)->text(OdaLayerPropManagerDlg::NameColumn);
+    return names;
+}
+
+int rowOf(QTreeWidget* list, const QString& name)
+{
+    return rowNames(list).indexOf(name);
+}
+
+} // namespace
+
+class TestViewerLayers : public QObject
+{
+    Q_OBJECT
+    OdStaticRxObject<OdPlainSystemServices> m_system;
+
+    OdDbDatabasePtr fixture()
+    {
+        OdDbDatabasePtr db = newDatabase();
+        addLayer(db, OD_T("Walls"), 1);
+        addLayer(db, OD_T("Doors"), 3);
+        addLayer(db, OD_T("Text"), 5);
+        return db;
+    }
+
+    // Runs the manager with `drive` on it, then presses `finish`.
+    int runManager(OdDbDatabase* db, const std::function<void(OdaLayerPropManagerDlg*)>& drive,
+                   const QString& finish)
+    {
+        QPointer<OdaLayerPropManagerDlg> dialog(new OdaLayerPropManagerDlg(db));
+        whenModal([&](QWidget* modal) {
+            auto* manager = qobject_cast<OdaLayerPropManagerDlg*>(modal);
+            QVERIFY(manager);
+            drive(manager);
+            button(manager, finish)->click();
+        });
+        const int result = dialog->runModal();
+        delete dialog.data();
+        return result;
+    }
+
+private slots:
+    void initTestCase() { odInitialize(&m_system); }
+    void cleanupTestCase() { odUninitialize(); }
+
+    void columns_data()
+    {
+        QTest::addColumn<bool>("model");
+        QTest::addColumn<int>("count");
+        QTest::newRow("model space") << true << 12;
+        QTest::newRow("paper space") << false << 18;
+    }
+
+    void columns()
+    {
+        QFETCH(bool, model);
+        QFETCH(int, count);
+        OdDbDatabasePtr db = fixture();
+        db->setTILEMODE(model);
+        int columns = 0;
+        int description = 0;
+        QString header;
+        QString total;
+        QString current;
+        runManager(db, [&](OdaLayerPropManagerDlg* manager) {
+            columns = manager->columnCount();
+            description = manager->descriptionColumn();
+            header = manager->layerList()->headerItem()->text(description);
+            total = manager->totalText();
+            current = manager->currentLayerText();
+        }, QStringLiteral("取消"));
+        QCOMPARE(columns, count);
+        QCOMPARE(description, count - 1);
+        QCOMPARE(header, QStringLiteral("Description"));
+        QCOMPARE(total, QStringLiteral("4 Total layers"));
+        QCOMPARE(current, QStringLiteral("Current Layer: 0"));
+    }
+
+    // One click on "On" toggles every selected row; a second restores them.
+    void toggleSelectedRows()
+    {
+        OdDbDatabasePtr db = fixture();
+        const QStringList before = dumpLayers(db);
+        QStringList afterOne;
+        QStringList afterTwo;
+        runManager(db, [&](OdaLayerPropManagerDlg* manager) {
+            QTreeWidget* list = manager->layerList();
+            for (const char* name : {"Walls", "Doors", "Text"})
+                list->topLevelItem(rowOf(list, QString::fromLatin1(name)))->setSelected(true);
+            manager->clickCell(rowOf(list, QStringLiteral("Doors")), OdaLayerPropManagerDlg::OnColumn);
+            afterOne = dumpLayers(db);
+            manager->clickCell(rowOf(list, QStringLiteral("Doors")), OdaLayerPropManagerDlg::OnColumn);
+            afterTwo = dumpLayers(db);
+        }, QStringLiteral("确定"));
+        QCOMPARE(afterOne.filter(QStringLiteral(" off1 ")).size(), 3);
+        QVERIFY(afterOne.first().startsWith(QStringLiteral("0 off0")));
+        QCOMPARE(afterTwo, before);
+    }
+
+    void addFillsTheGap()
+    {
+        OdDbDatabasePtr db = fixture();
+        addLayer(db, OD_T("Layer1"));
+        addLayer(db, OD_T("Layer3"));
+        QStringList rows;
+        QString total;
+        runManager(db, [&](OdaLayerPropManagerDlg* manager) {
+            manager->handleCommand(1054);
+            rows = rowNames(manager->layerList());
+            total = manager->totalText();
+        }, QStringLiteral("确定"));
+        QCOMPARE(rows.last(), QStringLiteral("Layer2"));
+        QCOMPARE(total, QStringLiteral("7 Total layers"));
+        OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
+        QVERIFY(layers->has(OdString(OD_T("Layer2"))));
+    }
+
+    // Toggles, a new layer, a new current layer and a colour chosen: Cancel puts the
+    // layer table back exactly.
+    void cancelRestoresEverything()
+    {
+        OdDbDatabasePtr db = fixture();
+        const QStringList before = dumpLayers(db);
+        QStringList during;
+        const int result = runManager(db, [&](OdaLayerPropManagerDlg* manager) {
+            QTreeWidget* list = manager->layerList();
+            const int walls = rowOf(list, QStringLiteral("Walls"));
+            list->setCurrentItem(list->topLevelItem(walls));
+            manager->clickCell(walls, OdaLayerPropManagerDlg::FreezeColumn);
+            manager->clickCell(walls, OdaLayerPropManagerDlg::LockColumn);
+            manager->clickCell(walls, OdaLayerPropManagerDlg::PlotColumn);
+            manager->OnNewLayer();
+            manager->OnSetCurrent();
+            whenModal([](QWidget* colour) {
+                auto* list = colour->findChild<QListWidget*>();
+                list->setCurrentRow(41);
+                button(colour, QStringLiteral("确定"))->click();
+            }, manager);
+            manager->clickCell(walls, OdaLayerPropManagerDlg::ColorColumn);
+            during = dumpLayers(db);
+        }, QStringLiteral("取消"));
+        QCOMPARE(result, int(Frame::FrameDialog::ResultCancel));
+        QVERIFY(during.contains(QStringLiteral("current Walls")));
+        QVERIFY2(during.filter(QStringLiteral("Walls off0 frozen1 locked1 plot0 colour42")).size() == 1,
+                 qPrintable(during.join('\n')));
+        QCOMPARE(during.size(), before.size() + 1);
+        QCOMPARE(dumpLayers(db), before);
+    }
+
+    void filters()
+    {
+        OdDbDatabasePtr db = fixture();
+        OdLyLayerFilterManagerPtr manager = odlyGetLayerFilterManager(db);
+        OdLyLayerFilterPtr root;
+        OdLyLayerFilterPtr current;
+        QCOMPARE(manager->getFilters(root, current), eOk);
+        OdSmartPtr<OdLyLayerGroup> group = OdLyLayerGroup::createObject();
+        group->setName(OD_T("Building"));
+        OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
+        group->addLayerId(layers->getAt(OD_T("Walls")));
+        group->addLayerId(layers->getAt(OD_T("Doors")));
+        layers.release();
+        root->addNested(group);
+        QCOMPARE(manager->setFilters(root, root), eOk);
+
+        Frame::MessageBoxRecorder boxes;
+        boxes.queueAnswer(Frame::AnswerNo);
+        boxes.queueAnswer(Frame::AnswerYes);
+        QStringList listed;
+        int treeBefore = 0;
+        int afterNo = 0;
+        int afterYes = 0;
+        runManager(db, [&](OdaLayerPropManagerDlg* dialog) {
+            QTreeWidget* tree = dialog->filterTree();
+            QTreeWidgetItem* top = tree->topLevelItem(0);
+            QVERIFY(top && top->childCount() == 1);
+            treeBefore = top->childCount();
+            QCOMPARE(top->child(0)->text(0), QStringLiteral("Building"));
+            dialog->clickFilter(top->child(0));
+            listed = rowNames(dialog->layerList());
+            tree->setCurrentItem(top->child(0));
+            dialog->deleteSelectedFilter();
+            afterNo = top->childCount();
+            dialog->deleteSelectedFilter();
+            afterYes = top->childCount();
+        }, QStringLiteral("确定"));
+        QCOMPARE(listed, (QStringList{QStringLiteral("Walls"), QStringLiteral("Doors")}));
+        QCOMPARE(int(boxes.boxes().size()), 2);
+        QCOMPARE(boxes.boxes()[0].text, QStringLiteral("Delete this filter?"));
+        QCOMPARE(boxes.boxes()[0].buttons, Frame::MessageButtons::YesNo);
+        QCOMPARE(treeBefore, 1);
+        QCOMPARE(afterNo, 1);
+        QCOMPARE(afterYes, 0);
+        OdLyLayerFilterPtr stored;
+        QCOMPARE(manager->getFilters(stored, current), eOk);
+        QCOMPARE(int(stored->getNestedFilters().size()), 0);
+    }
+
+    void minimumSize()
+    {
+        OdDbDatabasePtr db = fixture();
+        QSize initial;
+        QSize smallest;
+        runManager(db, [&](OdaLayerPropManagerDlg* manager) {
+            initial = manager->size();
+            manager->resize(100, 100);
+            smallest = manager->size();
+        }, QStringLiteral("取消"));
+        QCOMPARE(smallest, initial);
+    }
+
+    void lineweightText_data()
+    {
+        QTest::addColumn<bool>("isIndex");
+        QTest::addColumn<int>("input");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("index 0") << true << 0 << "0.00 mm";
+        QTest::newRow("index 23") << true << 23 << "2.11 mm";
+        QTest::newRow("index 24") << true << 24 << "Layer";
+        QTest::newRow("index 30") << true << 30 << "Block";
+        QTest::newRow("index 31") << true << 31 << "Default";
+        QTest::newRow("value -3") << false << -3 << "Default";
+        QTest::newRow("value -2") << false << -2 << "Block";
+        QTest::newRow("value -1") << false << -1 << "Layer";
+        QTest::newRow("value 35") << false << 35 << "0.35 mm";
+    }
+
+    void lineweightText()
+    {
+        QFETCH(bool, isIndex);
+        QFETCH(int, input);
+        QFETCH(QString, text);
+        const int value = isIndex ? LayerText::lineweightFromIndex(input) : input;
+        QCOMPARE(LayerText::LineweightText(value), text);
+    }
+
+    void transparency()
+    {
+        QCOMPARE(LayerText::transparencyText(255), QStringLiteral("0"));
+        QCOMPARE(LayerText::transparencyText(127), QStringLiteral("50"));
+        QCOMPARE(LayerText::transparencyText(0), QStringLiteral("100"));
+        QCOMPARE(LayerText::alphaFromPosition(5), 128);
+        QCOMPARE(LayerText::transparencyText(LayerText::alphaFromPosition(5)), QStringLiteral("50"));
+        QCOMPARE(LayerText::alphaFromPosition(0), 255);
+    }
+
+    void propertyDialogs()
+    {
+        OdaLayerPropertiesLineWeightDlg weight(35);
+        QCOMPARE(weight.list()->count(), 25);
+        QCOMPARE(weight.list()->item(0)->text(), QStringLiteral("Default"));
+        QCOMPARE(weight.list()->currentItem()->text(), QStringLiteral("0.35 mm"));
+        QCOMPARE(weight.findChild<QLabel*>(QStringLiteral("static1058"))->text(), QStringLiteral("Original : 0.35 mm"));
+        whenModal([](QWidget* modal) {
+            modal->findChild<QListWidget*>()->setCurrentRow(0);
+            button(modal, QStringLiteral("确定"))->click();
+        });
+        QCOMPARE(weight.runModal(), int(Frame::FrameDialog::ResultOk));
+        QCOMPARE(weight.result(), -3);
+
+        OdaLayerPropColorDlg colour(5);
+        QCOMPARE(colour.list()->count(), 255);
+        QCOMPARE(colour.list()->currentItem()->text(), QStringLiteral("Color_5"));
+        whenModal([](QWidget* modal) {
+            modal->findChild<QListWidget*>()->setCurrentRow(254);
+            button(modal, QStringLiteral("确定"))->click();
+        });
+        QCOMPARE(colour.runModal(), int(Frame::FrameDialog::ResultOk));
+        QCOMPARE(colour.result(), 255);
+
+        OdaLayerPropTransparencyDlg transparency(3);
+        QCOMPARE(transparency.windowTitle(), QStringLiteral("Layer Transparency"));
+        QCOMPARE(transparency.list()->count(), 10);
+        QCOMPARE(transparency.list()->currentItem()->text(), QStringLiteral("30"));
+        whenModal([](QWidget* modal) { button(modal, QStringLiteral("取消"))->click(); });
+        QCOMPARE(transparency.runModal(), int(Frame::FrameDialog::ResultCancel));
+        QCOMPARE(transparency.result(), 3);
+
+        OdDbDatabasePtr db = fixture();
+        OdDbLinetypeTablePtr linetypes = db->getLinetypeTableId().safeOpenObject();
+        const OdDbObjectId continuous = linetypes->getAt(OD_T("Continuous"));
+        linetypes.release();
+        OdaLayerPropLineTypeDlg hidden(continuous, db, true);
+        QStringList names;
+        for (int i = 0; i < hidden.list()->topLevelItemCount(); ++i)
+            names << hidden.list()->topLevelItem(i)->text(0).toUpper();
+        QVERIFY(!names.contains(QStringLiteral("BYBLOCK")) && !names.contains(QStringLiteral("BYLAYER")));
+        QCOMPARE(hidden.list()->currentItem()->text(0).toUpper(), QStringLiteral("CONTINUOUS"));
+        whenModal([](QWidget* modal) { button(modal, QStringLiteral("确定"))->click(); });
+        QCOMPARE(hidden.runModal(), int(Frame::FrameDialog::ResultOk));
+        QCOMPARE(hidden.result(), continuous);
+        OdaLayerPropLineTypeDlg all(continuous, db, false);
+        QCOMPARE(all.list()->topLevelItemCount(), names.size() + 2);
+    }
+
+    void saveLinetypes()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        OdDbDatabasePtr db = fixture();
+        {
+            OdDbLinetypeTablePtr linetypes = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+            for (const char* name : {"DASHED", "CENTER"}) {
+                OdDbLinetypeTableRecordPtr dashed = OdDbLinetypeTableRecord::createObject();
+                dashed->setName(OdString(QString::fromLatin1(name)));
+                dashed->setComments(OD_T("__ __"));
+                dashed->setNumDashes(2);
+                dashed->setDashLengthAt(0, 0.5);
+                dashed->setDashLengthAt(1, -0.25);
+                dashed->setPatternLength(0.75);
+                linetypes->add(dashed);
+            }
+        }
+        OdaLayerPropLineTypeDlg dialog(OdDbObjectId(), db, false);
+        QVERIFY(dialog.saveTo(dir.filePath(QStringLiteral("x.txt"))));
+        QFile file(dir.filePath(QStringLiteral("x.lin")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        OdDbLinetypeTablePtr linetypes = db->getLinetypeTableId().safeOpenObject();
+        for (OdDbSymbolTableIteratorPtr it = linetypes->newIterator(); !it->done(); it->step()) {
+            const QString name = it->getRecord()->getName().toQString();
+            // The three without a pattern have no definition to write.
+            if (QStringList{"BYBLOCK", "BYLAYER", "CONTINUOUS"}.contains(name.toUpper()))
+                continue;
+            QVERIFY2(text.contains(QLatin1Char('*') + name, Qt::CaseInsensitive), qPrintable(name + '\n' + text));
+        }
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("x.txt"))));
+    }
+};
+
+TRV_TEST_MAIN(TestViewerLayers)
+#include "tst_viewerlayers.moc"
