@@ -49,6 +49,9 @@ class TestSelectionCommands : public QObject {
     QPointer<CSketvonDoc> m_document;
     OdDbObjectId m_l1;
     OdDbObjectId m_l2;
+    int m_followUps = 0;
+    bool m_executing = false;
+    bool m_ranInsideExecutor = false;
 
     CSketvonView* view() const { return m_document->GetView(); }
     OdExEditorObject* editor() const { return m_document->cmdCtx()->editorObject(); }
@@ -105,6 +108,10 @@ private slots:
         frame->resize(1200, 1000);
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame));
+        m_document->onCommand(42001, [this] {
+            m_ranInsideExecutor = m_ranInsideExecutor || m_executing;
+            ++m_followUps;
+        });
     }
 
     void cleanupTestCase()
@@ -144,6 +151,41 @@ private slots:
         script.escape();
         QVERIFY(run(script, "SelectObject"));
         QCOMPARE(working(), QString());
+    }
+
+    // The follow-up command runs from the event loop, after the executor returned;
+    // Esc with nothing picked hands over all the same.
+    void followUpCommandIsPosted_data()
+    {
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<int>("followUp");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("pick") << true << 42001 << 1;
+        QTest::newRow("nothing picked") << false << 42001 << 1;
+        QTest::newRow("no follow-up") << true << 0 << 0;
+    }
+
+    void followUpCommandIsPosted()
+    {
+        QFETCH(bool, pick);
+        QFETCH(int, followUp);
+        QFETCH(int, runs);
+        m_followUps = 0;
+        m_ranInsideExecutor = false;
+        ViewScript script(view());
+        if (pick)
+            script.click(P(5, 20));
+        script.escape();
+        script.start();
+        m_executing = true;
+        QVERIFY(m_document->ExecuteCommand(QStringLiteral("SelectObject"), false, followUp));
+        m_executing = false;
+        QVERIFY(script.finished());
+        QCOMPARE(m_followUps, 0);
+        QTest::qWait(50);
+        QTRY_COMPARE(m_followUps, runs);
+        QVERIFY(!m_ranInsideExecutor);
+        QCOMPARE(working(), pick ? QStringLiteral("L2") : QString());
     }
 
     void selectObjectWithoutTheViewCancels()
