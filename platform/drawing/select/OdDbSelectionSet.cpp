@@ -115,6 +115,7 @@ void OdDbSelectionSet::append(const OdDbSelectionSet* other)
 {
     if (!other)
         return;
+    other->compact();
     for (const Member& member : other->m_members) {
         append(member.id, member.method.get());
         for (const OdDbFullSubentPath& path : member.paths)
@@ -127,18 +128,36 @@ void OdDbSelectionSet::remove(const OdDbObjectId& id)
     const auto it = m_index.find(static_cast<OdDbStub*>(id));
     if (it == m_index.end())
         return;
-    const std::size_t position = it->second;
+    Member& member = m_members[it->second];
     m_index.erase(it);
-    m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(position));
-    // The members after it moved up by one.
-    for (std::size_t i = position; i < m_members.size(); ++i)
-        m_index[static_cast<OdDbStub*>(m_members[i].id)] = i;
+    member.removed = true;
+    member.paths.clear();
+    member.method = nullptr;
+    ++m_removed;
+}
+
+void OdDbSelectionSet::compact() const
+{
+    if (!m_removed)
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        if (m_members[i].removed)
+            continue;
+        if (kept != i)
+            m_members[kept] = std::move(m_members[i]);
+        m_index[static_cast<OdDbStub*>(m_members[kept].id)] = kept;
+        ++kept;
+    }
+    m_members.resize(kept);
+    m_removed = 0;
 }
 
 void OdDbSelectionSet::clear()
 {
     m_members.clear();
     m_index.clear();
+    m_removed = 0;
 }
 
 void OdDbSelectionSet::remove(const OdDbFullSubentPath& path)
@@ -173,6 +192,7 @@ OdDbObjectIdArray OdDbSelectionSet::objectIdArray() const
 {
     OdDbObjectIdArray ids;
     ids.reserve(numEntities());
+    compact();
     for (const Member& member : m_members)
         ids.append(member.id);
     return ids;
@@ -181,6 +201,7 @@ OdDbObjectIdArray OdDbSelectionSet::objectIdArray() const
 OdDbSelectionSetIteratorPtr OdDbSelectionSet::newIterator() const
 {
     OdDbSelectionSetIteratorPtr iterator = OdDbSelectionSetIterator::createObject();
+    compact();
     iterator->m_members = m_members;
     return iterator;
 }

@@ -86,7 +86,11 @@ public:
     void remove(const OdDbFullSubentPath& path);
     bool isMember(const OdDbObjectId& id) const;
     bool isMember(const OdDbFullSubentPath& path) const;
-    OdUInt32 numEntities() const { return static_cast<OdUInt32>(m_members.size()); }
+    OdUInt32 numEntities() const
+    {
+        compact();
+        return static_cast<OdUInt32>(m_members.size());
+    }
     OdDbObjectIdArray objectIdArray() const;
     void clear();
     OdDbSelectionSetIteratorPtr newIterator() const;
@@ -97,15 +101,21 @@ private:
         OdDbObjectId id;
         std::vector<OdDbFullSubentPath> paths;
         OdDbSelectionMethodPtr method;
+        bool removed = false;
     };
     Member* find(const OdDbObjectId& id);
     const Member* find(const OdDbObjectId& id) const;
     void check(const OdDbObjectId& id) const;
+    // Drops the members removed since the last look, in one pass.
+    void compact() const;
 
     OdDbDatabase* m_database = nullptr;
-    std::vector<Member> m_members;
+    // Removal only marks a member, so that removing many stays linear; the marked
+    // ones go at the next look at the whole set.
+    mutable std::vector<Member> m_members;
+    mutable std::size_t m_removed = 0;
     // Where each id stands in m_members: large selections stay linear to build.
-    std::unordered_map<OdDbStub*, std::size_t> m_index;
+    mutable std::unordered_map<OdDbStub*, std::size_t> m_index;
 };
 
 using OdDbSelectionSetPtr = OdSmartPtr<OdDbSelectionSet>;
