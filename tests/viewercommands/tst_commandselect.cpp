@@ -17,6 +17,7 @@
 #include "OdRxModule.h"
 #include "OdRxSystemServices.h"
 #include "ScriptedIO.h"
+#include "SketvonCommands.h"
 #include "TestMain.h"
 
 #include <QtTest>
@@ -473,6 +474,47 @@ private slots:
         QCOMPARE(std::count(assertionLines().begin(), assertionLines().end(), 429), 2L);
         QVERIFY(std::count(assertionLines().begin(), assertionLines().end(), 477) <= 1);
         QCOMPARE(result->numEntities(), 0u);
+    }
+
+    // The commands' refusals, before they touch anything.
+    void commandsCancel()
+    {
+        auto command = [](const QString& name) -> OdEdCommand* {
+            for (OdEdCommand* c : Sketvon::commandsInRegistrationOrder())
+                if (c->globalName().toQString() == name)
+                    return c;
+            return nullptr;
+        };
+        OdEdCommand* selectObject = command(QStringLiteral("SelectObject"));
+        OdEdCommand* unselectObject = command(QStringLiteral("UnselectObject"));
+        QVERIFY(selectObject && unselectObject);
+
+        // No reserved pointer: the cancel comes before the previous selection is touched.
+        OdDbSelectionSetPtr previous = OdDbSelectionSet::createObject(m_db);
+        previous->append(m_ids["L1"]);
+        OdDbEntityPtr(m_ids["L1"].safeOpenObject())->highlight(true);
+        m_ctx->setPreviousSelection(previous);
+        QVERIFY_EXCEPTION_THROWN(selectObject->execute(m_ctx.get()), OdEdCancel);
+        QCOMPARE(lit(), QStringLiteral("L1"));
+        QCOMPARE(m_ctx->previousSelection()->numEntities(), 1u);
+
+        // No active document, or one without a view.
+        struct Host : Sketvon::ViewerHost {
+            CSketvonDoc* document = nullptr;
+            int redraws = 0;
+            CSketvonDoc* activeDocument() override { return document; }
+            bool hasView(CSketvonDoc*) override { return false; }
+            void redrawViews(CSketvonDoc*) override { ++redraws; }
+            void postCommand(int) override {}
+            void zoomWindow(const OdGePoint3d&, const OdGePoint3d&, OdGsView*) override {}
+        } host;
+        Sketvon::setViewerHost(&host);
+        QVERIFY_EXCEPTION_THROWN(unselectObject->execute(m_ctx.get()), OdEdCancel);
+        host.document = reinterpret_cast<CSketvonDoc*>(&host);
+        QVERIFY_EXCEPTION_THROWN(unselectObject->execute(m_ctx.get()), OdEdCancel);
+        Sketvon::setViewerHost(nullptr);
+        QCOMPARE(host.redraws, 0);
+        QCOMPARE(lit(), QStringLiteral("L1"));
     }
 
     void polygonPoints_data()
