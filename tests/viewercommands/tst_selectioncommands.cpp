@@ -14,6 +14,7 @@
 #include "TestMain.h"
 #include "ViewScript.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -200,6 +201,63 @@ private slots:
         QVERIFY(run(none, "SelectObject"));
         context->setReservedPointer(reserved);
         QCOMPARE(working(), QStringLiteral("L1"));
+    }
+
+    // A session on a sample drawing, with pictures when SKETVON_SCREENSHOT_DIR names a
+    // folder: a crossing box, ALL, then ZoomWin around the middle.
+    void sampleSession()
+    {
+        const QString path = QStringLiteral(SKETVON_SAMPLE_DIR "/2000/TS1.dxf");
+        if (!QFile::exists(path))
+            QSKIP("no sample drawing");
+        QPointer<CSketvonDoc> document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
+        QVERIFY(document && document->GetView());
+        CSketvonView* sampleView = document->GetView();
+        QWidget* frame = sampleView->window();
+        frame->resize(1000 + frame->width() - sampleView->width(), 800 + frame->height() - sampleView->height());
+        QCoreApplication::processEvents();
+        const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+        auto shoot = [&](const char* name) {
+            sampleView->Refresh();
+            QCoreApplication::processEvents();
+            if (!shots.isEmpty())
+                QVERIFY(sampleView->grab().toImage().save(QDir(shots).filePath(QString::fromLatin1(name))));
+        };
+        auto world = [&](double fx, double fy) {
+            OdGsView* gs = sampleView->GetGsView();
+            const OdGePoint3d p = gs->eyeToWorldMatrix()
+                                  * OdGePoint3d((fx - 0.5) * gs->fieldWidth(), (fy - 0.5) * gs->fieldHeight(), 0.0);
+            return QStringLiteral("%1,%2").arg(p.x, 0, 'f', 6).arg(p.y, 0, 'f', 6);
+        };
+        auto working = [&] { return document->cmdCtx()->editorObject()->workingSSet()->numEntities(); };
+
+        ViewScript crossing(sampleView);
+        crossing.type("C").type(world(0.6, 0.4)).type(world(0.4, 0.6)).escape();
+        crossing.start();
+        QVERIFY(document->ExecuteCommand(QStringLiteral("SelectObject"), false));
+        QVERIFY(crossing.finished());
+        const OdUInt32 boxed = working();
+        QVERIFY(boxed > 0);
+        shoot("select-crossing.png");
+
+        ViewScript all(sampleView);
+        all.type("ALL").escape();
+        all.start();
+        QVERIFY(document->ExecuteCommand(QStringLiteral("SelectObject"), false));
+        QVERIFY(working() >= boxed);
+        shoot("select-all.png");
+
+        ViewScript unselect(sampleView);
+        QVERIFY(document->ExecuteCommand(QStringLiteral("UnselectObject"), false));
+        shoot("zoomwin-before.png");
+        const double before = sampleView->GetGsView()->fieldWidth();
+        ViewScript zoom(sampleView);
+        zoom.type(world(0.4, 0.4)).type(world(0.6, 0.6));
+        zoom.start();
+        QVERIFY(document->ExecuteCommand(QStringLiteral("ZoomWin"), false));
+        QVERIFY(sampleView->GetGsView()->fieldWidth() < before);
+        shoot("zoomwin-after.png");
+        document->onCloseDocument();
     }
 
     void zoomWindow_data()
