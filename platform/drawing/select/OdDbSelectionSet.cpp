@@ -115,7 +115,6 @@ void OdDbSelectionSet::append(const OdDbSelectionSet* other)
 {
     if (!other)
         return;
-    other->compact();
     for (const Member& member : other->m_members) {
         append(member.id, member.method.get());
         for (const OdDbFullSubentPath& path : member.paths)
@@ -128,36 +127,18 @@ void OdDbSelectionSet::remove(const OdDbObjectId& id)
     const auto it = m_index.find(static_cast<OdDbStub*>(id));
     if (it == m_index.end())
         return;
-    Member& member = m_members[it->second];
+    const std::size_t position = it->second;
     m_index.erase(it);
-    member.removed = true;
-    member.paths.clear();
-    member.method = nullptr;
-    ++m_removed;
-}
-
-void OdDbSelectionSet::compact() const
-{
-    if (!m_removed)
-        return;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < m_members.size(); ++i) {
-        if (m_members[i].removed)
-            continue;
-        if (kept != i)
-            m_members[kept] = std::move(m_members[i]);
-        m_index[static_cast<OdDbStub*>(m_members[kept].id)] = kept;
-        ++kept;
-    }
-    m_members.resize(kept);
-    m_removed = 0;
+    m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(position));
+    // The members after it moved up by one.
+    for (std::size_t i = position; i < m_members.size(); ++i)
+        m_index[static_cast<OdDbStub*>(m_members[i].id)] = i;
 }
 
 void OdDbSelectionSet::clear()
 {
     m_members.clear();
     m_index.clear();
-    m_removed = 0;
 }
 
 void OdDbSelectionSet::remove(const OdDbFullSubentPath& path)
@@ -192,7 +173,6 @@ OdDbObjectIdArray OdDbSelectionSet::objectIdArray() const
 {
     OdDbObjectIdArray ids;
     ids.reserve(numEntities());
-    compact();
     for (const Member& member : m_members)
         ids.append(member.id);
     return ids;
@@ -201,7 +181,6 @@ OdDbObjectIdArray OdDbSelectionSet::objectIdArray() const
 OdDbSelectionSetIteratorPtr OdDbSelectionSet::newIterator() const
 {
     OdDbSelectionSetIteratorPtr iterator = OdDbSelectionSetIterator::createObject();
-    compact();
     iterator->m_members = m_members;
     return iterator;
 }

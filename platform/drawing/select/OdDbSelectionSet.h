@@ -86,11 +86,7 @@ public:
     void remove(const OdDbFullSubentPath& path);
     bool isMember(const OdDbObjectId& id) const;
     bool isMember(const OdDbFullSubentPath& path) const;
-    OdUInt32 numEntities() const
-    {
-        compact();
-        return static_cast<OdUInt32>(m_members.size());
-    }
+    OdUInt32 numEntities() const { return static_cast<OdUInt32>(m_members.size()); }
     OdDbObjectIdArray objectIdArray() const;
     void clear();
     OdDbSelectionSetIteratorPtr newIterator() const;
@@ -101,21 +97,15 @@ private:
         OdDbObjectId id;
         std::vector<OdDbFullSubentPath> paths;
         OdDbSelectionMethodPtr method;
-        bool removed = false;
     };
     Member* find(const OdDbObjectId& id);
     const Member* find(const OdDbObjectId& id) const;
     void check(const OdDbObjectId& id) const;
-    // Drops the members removed since the last look, in one pass.
-    void compact() const;
 
     OdDbDatabase* m_database = nullptr;
-    // Removal only marks a member, so that removing many stays linear; the marked
-    // ones go at the next look at the whole set.
-    mutable std::vector<Member> m_members;
-    mutable std::size_t m_removed = 0;
+    std::vector<Member> m_members;
     // Where each id stands in m_members: large selections stay linear to build.
-    mutable std::unordered_map<OdDbStub*, std::size_t> m_index;
+    std::unordered_map<OdDbStub*, std::size_t> m_index;
 };
 
 using OdDbSelectionSetPtr = OdSmartPtr<OdDbSelectionSet>;
