@@ -456,15 +456,15 @@ private slots:
     {
         CSketvonDoc* document = newDocument();
         QSignalSpy output(document, &CSketvonDoc::output);
-        // Nothing to repeat yet.
-        QVERIFY(!document->ExecuteCommand(QStringLiteral(" ZoomWin")));
+        // Nothing to repeat yet. CrossTag asks nothing here.
+        QVERIFY(!document->ExecuteCommand(QStringLiteral(" CrossTag")));
         QCOMPARE(output.takeFirst().at(0).toString(), CSketvonDoc::kNoCommandHint);
 
-        QVERIFY(document->ExecuteCommand(QStringLiteral("ZoomWin 10")));
-        QCOMPARE(document->lastCommand(), QStringLiteral("ZoomWin"));
+        QVERIFY(document->ExecuteCommand(QStringLiteral("CrossTag 10")));
+        QCOMPARE(document->lastCommand(), QStringLiteral("CrossTag"));
         QCOMPARE(output.size(), 2);
-        QCOMPARE(output.at(0).at(0).toString(), QStringLiteral("命令: ZoomWin"));
-        QCOMPARE(output.at(1).at(0).toString(), QStringLiteral("命令: ZoomWin"));
+        QCOMPARE(output.at(0).at(0).toString(), QStringLiteral("命令: CrossTag"));
+        QCOMPARE(output.at(1).at(0).toString(), QStringLiteral("命令: CrossTag"));
         output.clear();
 
         ScriptedCommand* scale = addCommand(OD_T("ViewerTestScale"), [](OdEdCommandContext* context) {
@@ -497,7 +497,7 @@ private slots:
         bool busyInside = false;
         addCommand(OD_T("ViewerTestNested"), [&](OdEdCommandContext*) {
             busyInside = document->isBusy();
-            nestedResult = document->ExecuteCommand(QStringLiteral("ZoomWin"));
+            nestedResult = document->ExecuteCommand(QStringLiteral("CrossTag"));
         });
         addCommand(OD_T("ViewerTestOdError"), [](OdEdCommandContext*) { throw OdError(eInvalidExtents); });
         addCommand(OD_T("ViewerTestOther"), [](OdEdCommandContext*) { throw std::runtime_error("not a runtime error"); });
@@ -529,7 +529,7 @@ private slots:
         QVERIFY(!document->ExecuteCommand(QStringLiteral("ViewerTestPrompt"), false));
         QVERIFY(output.last().at(0).toString().startsWith(QLatin1String("Error: ")));
         QVERIFY(!document->isBusy());
-        QVERIFY(document->ExecuteCommand(QStringLiteral("ZoomWin"), false));
+        QVERIFY(document->ExecuteCommand(QStringLiteral("CrossTag"), false));
         document->onCloseDocument();
     }
 
@@ -538,7 +538,7 @@ private slots:
         CSketvonDoc document;
         QVERIFY(document.onNewDocument());
         QVERIFY(!document.GetView());
-        QVERIFY(document.ExecuteCommand(QStringLiteral("ZoomWin")));
+        QVERIFY(document.ExecuteCommand(QStringLiteral("CrossTag")));
         QVERIFY(!document.ExecuteCommand(QStringLiteral("ViewerTestOdError")));
         QVERIFY(document.ExecuteCommand(QStringLiteral("NoSuchCommand")));
         document.putString(OdString());
@@ -577,8 +577,6 @@ private slots:
         set->append(document->database()->getModelSpaceId());
         context->setPICKFIRST(set.get());
         QCOMPARE(context->pickfirst().get(), set.get());
-        OdDbSelectionSetPtr chosen = context->select(OdString(), 0, set.get());
-        QCOMPARE(chosen->numEntities(), 1u);
         context->setPICKFIRST(nullptr);
         QVERIFY(context->pickfirst().isNull());
         QVERIFY(context->arbitraryData(OdString("missing")).isNull());

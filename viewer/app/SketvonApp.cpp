@@ -79,8 +79,42 @@ CSketvonDoc* CSketvonApp::GetCompareDoc(int slot) const
     }
 }
 
+namespace {
+
+// The application as the selection and zoom commands see it.
+class AppViewerHost : public Sketvon::ViewerHost {
+public:
+    CSketvonDoc* activeDocument() override
+    {
+        auto* app = qobject_cast<Frame::FrameApplication*>(QCoreApplication::instance());
+        return app ? dynamic_cast<CSketvonDoc*>(app->activeDocument()) : nullptr;
+    }
+    bool hasView(CSketvonDoc* document) override { return document && document->GetView(); }
+    void redrawViews(CSketvonDoc* document) override
+    {
+        if (document)
+            document->updateAllViews();
+    }
+    void postCommand(int id) override
+    {
+        if (auto* app = qobject_cast<Frame::FrameApplication*>(QCoreApplication::instance()))
+            app->postCommand(id);
+    }
+    void zoomWindow(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view) override
+    {
+        OdGePoint3d a = first;
+        OdGePoint3d b = second;
+        CSketvonDoc::zoomWindow(a, b, view);
+    }
+};
+
+AppViewerHost g_viewerHost;
+
+} // namespace
+
 void CSketvonApp::RegisterCommands(bool remove)
 {
+    Sketvon::setViewerHost(remove ? nullptr : &g_viewerHost);
     OdEdCommandStackPtr stack = odedRegCmds();
     for (OdEdCommand* command : Sketvon::commandsInRegistrationOrder()) {
         // The tag commands of the markup review take the place of their stand-ins.

@@ -591,11 +591,3 @@ double ExDbCommandContext::getDist(const OdString& prompt, int options, double d
     return result;
 }
 
-OdSmartPtr<OdDbSelectionSet> ExDbCommandContext::select(const OdString&, int, const OdDbSelectionSet* defaultSelection,
-                                                        const OdString&, OdEdSSetTracker*)
-{
-    OdSmartPtr<OdDbSelectionSet> result = OdDbSelectionSet::createObject(m_database);
-    if (defaultSelection)
-        result->append(defaultSelection);
-    return result;
-}

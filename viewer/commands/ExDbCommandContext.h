@@ -13,11 +13,15 @@
 #include "OdEdBaseIO.h"
 #include "OdEdFunctionIO.h"
 #include "OdGePoint3d.h"
+#include "OdGeArrays.h"
+#include "OdGeVector3d.h"
+#include "OdEdInputTracker.h"
 #include "OdRxDictionary.h"
 #include "OdUnitsFormatter.h"
 
 class CSketvonDoc;
 class OdDbDatabase;
+class OdDbEntity;
 class OdExEditorObject;
 
 // What a document offers besides the runtime's input/output: its own error output.
@@ -132,8 +136,8 @@ public:
     OdSmartPtr<OdDbSelectionSet> pickfirst() override;
     OdCmColor getCmColor(const OdString& prompt, int options = 0, const OdCmColor* defaultValue = nullptr,
                          const OdString& keywords = OdString(), OdEdInputTracker* tracker = nullptr) override;
-    // Until the interactive selection exists: a copy of the default set, else an empty
-    // set of the context's database.
+    // "Select objects:" in passes of picks, boxes, keywords and typed handles; see
+    // ExDbCommandContextSelect.cpp.
     OdSmartPtr<OdDbSelectionSet> select(const OdString& prompt = OdString(), int options = 0,
                                         const OdDbSelectionSet* defaultSelection = nullptr,
                                         const OdString& keywords = OdString(),
@@ -145,8 +149,32 @@ public:
     void setResult(OdRxObject* result) override;
     OdRxObjectPtr result() override;
 
+    // Adds the candidates that pass the filters to the result (or removes them, with
+    // 0x20), lighting what changes; counts go to `userIO` when given.
+    virtual void merge(OdDbSelectionSet* result, int options, const OdDbSelectionSet* candidates,
+                       OdEdSSetTracker* tracker, OdEdUserIO* userIO) const;
+    // A handle expression; its handles become a chain of 320 buffers as the result.
+    virtual bool evaluateLisp(const OdString& text);
+
+    static bool isValidPolygonPoint(const OdGePoint3dArray& points, const OdGePoint3d& point);
+    static OdGeVector3d polygonNormal(const OdGePoint3dArray& points);
+    static bool isSelectable(const OdDbObjectId& id);
+    static OdDbObjectId activeSpaceOfViewport(const OdDbObjectId& viewportId);
+    static bool isPaperSpaceViewport(const OdDbEntity* entity);
+
 protected:
     ExDbCommandContext() = default;
+
+    OdSmartPtr<OdDbSelectionSet> boxSelect(const OdGePoint3d& firstCorner, bool subents);
+    // True when the Ctrl key stayed down (the sub-entity flag survives the point).
+    void getCorners(OdGePoint3dArray& points, bool& subents);
+    void getFencePoints(OdGePoint3dArray& points, bool& subents);
+    void getPolygonPoints(OdGePoint3dArray& points, bool& subents);
+    void selectLast(OdDbDatabase* database, OdDbObjectIdArray& ids) const;
+    void selectAll(OdDbDatabase* database, OdDbObjectIdArray& ids) const;
+    bool ctrlDown();
+    void selectPasses(OdDbSelectionSet* result, OdUInt32& options, const OdString& prompt, const OdString& keywords,
+                      OdEdSSetTracker* tracker);
     ~ExDbCommandContext() override;
 
     // A point, or the number typed instead (thrown as RealInput).

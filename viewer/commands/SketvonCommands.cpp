@@ -1,6 +1,10 @@
 #include "SketvonCommands.h"
 
 #include "ExDbCommandContext.h"
+#include "Editor/ExEditorObject.h"
+#include "OdDbEntity.h"
+#include "OdEdExceptions.h"
+#include "OdGsView.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbDatabase.h"
 #include "OdDbLayerTable.h"
@@ -79,8 +83,6 @@ SKETVON_DEFINE_COMMAND(Cmd_AddSectionBoundary, "AddSectionBoundary", true)
 SKETVON_DEFINE_COMMAND(Cmd_AddStretch, "AddStretch", true)
 SKETVON_DEFINE_COMMAND(Cmd_Move, "MoveStretch", false)
 SKETVON_DEFINE_COMMAND(Cmd_InsertPoint, "InsertPoint", true)
-SKETVON_DEFINE_COMMAND(Cmd_ZoomWindow, "ZoomWin", true)
-SKETVON_DEFINE_COMMAND(cmd_Unselect, "UnselectObject", false)
 
 #undef SKETVON_DEFINE_COMMAND
 
@@ -97,9 +99,111 @@ void Cmd_MeasurePP::execute(OdEdCommandContext* context)
 // SelectObject works on the document's context as it is.
 const OdString cmd_Select::groupName() const { return OdString(Sketvon::kCommandGroup); }
 const OdString cmd_Select::globalName() const { return OdString(OD_T("SelectObject")); }
-void cmd_Select::execute(OdEdCommandContext*) {}
+
+namespace {
+
+Sketvon::ViewerHost* g_host = nullptr;
+
+Sketvon::ViewerHost& host()
+{
+    if (!g_host)
+        throw OdError(eNotInitializedYet);
+    return *g_host;
+}
+
+// The previous selection's entities unlit, then the set emptied.
+void unlightPrevious(ExDbCommandContext* context)
+{
+    OdDbSelectionSetPtr previous = context->previousSelection();
+    if (previous.isNull())
+        return;
+    for (OdDbSelectionSetIteratorPtr it = previous->newIterator(); !it->done(); it->next()) {
+        OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObject(OdDb::kForRead).get());
+        if (!entity.isNull())
+            entity->highlight(false);
+    }
+    previous->clear();
+}
+
+} // namespace
+
+void cmd_Select::execute(OdEdCommandContext* commandContext)
+{
+    ExDbCommandContext* context = dynamic_cast<ExDbCommandContext*>(commandContext);
+    if (!context)
+        throw OdError(eNotThatKindOfClass);
+    const int followUp = context->followUpCommand();
+    CSketvonDoc* document = context->ownerDoc();
+    OdExEditorObject* editor = context->editorObject();
+    if (!context->reservedPointer() || !editor)
+        throw OdEdCancel();
+
+    editor->unselect();
+    unlightPrevious(context);
+    if (document && g_host)
+        g_host->redrawViews(document);
+    context->setPickfirst(nullptr);
+    try {
+        OdDbSelectionSetPtr result = context->select(OdString(), 0x850, editor->workingSSet());
+        editor->setWorkingSSet(result);
+        if (followUp > 0)
+            host().postCommand(followUp);
+    } catch (const OdError&) {
+        editor->clear();
+    }
+    editor->selectionSetChanged();
+}
+
+const OdString cmd_Unselect::groupName() const { return OdString(Sketvon::kCommandGroup); }
+const OdString cmd_Unselect::globalName() const { return OdString(OD_T("UnselectObject")); }
+void cmd_Unselect::execute(OdEdCommandContext* commandContext)
+{
+    const Sketvon::CommandStart start = Sketvon::startCommand(commandContext, false);
+    CSketvonDoc* document = g_host ? g_host->activeDocument() : nullptr;
+    if (!document || !g_host->hasView(document))
+        throw OdEdCancel();
+    if (auto* context = dynamic_cast<ExDbCommandContext*>(start.context.get()))
+        unlightPrevious(context);
+    g_host->redrawViews(document);
+}
+
+const OdString Cmd_ZoomWindow::groupName() const { return OdString(Sketvon::kCommandGroup); }
+const OdString Cmd_ZoomWindow::globalName() const { return OdString(OD_T("ZoomWin")); }
+void Cmd_ZoomWindow::execute(OdEdCommandContext* commandContext)
+{
+    const Sketvon::CommandStart start = Sketvon::startCommand(commandContext, true);
+    OdGePoint3d first;
+    OdGePoint3d second;
+    try {
+        first = start.io->getPoint(OD_T("输入第一点:"), 0);
+        second = start.io->getPoint(OD_T("输入下一点[Cancel]:"), static_cast<int>(0x80000008u), nullptr,
+                                    OD_T("Cancel"));
+    } catch (const OdEdKeyword&) {
+        return;
+    } catch (const OdEdCancel&) {
+        return;
+    }
+    OdDbObjectPtr viewport = start.database->activeViewportId().safeOpenObject(OdDb::kForWrite);
+    OdDbAbstractViewportDataPtr data = OdDbAbstractViewportData::cast(viewport.get());
+    if (data.isNull())
+        throw OdError(eNotThatKindOfClass);
+    OdGsView* view = data->gsView(viewport.get());
+    host().zoomWindow(first, second, view);
+    if (view)
+        view->invalidate();
+}
 
 namespace Sketvon {
+
+void setViewerHost(ViewerHost* host)
+{
+    g_host = host;
+}
+
+ViewerHost* viewerHost()
+{
+    return g_host;
+}
 
 const std::vector<OdEdCommand*>& commandsInRegistrationOrder()
 {

@@ -13,9 +13,30 @@
 
 #include <vector>
 
+class CSketvonDoc;
 class OdDbDatabase;
+class OdGePoint3d;
+class OdGsView;
 
 namespace Sketvon {
+
+// What the selection and zoom commands need of the application around them: its
+// documents, the main frame's posted commands and the shell's window zoom. The
+// application installs one at its start.
+class ViewerHost {
+public:
+    virtual ~ViewerHost() = default;
+    // The main frame's active document; null when there is none.
+    virtual CSketvonDoc* activeDocument() = 0;
+    virtual bool hasView(CSketvonDoc* document) = 0;
+    virtual void redrawViews(CSketvonDoc* document) = 0;
+    // Runs the menu command once the running command has returned.
+    virtual void postCommand(int id) = 0;
+    virtual void zoomWindow(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view) = 0;
+};
+
+void setViewerHost(ViewerHost* host);
+ViewerHost* viewerHost();
 
 constexpr const OdChar* kCommandGroup = OD_T("Sketvon");
 
