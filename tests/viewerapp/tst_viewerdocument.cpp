@@ -197,6 +197,8 @@ private slots:
         import.importerDir = OdString(QStringLiteral(SKETVON_DWGIMPORT_DIR));
         odDbSetDwgImportSettings(import);
         QCOMPARE(app().documentManager().count(), 1);
+        // A command that asks nothing, for the executor's own behaviour.
+        addCommand(OD_T("ViewerTestQuiet"), [](OdEdCommandContext*) {});
     }
 
     void cleanup()
@@ -456,15 +458,15 @@ private slots:
     {
         CSketvonDoc* document = newDocument();
         QSignalSpy output(document, &CSketvonDoc::output);
-        // Nothing to repeat yet. CrossTag asks nothing here.
-        QVERIFY(!document->ExecuteCommand(QStringLiteral(" CrossTag")));
+        // Nothing to repeat yet. ViewerTestQuiet asks nothing.
+        QVERIFY(!document->ExecuteCommand(QStringLiteral(" ViewerTestQuiet")));
         QCOMPARE(output.takeFirst().at(0).toString(), CSketvonDoc::kNoCommandHint);
 
-        QVERIFY(document->ExecuteCommand(QStringLiteral("CrossTag 10")));
-        QCOMPARE(document->lastCommand(), QStringLiteral("CrossTag"));
+        QVERIFY(document->ExecuteCommand(QStringLiteral("ViewerTestQuiet 10")));
+        QCOMPARE(document->lastCommand(), QStringLiteral("ViewerTestQuiet"));
         QCOMPARE(output.size(), 2);
-        QCOMPARE(output.at(0).at(0).toString(), QStringLiteral("命令: CrossTag"));
-        QCOMPARE(output.at(1).at(0).toString(), QStringLiteral("命令: CrossTag"));
+        QCOMPARE(output.at(0).at(0).toString(), QStringLiteral("命令: ViewerTestQuiet"));
+        QCOMPARE(output.at(1).at(0).toString(), QStringLiteral("命令: ViewerTestQuiet"));
         output.clear();
 
         ScriptedCommand* scale = addCommand(OD_T("ViewerTestScale"), [](OdEdCommandContext* context) {
@@ -497,7 +499,7 @@ private slots:
         bool busyInside = false;
         addCommand(OD_T("ViewerTestNested"), [&](OdEdCommandContext*) {
             busyInside = document->isBusy();
-            nestedResult = document->ExecuteCommand(QStringLiteral("CrossTag"));
+            nestedResult = document->ExecuteCommand(QStringLiteral("ViewerTestQuiet"));
         });
         addCommand(OD_T("ViewerTestOdError"), [](OdEdCommandContext*) { throw OdError(eInvalidExtents); });
         addCommand(OD_T("ViewerTestOther"), [](OdEdCommandContext*) { throw std::runtime_error("not a runtime error"); });
@@ -529,7 +531,7 @@ private slots:
         QVERIFY(!document->ExecuteCommand(QStringLiteral("ViewerTestPrompt"), false));
         QVERIFY(output.last().at(0).toString().startsWith(QLatin1String("Error: ")));
         QVERIFY(!document->isBusy());
-        QVERIFY(document->ExecuteCommand(QStringLiteral("CrossTag"), false));
+        QVERIFY(document->ExecuteCommand(QStringLiteral("ViewerTestQuiet"), false));
         document->onCloseDocument();
     }
 
@@ -538,7 +540,7 @@ private slots:
         CSketvonDoc document;
         QVERIFY(document.onNewDocument());
         QVERIFY(!document.GetView());
-        QVERIFY(document.ExecuteCommand(QStringLiteral("CrossTag")));
+        QVERIFY(document.ExecuteCommand(QStringLiteral("ViewerTestQuiet")));
         QVERIFY(!document.ExecuteCommand(QStringLiteral("ViewerTestOdError")));
         QVERIFY(document.ExecuteCommand(QStringLiteral("NoSuchCommand")));
         document.putString(OdString());
