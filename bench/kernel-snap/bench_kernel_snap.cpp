@@ -11,6 +11,7 @@
 #include "GeneratedDrawing.h"
 #include "OdAbstractViewPE.h"
 #include "OdRxSystemServices.h"
+#include "StepFigures.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace EditorTest;
+using namespace BenchSteps;
 
 namespace {
 
@@ -32,24 +34,6 @@ public:
     void setValue(const OdGePoint3d&) override {}
     OdGePoint3d basePoint() const override { return base; }
 };
-
-struct Figures {
-    double median = 0.0;
-    double p99 = 0.0;
-    double max = 0.0;
-};
-
-Figures figuresOf(std::vector<double> ms)
-{
-    Figures f;
-    if (ms.empty())
-        return f;
-    std::sort(ms.begin(), ms.end());
-    f.median = ms[ms.size() / 2];
-    f.p99 = ms[std::min(ms.size() - 1, std::size_t(std::ceil(ms.size() * 0.99)) - 1)];
-    f.max = ms.back();
-    return f;
-}
 
 void print(const char* what, const Figures& f, std::size_t n)
 {

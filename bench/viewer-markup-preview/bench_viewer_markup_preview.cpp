@@ -16,6 +16,7 @@
 #include "OdDbPolyline.h"
 #include "OdRxSystemServices.h"
 #include "TagCommands.h"
+#include "StepFigures.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -26,35 +27,9 @@
 #include <vector>
 
 using namespace EditorTest;
+using namespace BenchSteps;
 
 namespace {
-
-struct Figures {
-    double median = 0.0;
-    double p99 = 0.0;
-    double max = 0.0;
-};
-
-Figures figuresOf(std::vector<double> ms)
-{
-    Figures f;
-    if (ms.empty())
-        return f;
-    std::sort(ms.begin(), ms.end());
-    f.median = ms[ms.size() / 2];
-    f.p99 = ms[std::min(ms.size() - 1, std::size_t(std::ceil(ms.size() * 0.99)) - 1)];
-    f.max = ms.back();
-    return f;
-}
-
-OdUInt64 mainRecords(OdGsView* view)
-{
-    OdUInt64 records = 0;
-    for (const OdGsView::DrawableEntry& entry : view->drawables())
-        if (!entry.model.isNull() && entry.model->renderType() == OdGsModel::kMain)
-            records += entry.model->recordCount();
-    return records;
-}
 
 } // namespace
 
