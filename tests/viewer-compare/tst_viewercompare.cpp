@@ -151,30 +151,69 @@ private slots:
 
         screenshot(QStringLiteral("compare-result.png"));
 
-        // The switches' engine calls as the result document makes them.
-        CCompareEngine* switches = result->GetCompareEngine();
-        switches->SetCategoryVisibility(4, OdDb::kInvisible);
-        for (const auto& entry : engine.categoryMap()) {
-            if (entry.second != 4)
-                continue;
-            OdDbEntityPtr e = entry.first.safeOpenObject();
-            QCOMPARE(e->visibility(), OdDb::kInvisible);
-            const bool circle = !OdDbCircle::cast(e).isNull() && OdDbCircle::cast(e)->radius() == 12.0;
-            const bool text = !OdDbText::cast(e).isNull() && OdDbText::cast(e)->textString() == OD_T("窗");
-            QVERIFY(circle || text);
-        }
-        switches->SetCategoryVisibility(4, OdDb::kVisible);
+        // The switches, routed as their buttons route them, to the result document.
+        const auto routeSwitch = [](int id) { QVERIFY(app().commandRouter().route(id)); };
+        const auto categoryFourHidden = [&engine](OdDb::Visibility expected) {
+            for (const auto& entry : engine.categoryMap()) {
+                if (entry.second != 4)
+                    continue;
+                OdDbEntityPtr e = entry.first.safeOpenObject();
+                QCOMPARE(e->visibility(), expected);
+                const bool circle = !OdDbCircle::cast(e).isNull() && OdDbCircle::cast(e)->radius() == 12.0;
+                const bool text = !OdDbText::cast(e).isNull() && OdDbText::cast(e)->textString() == OD_T("窗");
+                QVERIFY(circle || text);
+            }
+        };
+        // 32779 starts unchecked: its first use shows category 4 (as it is), its second hides it.
+        routeSwitch(32779);
+        categoryFourHidden(OdDb::kVisible);
+        routeSwitch(32779);
+        categoryFourHidden(OdDb::kInvisible);
+        routeSwitch(32779);
+        categoryFourHidden(OdDb::kVisible);
+        // 32780 does the same for category 1.
+        const auto categoryOne = [&engine](OdDb::Visibility expected) {
+            int seen = 0;
+            for (const auto& entry : engine.categoryMap()) {
+                if (entry.second != 1)
+                    continue;
+                ++seen;
+                QCOMPARE(OdDbEntityPtr(entry.first.safeOpenObject())->visibility(), expected);
+            }
+            QCOMPARE(seen, 2);
+        };
+        routeSwitch(32780);
+        categoryOne(OdDb::kVisible);
+        routeSwitch(32780);
+        categoryOne(OdDb::kInvisible);
+        routeSwitch(32780);
+        categoryOne(OdDb::kVisible);
+        // "目标图" hides the destination copies, and shows them again.
+        const auto destination = [&engine](OdDb::Visibility expected) {
+            QVERIFY(!engine.destIds().empty());
+            for (const OdDbObjectId& id : engine.destIds())
+                QCOMPARE(OdDbEntityPtr(id.safeOpenObject())->visibility(), expected);
+        };
+        routeSwitch(32776);
+        destination(OdDb::kInvisible);
+        routeSwitch(32776);
+        destination(OdDb::kVisible);
+        // "原图" hides the source copies, and shows them again.
         QCOMPARE(int(engine.sourceIds().size()), 14);
-        switches->ShowSource(false);
+        routeSwitch(32775);
         for (const OdDbObjectId& id : engine.sourceIds()) {
             OdDbEntityPtr e = id.safeOpenObject();
             QCOMPARE(e->visibility(), OdDb::kInvisible);
         }
-        result->GetView()->Refresh();
         screenshot(QStringLiteral("compare-source-hidden.png"));
-        switches->ShowSource(true);
+        routeSwitch(32775);
+        for (const OdDbObjectId& id : engine.sourceIds()) {
+            OdDbEntityPtr e = id.safeOpenObject();
+            QCOMPARE(e->visibility(), OdDb::kVisible);
+        }
 
-        // L1 of the destination: its own place, then back onto the source.
+        // L1 of the destination: the move switch starts checked after an aligned run, so
+        // its first use puts the copies back where they were drawn, its second onto the source.
         const auto firstLine = [&engine]() -> OdDbLinePtr {
             for (const auto& entry : engine.destMap()) {
                 OdDbLinePtr l = OdDbLine::cast(entry.second.safeOpenObject().get());
@@ -183,9 +222,9 @@ private slots:
             }
             return OdDbLinePtr();
         };
-        switches->TransformDest(false);
+        routeSwitch(32777);
         QVERIFY(firstLine()->startPoint().isEqualTo(OdGePoint3d(500, 200, 0)));
-        switches->TransformDest(true);
+        routeSwitch(32777);
         QVERIFY(firstLine()->startPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
     }
 
