@@ -193,6 +193,20 @@ void CCompareEngine::CopyLinetypes(OdDbDatabase* from, OdDbDatabase* result)
     }
 }
 
+// A record of the result with exactly this name serves the source's; one whose name
+// differs only in letter case does not (and refuses the copy's name).
+bool CCompareEngine::mapToExactName(const OdDbSymbolTable& target, const OdString& name, const OdDbObjectId& recordId)
+{
+    const OdDbObjectId existing = target.getAt(name);
+    if (existing.isNull())
+        return false;
+    OdDbSymbolTableRecordPtr match = existing.safeOpenObject();
+    if (match->getName() != name)
+        return false;
+    m_idMap[recordId] = existing;
+    return true;
+}
+
 void CCompareEngine::CopyLayers(OdDbDatabase* from, OdDbDatabase* result)
 {
     OdDbLayerTablePtr table = from->getLayerTableId().safeOpenObject();
@@ -202,15 +216,8 @@ void CCompareEngine::CopyLayers(OdDbDatabase* from, OdDbDatabase* result)
         const OdDbObjectId recordId = record->objectId();
         try {
             const OdString name = record->getName();
-            const OdDbObjectId existing = target->getAt(name);
-            if (!existing.isNull()) {
-                OdDbSymbolTableRecordPtr match = existing.safeOpenObject();
-                if (match->getName() == name) {
-                    m_idMap[recordId] = existing;
-                    continue;
-                }
-                // Only the letter case differs: the add below is refused.
-            }
+            if (mapToExactName(*target, name, recordId))
+                continue;
             OdDbLayerTableRecordPtr copy = OdDbLayerTableRecord::createObject();
             copy->setName(name);
             copy->setIsFrozen(record->isFrozen());
@@ -249,14 +256,8 @@ void CCompareEngine::CopyDimStyles(OdDbDatabase* from, OdDbDatabase* result)
         const OdDbObjectId recordId = record->objectId();
         try {
             const OdString name = record->getName();
-            const OdDbObjectId existing = target->getAt(name);
-            if (!existing.isNull()) {
-                OdDbSymbolTableRecordPtr match = existing.safeOpenObject();
-                if (match->getName() == name) {
-                    m_idMap[recordId] = existing;
-                    continue;
-                }
-            }
+            if (mapToExactName(*target, name, recordId))
+                continue;
             OdDbDimStyleTableRecordPtr copy = OdDbDimStyleTableRecord::createObject();
             copy->setName(name);
             copy->setDimfxlon(record->dimfxl() != 0.0);

@@ -7,6 +7,7 @@
 #include "OdCmColor.h"
 #include "OdDbEntity.h"
 #include "OdDbObjectId.h"
+#include "OdDbSymbolTable.h"
 #include "OdGeMatrix3d.h"
 #include "OdString.h"
 
@@ -113,6 +114,7 @@ private:
     void findEqualPartners();
     void setVisibility(const std::vector<OdDbObjectId>& ids, bool show);
     OdDbObjectId mapped(const OdDbObjectId& id) const;
+    bool mapToExactName(const OdDbSymbolTable& target, const OdString& name, const OdDbObjectId& recordId);
     void copyBlockReference(OdDbDatabase* result, const OdDbObjectId& targetBlockId, const OdDbEntity* entity,
                             const OdDbObjectId& textStyleId, bool fromSource);
     void copyHatch(OdDbDatabase* result, const OdDbObjectId& targetBlockId, const OdDbEntity* entity,
