@@ -347,6 +347,7 @@ private slots:
         buildCrossTag(sample.get(), at(0.05, 0.1), at(0.25, 0.4));
         buildRectCloudTag(sample.get(), at(0.35, 0.1), at(0.6, 0.4));
         buildEllipseCloudTag(sample.get(), at(0.7, 0.1), at(0.95, 0.45));
+        buildTextTag(sample.get(), at(0.4, 0.55), "标注 TextTag");
         SketvonDrawing::RenderOptions options;
         options.layout = QStringLiteral("Model");
         QImage image;
