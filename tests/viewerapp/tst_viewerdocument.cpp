@@ -705,13 +705,21 @@ private slots:
         QCOMPARE(document->GetCurrentMarkup()->GetXData().document, document);
         QVERIFY(document->GetMarkupList()->GetMarkups().empty());
         QVERIFY(!CSketvonDoc::RequestViewToken(document));
+        // A known revision: nothing is asked of a service.
+        app().GetLaunchInfo()->setRev(QStringLiteral("3"));
         document->OnMarkupNew();
         QVERIFY(document->isMarkupEditing());
-        document->OnMarkupSave();
-        QVERIFY(!document->isMarkupEditing());
-        document->OnMarkupNew();
+        {
+            // Nothing to save: said, and the markup stays in edit mode.
+            Frame::MessageBoxRecorder boxes;
+            document->OnMarkupSave();
+            QCOMPARE(int(boxes.boxes().size()), 1);
+            QCOMPARE(boxes.boxes()[0].text, QStringLiteral("请至少输入一个批注图形"));
+        }
+        QVERIFY(document->isMarkupEditing());
         document->OnMarkupCancel();
         QVERIFY(!document->isMarkupEditing());
+        app().GetLaunchInfo()->setRev(QStringLiteral("-1"));
         InitMarkupPen();
         QCOMPARE(markupPenColor().red(), OdUInt8(255));
         QCOMPARE(markupPenColor().green(), OdUInt8(0));

@@ -16,15 +16,20 @@
 #include "SketvonView.h"
 #include "SpreadsheetExport.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class OdExEditorObject;
 class OdGsView;
+class CCallBack;
+class QImage;
 namespace Frame {
+class CommandUpdate;
 class RibbonBar;
 }
 
@@ -85,7 +90,36 @@ public:
     void OnMarkupNew();
     void OnMarkupSave();
     void OnMarkupCancel();
+    void OnMarkupDeleteFirst();
+    void OnUpdateMarkupNew(Frame::CommandUpdate& update);
+    void OnUpdateMarkupEdit(Frame::CommandUpdate& update);
+    void OnMarkupArrow();
+    void OnMarkupRect();
+    void OnMarkupCircle();
+    void OnMarkupCross();
+    void OnMarkupRectCloud();
+    void OnMarkupCircleCloud();
+    void OnMarkupText();
     bool isMarkupEditing() const { return m_markupEditing; }
+    // The drawing the viewer was started for (its cleaned path, letter case counting).
+    bool isLaunchDocument() const;
+    // Draws a stored markup again on its layout and zooms to it; nothing while a markup
+    // is edited. `erasePrevious` erases the entities of the markup shown before.
+    void ShowMarkup(CMarkup* markup, bool erasePrevious);
+    // Deletes a markup of the list on the service, then from the list and the pane.
+    bool DeleteMarkup(CMarkup* markup);
+    // The picture of the current markup's annotations as the view shows them, PNG
+    // (BMP when the encoding fails); sets the annotation box.
+    void RenderScreenshot(std::vector<unsigned char>& bytes);
+    // The bitmap as a BMP file at the screen's depth, then as PNG when that works.
+    static void BitmapToPng(const QImage& bitmap, std::vector<unsigned char>& bytes);
+    // The bits per pixel the screenshot is built at; tests set their own, empty
+    // restores the screen's.
+    static std::function<int()>& screenDepthSource();
+    static int screenDepth();
+    // The time a saved markup is stamped with; tests set their own, empty restores
+    // the local time.
+    static std::function<QDateTime()>& markupClock();
     static bool RequestViewToken(CSketvonDoc* document);
     // The markup list and its screenshots from the service; false until the review
     // reads them.
@@ -94,6 +128,9 @@ public:
     // reads it.
     bool ParseMarkupList(const QString& reply);
     bool RequestMarkupScreenshots();
+    virtual bool RunRequest(CCallBack* callBack);
+    bool PostMarkup();
+    bool RequestDeleteMarkup(const std::string& markupId);
     // Makes entry `index` of layoutIds() the active layout and has the view show it;
     // nothing while a markup is edited or for an index outside the list.
     void SwitchLayout(int index);
@@ -139,6 +176,16 @@ signals:
 
 private:
     void registerCommands();
+    void registerMarkupCommands();
+    void eraseCurrentMarkupEntities();
+    // The launch record's revision as a whole number >= 1, asked of the service when
+    // it is not known yet; 0 when it stays unknown (`failure` tells why).
+    int knownRevision(QString& failure);
+    // The file's revision into the launch record, asked on this thread.
+    bool RequestFileRevision(QString& failure);
+    // Runs a request, keeping the reason a failure gives (the command pane's line
+    // without the request's path).
+    bool runKeepingFailure(const std::function<bool()>& request, QString& failure);
     OdExEditorObject* viewEditor() const;
     Frame::RibbonBar* ribbon() const;
     OdDbObjectId currentSpaceId() const;
@@ -194,5 +241,4 @@ private:
     ZoomState m_zoom;
     bool m_markupEditing = false;
     SpreadsheetExport::Writer* m_spreadsheetWriter = nullptr;
-    OdGeExtents3d m_annotationExtents;
 };

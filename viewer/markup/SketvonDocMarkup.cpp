@@ -12,21 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 
-void CSketvonDoc::OnMarkupNew()
-{
-    m_markupEditing = true;
-}
-
-void CSketvonDoc::OnMarkupSave()
-{
-    m_markupEditing = false;
-}
-
-void CSketvonDoc::OnMarkupCancel()
-{
-    m_markupEditing = false;
-}
-
 bool CSketvonDoc::RequestViewToken(CSketvonDoc*)
 {
     return false;
