@@ -113,6 +113,9 @@ public:
     void RenderScreenshot(std::vector<unsigned char>& bytes);
     // The bitmap as a BMP file at the screen's depth, then as PNG when that works.
     static void BitmapToPng(const QImage& bitmap, std::vector<unsigned char>& bytes);
+    // The BMP file of the bitmap at `depth` bits per pixel (1, 4, 8, 24 or 32), rows
+    // bottom-up, with a colour table up to 8 bits; empty for an empty bitmap.
+    static std::vector<unsigned char> BitmapToBmp(const QImage& bitmap, int depth);
     // The bits per pixel the screenshot is built at; tests set their own, empty
     // restores the screen's.
     static std::function<int()>& screenDepthSource();

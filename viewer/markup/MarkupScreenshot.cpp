@@ -97,13 +97,14 @@ int CSketvonDoc::screenDepth()
     return 32;
 }
 
-void CSketvonDoc::BitmapToPng(const QImage& bitmap, std::vector<unsigned char>& bytes)
+std::vector<unsigned char> CSketvonDoc::BitmapToBmp(const QImage& bitmap, int depth)
 {
-    bytes.clear();
+    std::vector<unsigned char> bytes;
     const QImage source = bitmap.convertToFormat(QImage::Format_RGB32);
     if (source.isNull() || source.width() <= 0 || source.height() <= 0)
-        return;
-    const int depth = screenDepth();
+        return bytes;
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 24)
+        depth = 32;
     const std::int64_t width = source.width();
     const std::int64_t height = source.height();
     const std::int64_t entries = depth <= 8 ? (std::int64_t(1) << depth) : 0;
@@ -112,7 +113,7 @@ void CSketvonDoc::BitmapToPng(const QImage& bitmap, std::vector<unsigned char>& 
     const std::int64_t imageSize = stride * height;
     const std::int64_t fileSize = kFileHeaderSize + kInfoHeaderSize + paletteSize + imageSize;
     if (fileSize > std::numeric_limits<std::int32_t>::max())
-        return;
+        return bytes;
     bytes.assign(std::size_t(fileSize), 0);
 
     bytes[0] = 'B';
@@ -159,6 +160,14 @@ void CSketvonDoc::BitmapToPng(const QImage& bitmap, std::vector<unsigned char>& 
         }
     }
 
+    return bytes;
+}
+
+void CSketvonDoc::BitmapToPng(const QImage& bitmap, std::vector<unsigned char>& bytes)
+{
+    bytes = BitmapToBmp(bitmap, screenDepth());
+    if (bytes.empty())
+        return;
     // A picture that does not decode or encode is sent as the BMP it was built as.
     CxImage image;
     std::vector<std::uint8_t> png;
