@@ -15,8 +15,6 @@
 #include <cmath>
 #include <exception>
 
-OdDbObjectId buildTextTag(OdDbDatabase* database, const OdGePoint3d& point, const std::string& text);
-
 namespace {
 
 const int kWorldPixelsPerUnit = 16;
