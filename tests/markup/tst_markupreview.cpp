@@ -12,12 +12,14 @@
 #include "Markup.h"
 #include "NameDlg.h"
 #include "OdDbBlockTable.h"
+#include "OdDbDictionary.h"
 #include "OdDbDxfWriter.h"
 #include "OdDbEllipse.h"
 #include "OdDbLayout.h"
 #include "OdDbLine.h"
 #include "OdDbPolyline.h"
 #include "OdDbText.h"
+#include "OdDbViewport.h"
 #include "OdGsDevice.h"
 #include "OdGsView.h"
 #include "OutputWnd.h"
@@ -170,6 +172,15 @@ class TestMarkupReview : public QObject
             } else if (layout->getLayoutName() == OdString(OD_T("Layout1"))) {
                 layout->setEXTMIN(OdGePoint3d(0, 0, 0));
                 layout->setEXTMAX(OdGePoint3d(1024, 512, 0));
+                // The sheet's own viewport, as every paper layout in use has.
+                OdDbBlockTableRecordPtr sheet = layout->getBlockTableRecordId().safeOpenObject(OdDb::kForWrite);
+                OdDbViewportPtr viewport = OdDbViewport::createObject();
+                viewport->setCenterPoint(OdGePoint3d(512, 256, 0));
+                viewport->setWidth(1024);
+                viewport->setHeight(512);
+                viewport->setNumber(1);
+                viewport->setOn();
+                sheet->appendOdDbEntity(viewport.get());
                 paper = true;
             }
         }
@@ -388,6 +399,43 @@ private slots:
         CSketvonDoc::screenDepthSource() = nullptr;
     }
 
+    // First: the frame's layout tabs are those of the first opening (each opening of
+    // the launch drawing adds its own, and the first of a name is the one selected).
+    void showSwitchesLayoutAndZooms()
+    {
+        QCOMPARE(m_doc->GetCurrentLayoutName(), QStringLiteral("model"));
+        // Markup (0, 0) is Layout1's centre (512, 256); a unit there is 2.
+        CMarkup markup = storedMarkup("mp", "VLayout1", {stored(1, 0, 0, 10, 5)});
+        m_doc->ShowMarkup(&markup, true);
+        QCOMPARE(m_doc->GetCurrentLayoutName(), QStringLiteral("layout1"));
+        CMyMFCTabCtrl* tabs = frame()->outputWnd()->tabs();
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Layout1"));
+        const OdDbObjectId id = markup.GetXData().annotationList[0].entity;
+        QVERIFY(!erased(id));
+        OdDbEntityPtr entity = id.safeOpenObject(OdDb::kForRead);
+        QVERIFY(entity->ownerId() == db()->getPaperSpaceId());
+        const OdGeExtents3d extents = extentsOf(id);
+        QVERIFY2(near(extents.minPoint(), 502, 251) && near(extents.maxPoint(), 522, 261), qPrintable(describe(extents)));
+        // Six times the box (20 x 10) around its centre, as wide as the view allows.
+        CSketvonView* view = m_doc->GetView();
+        OdGsView* gsView = view->GetGsView();
+        QVERIFY(gsView);
+        QVERIFY2(std::fabs(gsView->fieldWidth() - 120.0) < 1e-6, qPrintable(QString::number(gsView->fieldWidth())));
+        QVERIFY2(std::fabs(gsView->fieldHeight() - 90.0) < 1e-6, qPrintable(QString::number(gsView->fieldHeight())));
+        const QPoint centre = view->WorldToScreen(OdGePoint3d(512, 256, 0));
+        QVERIFY2(std::abs(centre.x() - 400) <= 1 && std::abs(centre.y() - 300) <= 1,
+                 qPrintable(QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y())));
+
+        // A view id nobody knows: the layout stays, the tags go into its coordinates.
+        CMarkup unknown = storedMarkup("mu", "nope", {stored(1, 0, 0, 10, 10)});
+        m_doc->ShowMarkup(&unknown, true);
+        QCOMPARE(m_doc->GetCurrentLayoutName(), QStringLiteral("layout1"));
+        QVERIFY(erased(id));
+        const OdGeExtents3d second = extentsOf(unknown.GetXData().annotationList[0].entity);
+        QVERIFY2(near(second.minPoint(), 502, 246) && near(second.maxPoint(), 522, 266), qPrintable(describe(second)));
+        m_doc->ShowMarkup(nullptr, true);
+    }
+
     void rebuildPlacesShape_data()
     {
         QTest::addColumn<int>("shapeType");
@@ -505,40 +553,6 @@ private slots:
         QVERIFY(third.GetXData().annotationList[0].entity.isNull());
         QVERIFY(!erased(second.GetXData().annotationList[0].entity));
         m_doc->OnMarkupCancel();
-        m_doc->ShowMarkup(nullptr, true);
-    }
-
-    void showSwitchesLayoutAndZooms()
-    {
-        QCOMPARE(m_doc->GetCurrentLayoutName(), QStringLiteral("model"));
-        // Markup (0, 0) is Layout1's centre (512, 256); a unit there is 2.
-        CMarkup markup = storedMarkup("mp", "VLayout1", {stored(1, 0, 0, 10, 5)});
-        m_doc->ShowMarkup(&markup, true);
-        QCOMPARE(m_doc->GetCurrentLayoutName(), QStringLiteral("layout1"));
-        CMyMFCTabCtrl* tabs = frame()->outputWnd()->tabs();
-        QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("Layout1"));
-        const OdDbObjectId id = markup.GetXData().annotationList[0].entity;
-        OdDbEntityPtr entity = id.safeOpenObject(OdDb::kForRead);
-        QVERIFY(entity->ownerId() == db()->getPaperSpaceId());
-        const OdGeExtents3d extents = extentsOf(id);
-        QVERIFY2(near(extents.minPoint(), 502, 251) && near(extents.maxPoint(), 522, 261), qPrintable(describe(extents)));
-        // Six times the box (20 x 10) around its centre, as wide as the view allows.
-        CSketvonView* view = m_doc->GetView();
-        OdGsView* gsView = view->GetGsView();
-        QVERIFY(gsView);
-        QVERIFY2(std::fabs(gsView->fieldWidth() - 120.0) < 1e-6, qPrintable(QString::number(gsView->fieldWidth())));
-        QVERIFY2(std::fabs(gsView->fieldHeight() - 90.0) < 1e-6, qPrintable(QString::number(gsView->fieldHeight())));
-        const QPoint centre = view->WorldToScreen(OdGePoint3d(512, 256, 0));
-        QVERIFY2(std::abs(centre.x() - 400) <= 1 && std::abs(centre.y() - 300) <= 1,
-                 qPrintable(QStringLiteral("%1 %2").arg(centre.x()).arg(centre.y())));
-
-        // A view id nobody knows: the layout stays, the tags go into its coordinates.
-        CMarkup unknown = storedMarkup("mu", "nope", {stored(1, 0, 0, 10, 10)});
-        m_doc->ShowMarkup(&unknown, true);
-        QCOMPARE(m_doc->GetCurrentLayoutName(), QStringLiteral("layout1"));
-        QVERIFY(erased(id));
-        const OdGeExtents3d second = extentsOf(unknown.GetXData().annotationList[0].entity);
-        QVERIFY2(near(second.minPoint(), 502, 246) && near(second.maxPoint(), 522, 266), qPrintable(describe(second)));
         m_doc->ShowMarkup(nullptr, true);
     }
 
@@ -899,7 +913,7 @@ private slots:
         QVERIFY(!enabled(32869));
         // The tag commands do not ask for edit mode.
         ScriptedIO io;
-        io << Answer::pointAt(OdGePoint3d(0, 0, 0)) << Answer::pointAt(OdGePoint3d(50, 0, 0));
+        io << Answer::pointAt(OdGePoint3d(0, 0, 0)) << Answer::pointAt(OdGePoint3d(50, 0, 0), {OdGePoint3d(50, 0, 0)});
         ExDbCommandContextPtr context = ExDbCommandContext::createObject(&io, db(), m_doc);
         tagCommandFor(OdString(OD_T("ArrowTag")))->execute(context.get());
         QCOMPARE(int(annotations().size()), 2);
@@ -980,8 +994,31 @@ private slots:
         if (!QFileInfo::exists(sample))
             QSKIP("no sample drawings");
         reopen(sample);
-        if (layout != QStringLiteral("Model"))
-            frame()->SelectLayoutTab(layout);
+        // The sample's sheets were never set up: this one gets its own viewport, as
+        // setting a sheet up gives it.
+        if (layout != QStringLiteral("Model")) {
+            OdDbLayoutPtr sheet = OdDbLayout::cast(db()->findLayoutNamed(OdString(layout)).openObject(OdDb::kForRead).get());
+            QVERIFY(!sheet.isNull());
+            if (sheet->getViewportArray().isEmpty()) {
+                OdGeExtents3d extents;
+                sheet->getGeomExtents(extents);
+                const OdDbObjectId block = sheet->getBlockTableRecordId();
+                sheet.release();
+                OdDbBlockTableRecordPtr space = block.safeOpenObject(OdDb::kForWrite);
+                OdDbViewportPtr viewport = OdDbViewport::createObject();
+                viewport->setCenterPoint(extents.isValidExtents() ? extents.center() : OdGePoint3d(5, 4, 0));
+                viewport->setWidth(extents.isValidExtents() ? extents.maxPoint().x - extents.minPoint().x : 10);
+                viewport->setHeight(extents.isValidExtents() ? extents.maxPoint().y - extents.minPoint().y : 8);
+                viewport->setNumber(1);
+                viewport->setOn();
+                space->appendOdDbEntity(viewport.get());
+            }
+        }
+        for (int i = 0; i < int(m_doc->layoutIds().size()); ++i) {
+            OdDbLayoutPtr candidate = m_doc->layoutIds()[std::size_t(i)].safeOpenObject(OdDb::kForRead);
+            if (candidate->getLayoutName().toQString() == layout)
+                m_doc->SwitchLayout(i);
+        }
         QCOMPARE(m_doc->GetCurrentLayoutName(), layout.toLower());
         CSketvonView* view = m_doc->GetView();
         view->ZoomExtents();
@@ -1035,5 +1072,14 @@ private slots:
     }
 };
 
-TRV_TEST_MAIN(TestMarkupReview)
+int main(int argc, char* argv[])
+{
+    TrvTest::previousHandler() = qInstallMessageHandler(TrvTest::messageHandler);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    CSketvonApp application(qtArgc, qtArgv, QStringList{QString::fromLocal8Bit(argv[0])}, QString());
+    TrvTest::keepScreens();
+    TestMarkupReview test;
+    return TrvTest::finish(TrvTest::exec(&test, argc, argv));
+}
 #include "tst_markupreview.moc"

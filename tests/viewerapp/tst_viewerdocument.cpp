@@ -669,8 +669,9 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<double>("zoom");
 
-        QTest::newRow("same") << 2.0 << 2.0 << 1 << 1.0;
-        QTest::newRow("4x") << 2.0 << 8.0 << 3 << 4.0;
+        QTest::newRow("same") << 2.0 << 2.0 << 2 << 1.0;
+        QTest::newRow("4x") << 2.0 << 8.0 << 4 << 4.0;
+        QTest::newRow("2.5x") << 2.0 << 5.0 << 3 << 2.5;
         QTest::newRow("half") << 2.0 << 1.0 << 1 << 0.5;
         QTest::newRow("scale 0") << 2.0 << 0.0 << 1 << 1.0;
         QTest::newRow("scale negative") << 2.0 << -4.0 << 1 << 1.0;
@@ -678,7 +679,7 @@ private slots:
         QTest::newRow("scale infinite") << 2.0 << HUGE_VAL << 1 << 1.0;
         QTest::newRow("base 0") << 0.0 << 4.0 << 1 << 1.0;
         QTest::newRow("base NaN") << std::nan("") << 4.0 << 1 << 1.0;
-        QTest::newRow("huge ratio") << 1e-10 << 1e290 << 997 << 1e290 / 1e-10;
+        QTest::newRow("huge ratio") << 1e-10 << 1e290 << 998 << 1e290 / 1e-10;
         QTest::newRow("infinite ratio") << 1e-300 << 1e300 << 1 << 1.0;
     }
 
