@@ -4,14 +4,21 @@
 // Files: 2000/TS1.dwg and 2018/Dynblocks.dwg of the samples and a generated DXF of N
 // mixed entities (200,000 by default). Per file the median of the repeats (5 by
 // default) of each program, run in turn, and what the viewer adds.
+// Then the generated drawing is opened in this process's own viewer at 1600 x 1000 and
+// wheel steps (in and out by turns, at the view's centre) are timed from the wheel
+// event to the view painted again: median, 99th percentile and maximum.
 // The viewer's window takes the screen: run it under
 //   xvfb-run -s "-screen 0 1600x1000x24" bench_viewer_first_paint
 // for the 1600 x 1000 figures, from a Release build without sanitizers.
 
+#include "MainFrm.h"
 #include "OdDbDxfWriter.h"
 #include "SketvonApp.h"
+#include "SketvonDoc.h"
+#include "SketvonView.h"
 
 #include "GeneratedDrawing.h"
+#include "StepFigures.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +28,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,6 +81,40 @@ double renderRun(const QString& file, const QString& image, const QString& size)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Wheel steps on the drawing opened in this process's viewer, event to painted; false
+// when it could not be opened.
+bool wheelSteps(CSketvonApp& app, const QString& file, int steps)
+{
+    auto* document = qobject_cast<CSketvonDoc*>(app.openDocumentFile(file));
+    CSketvonView* view = document ? document->GetView() : nullptr;
+    if (view == nullptr)
+        return false;
+    Frame::MainFrameBase* frame = app.mainFrame();
+    frame->showMaximized();
+    frame->resize(1600, 1000);
+    if (!QTest::qWaitForWindowExposed(frame))
+        return false;
+    QCoreApplication::processEvents();
+    view->repaint(); // the first paint builds the display lists
+    const QPoint centre = view->rect().center();
+    std::vector<double> ms;
+    QElapsedTimer clock;
+    for (int i = 0; i <= steps; ++i) {
+        const int delta = i % 2 ? -120 : 120;
+        QWheelEvent wheel(QPointF(centre), QPointF(view->mapToGlobal(centre)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        clock.restart();
+        QCoreApplication::sendEvent(view, &wheel);
+        view->repaint();
+        if (i > 0) // the first step warms the caches
+            ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const BenchSteps::Figures f = BenchSteps::figuresOf(ms);
+    std::fprintf(stderr, "wheel step, event to painted (%d steps, view %dx%d): median %.1f ms, p99 %.1f ms, max %.1f ms\n",
+                 steps, view->width(), view->height(), f.median, f.p99, f.max);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -101,17 +144,17 @@ int main(int argc, char** argv)
 
     QStringList files{samples + "/2000/TS1.dwg", samples + "/2018/Dynblocks.dwg"};
     const QString generated = scratch.filePath("generated.dxf");
+    // The runtime and the viewer's own frame, for the generator and the wheel steps.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    CSketvonApp app(qtArgc, qtArgv, QStringList{QString::fromLocal8Bit(argv[0])}, QString());
+    if (!app.InitInstance()) {
+        std::fprintf(stderr, "the viewer did not start\n");
+        return 1;
+    }
     {
-        // The generator needs the runtime; the application object starts it.
-        int qtArgc = 1;
-        char* qtArgv[] = {argv[0], nullptr};
-        CSketvonApp app(qtArgc, qtArgv, QStringList{QString::fromLocal8Bit(argv[0])}, QString());
-        odInitialize(static_cast<ExSystemServices*>(&app));
-        {
-            OdDbDatabasePtr db = BenchDrawing::generate(app, entities);
-            odDbWriteDxf(db.get(), OdString(generated));
-        }
-        odUninitialize();
+        OdDbDatabasePtr db = BenchDrawing::generate(app, entities);
+        odDbWriteDxf(db.get(), OdString(generated));
     }
     files << generated;
 
@@ -138,6 +181,10 @@ int main(int argc, char** argv)
         }
         const double mv = median(viewer), mr = median(render);
         std::fprintf(stderr, "%-28s %14.1f %14.1f %10.1f\n", qPrintable(QFileInfo(file).fileName()), mv, mr, mv - mr);
+    }
+    if (!wheelSteps(app, generated, 40)) {
+        std::fprintf(stderr, "the generated drawing did not open in the viewer\n");
+        ++failures;
     }
     return failures == 0 ? 0 : 1;
 }

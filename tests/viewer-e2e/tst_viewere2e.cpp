@@ -1,6 +1,7 @@
 // The viewer end to end: as alice, the client's open manager opens Team Space's
 // "Drawings/floor-plan.dwg" (the local service holds a real drawing there); the real
-// viewer starts, paints, saves its first-paint report and ends by itself.
+// viewer starts, asks the service for the file's views, paints with a tab per layout
+// they name, saves its first-paint report and ends by itself.
 
 #include "BFileOpenManager.h"
 #include "LocalService.h"
@@ -108,6 +109,11 @@ private slots:
         QVERIFY(report.value(QStringLiteral("painted")).toBool());
         QCOMPARE(report.value(QStringLiteral("exitCode")).toInt(), 0);
         QVERIFY(report.value(QStringLiteral("firstPaintMs")).toDouble() > 0);
+        // A tab per layout the file's manifest names (the service seeds the three of TS1).
+        QStringList tabs;
+        for (const QJsonValue& tab : report.value(QStringLiteral("tabs")).toArray())
+            tabs << tab.toString();
+        QCOMPARE(tabs, (QStringList{QStringLiteral("Model"), QStringLiteral("Layout1"), QStringLiteral("Layout2")}));
         qInfo("first paint after %.0f ms", report.value(QStringLiteral("firstPaintMs")).toDouble());
 
         // The drawing's light lines on the view's black.

@@ -29,8 +29,11 @@
 
 #include "Editor/ExEditorObject.h"
 
+#include <IDesktopPlatform.h>
+
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QTimer>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -90,6 +93,39 @@ public:
     int calls = 0;
     OdUInt32 members = 0;
     QString path;
+};
+
+// Answers the next folder chooser with `folder`, or cancels it when that is empty; notes
+// the chooser's title.
+void answerFolderChooser(const QString& folder, QString* title)
+{
+    QTimer::singleShot(0, [folder, title] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            answerFolderChooser(folder, title);
+            return;
+        }
+        *title = dialog->windowTitle();
+        if (folder.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(folder);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+class RecordingDesktop : public Brevik::Pav::Platform::IDesktopPlatform
+{
+public:
+    bool hasAssociatedApplication(const QString&) const override { return false; }
+    FileHold fileHold(const QString&) const override { return FileHold::Unknown; }
+    bool showInFolder(const QString& path) const override
+    {
+        shown << path;
+        return true;
+    }
+    mutable QStringList shown;
 };
 
 } // namespace
@@ -458,6 +494,12 @@ private slots:
         const OdDbObjectId layoutBefore = db()->currentLayoutId();
         QVERIFY(run(32774));
         QCOMPARE(db()->currentLayoutId(), layoutBefore);
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Chosen")));
+        const QString chosen = QDir(m_dir.filePath(QStringLiteral("Chosen"))).canonicalPath();
+        QString title;
+        answerFolderChooser(chosen, &title);
+        QVERIFY(run(32804)); // the folder has nowhere to go
+        QCOMPARE(title, QStringLiteral("选择输出文件路径"));
 
         Frame::RibbonTable table = Frame::ribbonTable308();
         Frame::RibbonButton box;
@@ -472,6 +514,13 @@ private slots:
         auto* combo = qobject_cast<QComboBox*>(bar->findWidget(32774));
         QVERIFY(edit && combo);
         QVERIFY(!bar->findWidget(CSketvonView::SetupSnapCommand));
+
+        answerFolderChooser(chosen, &title);
+        QVERIFY(run(32804));
+        QCOMPARE(edit->text(), chosen);
+        answerFolderChooser(QString(), &title); // cancelled: the box keeps its text
+        QVERIFY(run(32804));
+        QCOMPARE(edit->text(), chosen);
 
         const QString folder = m_dir.filePath(QStringLiteral("Out/2024"));
         edit->setText(folder);
@@ -490,6 +539,18 @@ private slots:
 
         m_doc->setSpreadsheetWriter(nullptr);
         frame()->loadRibbon(Frame::ribbonTable308());
+    }
+
+    // 32805 hands the drawing's folder, not the drawing, to the desktop.
+    void showDrawingFolder()
+    {
+        reopen();
+        RecordingDesktop desktop;
+        Brevik::Pav::Platform::setDesktopPlatform(&desktop);
+        const bool handled = run(32805);
+        Brevik::Pav::Platform::setDesktopPlatform(nullptr);
+        QVERIFY(handled);
+        QCOMPARE(desktop.shown, QStringList{QFileInfo(m_path).absolutePath() + QLatin1Char('/')});
     }
 };
 

@@ -24,6 +24,8 @@
 #include "TestMain.h"
 #include "AboutDlg.h"
 #include "ContextMenus.h"
+#include "LayerDialogs.h"
+#include "OdDbLayerTable.h"
 #include "StringConvert.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/StringTable.h"
@@ -35,7 +37,9 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest>
@@ -88,6 +92,19 @@ QStringList sketvonCommandsOnStack()
             names << command->globalName().toQString();
     }
     return names;
+}
+
+// Drives the layer manager once it runs.
+void whenLayerManager(const std::function<void(OdaLayerPropManagerDlg*)>& drive)
+{
+    QTimer::singleShot(0, [drive] {
+        auto* manager = qobject_cast<OdaLayerPropManagerDlg*>(QApplication::activeModalWidget());
+        if (manager == nullptr) {
+            whenLayerManager(drive);
+            return;
+        }
+        drive(manager);
+    });
 }
 
 QString sampleDir()
@@ -456,6 +473,57 @@ private slots:
         QCOMPARE(document->mainFrame(), qobject_cast<CMainFrame*>(app().mainFrame()));
         modelLayout.release();
         paperLayout.release();
+        document->onCloseDocument();
+    }
+
+    // The layer manager on a real drawing opened as the launch file with the views the
+    // service names for it: in model space, then on a paper layout.
+    void layerManagerOnSample()
+    {
+        const QString sample = sampleDir() + QStringLiteral("/2000/TS1.dwg");
+        if (QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty())
+            QSKIP("Node is not installed: DWG files cannot be imported");
+        if (!QFileInfo(sample).isFile())
+            QSKIP("the sample drawings are not present");
+        const QString path = m_dir.filePath(QStringLiteral("TS1.dwg"));
+        QVERIFY(QFile::copy(sample, path));
+        CLaunchInfo* launch = app().GetLaunchInfo();
+        launch->localPath = CLaunchInfo::launchPath(path);
+        for (const char* name : {"model", "layout1", "layout2"})
+            launch->viewIdByName.insert(QString::fromLatin1(name), QStringLiteral("v-") + QString::fromLatin1(name));
+        auto* document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
+        QVERIFY(document);
+        QCOMPARE(document->layoutIds().size(), 3u);
+        int layers = 0;
+        {
+            OdDbLayerTablePtr table = document->database()->getLayerTableId().safeOpenObject();
+            for (OdDbSymbolTableIteratorPtr it = table->newIterator(); !it->done(); it->step())
+                ++layers;
+        }
+        QVERIFY(layers > 1);
+
+        auto runManager = [document](const QString& shot, int* columns, int* rows) {
+            whenLayerManager([=](OdaLayerPropManagerDlg* manager) {
+                *columns = manager->columnCount();
+                *rows = manager->layerList()->topLevelItemCount();
+                const QString dir = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+                if (!dir.isEmpty() && QDir().mkpath(dir))
+                    manager->grab().save(QDir(dir).filePath(shot + QStringLiteral(".png")));
+                manager->reject();
+            });
+            return document->handleCommand(32802);
+        };
+        int columns = 0;
+        int rows = 0;
+        QVERIFY(runManager(QStringLiteral("layers-ts1-model"), &columns, &rows));
+        QCOMPARE(columns, 12);
+        QCOMPARE(rows, layers);
+
+        document->SwitchLayout(1);
+        QVERIFY(!document->database()->getTILEMODE());
+        QVERIFY(runManager(QStringLiteral("layers-ts1-paper"), &columns, &rows));
+        QCOMPARE(columns, 18);
+        QCOMPARE(rows, layers);
         document->onCloseDocument();
     }
 

@@ -10,6 +10,7 @@
 #include "OdRxSystemServices.h"
 #include "TestMain.h"
 #include "dialogs/MessageBox.h"
+#include "resources/FrameImages.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -160,6 +161,82 @@ private slots:
         QCOMPARE(header, QStringLiteral("Description"));
         QCOMPARE(total, QStringLiteral("4 Total layers"));
         QCOMPARE(current, QStringLiteral("Current Layer: 0"));
+    }
+
+    // The list's cells as painted: texts 6 px right of and 1 px below the cell's corner,
+    // state images at the corner, the swatch inset by 1 px with the name after it, the
+    // selected row in the selection colour.
+    void cellsPainted()
+    {
+        OdDbDatabasePtr db = fixture();
+        QImage picture;
+        QRect name, on, colour, status, statusSelected;
+        QColor base, highlight;
+        runManager(db, [&](OdaLayerPropManagerDlg* manager) {
+            QTreeWidget* list = manager->layerList();
+            QVERIFY(qobject_cast<LayerCellDelegate*>(list->itemDelegate()));
+            QTreeWidgetItem* walls = list->topLevelItem(rowOf(list, QStringLiteral("Walls")));
+            QTreeWidgetItem* doors = list->topLevelItem(rowOf(list, QStringLiteral("Doors")));
+            list->setCurrentItem(nullptr);
+            list->clearSelection();
+            doors->setSelected(true);
+            auto cell = [list](QTreeWidgetItem* item, int column) {
+                return list->visualRect(list->model()->index(list->indexOfTopLevelItem(item), column));
+            };
+            name = cell(walls, OdaLayerPropManagerDlg::NameColumn);
+            on = cell(walls, OdaLayerPropManagerDlg::OnColumn);
+            colour = cell(walls, OdaLayerPropManagerDlg::ColorColumn);
+            status = cell(walls, OdaLayerPropManagerDlg::StatusColumn);
+            statusSelected = cell(doors, OdaLayerPropManagerDlg::StatusColumn);
+            base = list->palette().color(QPalette::Active, QPalette::Base);
+            highlight = list->palette().color(list->isActiveWindow() ? QPalette::Active : QPalette::Inactive,
+                                              QPalette::Highlight);
+            picture = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        }, QStringLiteral("取消"));
+        QVERIFY(!picture.isNull() && name.height() >= 12);
+
+        // The first column and row of pixels that differ from the window colour.
+        auto inked = [&](const QRect& area) {
+            QRect box;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (picture.pixelColor(x, y) != base)
+                        box |= QRect(x, y, 1, 1);
+                }
+            }
+            return box;
+        };
+        const QRect text = inked(name);
+        QVERIFY2(text.left() >= name.left() + 6 && text.left() <= name.left() + 8,
+                 qPrintable(QStringLiteral("text at %1, cell at %2").arg(text.left()).arg(name.left())));
+        QVERIFY(text.top() >= name.top() + 1);
+
+        // "On" is image 2 of the state images, drawn unscaled at the cell's corner.
+        const QImage image = Frame::FrameImages::cells(205).value(2).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(12, 12));
+        int opaque = 0;
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                if (qAlpha(image.pixel(x, y)) != 255)
+                    continue;
+                ++opaque;
+                QCOMPARE(picture.pixelColor(on.left() + x, on.top() + y), image.pixelColor(x, y));
+            }
+        }
+        QVERIFY(opaque > 0);
+
+        // Walls is red: a swatch as wide as the cell is high, 1 px in; its name after it.
+        const int side = colour.height();
+        QCOMPARE(picture.pixelColor(colour.left(), colour.top()), base);
+        QCOMPARE(picture.pixelColor(colour.left() + 1, colour.top() + 1), QColor(255, 0, 0));
+        QCOMPARE(picture.pixelColor(colour.left() + side - 2, colour.bottom() - 1), QColor(255, 0, 0));
+        QCOMPARE(picture.pixelColor(colour.left() + side - 1, colour.top() + side / 2), base);
+        const QRect colourName = inked(colour.adjusted(side, 0, 0, 0));
+        QVERIFY(colourName.left() >= colour.left() + side + 6);
+
+        // A layer not in use has an empty status cell: window colour, or selection colour.
+        QVERIFY(inked(status).isNull());
+        QCOMPARE(picture.pixelColor(statusSelected.center()), highlight);
     }
 
     // One click on "On" toggles every selected row; a second restores them.

@@ -95,15 +95,9 @@ void layOut(Frame::FrameDialog* dialog, QWidget* top, QWidget* main, QDialogButt
     layout->addWidget(buttons);
 }
 
-QPixmap swatch(const OdCmColor& color, int size)
+QColor swatchColor(const OdCmColor& color)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.fillRect(QRect(1, 1, size - 2, size - 2), QColor(color.red(), color.green(), color.blue()));
-    painter.setPen(Qt::black);
-    painter.drawRect(QRect(1, 1, size - 3, size - 3));
-    return pixmap;
+    return QColor(color.red(), color.green(), color.blue());
 }
 
 OdString linetypeName(const OdDbObjectId& id)
@@ -116,6 +110,47 @@ const int kLayerIdRole = Qt::UserRole;
 const int kFilterRole = Qt::UserRole + 1;
 
 } // namespace
+
+// ---- the layer list's cells ----
+
+void LayerCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool selected = option.state & QStyle::State_Selected;
+    const QPalette::ColorGroup group =
+        (option.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
+    const QRect cell = option.rect;
+    painter->save();
+    painter->setClipRect(cell);
+    painter->fillRect(cell, option.palette.brush(group, selected ? QPalette::Highlight : QPalette::Base));
+
+    QRect textArea = cell;
+    const QVariant swatch = index.data(SwatchRole);
+    if (swatch.canConvert<QColor>()) {
+        const int side = cell.height();
+        const QRect square = QRect(cell.left(), cell.top(), side, side).adjusted(1, 1, -1, -1);
+        painter->fillRect(square, swatch.value<QColor>());
+        textArea.setLeft(cell.left() + side);
+    } else {
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull()) {
+            const QPixmap image = icon.pixmap(option.decorationSize);
+            painter->drawPixmap(cell.topLeft(), image);
+        }
+    }
+
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty()) {
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        QColor colour = option.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+        if (!selected && foreground.canConvert<QBrush>())
+            colour = foreground.value<QBrush>().color();
+        painter->setPen(colour);
+        painter->setFont(option.font);
+        painter->drawText(textArea.adjusted(TextLeft, TextTop, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                          text);
+    }
+    painter->restore();
+}
 
 // ---- property dialogs ----
 
@@ -301,6 +336,8 @@ OdaLayerPropManagerDlg::OdaLayerPropManagerDlg(OdDbDatabase* database, QWidget* 
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->setIconSize(QSize(12, 12));
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setItemDelegate(new LayerCellDelegate(m_list));
     splitter->addWidget(m_tree);
     splitter->addWidget(m_list);
     splitter->setStretchFactor(1, 1);
@@ -435,8 +472,7 @@ void OdaLayerPropManagerDlg::updateRow(QTreeWidgetItem* item)
     image(OnColumn, layer->isOff() ? 3 : 2);
     image(FreezeColumn, layer->isFrozen() ? 4 : 5);
     image(LockColumn, layer->isLocked() ? 0 : 1);
-    const int swatchSize = 12;
-    item->setIcon(ColorColumn, QIcon(swatch(layer->color(), swatchSize)));
+    item->setData(ColorColumn, LayerCellDelegate::SwatchRole, swatchColor(layer->color()));
     item->setText(ColorColumn, layer->color().colorNameForDisplay().toQString());
     item->setText(LinetypeColumn, linetypeName(layer->linetypeObjectId()).toQString());
     item->setText(LineweightColumn, LayerText::LineweightText(layer->lineWeight()));
@@ -448,7 +484,7 @@ void OdaLayerPropManagerDlg::updateRow(QTreeWidgetItem* item)
     if (!m_viewportId.isNull()) {
         image(VpFreezeColumn, layer->isFrozenInViewport(m_viewportId) ? 4 : 5);
         const OdCmColor color = layer->color(m_viewportId);
-        item->setIcon(VpColorColumn, QIcon(swatch(color, swatchSize)));
+        item->setData(VpColorColumn, LayerCellDelegate::SwatchRole, swatchColor(color));
         item->setText(VpColorColumn, color.colorNameForDisplay().toQString());
         item->setText(VpLinetypeColumn, linetypeName(layer->linetypeObjectId(m_viewportId)).toQString());
         item->setText(VpLineweightColumn, LayerText::LineweightText(layer->lineWeight(m_viewportId)));

@@ -9,6 +9,7 @@
 #include "dialogs/FrameDialog.h"
 
 #include <QString>
+#include <QStyledItemDelegate>
 
 class QLabel;
 class QListWidget;
@@ -108,6 +109,23 @@ private:
     OdDbDatabase* m_database;
     QTreeWidget* m_list = nullptr;
     OdDbObjectId m_value;
+};
+
+// Paints the layer list's cells the way the manager's owner-drawn list did: the row
+// filled with the selection or window colour, texts 6 px right of and 1 px below the
+// cell's corner and clipped to it, state images at the corner, and in colour cells a
+// swatch as wide as the cell is high, inset by 1 px, with the colour's name after it.
+class LayerCellDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    // The swatch colour of a cell (a QColor); cells without it draw none.
+    static constexpr int SwatchRole = Qt::UserRole + 2;
+    static constexpr int TextLeft = 6;
+    static constexpr int TextTop = 1;
+
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 class OdaLayerPropManagerDlg : public Frame::FrameDialog, public Frame::CommandTarget
