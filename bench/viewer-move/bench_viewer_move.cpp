@@ -2,7 +2,7 @@
 // through the command stack with a stream that answers as a user would: a window
 // around about 2,000 and then about 20,000 entities, a base point, then 200 cursor
 // steps before the target is clicked. Figures: the set-up of the drag (the copies
-// made, from the base point's answer to the target's prompt), one cursor step (the
+// made and shown, from the base point's answer to the first paint), one cursor step (the
 // copies' new place and the device's repaint: the median and 99th percentile), the
 // move itself (from the target's answer to the command's end), and how often the
 // drawing's own model drew its entities again during the steps (it should not).
@@ -55,19 +55,21 @@ public:
     OdGePoint3d getPoint(const OdString&, int, OdEdPointTracker* tracker) override
     {
         switch (m_answer++) {
-        case 0: return corners[0];
-        case 1: return corners[1];
-        case 2: throw OdEdEmptyInput();
-        case 3:
+        // A window, typed as its keyword: a pick in a dense drawing would hit an entity.
+        case 0: throw OdEdOtherInput(OD_T("W"));
+        case 1: return corners[0];
+        case 2: return corners[1];
+        case 3: throw OdEdEmptyInput();
+        case 4:
             clock.restart();
             return base;
-        case 4: {
-            setupMs = double(clock.nsecsElapsed()) / 1e6;
+        case 5: {
             if (auto* transform = dynamic_cast<TransformTracker*>(tracker))
                 copies = transform->dragEntities().size();
             OdGsView* view = layout->activeView();
             tracker->addDrawables(view);
             layout->update();
+            setupMs = double(clock.nsecsElapsed()) / 1e6;
             const OdUInt64 before = mainRecords(view);
             for (int i = 1; i <= steps; ++i) {
                 const double t = double(i) / steps;
@@ -136,8 +138,8 @@ int main(int argc, char** argv)
             return toWorld * OdGePoint3d((fx - 0.5) * view->fieldWidth(), (fy - 0.5) * view->fieldHeight(), 0.0);
         };
 
-        // Windows of 1 % and 10 % of the view.
-        for (const double side : {0.1, 0.316}) {
+        // Windows around about 2,000 and about 20,000 entities.
+        for (const double side : {0.077, 0.245}) {
             OdStaticRxObject<DragIO> io;
             io.layout = screen.layout.get();
             io.steps = steps;

@@ -221,8 +221,10 @@ void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGs
             return true;
         }))
         list.pathTransforms.clear();
-    // Lists stay as long as the drawing: no room kept for growth.
-    list.compact();
+    // Lists stay as long as the drawing: no room kept for growth. A list drawn anew at
+    // every use keeps its room for the next time.
+    if (!m_recordEachUse)
+        list.compact();
     // A picture of one view is kept only for overlays, which are drawn again anyway.
     node.valid = !list.viewDependent;
     ++m_recordCount;
