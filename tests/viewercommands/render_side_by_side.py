@@ -2,6 +2,7 @@
 """Draws a DXF file's model space with ezdxf's drawing add-on and puts it beside a
 picture of the same file made by sketvon-render, to compare them by eye:
   render_side_by_side.py FILE.dxf OURS.png OUT.png
+The add-on's own picture is kept as OUT.png with "-ezdxf" before the suffix.
 """
 import sys
 
@@ -17,17 +18,24 @@ def main(dxf_path, ours_path, out_path):
     from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
 
     doc = ezdxf.readfile(dxf_path)
-    figure = plt.figure(figsize=(16, 5), dpi=100)
-    left = figure.add_axes([0.0, 0.0, 0.5, 0.94])
-    left.imshow(mpimg.imread(ours_path))
-    left.set_axis_off()
-    left.set_title("sketvon-render")
-    right = figure.add_axes([0.5, 0.0, 0.5, 0.94])
-    right.set_facecolor("black")
-    Frontend(RenderContext(doc), MatplotlibBackend(right)).draw_layout(doc.modelspace(), finalize=True)
-    right.set_title("ezdxf drawing add-on")
-    figure.patch.set_facecolor("white")
-    figure.savefig(out_path, facecolor="white")
+    theirs_path = out_path.rsplit(".", 1)[0] + "-ezdxf.png"
+    figure = plt.figure(figsize=(12, 9), dpi=100)
+    axes = figure.add_axes([0, 0, 1, 1])
+    Frontend(RenderContext(doc), MatplotlibBackend(axes)).draw_layout(doc.modelspace(), finalize=True)
+    figure.savefig(theirs_path, dpi=100, facecolor=axes.get_facecolor())
+    plt.close(figure)
+
+    figure = plt.figure(figsize=(20, 8), dpi=100)
+    for index, (path, title) in enumerate(
+            [(ours_path, "sketvon-render"),
+             # The add-on gives a block reference's properties to its parts, a
+             # dimension's not: parts in colour "by block" come out in the default colour.
+             (theirs_path, "ezdxf drawing add-on (a dimension's by-block parts in the default colour)")]):
+        axes = figure.add_axes([index * 0.5, 0.0, 0.5, 0.93])
+        axes.imshow(mpimg.imread(path))
+        axes.set_axis_off()
+        axes.set_title(title)
+    figure.savefig(out_path, dpi=100, facecolor="white")
 
 
 if __name__ == "__main__":
