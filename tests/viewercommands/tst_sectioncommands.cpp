@@ -571,6 +571,28 @@ private slots:
         undoAll();
     }
 
+    // --- InsertPoint and MeasurePP without a document -----------------------------------
+
+    void markingNeedsADocument_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("InsertPoint") << "InsertPoint";
+        QTest::newRow("MeasurePP") << "MeasurePP";
+    }
+
+    void markingNeedsADocument()
+    {
+        QFETCH(QString, command);
+        QVERIFY(!Sketvon::viewerHost());
+        script({"0,0", "10,0", "5,5"});
+        const QString before = state();
+        QCOMPARE(run(command), QStringLiteral("cancel"));
+        QVERIFY(m_io.prompts.empty());
+        QCOMPARE(state(), before);
+        OdDbDimStyleTablePtr styles = m_db->getDimStyleTableId().safeOpenObject();
+        QVERIFY(styles->getAt(OdString(OD_T("OdaDimStyle"))).isNull());
+    }
+
     // --- the dimension style of MeasurePP -----------------------------------------------
 
     // A style of that name is used as it is; a new one has ticks, no extension line
