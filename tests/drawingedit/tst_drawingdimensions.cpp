@@ -138,6 +138,7 @@ private slots:
     void builtOutsideThenAppended();
     void movedDimensionDrawsAtItsNewPlace();
     void failureChangesNothing();
+    void colourAndLayerReachTheParts();
     void styleFieldsTravelThroughDxf();
 
 private:
@@ -237,6 +238,36 @@ void TestDrawingDimensions::movedDimensionDrawsAtItsNewPlace()
     OdGeExtents3d extents;
     QCOMPARE(dimension->getGeomExtents(extents), eOk);
     QVERIFY(extents.maxPoint().y >= 70.0);
+}
+
+// With doSubents the parts take the colour and the layer: those built outside a
+// database (kept into the block when appended) and those of its block.
+void TestDrawingDimensions::colourAndLayerReachTheParts()
+{
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId layer = addLayer(db, OD_T("Parts"));
+    OdDbAlignedDimensionPtr dimension = measuring(db, OD_T("100"));
+    QCOMPARE(dimension->recomputeDimBlock(), eOk);
+    OdCmColor orange;
+    orange.setRGB(255, 97, 0);
+    dimension->setColor(orange, true);
+    dimension->setLayer(layer, true);
+    appendToModelSpace(db, dimension);
+    {
+        const std::vector<OdDbEntityPtr> parts = blockParts(dimension->dimBlockId());
+        QCOMPARE(parts.size(), std::size_t(6));
+        for (const OdDbEntityPtr& part : parts) {
+            QCOMPARE(part->color().red(), OdUInt8(255));
+            QCOMPARE(part->color().green(), OdUInt8(97));
+            QCOMPARE(part->layerId(), layer);
+        }
+    }
+    dimension->setColor(OdCmColor(), false);
+    for (const OdDbEntityPtr& part : blockParts(dimension->dimBlockId()))
+        QCOMPARE(part->color().green(), OdUInt8(97));
+    dimension->setLayer(db->getLayerZeroId(), true);
+    for (const OdDbEntityPtr& part : blockParts(dimension->dimBlockId()))
+        QCOMPARE(part->layerId(), db->getLayerZeroId());
 }
 
 void TestDrawingDimensions::failureChangesNothing()

@@ -390,6 +390,55 @@ private slots:
         QCOMPARE(main->recordCount(), records + 1);
     }
 
+    // A drawable added without a model is in no database, so no change of it is ever
+    // told: it is drawn anew at each paint, with the overlays, and is never picked.
+    void drawableWithoutAModelIsDrawnAtEachPaint()
+    {
+        OdGsDevicePtr device = newDevice();
+        auto* gs = qtDevice(device);
+        gs->setAntialiasing(false);
+        OdGsViewPtr view = device->createView();
+        device->addView(view);
+        device->onSize(OdGsDCRect(0, 100, 100, 0));
+        view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d(0, 1, 0), 100.0, 100.0);
+        OdGsModelPtr main = device->createModel();
+        view->add(polyline({OdGePoint3d(-40, 20.25, 0), OdGePoint3d(40, 20.25, 0)}, 1), main);
+        device->update();
+        const OdUInt64 mainPasses = gs->paintStats().mainPasses;
+        const OdUInt64 records = main->recordCount();
+
+        auto object = OdRxObjectImpl<PolylineDrawable>::createObject();
+        auto* drag = static_cast<PolylineDrawable*>(object.get());
+        drag->set({OdGePoint3d(0.25, -40, 0), OdGePoint3d(0.25, 0, 0)}, 3);
+        QVERIFY(view->add(drag, nullptr));
+        QVERIFY(view->drawables().back().model->isOverlay());
+        device->update();
+        QImage image;
+        QVERIFY(device->getSnapShot(image, OdGsDCRect()));
+        QCOMPARE(QColor(image.pixel(50, 70)), QColor(0, 255, 0));
+        for (int step = 1; step <= 3; ++step) {
+            // Moved without a word to anyone: the redraw alone shows it.
+            const double x = 0.25 + 10.0 * step;
+            drag->set({OdGePoint3d(x, -40, 0), OdGePoint3d(x, 0, 0)}, 3);
+            view->invalidateOverlays();
+            device->update();
+            QVERIFY(device->getSnapShot(image, OdGsDCRect()));
+            QCOMPARE(QColor(image.pixel(50 + 10 * step, 70)), QColor(0, 255, 0));
+            QCOMPARE(QColor(image.pixel(50 + 10 * (step - 1), 70)), QColor(0, 0, 0));
+            QCOMPARE(QColor(image.pixel(20, 29)), QColor(255, 0, 0));
+        }
+        QCOMPARE(gs->paintStats().mainPasses, mainPasses);
+        QCOMPARE(main->recordCount(), records);
+        const OdGsDCPoint box[2] = {OdGsDCPoint(75, 65), OdGsDCPoint(85, 75)};
+        Collector picked;
+        view->select(box, 2, &picked, OdGsView::kCrossing);
+        QVERIFY(picked.found.empty());
+        QVERIFY(view->erase(drag));
+        device->update();
+        QVERIFY(device->getSnapShot(image, OdGsDCRect()));
+        QCOMPARE(QColor(image.pixel(80, 70)), QColor(0, 0, 0));
+    }
+
     void selectReportsWhatLiesUnderTheBox()
     {
         OdGsDevicePtr device = newDevice();

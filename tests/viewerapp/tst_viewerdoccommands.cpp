@@ -25,6 +25,7 @@
 #include "SketvonView.h"
 #include "SpreadsheetExport.h"
 #include "TestMain.h"
+#include "ViewScript.h"
 #include "dialogs/MessageBox.h"
 
 #include "Editor/ExEditorObject.h"
@@ -56,30 +57,6 @@ CMainFrame* frame()
 {
     return qobject_cast<CMainFrame*>(app().mainFrame());
 }
-
-class InsertPointCommand : public OdEdCommand {
-public:
-    const OdString groupName() const override { return OdString(OD_T("ViewerDocTest")); }
-    const OdString globalName() const override { return OdString(OD_T("insertpoint")); }
-    void execute(OdEdCommandContext* context) override
-    {
-        OdDbDatabase* db = OdDbDatabase::cast(context->baseDatabase()).get();
-        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-        OdDbObjectIdArray ids;
-        for (int i = 0; i < 2; ++i) {
-            OdDbLinePtr line = OdDbLine::createObject();
-            line->setDatabaseDefaults(db);
-            line->setStartPoint(OdGePoint3d(runs, i, 0));
-            line->setEndPoint(OdGePoint3d(runs + 1, i, 0));
-            ids.append(space->appendOdDbEntity(line));
-        }
-        ++runs;
-        if (document)
-            document->SetInsertPointIds(ids);
-    }
-    CSketvonDoc* document = nullptr;
-    int runs = 0;
-};
 
 class RecordingWriter : public SpreadsheetExport::Writer
 {
@@ -135,7 +112,6 @@ class TestViewerDocCommands : public QObject
     Q_OBJECT
     QTemporaryDir m_dir;
     QPointer<CSketvonDoc> m_doc;
-    OdStaticRxObject<InsertPointCommand> m_insertPoint;
     QString m_path;
 
     // Eight lines and two polylines of three vertices in model space.
@@ -217,7 +193,6 @@ class TestViewerDocCommands : public QObject
         QVERIFY(m_doc);
         QVERIFY(m_doc->GetView());
         QVERIFY(editor());
-        m_insertPoint.document = m_doc;
     }
 
 private slots:
@@ -234,7 +209,6 @@ private slots:
         frame()->resize(1000, 700);
         frame()->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame()));
-        odedRegCmds()->addCommand(&m_insertPoint);
         m_path = writeFixture();
         // The layouts the launch names make the launch drawing's layout list.
         app().GetLaunchInfo()->localPath = CLaunchInfo::launchPath(m_path);
@@ -243,10 +217,6 @@ private slots:
         reopen();
     }
 
-    void cleanupTestCase()
-    {
-        odedRegCmds()->removeCmd(OdString(OD_T("ViewerDocTest")), OdString(OD_T("insertpoint")));
-    }
 
     void selectAllAndNone()
     {
@@ -407,10 +377,18 @@ private slots:
     {
         reopen();
         const int before = int(modelIds(OdDbLine::desc()).size());
-        QVERIFY(run(32794));
+        // The command asks where the mark goes.
+        const auto mark = [this](const QString& where) {
+            CommandsTest::ViewScript script(m_doc->GetView());
+            script.type(where);
+            script.start();
+            const bool handled = run(32794);
+            return handled && script.finished();
+        };
+        QVERIFY(mark(QStringLiteral("10,10")));
         const OdDbObjectIdArray first = m_doc->insertPointIds();
         QCOMPARE(int(first.size()), 2);
-        QVERIFY(run(32794));
+        QVERIFY(mark(QStringLiteral("20,20")));
         QCOMPARE(int(modelIds(OdDbLine::desc()).size()), before + 2);
         for (const OdDbObjectId& id : first)
             QVERIFY(id.openObject().isNull());

@@ -9,12 +9,14 @@
 #include "OdEdBaseIO.h"
 #include "OdEdExceptions.h"
 #include "OdEdInputTracker.h"
+#include "OdError.h"
 #include "OdGePoint3d.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace CommandsTest {
@@ -65,6 +67,10 @@ public:
     std::vector<Prompt> prompts;
     // Every text put, in order (errors too: the context puts them as texts).
     QStringList texts;
+    // Shown the point tracker after the moves, before the answer.
+    std::function<void(OdEdPointTracker*)> seeTracker;
+    // Raised at that prompt (counted from 0) instead of answering.
+    int failAt = -1;
 
     void addRef() override {}
     void release() override {}
@@ -82,6 +88,8 @@ public:
     }
     void reset()
     {
+        seeTracker = nullptr;
+        failAt = -1;
         script.clear();
         prompts.clear();
         texts.clear();
@@ -125,10 +133,14 @@ public:
     OdGePoint3d getPoint(const OdString& prompt, int options, OdEdPointTracker* tracker) override
     {
         prompts.push_back(Prompt{prompt.toQString(), options, tracker, true});
+        if (int(prompts.size()) - 1 == failAt)
+            throw OdError(eInvalidInput);
         const Answer answer = next();
         if (tracker)
             for (const OdGePoint3d& move : answer.moves)
                 tracker->setValue(move);
+        if (tracker && seeTracker)
+            seeTracker(tracker);
         switch (answer.kind) {
         case Answer::Kind::Point:
             return answer.point;

@@ -45,16 +45,17 @@ public:
             mouse(view, QEvent::MouseButtonRelease, centre, Qt::RightButton, Qt::NoButton);
         });
     }
-    ViewScript& move(const OdGePoint3d& world)
+    // A pixel offset puts the cursor that far from the point.
+    ViewScript& move(const OdGePoint3d& world, const QPoint& offset = QPoint())
     {
-        return add([world](CSketvonView* view) {
-            mouse(view, QEvent::MouseMove, view->WorldToScreen(world), Qt::NoButton, Qt::NoButton);
+        return add([world, offset](CSketvonView* view) {
+            mouse(view, QEvent::MouseMove, view->WorldToScreen(world) + offset, Qt::NoButton, Qt::NoButton);
         });
     }
-    ViewScript& click(const OdGePoint3d& world)
+    ViewScript& click(const OdGePoint3d& world, const QPoint& offset = QPoint())
     {
-        return add([world](CSketvonView* view) {
-            const QPoint pixel = view->WorldToScreen(world);
+        return add([world, offset](CSketvonView* view) {
+            const QPoint pixel = view->WorldToScreen(world) + offset;
             mouse(view, QEvent::MouseButtonPress, pixel, Qt::LeftButton, Qt::LeftButton);
             mouse(view, QEvent::MouseButtonRelease, pixel, Qt::LeftButton, Qt::NoButton);
         });

@@ -106,6 +106,26 @@ public:
         OdGePoint3d b = second;
         CSketvonDoc::zoomWindow(a, b, view);
     }
+    bool currentSection(OdDbObjectId& id) override
+    {
+        id = OdDbObjectId();
+        auto* app = qobject_cast<Frame::FrameApplication*>(QCoreApplication::instance());
+        auto* frame = app ? qobject_cast<CMainFrame*>(app->mainFrame()) : nullptr;
+        if (!frame)
+            return false;
+        frame->GetCurrentSection(id);
+        return true;
+    }
+    OdExEditorObject* viewEditor(CSketvonDoc* document) override
+    {
+        CSketvonView* view = document ? document->GetView() : nullptr;
+        return view ? ExGlobal::getViewEditor(view) : nullptr;
+    }
+    void setInsertPointIds(CSketvonDoc* document, const OdDbObjectIdArray& ids) override
+    {
+        if (document)
+            document->SetInsertPointIds(ids);
+    }
 };
 
 AppViewerHost g_viewerHost;

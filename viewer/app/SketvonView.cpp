@@ -743,7 +743,10 @@ void CSketvonView::onMouseMove(int flags, const QPoint& point)
                 return;
             if ((m_options & 0x40) == 0)
                 e->snap(p, e->basePoint());
-            e->trackPoint(p);
+            // A tracker that draws may show objects of no model: the overlays go again.
+            if (e->trackPoint(p))
+                if (OdGsView* top = e->activeTopView())
+                    top->invalidateOverlays();
         }
         if (OdGsView* top = e->activeTopView(); top && !top->isValid())
             update();

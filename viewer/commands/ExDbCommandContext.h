@@ -182,6 +182,9 @@ protected:
                               OdEdPointTracker* tracker);
 
 private:
+    // Tests reach the section commands through it; the program sets no current section.
+    friend struct ExDbCommandContextTestAccess;
+
     OdEdBaseIO& io() const;
     OdRxDictionary& dictionary() const;
 

@@ -72,30 +72,6 @@ bool isValidSymbolName(const OdString& name)
 
 } // namespace
 
-#define SKETVON_DEFINE_COMMAND(ClassName, Name, WithSpace)                                                             \
-    const OdString ClassName::groupName() const { return OdString(Sketvon::kCommandGroup); }                          \
-    const OdString ClassName::globalName() const { return OdString(OD_T(Name)); }                                     \
-    void ClassName::execute(OdEdCommandContext* context) { Sketvon::startCommand(context, WithSpace); }
-
-SKETVON_DEFINE_COMMAND(Cmd_AddSectionBase, "AddSectionBase", true)
-SKETVON_DEFINE_COMMAND(Cmd_AddSectionCalEdge, "AddSectionCalEdge", true)
-SKETVON_DEFINE_COMMAND(Cmd_AddSectionBoundary, "AddSectionBoundary", true)
-SKETVON_DEFINE_COMMAND(Cmd_AddStretch, "AddStretch", true)
-SKETVON_DEFINE_COMMAND(Cmd_Move, "MoveStretch", false)
-SKETVON_DEFINE_COMMAND(Cmd_InsertPoint, "InsertPoint", true)
-
-#undef SKETVON_DEFINE_COMMAND
-
-// MeasurePP takes the database and the input without the checked cast.
-const OdString Cmd_MeasurePP::groupName() const { return OdString(Sketvon::kCommandGroup); }
-const OdString Cmd_MeasurePP::globalName() const { return OdString(OD_T("MeasurePP")); }
-void Cmd_MeasurePP::execute(OdEdCommandContext* context)
-{
-    OdDbCommandContext* drawing = static_cast<OdDbCommandContext*>(context);
-    drawing->database();
-    drawing->userIO();
-}
-
 // SelectObject works on the document's context as it is.
 const OdString cmd_Select::groupName() const { return OdString(Sketvon::kCommandGroup); }
 const OdString cmd_Select::globalName() const { return OdString(OD_T("SelectObject")); }

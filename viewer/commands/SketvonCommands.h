@@ -11,9 +11,17 @@
 #include "OdEdCommand.h"
 #include "OdGeVector3d.h"
 
+#include "OdDbSelectionSet.h"
+#include "OdDbEntity.h"
+#include "OdDbLine.h"
+#include "OdEdInputTracker.h"
+#include "OdGeMatrix3d.h"
+
+#include <functional>
 #include <vector>
 
 class CSketvonDoc;
+class OdExEditorObject;
 class OdDbDatabase;
 class OdGePoint3d;
 class OdGsView;
@@ -33,10 +41,36 @@ public:
     // Runs the menu command once the running command has returned.
     virtual void postCommand(int id) = 0;
     virtual void zoomWindow(const OdGePoint3d& first, const OdGePoint3d& second, OdGsView* view) = 0;
+    // The main frame's current section; false when the main window is no main frame.
+    virtual bool currentSection(OdDbObjectId& id)
+    {
+        id = OdDbObjectId();
+        return false;
+    }
+    // The editor object of the document's view; null without a view.
+    virtual OdExEditorObject* viewEditor(CSketvonDoc* document)
+    {
+        static_cast<void>(document);
+        return nullptr;
+    }
+    // Hands the lines of the latest insertion-point mark to the document.
+    virtual void setInsertPointIds(CSketvonDoc* document, const OdDbObjectIdArray& ids)
+    {
+        static_cast<void>(document);
+        static_cast<void>(ids);
+    }
 };
 
 void setViewerHost(ViewerHost* host);
 ViewerHost* viewerHost();
+
+// Where AddStretch learns the current section (false: there is no main frame to
+// ask). Unset, it asks the viewer host.
+using CurrentSectionQuery = std::function<bool(OdDbObjectId&)>;
+void setCurrentSectionQuery(CurrentSectionQuery query);
+
+// Told to the user by the commands that work on the current section when there is none.
+constexpr const OdChar* kNoCurrentSection = OD_T("没有当前截面");
 
 constexpr const OdChar* kCommandGroup = OD_T("Sketvon");
 
@@ -83,6 +117,33 @@ SKETVON_DECLARE_COMMAND(Cmd_ZoomWindow)
 
 #undef SKETVON_DECLARE_COMMAND
 
+// Drags copies of a selection: the copies (whole entities, or the sub-entities of a
+// member picked by parts) and a rubber line from the base point stand at
+// getTransform of the latest point. Lives on the stack of its command; the copies
+// and the line are in no database and are added to a view without a model.
+class TransformTracker : public OdEdPointTracker {
+public:
+    TransformTracker(const OdGePoint3d& basePoint, OdDbSelectionSet* selection);
+    ~TransformTracker() override;
+    TransformTracker(const TransformTracker&) = delete;
+    TransformTracker& operator=(const TransformTracker&) = delete;
+
+    int addDrawables(OdGsView* view) override;
+    void removeDrawables(OdGsView* view) override;
+    void setValue(const OdGePoint3d& point) override;
+    virtual OdGeMatrix3d getTransform(const OdGePoint3d& point) = 0;
+
+    const std::vector<OdDbEntityPtr>& dragEntities() const { return m_entities; }
+    const OdDbLine* rubberLine() const { return m_line.get(); }
+    const OdGePoint3d& basePoint() const { return m_basePoint; }
+
+private:
+    std::vector<OdDbEntityPtr> m_entities;
+    OdDbLinePtr m_line;
+    OdGeMatrix3d m_transform;
+    OdGePoint3d m_basePoint;
+};
+
 // The layer of that name; made with the colour, linetype (Continuous when the drawing
 // has no linetype of that name) and lineweight when the drawing has none. A name the
 // table cannot take raises OdError(eInvalidInput) and adds nothing.
@@ -96,3 +157,7 @@ OdGeVector3d activeViewNormal(OdDbDatabase* database);
 // Base64 with "=" fill and no line breaks, as the new-markup request sends a
 // screenshot; empty for no bytes.
 OdString Base64Encode(const unsigned char* bytes, int length);
+// The dimension style of that name; made when the drawing has none, with ticks for
+// arrows, no extension line offset, text 500 high and ticks 120 long in the
+// drawing's standard text style. An existing style is used as it is.
+OdDbObjectId getOrCreateDimStyle(OdDbDatabase* database, const OdString& name);

@@ -62,7 +62,25 @@ void OdDbEntity::setLayer(const OdDbObjectId& layerId)
     m_layer = layerId;
 }
 
+void OdDbEntity::setLayer(const OdDbObjectId& layerId, bool doSubents)
+{
+    setLayer(layerId);
+    if (doSubents)
+        setSubentsLayer(layerId);
+}
+
+void OdDbEntity::setSubentsLayer(const OdDbObjectId&) {}
+
 DB_PROPERTY(OdDbEntity, OdCmColor, color, setColor, const OdCmColor&, m_color)
+
+void OdDbEntity::setColor(const OdCmColor& color, bool doSubents)
+{
+    setColor(color);
+    if (doSubents)
+        setSubentsColor(color);
+}
+
+void OdDbEntity::setSubentsColor(const OdCmColor&) {}
 
 OdInt16 OdDbEntity::colorIndex() const
 {

@@ -29,11 +29,14 @@ public:
     // By name the layer must exist in the entity's database (OdError(eKeyNotFound)).
     void setLayer(const OdString& layerName);
     void setLayer(const OdDbObjectId& layerId);
+    // With doSubents, an entity made of entities of its own (a dimension's block)
+    // puts them on the layer too.
+    void setLayer(const OdDbObjectId& layerId, bool doSubents);
 
     OdCmColor color() const;
     void setColor(const OdCmColor& color);
-    // No kind here has sub-entities of its own to pass the colour on to: the flag changes nothing.
-    void setColor(const OdCmColor& color, bool doSubents) { static_cast<void>(doSubents); setColor(color); }
+    // With doSubents, an entity made of entities of its own passes the colour on.
+    void setColor(const OdCmColor& color, bool doSubents);
     OdInt16 colorIndex() const;
     void setColorIndex(OdInt16 colorIndex);
 
@@ -148,6 +151,9 @@ protected:
     // Takes one item of the common part when its group belongs there (files
     // without markers may put such groups after the entity's own).
     bool dxfInEntityGroup(OdDbDxfFiler* filer, int groupCode);
+    // The entities this one is made of get the colour or the layer (nothing by default).
+    virtual void setSubentsColor(const OdCmColor& color);
+    virtual void setSubentsLayer(const OdDbObjectId& layerId);
 
 private:
     std::vector<OdGsMarker> m_highlightedMarkers;

@@ -534,6 +534,7 @@ void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool vie
             if (!id.isNull() && !id.isErased())
                 m_out.handle(code, id.getHandle());
         };
+        reference(340, style->dimtxsty());
         reference(345, style->dimltype());
         reference(346, style->dimltex1());
         reference(347, style->dimltex2());
@@ -544,7 +545,8 @@ void DxfWriter::viewAndStyleFields(const OdDbSymbolTableRecord* record, bool vie
             continue;
         // The fields written above are not written twice.
         const int code = item->restype();
-        if (dimStyle && (code == 49 || code == 290 || code == 90 || code == 50 || code == 345 || code == 346 || code == 347))
+        if (dimStyle && (code == 49 || code == 290 || code == 90 || code == 50 || code == 340 || code == 345 ||
+                         code == 346 || code == 347))
             continue;
         // The snap base, snap spacing and grid spacing of a viewport are plane points.
         const bool plane = viewport && item->restype() >= 13 && item->restype() <= 15;

@@ -757,6 +757,40 @@ void OdDbDimension::placeBuilt(const std::vector<OdDbEntityPtr>& geometry)
     m_built.clear();
 }
 
+namespace {
+
+// Each entity of the dimension's drawn geometry, opened for writing.
+template <class Change> void changeDimensionParts(const OdDbObjectId& block, std::vector<OdDbEntityPtr>& built,
+                                                  const Change& change)
+{
+    for (const OdDbEntityPtr& entity : built)
+        change(entity.get());
+    if (block.isNull())
+        return;
+    OdDbBlockTableRecordPtr record = OdDbBlockTableRecord::cast(block.openObject().get());
+    if (record.isNull() || !isDimensionBlockName(record->getName()))
+        return;
+    for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = OdDbEntity::cast(it->objectId().openObject(OdDb::kForWrite).get());
+        if (!entity.isNull())
+            change(entity.get());
+    }
+}
+
+} // namespace
+
+void OdDbDimension::setSubentsColor(const OdCmColor& color)
+{
+    assertWriteEnabled();
+    changeDimensionParts(dimBlockId(), m_built, [&color](OdDbEntity* entity) { entity->setColor(color); });
+}
+
+void OdDbDimension::setSubentsLayer(const OdDbObjectId& layerId)
+{
+    assertWriteEnabled();
+    changeDimensionParts(dimBlockId(), m_built, [&layerId](OdDbEntity* entity) { entity->setLayer(layerId); });
+}
+
 void OdDbDimension::subAddedToDatabase()
 {
     OdDbEntity::subAddedToDatabase();

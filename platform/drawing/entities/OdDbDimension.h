@@ -88,6 +88,9 @@ protected:
     virtual bool dxfInKindGroup(OdDbDxfFiler* filer, int groupCode);
     // The group codes of the points the kind uses (10 and 13 to 17), for extents.
     virtual std::vector<int> pointCodes() const = 0;
+    // The entities of the dimension's block (or of what is built outside a database).
+    void setSubentsColor(const OdCmColor& color) override;
+    void setSubentsLayer(const OdDbObjectId& layerId) override;
     // Points of the kinds (their meaning is each kind's): 10 and 13 to 17.
     OdGePoint3d point(int slot) const;
     void setPoint(int slot, const OdGePoint3d& point);

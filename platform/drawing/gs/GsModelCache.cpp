@@ -221,8 +221,10 @@ void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGs
             return true;
         }))
         list.pathTransforms.clear();
-    // Lists stay as long as the drawing: no room kept for growth.
-    list.compact();
+    // Lists stay as long as the drawing: no room kept for growth. A list drawn anew at
+    // every use keeps its room for the next time.
+    if (!m_recordEachUse)
+        list.compact();
     // A picture of one view is kept only for overlays, which are drawn again anyway.
     node.valid = !list.viewDependent;
     ++m_recordCount;
@@ -296,13 +298,38 @@ void GsModelCache::ensureNode(GsNode& node, const OdGiDrawable* drawable, const 
     record(node, drawable, view);
 }
 
+void GsModelCache::prepare(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
+{
+    if (m_recordEachUse) {
+        node.valid = false;
+        if (node.children) {
+            node.children->valid = false;
+            for (GsNode* child : node.children->nodes)
+                child->valid = false;
+        }
+    }
+    ensureNode(node, drawable, view);
+}
+
+void GsModelCache::forget(const OdGiDrawable* drawable)
+{
+    if (!drawable)
+        return;
+    auto found = m_nodes.find(keyOf(drawable));
+    if (found == m_nodes.end())
+        return;
+    // A block's entities keep their nodes: another container may list them.
+    m_owner.erase(found->first);
+    m_nodes.erase(found);
+}
+
 void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
                                const std::function<void(const GsListRef&)>& visit)
 {
     if (!drawable)
         return;
     GsNode& node = nodeFor(keyOf(drawable));
-    ensureNode(node, drawable, view);
+    prepare(node, drawable, view);
     if (!node.children) {
         if (area && node.list.extents.isValidExtents() &&
             (node.list.extents.maxPoint().x < area->minPoint().x || node.list.extents.minPoint().x > area->maxPoint().x ||
@@ -328,7 +355,7 @@ OdGeExtents3d GsModelCache::extents(const OdGiDrawable* drawable, const OdGsView
     if (!drawable)
         return OdGeExtents3d();
     GsNode& node = nodeFor(keyOf(drawable));
-    ensureNode(node, drawable, view);
+    prepare(node, drawable, view);
     return node.list.boundedExtents;
 }
 

@@ -91,6 +91,13 @@ public:
     // held a list for it.
     bool markObjectChanged(OdDbStub* id);
     void markAllInvalid();
+    // A cache that keeps nothing between uses: every list is drawn again each time it
+    // is asked for (the drawables of a view added without a model, which no database
+    // change ever reaches).
+    void setRecordEachUse(bool on) { m_recordEachUse = on; }
+    bool recordsEachUse() const { return m_recordEachUse; }
+    // Drops what the cache holds for the drawable (it left its views).
+    void forget(const OdGiDrawable* drawable);
 
     void attachView(OdGsView* view);
     void detachView(OdGsView* view);
@@ -106,6 +113,7 @@ private:
     void ensureNode(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
     void ensureChildren(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
     void record(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
+    void prepare(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
     OdGiDisplayListRecorder& recorderFor(const OdGsView& view);
 
     OdGsModel& m_model;
@@ -114,6 +122,7 @@ private:
     std::unordered_map<Key, Key> m_owner;
     std::vector<OdGsView*> m_views;
     OdUInt64 m_recordCount = 0;
+    bool m_recordEachUse = false;
     std::unique_ptr<OdGiDisplayListRecorder> m_recorder;
     std::unique_ptr<class GsViewport> m_recorderViewport;
     const OdGsView* m_recorderView = nullptr;

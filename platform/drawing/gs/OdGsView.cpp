@@ -232,11 +232,18 @@ bool OdGsView::add(OdGiDrawable* drawable, OdGsModel* model)
     for (const DrawableEntry& entry : m_drawables)
         if (entry.drawable.get() == drawable)
             return false;
-    // Drawables without a model still get one, private to the view: painting always
-    // goes through display lists.
+    // Drawables without a model (drag copies, rubber lines: objects in no database,
+    // which no change notice reaches) go to the view's own overlay model, which draws
+    // them anew at every paint.
     OdGsModelPtr owner = model;
-    if (owner.isNull())
-        owner = OdRxObjectImpl<OdGsModel>::createObject();
+    if (owner.isNull()) {
+        if (m_transientModel.isNull()) {
+            m_transientModel = OdRxObjectImpl<OdGsModel>::createObject();
+            m_transientModel->setRenderType(OdGsModel::kDirect);
+            m_transientModel->cache().setRecordEachUse(true);
+        }
+        owner = m_transientModel;
+    }
     owner->cache().attachView(this);
     m_drawables.push_back(DrawableEntry{OdGiDrawablePtr(drawable), owner});
     if (owner->isOverlay())
@@ -253,7 +260,10 @@ bool OdGsView::erase(OdGiDrawable* drawable)
     if (found == m_drawables.end())
         return false;
     const OdGsModelPtr model = found->model;
+    const OdGiDrawablePtr kept = found->drawable;
     m_drawables.erase(found);
+    if (model == m_transientModel)
+        model->cache().forget(kept.get());
     const bool stillUsed = std::any_of(m_drawables.begin(), m_drawables.end(),
                                        [&model](const DrawableEntry& entry) { return entry.model == model; });
     if (!stillUsed)
@@ -270,6 +280,7 @@ void OdGsView::eraseAll()
     for (DrawableEntry& entry : m_drawables)
         entry.model->cache().detachView(this);
     m_drawables.clear();
+    m_transientModel = nullptr;
     invalidate();
 }
 
@@ -402,6 +413,10 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
         for (const DrawableEntry& entry : std::vector<DrawableEntry>(m_drawables)) {
             if (stop)
                 break;
+            // What was added without a model (drag copies, rubber lines) is no object
+            // to pick, and drawing it again for a pick would cost a cursor step.
+            if (entry.model == m_transientModel)
+                continue;
             entry.model->cache().forEachList(entry.drawable.get(), *this, limited ? &area.box : nullptr,
                                              [&](const DrawingRuntime::GsListRef& ref) {
                                                  if (stop || !ref.list || ref.list->primitives.empty())

@@ -128,7 +128,9 @@ public:
     RenderMode mode() const { return m_mode; }
     bool setMode(RenderMode mode);
 
-    // Drawables shown, each cached in a model (a null model draws it on every paint).
+    // Drawables shown, each cached in a model. A null model draws it anew on every
+    // paint, with the overlays: the caller redraws the view (invalidateOverlays) after
+    // changing it.
     bool add(OdGiDrawable* drawable, OdGsModel* model);
     bool erase(OdGiDrawable* drawable);
     void eraseAll();
@@ -141,7 +143,7 @@ public:
 
     // Reports the drawables under the points (two corners of a box for window,
     // crossing and point selection; a polyline or polygon for the others) to the
-    // reactor, in device coordinates.
+    // reactor, in device coordinates. Drawables added without a model are left out.
     void select(const OdGsDCPoint* points, int numPoints, OdGsSelectionReactor* reactor,
                 SelectionMode mode = kCrossing);
 
@@ -182,6 +184,8 @@ private:
     std::unique_ptr<DrawingRuntime::GsCamera> m_camera;
     std::unique_ptr<DrawingRuntime::GsViewport> m_viewport;
     std::vector<DrawableEntry> m_drawables;
+    // Holds the drawables added without a model.
+    OdGsModelPtr m_transientModel;
     RenderMode m_mode = k2DOptimized;
     bool m_frontClipOn = false;
     bool m_backClipOn = false;
