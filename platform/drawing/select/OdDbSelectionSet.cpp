@@ -115,8 +115,12 @@ void OdDbSelectionSet::append(const OdDbSelectionSet* other)
 {
     if (!other)
         return;
-    m_members.reserve(m_members.size() + other->numEntities());
-    m_index.reserve(m_index.size() + other->numEntities());
+    // A copy into an empty set takes its room at once; growing a set by small ones
+    // keeps the containers' own growth, which reserving each time would defeat.
+    if (m_members.empty()) {
+        m_members.reserve(other->numEntities());
+        m_index.reserve(other->numEntities());
+    }
     for (const Member& member : other->m_members) {
         if (member.removed)
             continue;
