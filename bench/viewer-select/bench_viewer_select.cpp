@@ -1,7 +1,9 @@
 // "Select objects:" over the generated drawing of the drawing benchmarks at
 // 1600 x 1000, answered by a scripted stream: ALL, a crossing box over about a tenth
 // of the view, and Remove then ALL on a full selection; each timed from the first
-// answer to the device's update that paints the highlight.
+// answer to the device's update that paints the highlight. The processor time of the
+// same span is given too (on a shared machine the elapsed time also counts others'
+// work), and how many entities were drawn again meanwhile.
 //
 //   bench_viewer_select [--entities N]
 
@@ -11,11 +13,24 @@
 #include "OdAbstractViewPE.h"
 #include "OdRxSystemServices.h"
 #include "ScriptedIO.h"
+#include "StepFigures.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <ctime>
+
+namespace {
+
+double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+} // namespace
 
 using namespace EditorTest;
 using CommandsTest::Answer;
@@ -52,11 +67,14 @@ int main(int argc, char** argv)
         ExDbCommandContextPtr context = ExDbCommandContext::createObject(&io, db, nullptr);
         QElapsedTimer clock;
         auto timed = [&](const char* name, const OdDbSelectionSet* start) {
+            const OdUInt64 records = BenchSteps::mainRecords(view);
+            const double processor = processorMs();
             clock.restart();
             OdDbSelectionSetPtr set = context->select(OdString(), 0x40, start);
             screen.layout->update();
-            std::printf("%-14s %8lld ms  %u selected\n", name, static_cast<long long>(clock.elapsed()),
-                        set->numEntities());
+            std::printf("%-14s %8lld ms  (processor %6.0f ms)  %u selected, %llu drawn again\n", name,
+                        static_cast<long long>(clock.elapsed()), processorMs() - processor, set->numEntities(),
+                        static_cast<unsigned long long>(BenchSteps::mainRecords(view) - records));
             return set;
         };
         auto unlight = [&](OdDbSelectionSet* set) {

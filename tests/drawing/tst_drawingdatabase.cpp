@@ -799,6 +799,63 @@ void TestDrawingDatabase::selectionSetHoldsIdsAndPaths()
     set->clear();
     QCOMPARE(set->numEntities(), OdUInt32(0));
     QCOMPARE(set->baseDatabase(), db.get());
+
+    // Removing from the middle keeps the others' order and lookups; a removed id
+    // comes back at the end.
+    std::vector<OdDbObjectId> ids;
+    for (int i = 0; i < 5; ++i)
+        ids.push_back(addLine(db, OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)));
+    for (const OdDbObjectId& id : ids)
+        set->append(id);
+    set->remove(ids[1]);
+    set->remove(ids[3]);
+    QVERIFY(!set->isMember(ids[1]) && set->isMember(ids[4]));
+    set->append(OdDbFullSubentPath(OdDbObjectIdArray{ids[4]}, OdDbSubentId(OdDb::kEdgeSubentType, 2)));
+    QCOMPARE(set->numEntities(), OdUInt32(3));
+    set->append(ids[1]);
+    set->remove(ids[0]);
+    QCOMPARE(set->objectIdArray(), (OdDbObjectIdArray{ids[2], ids[4], ids[1]}));
+    it = set->newIterator();
+    it->next();
+    QCOMPARE(it->objectId(), ids[4]);
+    QCOMPARE(it->subentCount(), OdUInt32(1));
+    set->remove(ids[4]);
+    set->append(ids[4]);
+    QVERIFY(!set->isMember(OdDbFullSubentPath(OdDbObjectIdArray{ids[4]}, OdDbSubentId(OdDb::kEdgeSubentType, 2))));
+    QCOMPARE(set->objectIdArray(), (OdDbObjectIdArray{ids[2], ids[1], ids[4]}));
+
+    // Many removals, past the point where the set closes its gaps: what is left keeps
+    // its order, its paths and its lookups, also in a set it is appended to.
+    set->clear();
+    ids.clear();
+    for (int i = 0; i < 300; ++i)
+        ids.push_back(addLine(db, OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)));
+    for (const OdDbObjectId& id : ids)
+        set->append(OdDbFullSubentPath(OdDbObjectIdArray{id}, OdDbSubentId(OdDb::kEdgeSubentType, 1)));
+    OdDbObjectIdArray left;
+    for (int i = 0; i < 300; ++i) {
+        if (i % 7 == 3)
+            left.append(ids[i]);
+        else
+            set->remove(ids[i]);
+        QCOMPARE(set->numEntities(), OdUInt32(300 - i - 1 + left.size()));
+    }
+    QCOMPARE(set->objectIdArray(), left);
+    for (int i = 0; i < 300; ++i)
+        QCOMPARE(set->isMember(ids[i]), i % 7 == 3);
+    OdDbSelectionSetPtr copy = OdDbSelectionSet::createObject(db.get());
+    copy->append(set.get());
+    QCOMPARE(copy->objectIdArray(), left);
+    OdUInt32 members = 0;
+    for (it = copy->newIterator(); !it->done(); it->next(), ++members)
+        QCOMPARE(it->subentCount(), OdUInt32(1));
+    QCOMPARE(members, OdUInt32(left.size()));
+    set->append(ids[0]);
+    set->remove(left.first());
+    left.removeAt(0);
+    left.append(ids[0]);
+    QCOMPARE(set->objectIdArray(), left);
+    set->clear();
 }
 
 namespace {

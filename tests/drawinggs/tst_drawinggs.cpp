@@ -2,8 +2,10 @@
 // rectangle's flip, wheel zoom about a pixel, zoom to extents, the view count of
 // layouts, pixels of a painted line, and overlays repainting alone.
 
+#include "GsModelCache.h"
 #include "GsQtDevice.h"
 #include "OdAbstractViewPE.h"
+#include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
 #include "OdDbGsManager.h"
 #include "OdDbHostAppServices.h"
@@ -22,6 +24,7 @@
 #include "OdRxVariantValue.h"
 
 #include <QImage>
+#include <QMap>
 #include <QWidget>
 #include <QtTest>
 
@@ -500,11 +503,27 @@ private slots:
         QCOMPARE(QColor(image.pixel(35, 65)), QColor(0, 0, 0));
     }
 
-    void highlightingAnEntityDrawsItAgain()
+    // Highlighting the whole of an entity is taken into what was drawn, with nothing
+    // drawn again; a reference whose nested entity is highlighted on its own is drawn
+    // again when it goes off, so that the nested one stays lit. A change (opened for
+    // write) draws that entity again, and the entity is found where it went.
+    void highlightingAnEntity()
     {
         OdDbDatabasePtr db = m_services.createDatabase(true, OdDb::kMetric);
-        OdDbObjectId lineId, otherId;
+        OdDbObjectId lineId, otherId, insertId, nestedId;
         {
+            OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+            OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+            block->setName(OD_T("B"));
+            blocks->add(block);
+            for (int i = 0; i < 2; ++i) {
+                OdDbLinePtr part = OdDbLine::createObject();
+                part->setStartPoint(OdGePoint3d(0, i, 0));
+                part->setEndPoint(OdGePoint3d(5, i, 0));
+                const OdDbObjectId id = block->appendOdDbEntity(part);
+                if (i == 0)
+                    nestedId = id;
+            }
             OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
             OdDbLinePtr line = OdDbLine::createObject();
             line->setEndPoint(OdGePoint3d(10, 0, 0));
@@ -512,6 +531,10 @@ private slots:
             OdDbLinePtr other = OdDbLine::createObject();
             other->setEndPoint(OdGePoint3d(0, 10, 0));
             otherId = space->appendOdDbEntity(other);
+            OdDbBlockReferencePtr insert = OdDbBlockReference::createObject();
+            insert->setBlockTableRecord(block->objectId());
+            insert->setPosition(OdGePoint3d(20, 0, 0));
+            insertId = space->appendOdDbEntity(insert);
         }
         OdStaticRxObject<OdGiContextForDbDatabase> context;
         context.setDatabase(db, false);
@@ -521,26 +544,54 @@ private slots:
         layout->update();
         OdGsModel* model = layout->gsModel();
         QVERIFY(model);
-        const OdGeExtents3d all = [&] {
-            OdGeExtents3d e;
-            OdAbstractViewPE::cast(layout->viewAt(0))->viewExtents(layout->viewAt(0), e);
-            return e;
-        }();
-        QVERIFY(all.isValidExtents());
+        OdGsView* view = layout->viewAt(0);
+        OdDbBlockTableRecordPtr modelSpace = db->getModelSpaceId().safeOpenObject();
+        // Per entity of the model space in the area, its primitives as "+" (lit) and "-".
+        auto drawn = [&](const OdGeExtents3d* area = nullptr) {
+            QMap<OdDbStub*, QString> lit;
+            model->cache().forEachList(modelSpace.get(), *view, area, [&](const DrawingRuntime::GsListRef& ref) {
+                QString marks;
+                for (const OdGiDisplayPrimitive& primitive : ref.list->primitives)
+                    marks += primitive.highlighted ? QLatin1Char('+') : QLatin1Char('-');
+                lit[ref.id] = marks;
+            });
+            return lit;
+        };
+        auto highlight = [](const OdDbObjectId& id, bool on) { OdDbEntityPtr(id.safeOpenObject())->highlight(on); };
         const OdUInt64 records = model->recordCount();
         QVERIFY(layout->isValid());
-        OdDbEntityPtr line = lineId.safeOpenObject();
-        line->highlight(true);
+
+        highlight(lineId, true);
+        highlight(insertId, true);
         QVERIFY(!layout->isValid());
         layout->update();
-        QCOMPARE(model->recordCount(), records + 1); // that line only
-        // Changing an entity (opened for write) draws it again too; a new one is drawn once.
+        QCOMPARE(model->recordCount(), records);
+        QMap<OdDbStub*, QString> lit = drawn();
+        QCOMPARE(lit.value(lineId), QStringLiteral("+"));
+        QCOMPARE(lit.value(otherId), QStringLiteral("-"));
+        QCOMPARE(lit.value(insertId), QStringLiteral("++"));
+
+        highlight(lineId, false);
+        highlight(nestedId, true);
+        highlight(insertId, false);
+        layout->update();
+        QCOMPARE(model->recordCount(), records + 1); // the reference only
+        lit = drawn();
+        QCOMPARE(lit.value(lineId), QStringLiteral("-"));
+        QCOMPARE(lit.value(insertId), QStringLiteral("+-"));
+        highlight(nestedId, false);
+
         {
             OdDbLinePtr other = otherId.safeOpenObject(OdDb::kForWrite);
-            other->setEndPoint(OdGePoint3d(0, 20, 0));
+            other->setStartPoint(OdGePoint3d(100, 100, 0));
+            other->setEndPoint(OdGePoint3d(110, 100, 0));
         }
         layout->update();
         QCOMPARE(model->recordCount(), records + 2);
+        const OdGeExtents3d there(OdGePoint3d(99, 99, -1), OdGePoint3d(111, 101, 1));
+        QCOMPARE(drawn(&there).keys(), QList<OdDbStub*>{otherId});
+        const OdGeExtents3d before(OdGePoint3d(-1, 5, -1), OdGePoint3d(1, 11, 1));
+        QVERIFY(!drawn(&before).contains(otherId));
         layout = nullptr;
         device = nullptr;
     }

@@ -6,8 +6,11 @@
 #include "ExDbCommandContext.h"
 #include "OdDbCircle.h"
 #include "OdDbGsManager.h"
+#include "OdDbBlockTable.h"
 #include "OdDbLayerTable.h"
+#include "OdDbLayout.h"
 #include "OdDbPolyline.h"
+#include "OdDbViewport.h"
 #include "OdDiagnostics.h"
 #include "OdEdExceptions.h"
 #include "OdGiContextForDbDatabase.h"
@@ -85,6 +88,10 @@ class TestCommandSelect : public QObject {
     OdStaticRxObject<KeyIO> m_io;
     ExDbCommandContextPtr m_ctx;
     std::map<QString, OdDbObjectId> m_ids;
+    // A paper layout: its overall viewport and one floating viewport.
+    OdDbObjectId m_sheet;
+    OdDbObjectId m_overall;
+    OdDbObjectId m_floating;
 
     QString names(const OdDbSelectionSet* set) const
     {
@@ -199,6 +206,19 @@ private slots:
             layer->setIsLocked(true);
             OdDbLayerTableRecordPtr dark = off.safeOpenObject(OdDb::kForWrite);
             dark->setIsOff(true);
+        }
+        {
+            OdDbObjectId paperBlock;
+            m_sheet = m_db->createLayout(OD_T("Sheet"), &paperBlock);
+            for (int n = 1; n <= 2; ++n) {
+                OdDbViewportPtr viewport = OdDbViewport::createObject();
+                viewport->setNumber(static_cast<OdInt16>(n));
+                OdDbBlockTableRecordPtr block = paperBlock.safeOpenObject(OdDb::kForWrite);
+                const OdDbObjectId id = block->appendOdDbEntity(viewport);
+                (n == 1 ? m_overall : m_floating) = id;
+                OdDbLayoutPtr layout = m_sheet.safeOpenObject(OdDb::kForWrite);
+                layout->addViewport(id);
+            }
         }
 
         m_giContext.setDatabase(m_db, false);
@@ -369,6 +389,51 @@ private slots:
         // Nothing stays lit without 0x40.
         QCOMPARE(lit(), QString());
         QVERIFY(m_io.script.empty());
+    }
+
+    // Typed handles while a paper layout is current: with its overall viewport active
+    // only paper space is the current space; a floating viewport makes it the model's.
+    void paperLayout_data()
+    {
+        QTest::addColumn<bool>("floating");
+        QTest::addColumn<int>("options");
+        QTest::addColumn<QString>("handle");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("model entity") << false << 0x10 << "L1" << "" << "1 was not in current space.";
+        QTest::newRow("model entity, any space") << false << 0x90 << "L1" << "L1" << "";
+        QTest::newRow("model entity, floating viewport") << true << 0x10 << "L1" << "L1" << "";
+        QTest::newRow("layer record") << false << 0x10 << "LK" << "" << "1 was not an entity.";
+        QTest::newRow("layer record kept") << false << 0x110 << "LK" << "LK" << "";
+    }
+
+    void paperLayout()
+    {
+        QFETCH(bool, floating);
+        QFETCH(int, options);
+        QFETCH(QString, handle);
+        QFETCH(QString, selected);
+        QFETCH(QString, text);
+        const OdDbObjectId model = m_db->currentLayoutId();
+        struct Restore {
+            OdDbDatabase* db;
+            OdDbObjectId layout;
+            ~Restore() { db->setCurrentLayout(layout); }
+        } restore{m_db.get(), model};
+        m_db->setCurrentLayout(m_sheet);
+        {
+            OdDbLayoutPtr layout = m_sheet.safeOpenObject(OdDb::kForWrite);
+            layout->setActiveViewportId(floating ? m_floating : m_overall);
+        }
+        QVERIFY(m_db->getActiveLayoutBTRId() != m_db->getModelSpaceId());
+        script({QStringLiteral("(handent \"{%1}\")").arg(handle), "<empty>"});
+        const Outcome result = run(options);
+        QCOMPARE(result.kind, QStringLiteral("set"));
+        QCOMPARE(names(result.set), selected);
+        QVERIFY(m_io.texts.contains(QStringLiteral("1 found")));
+        for (const QString& refusal : {QStringLiteral("1 was not in current space."),
+                                       QStringLiteral("1 was not an entity.")})
+            QCOMPARE(m_io.texts.contains(refusal), refusal == text);
     }
 
     void optionsOfThePrompts()

@@ -3,18 +3,24 @@
 
 #include "DrawingFixture.h"
 #include "ExDbCommandContext.h"
+#include "MainFrameBase.h"
 #include "OdDbBlockTable.h"
 #include "OdDbEntity.h"
+#include "OdDbLine.h"
 #include "OdDbObjectIterator.h"
 #include "OdEdCommandStack.h"
 #include "OdGsView.h"
+#include "RibbonBar.h"
+#include "RibbonTables.h"
 #include "SketvonApp.h"
 #include "SketvonDoc.h"
 #include "SketvonView.h"
+#include "SpreadsheetExport.h"
 #include "TestMain.h"
 #include "ViewScript.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,6 +45,30 @@ bool lit(const OdDbObjectId& id)
 {
     OdDbEntityPtr entity = OdDbEntity::cast(id.openObject(OdDb::kForRead).get());
     return !entity.isNull() && entity->isHighlighted();
+}
+
+// Takes the export in place of the spreadsheet file.
+class RecordingWriter : public SpreadsheetExport::Writer {
+public:
+    void write(QWidget*, OdDbSelectionSet* selection, const QString&, const OdGeMatrix3d&) override
+    {
+        ++calls;
+        members = selection ? selection->numEntities() : 0;
+        if (executing && *executing)
+            insideExecutor = true;
+    }
+    const bool* executing = nullptr;
+    int calls = 0;
+    OdUInt32 members = 0;
+    bool insideExecutor = false;
+};
+
+// True once every event posted before the call has been handled.
+bool drainPosted()
+{
+    bool reached = false;
+    QTimer::singleShot(0, [&reached] { reached = true; });
+    return QTest::qWaitFor([&reached] { return reached; }, 60000);
 }
 
 } // namespace
@@ -113,6 +143,19 @@ private slots:
             m_ranInsideExecutor = m_ranInsideExecutor || m_executing;
             ++m_followUps;
         });
+
+        // The export reads its folder from the ribbon's box.
+        auto* main = qobject_cast<Frame::MainFrameBase*>(app().mainFrame());
+        QVERIFY(main);
+        Frame::RibbonTable table = Frame::ribbonTable308();
+        Frame::RibbonButton box;
+        box.id = 32800;
+        box.kind = Frame::RibbonButton::EditBox;
+        table.categories[0].panels[0].buttons << box;
+        Frame::RibbonBar* bar = main->loadRibbon(table);
+        auto* edit = qobject_cast<QLineEdit*>(bar ? bar->findWidget(32800) : nullptr);
+        QVERIFY(edit);
+        edit->setText(m_dir.filePath(QStringLiteral("export")));
     }
 
     void cleanupTestCase()
@@ -189,6 +232,78 @@ private slots:
         QCOMPARE(working(), pick ? QStringLiteral("L2") : QString());
     }
 
+    // The ribbon's button: 32798 selects and hands over to the export, 32799, whose own
+    // handler runs from the event loop once the executor returned, also when nothing
+    // was picked; SelectObject typed at the command line hands over to nothing.
+    void selectForExport_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("pick");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<int>("exports");
+        QTest::newRow("button, pick") << "button" << true << "L2" << 1;
+        QTest::newRow("button, nothing picked") << "button" << false << "" << 1;
+        QTest::newRow("typed") << "typed" << true << "L2" << 0;
+    }
+
+    void selectForExport()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, pick);
+        QFETCH(QString, selected);
+        QFETCH(int, exports);
+        QCOMPARE(app().activeDocument(), static_cast<Frame::DocumentBase*>(m_document.data()));
+        RecordingWriter writer;
+        writer.executing = &m_executing;
+        m_document->setSpreadsheetWriter(&writer);
+        ViewScript script(view());
+        if (pick)
+            script.click(P(5, 20));
+        script.escape();
+        script.start();
+        m_executing = true;
+        if (how == QLatin1String("button")) {
+            QVERIFY(app().routeCommand(32798));
+        } else {
+            for (const QChar c : QStringLiteral("SelectObject"))
+                view()->sendChar(c.unicode());
+            view()->sendChar(Frame::CharCodes::Enter);
+        }
+        m_executing = false;
+        QVERIFY(script.finished());
+        QCOMPARE(working(), selected);
+        QCOMPARE(writer.calls, 0);
+        // What the export takes is what the working set holds when it runs: with
+        // nothing picked it runs all the same, on what is there by then.
+        if (!pick) {
+            OdDbSelectionSetPtr later = OdDbSelectionSet::createObject(m_document->database());
+            later->append(m_l1);
+            editor()->setWorkingSSet(later);
+        }
+        QVERIFY(drainPosted());
+        QVERIFY(drainPosted());
+        m_document->setSpreadsheetWriter(nullptr);
+        QCOMPARE(writer.calls, exports);
+        QVERIFY(!writer.insideExecutor);
+        if (exports)
+            QCOMPARE(writer.members, OdUInt32(1));
+        editor()->unselect();
+    }
+
+    // An error raised by an answer at the prompt (a point far beyond what the device
+    // can map) ends the selection with nothing selected or lit, and the command
+    // itself ends normally.
+    void errorAtThePrompt()
+    {
+        ViewScript script(view());
+        script.click(P(5, 20)).type(QStringLiteral("1e12,0"));
+        script.start();
+        QVERIFY(m_document->ExecuteCommand(QStringLiteral("SelectObject"), false));
+        QVERIFY(script.finished());
+        QCOMPARE(working(), QString());
+        QVERIFY(!lit(m_l1) && !lit(m_l2));
+    }
+
     void selectObjectWithoutTheViewCancels()
     {
         OdDbSelectionSetPtr first = OdDbSelectionSet::createObject(m_document->database());
@@ -204,7 +319,8 @@ private slots:
     }
 
     // A session on a sample drawing, with pictures when SKETVON_SCREENSHOT_DIR names a
-    // folder: a crossing box, ALL, then ZoomWin around the middle.
+    // folder: a crossing box, ALL, ALL with Remove and a pick on a line, a fence, the
+    // ribbon's select-for-export button, UnselectObject, then ZoomWin around the middle.
     void sampleSession()
     {
         const QString path = QStringLiteral(SKETVON_SAMPLE_DIR "/2000/TS1.dxf");
@@ -214,8 +330,16 @@ private slots:
         QVERIFY(document && document->GetView());
         CSketvonView* sampleView = document->GetView();
         QWidget* frame = sampleView->window();
-        frame->resize(1000 + frame->width() - sampleView->width(), 800 + frame->height() - sampleView->height());
-        QCoreApplication::processEvents();
+        // The frame's layout settles over a few rounds of events.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                frame->resize(1000 + frame->width() - sampleView->width(),
+                              800 + frame->height() - sampleView->height());
+                QCoreApplication::processEvents();
+                return sampleView->size() == QSize(1000, 800);
+            },
+            60000));
+        QTRY_COMPARE_WITH_TIMEOUT(app().activeDocument(), static_cast<Frame::DocumentBase*>(document.data()), 60000);
         const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
         auto shoot = [&](const char* name) {
             sampleView->Refresh();
@@ -229,32 +353,91 @@ private slots:
                                   * OdGePoint3d((fx - 0.5) * gs->fieldWidth(), (fy - 0.5) * gs->fieldHeight(), 0.0);
             return QStringLiteral("%1,%2").arg(p.x, 0, 'f', 6).arg(p.y, 0, 'f', 6);
         };
-        auto working = [&] { return document->cmdCtx()->editorObject()->workingSSet()->numEntities(); };
+        auto workingSet = [&] { return document->cmdCtx()->editorObject()->workingSSet(); };
+        auto working = [&] { return workingSet()->numEntities(); };
+        auto selectObject = [&](ViewScript& script) {
+            script.start();
+            return document->ExecuteCommand(QStringLiteral("SelectObject"), false) && script.finished();
+        };
 
         ViewScript crossing(sampleView);
         crossing.type("C").type(world(0.6, 0.4)).type(world(0.4, 0.6)).escape();
-        crossing.start();
-        QVERIFY(document->ExecuteCommand(QStringLiteral("SelectObject"), false));
-        QVERIFY(crossing.finished());
+        QVERIFY(selectObject(crossing));
         const OdUInt32 boxed = working();
         QVERIFY(boxed > 0);
         shoot("select-crossing.png");
 
+        // A line, picked at its middle, leaves the whole selection.
+        OdDbObjectId line;
+        OdGePoint3d middle;
+        {
+            OdDbBlockTableRecordPtr model = document->database()->getModelSpaceId().safeOpenObject();
+            for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done() && line.isNull(); it->step()) {
+                OdDbLinePtr candidate = OdDbLine::cast(it->entity());
+                if (candidate.isNull())
+                    continue;
+                line = it->objectId();
+                middle = candidate->startPoint() + (candidate->endPoint() - candidate->startPoint()) / 2.0;
+            }
+        }
+        QVERIFY(!line.isNull());
         ViewScript all(sampleView);
         all.type("ALL").escape();
-        all.start();
-        QVERIFY(document->ExecuteCommand(QStringLiteral("SelectObject"), false));
-        QVERIFY(working() >= boxed);
+        QVERIFY(selectObject(all));
+        const OdUInt32 everything = working();
+        QVERIFY(everything > boxed);
+        QVERIFY(workingSet()->isMember(line));
         shoot("select-all.png");
+
+        ViewScript remove(sampleView);
+        remove.type("ALL").type("R").click(middle).escape();
+        QVERIFY(selectObject(remove));
+        QCOMPARE(working(), everything - 1);
+        QVERIFY(!workingSet()->isMember(line));
+        QVERIFY(!lit(line));
+        shoot("select-remove.png");
+
+        ViewScript fence(sampleView);
+        fence.type("F").type(world(0.05, 0.5)).type(world(0.95, 0.5)).escape().escape();
+        QVERIFY(selectObject(fence));
+        const OdUInt32 fenced = working();
+        QVERIFY(fenced > 0 && fenced < everything);
+        shoot("select-fence.png");
+
+        // The ribbon's button: the export takes the line once the executor returned.
+        RecordingWriter writer;
+        writer.executing = &m_executing;
+        document->setSpreadsheetWriter(&writer);
+        ViewScript button(sampleView);
+        button.click(middle).escape();
+        button.start();
+        m_executing = true;
+        QVERIFY(app().routeCommand(32798));
+        m_executing = false;
+        QVERIFY(button.finished());
+        QCOMPARE(working(), OdUInt32(1));
+        QVERIFY(workingSet()->isMember(line));
+        QVERIFY(lit(line));
+        QCOMPARE(writer.calls, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(writer.calls, 1, 60000);
+        QVERIFY(drainPosted());
+        document->setSpreadsheetWriter(nullptr);
+        QCOMPARE(writer.calls, 1);
+        QCOMPARE(writer.members, OdUInt32(1));
+        QVERIFY(!writer.insideExecutor);
+        shoot("select-button.png");
 
         ViewScript unselect(sampleView);
         QVERIFY(document->ExecuteCommand(QStringLiteral("UnselectObject"), false));
+        QVERIFY(!lit(line));
+        QCOMPARE(working(), OdUInt32(1));
         shoot("zoomwin-before.png");
         const double before = sampleView->GetGsView()->fieldWidth();
         ViewScript zoom(sampleView);
         zoom.type(world(0.4, 0.4)).type(world(0.6, 0.6));
         zoom.start();
         QVERIFY(document->ExecuteCommand(QStringLiteral("ZoomWin"), false));
+        QVERIFY(zoom.finished());
         QVERIFY(sampleView->GetGsView()->fieldWidth() < before);
         shoot("zoomwin-after.png");
         document->onCloseDocument();

@@ -15,12 +15,12 @@ void setObjectChangedHandler(ObjectChangedHandler handler)
     g_handler.store(handler, std::memory_order_release);
 }
 
-void notifyObjectChanged(OdDbStub* id)
+void notifyObjectChanged(OdDbStub* id, ObjectChange change)
 {
     if (!id)
         return;
     if (ObjectChangedHandler handler = g_handler.load(std::memory_order_acquire))
-        handler(id);
+        handler(id, change);
 }
 
 } // namespace DrawingRuntime

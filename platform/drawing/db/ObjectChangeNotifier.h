@@ -8,10 +8,16 @@ struct OdDbStub;
 
 namespace DrawingRuntime {
 
-using ObjectChangedHandler = void (*)(OdDbStub* id);
+// What changed: anything at all (opened for write; it may even have left its block),
+// or only how the object looks while it stays where it is: highlighted parts, or the
+// whole object highlighted or not (with no part highlighted alone), which a drawing
+// of it can take over without drawing it again.
+enum class ObjectChange { Modified, Appearance, HighlightedWhole, UnhighlightedWhole };
+
+using ObjectChangedHandler = void (*)(OdDbStub* id, ObjectChange change);
 
 void setObjectChangedHandler(ObjectChangedHandler handler);
 // Calls the handler, if any, for a non-null id.
-void notifyObjectChanged(OdDbStub* id);
+void notifyObjectChanged(OdDbStub* id, ObjectChange change = ObjectChange::Modified);
 
 } // namespace DrawingRuntime

@@ -159,8 +159,13 @@ void OdDbEntity::highlight(bool on)
         return;
     m_entityFlags = flags;
     // Highlighting opens nothing for write, so the views learn of it here.
-    if (OdDbStub* stub = id())
-        DrawingRuntime::notifyObjectChanged(stub);
+    if (OdDbStub* stub = id()) {
+        using DrawingRuntime::ObjectChange;
+        const bool whole = m_highlightedMarkers.empty() && m_highlightedParts.empty();
+        DrawingRuntime::notifyObjectChanged(stub, !whole ? ObjectChange::Appearance
+                                                  : on   ? ObjectChange::HighlightedWhole
+                                                         : ObjectChange::UnhighlightedWhole);
+    }
 }
 
 bool OdDbEntity::isHighlighted() const
@@ -248,7 +253,7 @@ void OdDbEntity::highlight(bool on, const OdDbFullSubentPath& path)
         else
             m_highlightedParts.erase(at);
         if (OdDbStub* stub = id())
-            DrawingRuntime::notifyObjectChanged(stub);
+            DrawingRuntime::notifyObjectChanged(stub, DrawingRuntime::ObjectChange::Appearance);
         return;
     }
     if (part.type() == OdDb::kNullSubentType || part.index() <= 0) {
@@ -265,7 +270,7 @@ void OdDbEntity::highlight(bool on, const OdDbFullSubentPath& path)
         m_highlightedMarkers.erase(found);
     // Highlighting opens nothing for write, so the views learn of it here.
     if (OdDbStub* stub = id())
-        DrawingRuntime::notifyObjectChanged(stub);
+        DrawingRuntime::notifyObjectChanged(stub, DrawingRuntime::ObjectChange::Appearance);
 }
 
 OdResult OdDbEntity::transformBy(const OdGeMatrix3d&)

@@ -41,7 +41,7 @@ std::atomic<int> registeredCaches{0};
 
 } // namespace DrawingRuntime
 
-void odgsNotifyObjectChanged(OdDbStub* id)
+void odgsNotifyObjectChanged(OdDbStub* id, DrawingRuntime::ObjectChange change)
 {
     using DrawingRuntime::GsModelCache;
     if (!id || DrawingRuntime::registeredCaches.load(std::memory_order_acquire) == 0)
@@ -52,7 +52,7 @@ void odgsNotifyObjectChanged(OdDbStub* id)
         caches.assign(DrawingRuntime::registry().begin(), DrawingRuntime::registry().end());
     }
     for (GsModelCache* cache : caches)
-        cache->markObjectChanged(id);
+        cache->markObjectChanged(id, change);
 }
 
 namespace DrawingRuntime {
@@ -156,6 +156,22 @@ std::size_t GsGridIndex::memoryUsage() const
 
 // Cache --------------------------------------------------------------------------
 
+namespace {
+
+// Exactly the same box (both invalid counts as the same).
+bool sameBox(const OdGeExtents3d& a, const OdGeExtents3d& b)
+{
+    if (!a.isValidExtents() || !b.isValidExtents())
+        return a.isValidExtents() == b.isValidExtents();
+    const OdGePoint3d& a0 = a.minPoint();
+    const OdGePoint3d& a1 = a.maxPoint();
+    const OdGePoint3d& b0 = b.minPoint();
+    const OdGePoint3d& b1 = b.maxPoint();
+    return a0.x == b0.x && a0.y == b0.y && a0.z == b0.z && a1.x == b1.x && a1.y == b1.y && a1.z == b1.z;
+}
+
+} // namespace
+
 GsModelCache::GsModelCache(OdGsModel& model) : m_model(model)
 {
     // The database learns of the caches through this hook only; before the first
@@ -251,24 +267,26 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
         children.valid = true;
         children.index.reset();
     }
-    bool changed = false;
+    // The grid is built again only when a box changed: a change of look keeps them.
+    bool moved = false;
     for (std::size_t i = 0; i < children.nodes.size(); ++i) {
         GsNode& child = *children.nodes[i];
         if (child.valid)
             continue;
-        changed = true;
+        const OdGeExtents3d before = child.list.extents;
+        const OdGeExtents3d boundedBefore = child.list.boundedExtents;
         child.list.clear();
         child.list.extents = OdGeExtents3d();
         child.list.boundedExtents = OdGeExtents3d();
         OdDbObjectPtr object = OdDbObjectId(children.ids[i]).openObject();
         // Viewports of a paper layout are shown by views of their own.
-        if (object.isNull() || OdDbViewport::cast(object.get()).get()) {
+        if (object.isNull() || OdDbViewport::cast(object.get()).get())
             child.valid = true;
-            continue;
-        }
-        record(child, object.get(), view);
+        else
+            record(child, object.get(), view);
+        moved = moved || !sameBox(before, child.list.extents) || !sameBox(boundedBefore, child.list.boundedExtents);
     }
-    if (changed || !children.index.isBuilt()) {
+    if (moved || !children.index.isBuilt()) {
         std::vector<OdGeExtents3d> boxes;
         boxes.reserve(children.nodes.size());
         node.list.extents = OdGeExtents3d();
@@ -406,22 +424,36 @@ void GsModelCache::markErased(const OdGiDrawable* drawable, const OdGiDrawable* 
     }
 }
 
-bool GsModelCache::markObjectChanged(OdDbStub* id)
+bool GsModelCache::markObjectChanged(OdDbStub* id, ObjectChange change)
 {
     auto found = m_nodes.find(id);
     if (found == m_nodes.end())
         return false;
     GsNode& node = *found->second;
+    // A whole object highlighted is highlighted all through, nested entities too; one
+    // that is not has nothing highlighted unless something nested in it is on its
+    // own, so only a list of the object alone takes that in place. Nothing is drawn
+    // again then.
+    const bool on = change == ObjectChange::HighlightedWhole;
+    const bool inPlace = on || (change == ObjectChange::UnhighlightedWhole && node.list.paths.size() <= 1);
+    if (inPlace && node.valid && !node.children) {
+        for (OdGiDisplayPrimitive& primitive : node.list.primitives)
+            primitive.highlighted = on;
+        m_model.notifyViews(false);
+        return true;
+    }
     node.valid = false;
     if (node.children)
         node.children->valid = false;
-    // The entity may have been erased or moved to another block: its block lists
-    // its entities again (cheap: ids only; unchanged entities keep their lists).
     auto owner = m_owner.find(id);
     if (owner != m_owner.end()) {
         auto container = m_nodes.find(owner->second);
         if (container != m_nodes.end() && container->second->children) {
-            container->second->children->valid = false;
+            // The entity may have been erased or moved to another block: its block
+            // lists its entities again (ids only; unchanged entities keep their
+            // lists). A change of look leaves it where it is.
+            if (change == ObjectChange::Modified)
+                container->second->children->valid = false;
             container->second->valid = false;
         }
     }

@@ -6,6 +6,7 @@
 // invalid (a change to the object, onModified, invalidate).
 
 #include "DisplayList.h"
+#include "ObjectChangeNotifier.h"
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"
 
@@ -89,7 +90,7 @@ public:
     void markErased(const OdGiDrawable* drawable, const OdGiDrawable* parent);
     // A database object changed (opened for write, highlighted): true when this cache
     // held a list for it.
-    bool markObjectChanged(OdDbStub* id);
+    bool markObjectChanged(OdDbStub* id, ObjectChange change = ObjectChange::Modified);
     void markAllInvalid();
     // A cache that keeps nothing between uses: every list is drawn again each time it
     // is asked for (the drawables of a view added without a model, which no database

@@ -9,6 +9,7 @@
 #include "DisplayList.h"
 #include "OdGiCommon.h"
 #include "OdGiDrawable.h"
+#include "ObjectChangeNotifier.h"
 #include "OdGeExtents3d.h"
 #include "OdRxClass.h"
 #include "OdRxObject.h"
@@ -76,6 +77,7 @@ private:
 using OdGsModelPtr = OdSmartPtr<OdGsModel>;
 
 // A database object changed (opened for write, highlighted): every live model drops
-// its drawing of it (and its block's list of entities) and the views showing it
-// repaint at their next update.
-void odgsNotifyObjectChanged(OdDbStub* id);
+// its drawing of it (and, unless only its look changed, its block's list of entities)
+// or takes a change of the whole object's highlight into what it drew; the views
+// showing it repaint at their next update.
+void odgsNotifyObjectChanged(OdDbStub* id, DrawingRuntime::ObjectChange change);

@@ -115,7 +115,15 @@ void OdDbSelectionSet::append(const OdDbSelectionSet* other)
 {
     if (!other)
         return;
+    // A copy into an empty set takes its room at once; growing a set by small ones
+    // keeps the containers' own growth, which reserving each time would defeat.
+    if (m_members.empty()) {
+        m_members.reserve(other->numEntities());
+        m_index.reserve(other->numEntities());
+    }
     for (const Member& member : other->m_members) {
+        if (member.removed)
+            continue;
         append(member.id, member.method.get());
         for (const OdDbFullSubentPath& path : member.paths)
             append(path);
@@ -127,18 +135,37 @@ void OdDbSelectionSet::remove(const OdDbObjectId& id)
     const auto it = m_index.find(static_cast<OdDbStub*>(id));
     if (it == m_index.end())
         return;
-    const std::size_t position = it->second;
+    Member& member = m_members[it->second];
     m_index.erase(it);
-    m_members.erase(m_members.begin() + static_cast<std::ptrdiff_t>(position));
-    // The members after it moved up by one.
-    for (std::size_t i = position; i < m_members.size(); ++i)
-        m_index[static_cast<OdDbStub*>(m_members[i].id)] = i;
+    member.removed = true;
+    member.paths.clear();
+    member.method = nullptr;
+    ++m_removed;
+    if (m_removed * 2 > m_members.size())
+        compact();
+}
+
+void OdDbSelectionSet::compact()
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_members.size(); ++i) {
+        if (m_members[i].removed)
+            continue;
+        if (kept != i) {
+            m_members[kept] = std::move(m_members[i]);
+            m_index[static_cast<OdDbStub*>(m_members[kept].id)] = kept;
+        }
+        ++kept;
+    }
+    m_members.resize(kept);
+    m_removed = 0;
 }
 
 void OdDbSelectionSet::clear()
 {
     m_members.clear();
     m_index.clear();
+    m_removed = 0;
 }
 
 void OdDbSelectionSet::remove(const OdDbFullSubentPath& path)
@@ -174,14 +201,18 @@ OdDbObjectIdArray OdDbSelectionSet::objectIdArray() const
     OdDbObjectIdArray ids;
     ids.reserve(numEntities());
     for (const Member& member : m_members)
-        ids.append(member.id);
+        if (!member.removed)
+            ids.append(member.id);
     return ids;
 }
 
 OdDbSelectionSetIteratorPtr OdDbSelectionSet::newIterator() const
 {
     OdDbSelectionSetIteratorPtr iterator = OdDbSelectionSetIterator::createObject();
-    iterator->m_members = m_members;
+    iterator->m_members.reserve(numEntities());
+    for (const Member& member : m_members)
+        if (!member.removed)
+            iterator->m_members.push_back(member);
     return iterator;
 }
 

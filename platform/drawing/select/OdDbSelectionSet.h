@@ -86,7 +86,7 @@ public:
     void remove(const OdDbFullSubentPath& path);
     bool isMember(const OdDbObjectId& id) const;
     bool isMember(const OdDbFullSubentPath& path) const;
-    OdUInt32 numEntities() const { return static_cast<OdUInt32>(m_members.size()); }
+    OdUInt32 numEntities() const { return static_cast<OdUInt32>(m_members.size() - m_removed); }
     OdDbObjectIdArray objectIdArray() const;
     void clear();
     OdDbSelectionSetIteratorPtr newIterator() const;
@@ -97,14 +97,20 @@ private:
         OdDbObjectId id;
         std::vector<OdDbFullSubentPath> paths;
         OdDbSelectionMethodPtr method;
+        bool removed = false;
     };
     Member* find(const OdDbObjectId& id);
     const Member* find(const OdDbObjectId& id) const;
     void check(const OdDbObjectId& id) const;
+    // Closes the gaps that removed members left, keeping the others' order.
+    void compact();
 
     OdDbDatabase* m_database = nullptr;
+    // In the order added; a removed member stays as a gap until the gaps make up half
+    // of the vector, so that removing many members stays linear.
     std::vector<Member> m_members;
-    // Where each id stands in m_members: large selections stay linear to build.
+    std::size_t m_removed = 0;
+    // Where each present id stands in m_members: large selections stay linear to build.
     std::unordered_map<OdDbStub*, std::size_t> m_index;
 };
 
