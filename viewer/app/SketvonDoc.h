@@ -86,6 +86,11 @@ public:
     void OnMarkupSave();
     void OnMarkupCancel();
     bool isMarkupEditing() const { return m_markupEditing; }
+    // Draws a stored markup again on its layout and zooms to it; nothing while a markup
+    // is edited. `erasePrevious` erases the entities of the markup shown before.
+    virtual void ShowMarkup(CMarkup* markup, bool erasePrevious);
+    // Deletes a markup of the list on the service, then from the list and the pane.
+    virtual bool DeleteMarkup(CMarkup* markup);
     static bool RequestViewToken(CSketvonDoc* document);
     // The markup list and its screenshots from the service; false until the review
     // reads them.

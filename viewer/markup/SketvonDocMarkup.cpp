@@ -27,6 +27,15 @@ void CSketvonDoc::OnMarkupCancel()
     m_markupEditing = false;
 }
 
+void CSketvonDoc::ShowMarkup(CMarkup*, bool)
+{
+}
+
+bool CSketvonDoc::DeleteMarkup(CMarkup*)
+{
+    return false;
+}
+
 bool CSketvonDoc::RequestViewToken(CSketvonDoc*)
 {
     return false;
