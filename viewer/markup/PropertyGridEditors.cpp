@@ -241,6 +241,12 @@ CPropertyGridMonthCalCtrl::CPropertyGridMonthCalCtrl(QWidget* grid) : QCalendarW
     connect(qApp, &QApplication::focusChanged, this, &CPropertyGridMonthCalCtrl::onFocusChanged);
 }
 
+CPropertyGridMonthCalCtrl::~CPropertyGridMonthCalCtrl()
+{
+    // The focus leaves while the base part goes: this part must not hear of it.
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
 bool CPropertyGridMonthCalCtrl::handleKey(QKeyEvent* event)
 {
     if (isPickKey(event->key())) {

@@ -82,6 +82,7 @@ class CPropertyGridMonthCalCtrl : public QCalendarWidget
     Q_OBJECT
 public:
     explicit CPropertyGridMonthCalCtrl(QWidget* grid);
+    ~CPropertyGridMonthCalCtrl() override;
 
 signals:
     void WM_GRID_DATE_PICKED();
