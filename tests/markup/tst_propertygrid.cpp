@@ -133,6 +133,21 @@ QImage grabOf(QWidget* widget)
     return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The window with a popup editor where it stands on the screen.
+QImage withPopup(QWidget* window, QWidget* popup)
+{
+    const QImage base = grabOf(window);
+    const QImage shot = grabOf(popup);
+    const QPoint at = window->mapFromGlobal(popup->geometry().topLeft());
+    const QRect all = QRect(QPoint(0, 0), base.size()).united(QRect(at, shot.size()));
+    QImage out(all.size(), QImage::Format_RGB32);
+    out.fill(Qt::darkGray);
+    QPainter painter(&out);
+    painter.drawImage(-all.topLeft(), base);
+    painter.drawImage(at - all.topLeft(), shot);
+    return out;
+}
+
 bool allOf(const QImage& image, const QRect& area, QRgb colour)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -637,7 +652,7 @@ private slots:
         const QImage list = grabOf(combo);
         QCOMPARE(list.pixel(2, 2), focus);
         QVERIFY(list.pixel(2, 2 + combo->lineHeight()) != focus);
-        savePicture(list, QStringLiteral("grid-editor-list.png"));
+        savePicture(withPopup(&w.window, combo), QStringLiteral("grid-editor-list.png"));
         QTest::keyClick(combo, Qt::Key_Down);
         QTest::keyClick(combo, Qt::Key_Down);
         QCOMPARE(combo->GetCurSel(), 1);
@@ -770,7 +785,7 @@ private slots:
         QCOMPARE(calendar->size(), calendar->sizeHint());
         // Its right edge lines up with the row's end.
         QCOMPARE(calendar->geometry().right() + 1, w.grid->mapToGlobal(QPoint(300, 0)).x());
-        savePicture(calendar->grab().toImage(), QStringLiteral("grid-editor-calendar.png"));
+        savePicture(withPopup(&w.window, calendar), QStringLiteral("grid-editor-calendar.png"));
 
         // A click into its own parts keeps it open.
         auto* next = calendar->findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth"));
