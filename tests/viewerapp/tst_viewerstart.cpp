@@ -124,6 +124,9 @@ private slots:
         environment.insert(QStringLiteral("LSAN_OPTIONS"),
                            QStringLiteral("suppressions=%1:print_suppressions=0").arg(QStringLiteral(SKETVON_LSAN_FILE)));
         environment.remove(QStringLiteral("SKETVON_ACCESS_TOKEN"));
+        // The launch drawing asks the services for its views: none answers here.
+        environment.insert(QStringLiteral("TRV_COLLABORATION_HOST"), QStringLiteral("127.0.0.1:1"));
+        environment.insert(QStringLiteral("TRV_MODELVIEW_HOST"), QStringLiteral("127.0.0.1:1"));
         if (!environmentToken.isNull())
             environment.insert(QStringLiteral("SKETVON_ACCESS_TOKEN"), environmentToken);
 

@@ -418,6 +418,10 @@ bool LocalService::Impl::takeFault(const std::string& method, const std::string&
             continue;
         if (!startsWith(path, it->pathPrefix))
             continue;
+        if (it->fault.skip > 0) {
+            --it->fault.skip;
+            return false;
+        }
         out = it->fault;
         if (it->fault.times > 0 && --it->fault.times == 0)
             faults.erase(std::next(it).base());

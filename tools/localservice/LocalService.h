@@ -38,6 +38,7 @@ struct Fault {
     bool dropConnection = false;       // close the connection without any answer
     bool ignoreRange = false;          // answer a Range request with 200 and the whole body
     int times = -1;                    // how many matching requests it applies to; -1: all
+    int skip = 0;                      // how many matching requests pass untouched before it applies
 };
 
 struct Options {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The web requests the frame runs for the documents, one per thread: the request
-// (verb, address, headers, parameters in an HTTP client) and what to do with a reply.
+// The viewer's web requests: the request (verb, address, headers, parameters in an
+// HTTP client) and what to do with a reply. The frame runs them on threads of their
+// own, the document on its own thread; both through RunCallBackExchange.
 
 #include "HttpClient.h"
 #include "OdString.h"
@@ -12,6 +13,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 class CSketvonDoc;
 
@@ -47,12 +49,21 @@ private:
     bool m_last = false;
 };
 
-// The first page of the file's markups for the document's list.
+// One page of the file's markups into the document's list. Whether the page was
+// read, and how many markups it brought and announced in all, are kept for the pager.
 class CGetMarkupCallBack : public CCallBack
 {
 public:
     using CCallBack::CCallBack;
     bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
+    bool parsed() const { return m_parsed; }
+    int pageCount() const { return m_pageCount; }
+    int total() const { return m_total; }
+
+private:
+    bool m_parsed = false;
+    int m_pageCount = 0;
+    int m_total = 0;
 };
 
 // The screenshot of one markup of the document's list.
@@ -68,11 +79,17 @@ private:
     OdString m_markupId;
 };
 
+// A new markup; the id the service gave it ("data"."markupId"), empty when the
+// answer named none.
 class CAddMarkupCallBack : public CCallBack
 {
 public:
     using CCallBack::CCallBack;
     bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
+    const std::string& markupId() const { return m_markupId; }
+
+private:
+    std::string m_markupId;
 };
 
 class CDelelteMarkupCallBack : public CCallBack
@@ -80,6 +97,7 @@ class CDelelteMarkupCallBack : public CCallBack
 public:
     using CCallBack::CCallBack;
     void SetMarkupId(const OdString& id) { m_markupId = id; }
+    const OdString& markupId() const { return m_markupId; }
     bool OnCallBack(const char*, std::size_t, CSketvonDoc*) override { return true; }
 
 private:
@@ -93,3 +111,35 @@ public:
     using CCallBack::CCallBack;
     bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
 };
+
+// The launch file's view chain: the view token ("code" "0" or 0), the data bag of that
+// token ("code" "success") and the views of the bag's manifest, into the launch record.
+class CGetViewTokenCallBack : public CCallBack
+{
+public:
+    using CCallBack::CCallBack;
+    bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
+};
+
+class CGetDatabagIdCallBack : public CCallBack
+{
+public:
+    using CCallBack::CCallBack;
+    bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
+};
+
+// False, with the maps unchanged, when the body is no JSON object or "Views" is there
+// but no array of objects with texts "ID" and "Name".
+class CGetManifestCallBack : public CCallBack
+{
+public:
+    using CCallBack::CCallBack;
+    bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
+};
+
+// The exchange of one request on the calling thread: the verb by the callback's type,
+// a post sent in 1024-byte steps, and only for a 2xx answer the body, read in pieces of
+// at most 10239 bytes and handed with a NUL after it to OnCallBack. False, with
+// `failure` set to the request's path and the reason (never a header's value), when the
+// exchange failed, the answer was no 2xx or the handler threw.
+bool RunCallBackExchange(CCallBack& callBack, QString& failure);

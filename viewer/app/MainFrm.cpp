@@ -46,50 +46,8 @@ std::atomic<int> g_failThreadStarts{0};
 void RequestThreadProc(CCallBack* callBack)
 {
     QString failure;
-    const QString path = QUrl(callBack->GetUrl()).path();
-    try {
-        CHttpClientT* client = callBack->GetHttpClient();
-        std::unique_ptr<CHttpResponseT> response;
-        switch (callBack->GetType()) {
-        case CCallBack::Get:
-            response = client->RequestGet(callBack->GetUrl());
-            break;
-        case CCallBack::Delete:
-            response = client->RequestDelete(callBack->GetUrl());
-            break;
-        case CCallBack::Post:
-            client->BeginPost(callBack->GetUrl());
-            break;
-        default:
-            client->BeginUpload(callBack->GetUrl());
-            break;
-        }
-        while (!response)
-            response = client->Proceed(1024);
-        const int status = response->GetStatus();
-        if (status < 200 || status > 299) {
-            failure = QStringLiteral("%1: HTTP %2").arg(path).arg(status);
-        } else {
-            QByteArray data;
-            data.reserve(0x4000);
-            std::uint8_t piece[10239];
-            for (;;) {
-                const std::uint32_t read = response->ReadContent(piece, sizeof piece);
-                if (read == 0)
-                    break;
-                data.append(reinterpret_cast<const char*>(piece), int(read));
-            }
-            response.reset();
-            // A QByteArray keeps a NUL after its bytes.
-            callBack->OnCallBack(data.constData(), std::size_t(data.size()), callBack->GetDocument());
-            if (callBack->IsLast())
-                callBack->GetOwnerWnd().sendFromWorker<MarkupListReadyMessage>(callBack->GetDocument());
-        }
-    } catch (const httpclientexceptionW& error) {
-        failure = QStringLiteral("%1: %2").arg(path, error.Message());
-    } catch (const std::exception& error) {
-        failure = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(error.what()));
-    }
+    if (RunCallBackExchange(*callBack, failure) && callBack->IsLast())
+        callBack->GetOwnerWnd().sendFromWorker<MarkupListReadyMessage>(callBack->GetDocument());
     callBack->GetOwnerWnd().post<RequestDoneMessage>(callBack, failure);
 }
 

@@ -20,10 +20,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class OdExEditorObject;
 class OdGsView;
+class CCallBack;
 namespace Frame {
 class RibbonBar;
 }
@@ -91,14 +93,27 @@ public:
     virtual void ShowMarkup(CMarkup* markup, bool erasePrevious);
     // Deletes a markup of the list on the service, then from the list and the pane.
     virtual bool DeleteMarkup(CMarkup* markup);
-    static bool RequestViewToken(CSketvonDoc* document);
-    // The markup list and its screenshots from the service; false until the review
-    // reads them.
+    // The launch file's view chain (view token, data bag, manifest) into the launch
+    // record; false as soon as a step failed or had nothing to go on.
+    bool RequestViewToken();
+    static bool RequestViewToken(CSketvonDoc* document) { return document && document->RequestViewToken(); }
+    // Runs a prepared request on this thread. False when it failed or was answered with
+    // no 2xx; the failure is one line in the command pane.
+    virtual bool RunRequest(CCallBack* callBack);
+    // The file's markups, page by page, appended to the list; false when a page failed
+    // (what earlier pages brought stays).
     bool RequestMarkupList();
-    // The reply of the markup list request into the list; false until the review
-    // reads it.
+    // The reply of a markup list request appended to the list; false for a reply that
+    // is no list.
     bool ParseMarkupList(const QString& reply);
+    // Each listed markup's screenshot in list order; false at the first that fails
+    // (the rest are not asked) and for an empty list.
     bool RequestMarkupScreenshots();
+    // Posts the current markup; on success the current markup takes the id the
+    // service gave it.
+    bool PostMarkup();
+    // Deletes a markup on the service (the list is not touched).
+    bool RequestDeleteMarkup(const std::string& markupId);
     // Makes entry `index` of layoutIds() the active layout and has the view show it;
     // nothing while a markup is edited or for an index outside the list.
     void SwitchLayout(int index);

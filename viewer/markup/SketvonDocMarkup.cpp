@@ -6,9 +6,15 @@
 #include "OdDbLayout.h"
 #include "OdDbPolyline.h"
 #include "OdDbText.h"
+#include "CallBack.h"
+#include "ServiceConfig.h"
 #include "SketvonApp.h"
+#include "SketvonCommands.h"
 #include "StringConvert.h"
 
+#include <QUrl>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,24 +42,219 @@ bool CSketvonDoc::DeleteMarkup(CMarkup*)
     return false;
 }
 
-bool CSketvonDoc::RequestViewToken(CSketvonDoc*)
+namespace {
+
+using Brevik::Pav::ServiceConfig::Host;
+
+CLaunchInfo* launchInfo()
 {
+    CSketvonApp* app = CSketvonApp::instance();
+    return app ? app->GetLaunchInfo() : nullptr;
+}
+
+QString hostBase(Host host)
+{
+    return Brevik::Pav::ServiceConfig::baseUrl(host);
+}
+
+QString encoded(const QString& value)
+{
+    return CHttpClientT::UrlEncode(value);
+}
+
+// The common part of a request: verb, address, UTF-8 and, when given, the bearer.
+void prepare(CCallBack& callBack, int type, const QString& url, const QString& bearer)
+{
+    callBack.SetType(type);
+    callBack.SetUrl(url);
+    callBack.GetHttpClient()->SetUseUtf8(true);
+    if (!bearer.isEmpty())
+        callBack.GetHttpClient()->SetHeader(QStringLiteral("Authorization"), bearer);
+}
+
+QString bearerOf(const CLaunchInfo& launch)
+{
+    return QStringLiteral("Bearer ") + launch.token;
+}
+
+// The address of the markups of the launch file's workspace, with `rest` after it.
+QString markupsUrl(const CLaunchInfo& launch, const QString& rest = QString())
+{
+    return hostBase(Host::Collaboration) + QStringLiteral("/document/api/%1/markups").arg(encoded(launch.workspaceId))
+        + rest;
+}
+
+const int kMarkupPageSize = 10;
+const int kMarkupPageLimit = 1000;
+
+} // namespace
+
+bool CSketvonDoc::RunRequest(CCallBack* callBack)
+{
+    if (!callBack)
+        return false;
+    QString failure;
+    if (RunCallBackExchange(*callBack, failure))
+        return true;
+    emit output(failure);
     return false;
+}
+
+bool CSketvonDoc::RequestViewToken()
+{
+    CLaunchInfo* launch = launchInfo();
+    if (!launch)
+        return false;
+    const Frame::MessagePort::Handle none;
+
+    CGetViewTokenCallBack token(none, this);
+    prepare(token, CCallBack::Get,
+            hostBase(Host::Collaboration) + QStringLiteral("/document/api/model/viewtoken?fileId=") + encoded(launch->fileId),
+            bearerOf(*launch));
+    if (!RunRequest(&token))
+        return false;
+    // Without a token (none now, none from an earlier opening) the service has nothing
+    // to find a data bag by.
+    if (launch->viewToken.isEmpty()) {
+        emit output(QUrl(token.GetUrl()).path() + QStringLiteral(": no view token"));
+        return false;
+    }
+
+    CGetDatabagIdCallBack bag(none, this);
+    prepare(bag, CCallBack::Get,
+            hostBase(Host::ModelView) + QStringLiteral("/inside/databag?viewToken=")
+                + encoded(QString::fromUtf8(launch->viewToken)),
+            QString());
+    if (!RunRequest(&bag))
+        return false;
+    if (launch->databagId.isEmpty()) {
+        emit output(QUrl(bag.GetUrl()).path() + QStringLiteral(": no data bag"));
+        return false;
+    }
+
+    CGetManifestCallBack manifest(none, this);
+    prepare(manifest, CCallBack::Get,
+            hostBase(Host::Collaboration)
+                + QStringLiteral("/proxytomquilmet/%1/manifest.json").arg(encoded(QString::fromUtf8(launch->databagId))),
+            QString());
+    return RunRequest(&manifest);
 }
 
 bool CSketvonDoc::RequestMarkupList()
 {
-    return false;
+    CLaunchInfo* launch = launchInfo();
+    if (!launch)
+        return false;
+    // Pages until they have brought the "total" the service announces, or one brings
+    // none; the bound keeps a service that always announces more from holding us.
+    int brought = 0;
+    for (int page = 1; page <= kMarkupPageLimit; ++page) {
+        CGetMarkupCallBack callBack(Frame::MessagePort::Handle(), this);
+        prepare(callBack, CCallBack::Get, markupsUrl(*launch), bearerOf(*launch));
+        CHttpClientT* client = callBack.GetHttpClient();
+        client->AddParam(QStringLiteral("fileId"), launch->fileId);
+        client->AddParam(QStringLiteral("rev"), QString());
+        client->AddParam(QStringLiteral("pageIndex"), QString::number(page));
+        client->AddParam(QStringLiteral("pageSize"), QString::number(kMarkupPageSize));
+        client->AddParam(QStringLiteral("state"), QString());
+        client->AddParam(QStringLiteral("creatorId"), QString());
+        if (!RunRequest(&callBack))
+            return false;
+        if (!callBack.parsed()) {
+            emit output(QUrl(callBack.GetUrl()).path() + QStringLiteral(": the answer is no markup list"));
+            return false;
+        }
+        if (callBack.pageCount() == 0)
+            break;
+        brought += callBack.pageCount();
+        if (brought >= callBack.total())
+            break;
+    }
+    return true;
 }
 
-bool CSketvonDoc::ParseMarkupList(const QString&)
+bool CSketvonDoc::ParseMarkupList(const QString& reply)
 {
-    return false;
+    return m_markupList.ReadJson(CStringToStdString(reply), this);
 }
 
 bool CSketvonDoc::RequestMarkupScreenshots()
 {
-    return false;
+    CLaunchInfo* launch = launchInfo();
+    std::list<CMarkup>& markups = m_markupList.GetMarkups();
+    if (!launch || markups.empty())
+        return false;
+    // The ids first: a handler may not change the list, but the loop need not rely on it.
+    std::vector<std::string> ids;
+    for (const CMarkup& markup : markups)
+        ids.push_back(markup.markupId);
+    bool result = false;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        CGetMarkupPicCallBack callBack(Frame::MessagePort::Handle(), this);
+        const QString id = StdStringToCString(ids[i]);
+        prepare(callBack, CCallBack::Get, markupsUrl(*launch, QStringLiteral("/%1/screenshot").arg(encoded(id))),
+                bearerOf(*launch));
+        callBack.SetMarkupId(OdString(id));
+        callBack.SetLast(i + 1 == ids.size());
+        result = RunRequest(&callBack);
+        if (!result)
+            break;
+    }
+    return result;
+}
+
+bool CSketvonDoc::PostMarkup()
+{
+    CLaunchInfo* launch = launchInfo();
+    if (!launch)
+        return false;
+    CAddMarkupCallBack callBack(Frame::MessagePort::Handle(), this);
+    callBack.SetType(CCallBack::Post);
+    callBack.SetUrl(markupsUrl(*launch, QStringLiteral("/")));
+    CHttpClientT* client = callBack.GetHttpClient();
+    client->SetUseUtf8(true);
+    client->SetHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
+    client->SetHeader(QStringLiteral("Authorization"), bearerOf(*launch));
+
+    const std::vector<unsigned char>& shot = m_currentMarkup.screenshot;
+    Json::Value body(Json::objectValue);
+    body["fileId"] = CStringToStdString(launch->fileId);
+    body["rev"] = CStringToStdString(launch->rev());
+    body["name"] = AnsiToUtf8(CStringToStdString(launch->name));
+    body["version"] = CStringToStdString(launch->version);
+    body["description"] = AnsiToUtf8(m_currentMarkup.description);
+    body["screenshotName"] = CStringToStdString(launch->screenshotName);
+    body["screenshotType"] = CStringToStdString(launch->screenshotType);
+    body["subjectType"] = CStringToStdString(launch->subjectType);
+    body["xdata"] = AnsiToUtf8(m_currentMarkup.GetXData().ToJsonString(this));
+    body["base64"] = CStringToStdString(
+        OdStringToCString(Base64Encode(shot.empty() ? nullptr : shot.data(), static_cast<int>(shot.size()))));
+    Json::StreamWriterBuilder builder;
+    builder["commentStyle"] = "All";
+    builder["indentation"] = "";
+    std::string text = Json::writeString(builder, body) + "\n";
+    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }), text.end());
+    client->AddParam(AnsiToWide(text), QString(), CHttpClientT::ParamEncoded);
+
+    if (!RunRequest(&callBack))
+        return false;
+    // The list's copy of this markup needs the id the service gave it, or its delete
+    // would name another markup or none.
+    if (!callBack.markupId().empty())
+        m_currentMarkup.markupId = callBack.markupId();
+    return true;
+}
+
+bool CSketvonDoc::RequestDeleteMarkup(const std::string& markupId)
+{
+    CLaunchInfo* launch = launchInfo();
+    if (!launch)
+        return false;
+    CDelelteMarkupCallBack callBack(Frame::MessagePort::Handle(), this);
+    const QString id = StdStringToCString(markupId);
+    prepare(callBack, CCallBack::Delete, markupsUrl(*launch, QStringLiteral("/%1").arg(encoded(id))), bearerOf(*launch));
+    callBack.SetMarkupId(OdString(id));
+    return RunRequest(&callBack);
 }
 
 void CSketvonDoc::UpdateZoomLevel(double scale, bool reset)

@@ -9,9 +9,13 @@
 #include "OdDbDatabase.h"
 #include "OdDbEllipse.h"
 #include "OdDbPolyline.h"
+#include "OdDbText.h"
 #include "OdEdExceptions.h"
 #include "OdGsDevice.h"
 #include "OdGsView.h"
+
+#include "MarkupText.h"
+#include "StringConvert.h"
 
 #include <cmath>
 
@@ -21,6 +25,11 @@ const double kDegenerate = 1e-10;
 const double kTwoPi = 6.283185307179586;
 // Empty input ends the point input instead of giving a point.
 const int kTagPointOptions = static_cast<int>(0x80000084u);
+// Esc and the right button end the text's point input: no point is made up for them.
+const int kTextPointOptions = static_cast<int>(0x80000000u);
+// Spaces are part of the typed text.
+const int kTextStringOptions = 1;
+const double kTextTagHeight = 16.0;
 const double kArrowHeadLength = 10.0;
 const double kArrowHeadWidth = 12.0;
 const double kArrowWithHead = 100.0;
@@ -286,6 +295,159 @@ SKETVON_DEFINE_TAG_COMMAND(Cmd_EllipseCloudTag, "EllipseCloudTag", kEllipseCloud
 #undef SKETVON_DEFINE_TAG_COMMAND
 
 namespace {
+
+void applyTextPen(OdDbText* text)
+{
+    text->setHorizontalMode(OdDb::kTextLeft);
+    text->setVerticalMode(OdDb::kTextBase);
+    applyMarkupPen(text);
+}
+
+// One tenth of the drawing height the document's view shows; the drawing's text size
+// when there is no view to measure.
+double textTagHeight(CSketvonDoc* document, OdDbDatabase* database)
+{
+    CSketvonView* view = document ? document->GetView() : nullptr;
+    if (!view)
+        return database->getTEXTSIZE();
+    const OdGePoint3d top = view->ScreenToWorld(QPoint(0, 0));
+    const OdGePoint3d bottom = view->ScreenToWorld(QPoint(0, view->height()));
+    const double height = std::fabs(bottom.y - top.y) / 10.0;
+    return std::isfinite(height) && height > 0.0 ? height : database->getTEXTSIZE();
+}
+
+} // namespace
+
+const OdString Cmd_TextTag::groupName() const
+{
+    return OdString(Sketvon::kCommandGroup);
+}
+
+const OdString Cmd_TextTag::globalName() const
+{
+    return OdString(OD_T("TextTag"));
+}
+
+void Cmd_TextTag::execute(OdEdCommandContext* context)
+{
+    Sketvon::CommandStart start = Sketvon::startCommand(context, false);
+    OdDbDatabase* database = start.database;
+    auto* drawingContext = dynamic_cast<ExDbCommandContext*>(context);
+    CSketvonDoc* document = drawingContext ? drawingContext->ownerDoc() : nullptr;
+    OdDbBlockTableRecordPtr space = activeSpaceId(database).safeOpenObject(OdDb::kForWrite);
+    const double height = textTagHeight(document, database);
+
+    OdGePoint3d point;
+    try {
+        point = start.io->getPoint(OdString(QStringLiteral("鼠标指定文字的左下角点[ESC结束]:")), kTextPointOptions, nullptr,
+                                   OdString(), nullptr);
+    } catch (const OdEdCancel&) {
+        return;
+    }
+
+    OdDbTextPtr text = OdDbText::createObject();
+    text->setDatabaseDefaults(database);
+    text->setPosition(point);
+    applyTextPen(text.get());
+    text->setHeight(height);
+    database->setTEXTSIZE(height);
+
+    OdString typed;
+    {
+        StringTracker tracker(text.get());
+        typed = start.io->getString(OdString(QStringLiteral("输入文字[Enter结束/ESC取消]: ")), kTextStringOptions, OdString(),
+                                    OdString(), &tracker);
+    }
+    if (typed.isEmpty())
+        return;
+    text->setTextString(typed);
+    const OdDbObjectId layer = getOrCreateLayer(database, OD_T("Layer_tag_text"), 5, OD_T("CONTINUOUS"), OdDb::kLnWt000);
+    text->setLayer(layer);
+    const OdDbObjectId id = space->appendOdDbEntity(text.get());
+    if (document)
+        document->AddAnnotation(5, id, nullptr);
+}
+
+void setTextGeometry(const OdGePoint3d& point, const std::string& text, OdDbText* entity)
+{
+    entity->setPosition(point);
+    applyTextPen(entity);
+    entity->setTextString(OdString(StdStringToCString(text)));
+    entity->setHeight(kTextTagHeight);
+}
+
+OdDbObjectId buildTextTag(OdDbDatabase* database, const OdGePoint3d& point, const std::string& text)
+{
+    OdDbTextPtr entity = OdDbText::createObject();
+    entity->setDatabaseDefaults(database);
+    setTextGeometry(point, text, entity.get());
+    return appendTagEntity(database, entity.get());
+}
+
+StringTracker::StringTracker(OdDbText* text) : m_text(text)
+{
+    m_caret = OdDbText::cast(text->clone().get());
+    m_caret->setHorizontalMode(OdDb::kTextLeft);
+    m_caret->setVerticalMode(OdDb::kTextBottom);
+}
+
+StringTracker::~StringTracker() = default;
+
+int StringTracker::addDrawables(OdGsView* view)
+{
+    if (!view)
+        return 0;
+    if (m_model.isNull() && view->device()) {
+        m_model = view->device()->createModel();
+        if (!m_model.isNull())
+            m_model->setRenderType(OdGsModel::kDirect);
+    }
+    view->add(m_text, m_model.get());
+    view->add(m_caret.get(), m_model.get());
+    return 1;
+}
+
+void StringTracker::removeDrawables(OdGsView* view)
+{
+    if (!view)
+        return;
+    view->erase(m_caret.get());
+    view->erase(m_text);
+}
+
+void StringTracker::moveCaret()
+{
+    OdGePoint3dArray corners;
+    if (m_text->getBoundingPoints(corners) == eOk && corners.size() >= 4)
+        m_caret->setPosition(corners[3]);
+}
+
+void StringTracker::setValue(const OdString& value)
+{
+    m_text->setTextString(value);
+    m_text->adjustAlignment();
+    m_caret->setTextString(m_caretShown ? OdString(OD_T("I")) : OdString());
+    if (m_caretShown)
+        moveCaret();
+    m_caretShown = !m_caretShown;
+    if (!m_model.isNull()) {
+        m_model->onModified(m_text, nullptr);
+        m_model->onModified(m_caret.get(), nullptr);
+    }
+}
+
+void StringTracker::setCursor(bool visible)
+{
+    OdEdStringTracker::setCursor(visible);
+    m_caret->setTextString(visible ? OdString(OD_T("I")) : OdString());
+    m_caretShown = visible;
+    if (visible)
+        moveCaret();
+    if (!m_model.isNull())
+        m_model->onModified(m_caret.get(), nullptr);
+}
+
+namespace {
 // Objects of the program's whole run: a command stack made after the program started
 // may still hold them while it is destroyed at exit.
 OdStaticRxObject<Cmd_ArrowTag> arrowTag;
@@ -294,11 +456,12 @@ OdStaticRxObject<Cmd_CircleTag> circleTag;
 OdStaticRxObject<Cmd_CrossTag> crossTag;
 OdStaticRxObject<Cmd_RectCloudTag> rectCloudTag;
 OdStaticRxObject<Cmd_EllipseCloudTag> ellipseCloudTag;
+OdStaticRxObject<Cmd_TextTag> textTag;
 } // namespace
 
 OdEdCommand* tagCommandFor(const OdString& globalName)
 {
-    OdEdCommand* const commands[] = {&arrowTag, &rectTag, &circleTag, &crossTag, &rectCloudTag, &ellipseCloudTag};
+    OdEdCommand* const commands[] = {&arrowTag, &rectTag, &circleTag, &crossTag, &rectCloudTag, &ellipseCloudTag, &textTag};
     for (OdEdCommand* command : commands)
         if (command->globalName() == globalName)
             return command;

@@ -8,18 +8,21 @@
 #include "CloudGeometry.h"
 
 #include "OdDbObjectId.h"
+#include "OdDbText.h"
 #include "OdEdCommand.h"
 #include "OdEdInputTracker.h"
 #include "OdGePoint3d.h"
 #include "OdGsModel.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class OdDbDatabase;
 class OdDbEllipse;
 class OdDbEntity;
 class OdDbPolyline;
+class OdDbText;
 class OdDbUserIO;
 
 // Shape geometry of two points, shared by the preview and the builders.
@@ -84,7 +87,45 @@ SKETVON_DECLARE_TAG_COMMAND(Cmd_CrossTag)
 SKETVON_DECLARE_TAG_COMMAND(Cmd_RectCloudTag)
 SKETVON_DECLARE_TAG_COMMAND(Cmd_EllipseCloudTag)
 
+SKETVON_DECLARE_TAG_COMMAND(Cmd_TextTag)
+
 #undef SKETVON_DECLARE_TAG_COMMAND
+
+// A text tag: left and baseline at the point, the markup pen, height 16; the text is
+// UTF-8.
+void setTextGeometry(const OdGePoint3d& point, const std::string& text, OdDbText* entity);
+// A text tag appended like the shapes, on "Layer_tag".
+OdDbObjectId buildTextTag(OdDbDatabase* database, const OdGePoint3d& point, const std::string& text);
+
+// Shows the text being typed and, after its last character, a caret "I" that each
+// value change and each cursor call shows or hides, in an overlay of their own.
+class StringTracker : public OdEdStringTracker {
+public:
+    // `text` stays the caller's; the caret is a copy of it, left and bottom aligned.
+    explicit StringTracker(OdDbText* text);
+    ~StringTracker() override;
+
+    void addRef() override {}
+    void release() override {}
+    long numRefs() const override { return 1; }
+
+    int addDrawables(OdGsView* view) override;
+    void removeDrawables(OdGsView* view) override;
+    void setValue(const OdString& value) override;
+    void setCursor(bool visible) override;
+
+    OdDbText* caret() const { return m_caret.get(); }
+    bool caretShown() const { return m_caretShown; }
+    OdGsModel* model() const { return m_model.get(); }
+
+private:
+    void moveCaret();
+
+    OdDbText* m_text;
+    OdDbTextPtr m_caret;
+    bool m_caretShown = false;
+    OdGsModelPtr m_model;
+};
 
 // The static command object of a tag command by its global name, else null; the
 // application registers these in place of the stand-ins of the same names.

@@ -47,6 +47,8 @@ class OdEdStringTracker : public OdEdInputTracker
 
 public:
     virtual void setValue(const OdString& value) = 0;
+    // Whether the input's caret shows now; nothing to do for a tracker that draws none.
+    virtual void setCursor(bool visible) { (void)visible; }
 };
 
 // Receives the distance that a distance input computes from the cursor.
