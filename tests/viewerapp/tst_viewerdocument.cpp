@@ -674,8 +674,9 @@ private slots:
         QTest::addColumn<int>("level");
         QTest::addColumn<double>("zoom");
 
-        QTest::newRow("same") << 2.0 << 2.0 << 1 << 1.0;
-        QTest::newRow("4x") << 2.0 << 8.0 << 3 << 4.0;
+        QTest::newRow("same") << 2.0 << 2.0 << 2 << 1.0;
+        QTest::newRow("4x") << 2.0 << 8.0 << 4 << 4.0;
+        QTest::newRow("2.5x") << 2.0 << 5.0 << 3 << 2.5;
         QTest::newRow("half") << 2.0 << 1.0 << 1 << 0.5;
         QTest::newRow("scale 0") << 2.0 << 0.0 << 1 << 1.0;
         QTest::newRow("scale negative") << 2.0 << -4.0 << 1 << 1.0;
@@ -683,7 +684,7 @@ private slots:
         QTest::newRow("scale infinite") << 2.0 << HUGE_VAL << 1 << 1.0;
         QTest::newRow("base 0") << 0.0 << 4.0 << 1 << 1.0;
         QTest::newRow("base NaN") << std::nan("") << 4.0 << 1 << 1.0;
-        QTest::newRow("huge ratio") << 1e-10 << 1e290 << 997 << 1e290 / 1e-10;
+        QTest::newRow("huge ratio") << 1e-10 << 1e290 << 998 << 1e290 / 1e-10;
         QTest::newRow("infinite ratio") << 1e-300 << 1e300 << 1 << 1.0;
     }
 
@@ -710,13 +711,21 @@ private slots:
         QCOMPARE(document->GetCurrentMarkup()->GetXData().document, document);
         QVERIFY(document->GetMarkupList()->GetMarkups().empty());
         QVERIFY(!CSketvonDoc::RequestViewToken(document));
+        // A known revision: nothing is asked of a service.
+        app().GetLaunchInfo()->setRev(QStringLiteral("3"));
         document->OnMarkupNew();
         QVERIFY(document->isMarkupEditing());
-        document->OnMarkupSave();
-        QVERIFY(!document->isMarkupEditing());
-        document->OnMarkupNew();
+        {
+            // Nothing to save: said, and the markup stays in edit mode.
+            Frame::MessageBoxRecorder boxes;
+            document->OnMarkupSave();
+            QCOMPARE(int(boxes.boxes().size()), 1);
+            QCOMPARE(boxes.boxes()[0].text, QStringLiteral("请至少输入一个批注图形"));
+        }
+        QVERIFY(document->isMarkupEditing());
         document->OnMarkupCancel();
         QVERIFY(!document->isMarkupEditing());
+        app().GetLaunchInfo()->setRev(QStringLiteral("-1"));
         InitMarkupPen();
         QCOMPARE(markupPenColor().red(), OdUInt8(255));
         QCOMPARE(markupPenColor().green(), OdUInt8(0));

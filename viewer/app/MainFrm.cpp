@@ -353,13 +353,9 @@ CSketvonDoc* CMainFrame::launchDocument() const
     auto* app = CSketvonApp::instance();
     if (!app)
         return nullptr;
-    const QString launchPath = app->GetLaunchInfo()->localPath;
-    if (launchPath.isEmpty())
-        return nullptr;
     for (Frame::DocumentBase* base : app->documentManager().documents()) {
         auto* document = qobject_cast<CSketvonDoc*>(base);
-        if (document && !document->isClosing() && !document->pathName().isEmpty()
-            && CLaunchInfo::launchPath(document->pathName()) == launchPath)
+        if (document && !document->isClosing() && document->isLaunchDocument())
             return document;
     }
     return nullptr;

@@ -16,6 +16,7 @@
 #include "SketvonView.h"
 #include "SpreadsheetExport.h"
 
+#include <QDateTime>
 #include <QPointer>
 
 #include <functional>
@@ -26,7 +27,9 @@
 class OdExEditorObject;
 class OdGsView;
 class CCallBack;
+class QImage;
 namespace Frame {
+class CommandUpdate;
 class RibbonBar;
 }
 
@@ -87,12 +90,39 @@ public:
     void OnMarkupNew();
     void OnMarkupSave();
     void OnMarkupCancel();
+    void OnMarkupDeleteFirst();
+    void OnUpdateMarkupNew(Frame::CommandUpdate& update);
+    void OnUpdateMarkupEdit(Frame::CommandUpdate& update);
+    void OnMarkupArrow();
+    void OnMarkupRect();
+    void OnMarkupCircle();
+    void OnMarkupCross();
+    void OnMarkupRectCloud();
+    void OnMarkupCircleCloud();
+    void OnMarkupText();
     bool isMarkupEditing() const { return m_markupEditing; }
+    // The drawing the viewer was started for (its cleaned path, letter case counting).
+    bool isLaunchDocument() const;
     // Draws a stored markup again on its layout and zooms to it; nothing while a markup
     // is edited. `erasePrevious` erases the entities of the markup shown before.
     virtual void ShowMarkup(CMarkup* markup, bool erasePrevious);
     // Deletes a markup of the list on the service, then from the list and the pane.
     virtual bool DeleteMarkup(CMarkup* markup);
+    // The picture of the current markup's annotations as the view shows them, PNG
+    // (BMP when the encoding fails); sets the annotation box.
+    void RenderScreenshot(std::vector<unsigned char>& bytes);
+    // The bitmap as a BMP file at the screen's depth, then as PNG when that works.
+    static void BitmapToPng(const QImage& bitmap, std::vector<unsigned char>& bytes);
+    // The BMP file of the bitmap at `depth` bits per pixel (1, 4, 8, 24 or 32), rows
+    // bottom-up, with a colour table up to 8 bits; empty for an empty bitmap.
+    static std::vector<unsigned char> BitmapToBmp(const QImage& bitmap, int depth);
+    // The bits per pixel the screenshot is built at; tests set their own, empty
+    // restores the screen's.
+    static std::function<int()>& screenDepthSource();
+    static int screenDepth();
+    // The time a saved markup is stamped with; tests set their own, empty restores
+    // the local time.
+    static std::function<QDateTime()>& markupClock();
     // The launch file's view chain (view token, data bag, manifest) into the launch
     // record; false as soon as a step failed or had nothing to go on.
     bool RequestViewToken();
@@ -159,6 +189,16 @@ signals:
 
 private:
     void registerCommands();
+    void registerMarkupCommands();
+    void eraseCurrentMarkupEntities();
+    // The launch record's revision as a whole number >= 1, asked of the service when
+    // it is not known yet; 0 when it stays unknown (`failure` tells why).
+    int knownRevision(QString& failure);
+    // The file's revision into the launch record, asked on this thread.
+    bool RequestFileRevision(QString& failure);
+    // Runs a request, keeping the reason a failure gives (the command pane's line
+    // without the request's path).
+    bool runKeepingFailure(const std::function<bool()>& request, QString& failure);
     OdExEditorObject* viewEditor() const;
     Frame::RibbonBar* ribbon() const;
     OdDbObjectId currentSpaceId() const;
@@ -214,5 +254,4 @@ private:
     ZoomState m_zoom;
     bool m_markupEditing = false;
     SpreadsheetExport::Writer* m_spreadsheetWriter = nullptr;
-    OdGeExtents3d m_annotationExtents;
 };

@@ -137,6 +137,7 @@ void CSketvonDoc::registerCommands()
     onCommand(32800, [] {});
     onCommand(32799, [this] { OnExportSpreadsheet(); });
     onCommand(32860, [this] { SectionLines::run(m_database.get()); });
+    registerMarkupCommands();
     // No mail system takes a drawing.
     onCommand(57612, [] {});
 

@@ -8,14 +8,17 @@
 
 #include "OdCmColor.h"
 #include "OdDbObjectId.h"
+#include "OdGePoint3d.h"
 
 #include <json/json.h>
 
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
 
 class CSketvonDoc;
+class OdDbDatabase;
 
 struct CMarkupPoint {
     int x = 0;
@@ -61,6 +64,18 @@ public:
     void AddShapePoints(const std::vector<CMarkupPoint>& points);
     bool WriteJson(Json::Value& object, CSketvonDoc* document) const;
     bool ReadJson(const Json::Value& object, CSketvonDoc* document);
+
+    // Builds the shape again from worldPosition (world pixels) and defaultSize in the
+    // document's current layout; keeps and returns the new id. Null, with the id
+    // unchanged, when the builder fails; the id unchanged for an unknown shape type.
+    OdDbObjectId MakeEntity(CSketvonDoc* document);
+    // Erases the entity when the id refers to one; the id is cleared.
+    void EraseEntity(CSketvonDoc* document);
+
+    // The builder MakeEntity calls in place of the tag builders (tests); empty uses
+    // the tag builders. Given the annotation, the database and the two points.
+    using Builder = std::function<OdDbObjectId(const CAnnotation&, OdDbDatabase*, const OdGePoint3d&, const OdGePoint3d&)>;
+    static Builder& builderOverride();
 };
 
 class CMarkupViewState {

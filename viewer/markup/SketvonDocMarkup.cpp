@@ -18,30 +18,6 @@
 #include <cmath>
 #include <cstdlib>
 
-void CSketvonDoc::OnMarkupNew()
-{
-    m_markupEditing = true;
-}
-
-void CSketvonDoc::OnMarkupSave()
-{
-    m_markupEditing = false;
-}
-
-void CSketvonDoc::OnMarkupCancel()
-{
-    m_markupEditing = false;
-}
-
-void CSketvonDoc::ShowMarkup(CMarkup*, bool)
-{
-}
-
-bool CSketvonDoc::DeleteMarkup(CMarkup*)
-{
-    return false;
-}
-
 namespace {
 
 using Brevik::Pav::ServiceConfig::Host;
@@ -274,7 +250,8 @@ void CSketvonDoc::UpdateZoomLevel(double scale, bool reset)
     if (!std::isfinite(zoom) || zoom <= 0.0)
         return;
     int level = 1;
-    for (double power = 2.0; !(power > zoom) && std::isfinite(power); power *= 2.0)
+    // The smallest n with 2^n above the ratio gives level n + 1.
+    for (double power = 1.0; !(power > zoom) && std::isfinite(power); power *= 2.0)
         ++level;
     m_zoom.scale = zoom;
     m_zoom.level = level;
