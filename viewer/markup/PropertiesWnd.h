@@ -28,6 +28,9 @@ public:
     // The pane keeps no section: always the null id.
     void GetCurrentSection(OdDbObjectId& id) const { id = OdDbObjectId(); }
 
+    // The pane's initial rectangle: 300 wide, 200 high.
+    QSize sizeHint() const override { return QSize(300, 200); }
+
     CPropertyGrid* grid() const { return m_wndPropList; }
     // How often the pane was refilled.
     int updates() const { return m_updates; }
