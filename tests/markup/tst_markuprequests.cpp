@@ -143,6 +143,7 @@ class TestMarkupRequests : public QObject
         info.fileId = m_file;
         info.creator = creator;
         info.screenshot = screenshot;
+        info.xdata = R"({"annotationList":[],"state":{"level":1,"viewId":"v","viewLeft":0,"viewTop":0,"zoomScale":1}})";
         return m_service->addMarkup(info);
     }
 
@@ -406,39 +407,76 @@ private slots:
     void viewChain_data()
     {
         QTest::addColumn<QByteArray>("tokenReply");
+        QTest::addColumn<QByteArray>("bagReply");
+        QTest::addColumn<int>("bagCut"); // bytes of the bag's answer sent, -1: all
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("token");
         QTest::addColumn<int>("sent");
-        QTest::newRow("code 0 as a number") << QByteArray(R"({"code":0,"data":{"viewToken":"t1"}})") << true << "t1" << 3;
-        QTest::newRow("code 1 at a first opening") << QByteArray(R"({"code":"1","data":{"viewToken":"t9"}})") << false
-                                                   << "" << 1;
-        QTest::newRow("code an object") << QByteArray(R"({"code":{},"data":{"viewToken":"t9"}})") << false << "" << 1;
+        const QByteArray t1(R"({"code":0,"data":{"viewToken":"t1"}})");
+        const QByteArray bag(R"({"code":"success","data":{"databagId":"bag 1"}})");
+        QTest::newRow("code 0 as a number") << t1 << bag << -1 << true << "t1" << 3;
+        QTest::newRow("code 1 at a first opening")
+            << QByteArray(R"({"code":"1","data":{"viewToken":"t9"}})") << bag << -1 << false << "" << 1;
+        QTest::newRow("code an object") << QByteArray(R"({"code":{},"data":{"viewToken":"t9"}})") << bag << -1 << false
+                                        << "" << 1;
+        QTest::newRow("no bag at a first opening") << t1 << QByteArray(R"({"code":"fail","data":{"databagId":"b"}})")
+                                                   << -1 << false << "t1" << 2;
+        QTest::newRow("bag answer cut short") << t1 << bag << 5 << false << "t1" << 2;
     }
 
     void viewChain()
     {
         QFETCH(QByteArray, tokenReply);
+        QFETCH(QByteArray, bagReply);
+        QFETCH(int, bagCut);
         QFETCH(bool, result);
         QFETCH(QString, token);
         QFETCH(int, sent);
         launch().viewToken.clear();
         launch().databagId.clear();
         fault("GET", "/document/api/model/viewtoken", answer(200, tokenReply));
-        fault("GET", "/inside/databag", answer(200, R"({"code":"success","data":{"databagId":"bag 1"}})"));
+        Fault bagFault = answer(200, bagReply);
+        bagFault.cutAfterBytes = bagCut;
+        fault("GET", "/inside/databag", bagFault);
         fault("GET", "/proxytomquilmet/", answer(200, R"({"Views":[]})"));
+        const int lines = paneLines();
         QCOMPARE(m_doc->RequestViewToken(), result);
         QCOMPARE(QString::fromUtf8(launch().viewToken), token);
         const auto seen = requests();
         QCOMPARE(int(seen.size()), sent);
         QCOMPARE(seen[0].rawTarget, "/document/api/model/viewtoken?fileId=" + m_file);
         QCOMPARE(QString::fromStdString(seen[0].header("Authorization")), QStringLiteral("Bearer ") + launch().token);
-        if (sent == 3) {
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            QVERIFY(seen[i].header("Authorization").empty());
+        if (sent >= 2)
             QCOMPARE(seen[1].rawTarget, std::string("/inside/databag?viewToken=t1"));
+        if (sent == 3) {
             QCOMPARE(seen[2].rawTarget, std::string("/proxytomquilmet/bag%201/manifest.json"));
             QCOMPARE(launch().databagId, QByteArray("bag 1"));
-            for (std::size_t i = 1; i < 3; ++i)
-                QVERIFY(seen[i].header("Authorization").empty());
         }
+        QCOMPARE(paneLines(), lines + (result ? 0 : 1));
+        // The view token travels in the bag's query; the pane shows paths only.
+        QVERIFY(!lastPaneLine().contains(QStringLiteral("viewToken=")));
+    }
+
+    // Every id goes into an address percent-encoded.
+    void idsInAddresses()
+    {
+        const QString workspace = launch().workspaceId, file = launch().fileId;
+        launch().workspaceId = QStringLiteral("w s/1");
+        launch().fileId = QStringLiteral("f/1 +");
+        launch().viewToken.clear();
+        QVERIFY(!m_doc->RequestMarkupList());
+        QVERIFY(!m_doc->RequestDeleteMarkup("m 1"));
+        QVERIFY(!m_doc->RequestViewToken());
+        launch().workspaceId = workspace;
+        launch().fileId = file;
+        const auto seen = requests();
+        QCOMPARE(seen.size(), std::size_t(3));
+        QCOMPARE(seen[0].rawTarget,
+                 std::string("/document/api/w%20s%2F1/markups?fileId=f%2F1%20%2B&rev=&pageIndex=1&pageSize=10&state=&creatorId="));
+        QCOMPARE(seen[1].rawTarget, std::string("/document/api/w%20s%2F1/markups/m%201"));
+        QCOMPARE(seen[2].rawTarget, std::string("/document/api/model/viewtoken?fileId=f%2F1%20%2B"));
     }
 
     void viewTokenEncoded()

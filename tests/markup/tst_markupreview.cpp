@@ -471,6 +471,15 @@ private slots:
                  qPrintable(describe(extents)));
     }
 
+    void rebuildOnASmallSheet()
+    {
+        // A sheet of 12 x 9 units: markup (0, 0) is its centre (6, 4.5), a unit 12/512.
+        m_doc->setLayoutExtents(OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(12, 9, 0)));
+        CAnnotation annotation = stored(1, 0, 0, 64, 32);
+        const OdGeExtents3d extents = extentsOf(annotation.MakeEntity(m_doc));
+        QVERIFY2(near(extents.minPoint(), 5.25, 4.125) && near(extents.maxPoint(), 6.75, 4.875), qPrintable(describe(extents)));
+    }
+
     void arrowPointsDown()
     {
         CAnnotation arrow = stored(0, 0, 0, 50, 12, M_PI / 2);
@@ -997,18 +1006,22 @@ private slots:
         // The sample's sheets were never set up: this one gets its own viewport, as
         // setting a sheet up gives it.
         if (layout != QStringLiteral("Model")) {
-            OdDbLayoutPtr sheet = OdDbLayout::cast(db()->findLayoutNamed(OdString(layout)).openObject(OdDb::kForRead).get());
+            OdDbLayoutPtr sheet =
+                OdDbLayout::cast(db()->findLayoutNamed(OdString(layout)).openObject(OdDb::kForWrite).get());
             QVERIFY(!sheet.isNull());
             if (sheet->getViewportArray().isEmpty()) {
-                OdGeExtents3d extents;
-                sheet->getGeomExtents(extents);
+                // The paper's limits are the sheet, and its extents.
+                const OdGePoint2d low = sheet->getLIMMIN(), high = sheet->getLIMMAX();
+                QVERIFY(high.x > low.x && high.y > low.y);
+                sheet->setEXTMIN(OdGePoint3d(low.x, low.y, 0));
+                sheet->setEXTMAX(OdGePoint3d(high.x, high.y, 0));
                 const OdDbObjectId block = sheet->getBlockTableRecordId();
                 sheet.release();
                 OdDbBlockTableRecordPtr space = block.safeOpenObject(OdDb::kForWrite);
                 OdDbViewportPtr viewport = OdDbViewport::createObject();
-                viewport->setCenterPoint(extents.isValidExtents() ? extents.center() : OdGePoint3d(5, 4, 0));
-                viewport->setWidth(extents.isValidExtents() ? extents.maxPoint().x - extents.minPoint().x : 10);
-                viewport->setHeight(extents.isValidExtents() ? extents.maxPoint().y - extents.minPoint().y : 8);
+                viewport->setCenterPoint(OdGePoint3d((low.x + high.x) / 2, (low.y + high.y) / 2, 0));
+                viewport->setWidth(high.x - low.x);
+                viewport->setHeight(high.y - low.y);
                 viewport->setNumber(1);
                 viewport->setOn();
                 space->appendOdDbEntity(viewport.get());

@@ -7,6 +7,7 @@
 #include "OdDbLayerTable.h"
 #include "OdDbPolyline.h"
 #include "OdDbTables.h"
+#include "OdDbText.h"
 #include "OdEdCommandStack.h"
 #include "ScriptedIO.h"
 #include "SketvonApp.h"
@@ -16,6 +17,7 @@
 #include "OdGsView.h"
 #include "TagCommands.h"
 #include "DrawingRender.h"
+#include "OdEdExceptions.h"
 #include "TestMain.h"
 
 #include <QtTest>
@@ -101,7 +103,7 @@ private slots:
                 ++tags;
             }
         }
-        QCOMPARE(tags, 6);
+        QCOMPARE(tags, 7);
     }
 
     void cleanupTestCase() { QCOMPARE(app().ExitInstance(), 0); }
@@ -345,6 +347,7 @@ private slots:
         buildCrossTag(sample.get(), at(0.05, 0.1), at(0.25, 0.4));
         buildRectCloudTag(sample.get(), at(0.35, 0.1), at(0.6, 0.4));
         buildEllipseCloudTag(sample.get(), at(0.7, 0.1), at(0.95, 0.45));
+        buildTextTag(sample.get(), at(0.4, 0.55), "标注 TextTag");
         SketvonDrawing::RenderOptions options;
         options.layout = QStringLiteral("Model");
         QImage image;
@@ -359,6 +362,159 @@ private slots:
         QVERIFY(red > 1000);
         QDir().mkpath(QStringLiteral(MARKUP_PICTURES_DIR));
         QVERIFY(image.save(QStringLiteral(MARKUP_PICTURES_DIR "/ts1-tags.png")));
+    }
+
+    // The view shows `units` drawing units from its top to its bottom.
+    void showHeight(double units)
+    {
+        CSketvonView* view = m_doc->GetView();
+        QVERIFY(view && view->GetGsView());
+        view->GetGsView()->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, 1e-3, units);
+        const double shown =
+            std::fabs(view->ScreenToWorld(QPoint(0, 0)).y - view->ScreenToWorld(QPoint(0, view->height())).y);
+        QVERIFY2(std::fabs(shown - units) < 1e-6 * units, qPrintable(QString::number(shown)));
+    }
+
+    static void checkPen(const OdDbEntity* entity)
+    {
+        QVERIFY(entity->color().isByColor());
+        QCOMPARE(int(entity->color().red()), 255);
+        QCOMPARE(int(entity->color().green()), 0);
+        QCOMPARE(int(entity->color().blue()), 0);
+        QCOMPARE(int(entity->lineWeight()), 35);
+    }
+
+    void textTag()
+    {
+        showHeight(120.0);
+        m_io << Answer::pointAt(OdGePoint3d(10, 20, 0)) << Answer::typed(QStringLiteral("a b 张"));
+        run("TextTag");
+        QCOMPARE(m_io.prompts.size(), std::size_t(2));
+        QCOMPARE(m_io.prompts[0].text, QStringLiteral("鼠标指定文字的左下角点[ESC结束]:"));
+        QCOMPARE(unsigned(m_io.prompts[0].options), 0x80000000u);
+        QCOMPARE(m_io.prompts[1].text, QStringLiteral("输入文字[Enter结束/ESC取消]: "));
+        QCOMPARE(m_io.prompts[1].options, 1);
+        QVERIFY(m_io.prompts[1].tracker);
+
+        const std::vector<OdDbObjectId> ids = modelSpaceIds(db());
+        QCOMPARE(int(ids.size()), 1);
+        OdDbTextPtr text = OdDbText::cast(ids[0].safeOpenObject(OdDb::kForRead).get());
+        QVERIFY(!text.isNull());
+        QCOMPARE(text->textString().toQString(), QStringLiteral("a b 张"));
+        QVERIFY(text->position().isEqualTo(OdGePoint3d(10, 20, 0)));
+        QCOMPARE(text->height(), 12.0);
+        QCOMPARE(db()->getTEXTSIZE(), 12.0);
+        QCOMPARE(int(text->horizontalMode()), int(OdDb::kTextLeft));
+        QCOMPARE(int(text->verticalMode()), int(OdDb::kTextBase));
+        checkPen(text.get());
+        QCOMPARE(text->layer().toQString(), QStringLiteral("Layer_tag_text"));
+        OdDbLayerTableRecordPtr layer = text->layerId().safeOpenObject(OdDb::kForRead);
+        QCOMPARE(int(layer->colorIndex()), 5);
+
+        QCOMPARE(int(annotations().size()), 1);
+        QCOMPARE(annotations()[0].shapeType, 5);
+        QCOMPARE(annotations()[0].text, std::string("a b 张"));
+        QVERIFY(annotations()[0].entity == ids[0]);
+    }
+
+    void textTagMakesNothing_data()
+    {
+        QTest::addColumn<int>("pointAnswer"); // Answer::Kind
+        QTest::addColumn<int>("textAnswer");
+        QTest::addColumn<int>("prompts");
+        const int point = int(Answer::Kind::Point), line = int(Answer::Kind::Line);
+        QTest::newRow("Enter with nothing typed") << point << line << 2;
+        QTest::newRow("right click at the text prompt") << point << int(Answer::Kind::Empty) << 2;
+        QTest::newRow("Esc at the text prompt") << point << int(Answer::Kind::Cancel) << 2;
+        QTest::newRow("Esc at the point prompt") << int(Answer::Kind::Cancel) << line << 1;
+        QTest::newRow("right click at the point prompt") << int(Answer::Kind::Empty) << line << 1;
+    }
+
+    void textTagMakesNothing()
+    {
+        QFETCH(int, pointAnswer);
+        QFETCH(int, textAnswer);
+        QFETCH(int, prompts);
+        const auto answerOf = [](int kind) {
+            switch (Answer::Kind(kind)) {
+            case Answer::Kind::Point: return Answer::pointAt(OdGePoint3d(1, 2, 0));
+            case Answer::Kind::Line: return Answer::typed(QString());
+            case Answer::Kind::Empty: return Answer::empty();
+            case Answer::Kind::Cancel: break;
+            }
+            return Answer::cancel();
+        };
+        // One more answer than asked for: a command that asked again would take it.
+        m_io << answerOf(pointAnswer) << answerOf(textAnswer) << Answer::pointAt(OdGePoint3d(3, 3, 0))
+             << Answer::typed(QStringLiteral("again"));
+        try {
+            run("TextTag");
+        } catch (const OdEdCancel&) {
+            QCOMPARE(Answer::Kind(textAnswer), Answer::Kind::Cancel); // leaves through the cancel
+        }
+        QCOMPARE(int(m_io.prompts.size()), prompts);
+        QVERIFY(modelSpaceIds(db()).empty());
+        QVERIFY(annotations().empty());
+    }
+
+    void caretFollowsTyping()
+    {
+        OdDbTextPtr text = OdDbText::createObject();
+        text->setDatabaseDefaults(db());
+        text->setPosition(OdGePoint3d(5, 5, 0));
+        text->setHeight(10.0);
+        StringTracker tracker(text.get());
+        QVERIFY(!tracker.caretShown());
+        QCOMPARE(int(tracker.caret()->horizontalMode()), int(OdDb::kTextLeft));
+        QCOMPARE(int(tracker.caret()->verticalMode()), int(OdDb::kTextBottom));
+        QCOMPARE(tracker.caret()->height(), 10.0);
+        const auto corner = [&text] {
+            OdGePoint3dArray points;
+            return text->getBoundingPoints(points) == eOk && points.size() >= 4 ? points[3] : OdGePoint3d(-1, -1, -1);
+        };
+
+        // Each value shows or hides the caret after the last character, by turns.
+        tracker.setValue(OdString(OD_T("ab")));
+        QCOMPARE(text->textString().toQString(), QStringLiteral("ab"));
+        QVERIFY(tracker.caret()->textString().isEmpty());
+        tracker.setValue(OdString(OD_T("abc")));
+        QCOMPARE(tracker.caret()->textString().toQString(), QStringLiteral("I"));
+        QVERIFY(tracker.caret()->position().isEqualTo(corner()));
+        QVERIFY(corner().x > 5.0);
+        tracker.setValue(OdString(OD_T("abcd")));
+        QVERIFY(tracker.caret()->textString().isEmpty());
+        QVERIFY(tracker.caretShown());
+        tracker.setCursor(true);
+        QCOMPARE(tracker.caret()->textString().toQString(), QStringLiteral("I"));
+        QVERIFY(tracker.caret()->position().isEqualTo(corner()));
+        tracker.setCursor(false);
+        QVERIFY(tracker.caret()->textString().isEmpty());
+        QVERIFY(!tracker.caretShown());
+
+        // Text and caret in an overlay of their own, gone with the tracker's removal.
+        OdGsView* gsView = m_doc->GetView()->GetGsView();
+        const std::size_t before = gsView->drawables().size();
+        QCOMPARE(tracker.addDrawables(gsView), 1);
+        QVERIFY(tracker.model());
+        QCOMPARE(int(tracker.model()->renderType()), int(OdGsModel::kDirect));
+        QCOMPARE(gsView->drawables().size(), before + 2);
+        tracker.removeDrawables(gsView);
+        QCOMPARE(gsView->drawables().size(), before);
+    }
+
+    void textTagBuilder()
+    {
+        showHeight(120.0);
+        const OdDbObjectId id = buildTextTag(db(), OdGePoint3d(-4, 7, 0), "标注 1");
+        OdDbTextPtr text = OdDbText::cast(id.safeOpenObject(OdDb::kForRead).get());
+        QVERIFY(!text.isNull());
+        QCOMPARE(text->height(), 16.0);
+        QCOMPARE(text->textString().toQString(), QStringLiteral("标注 1"));
+        QVERIFY(text->position().isEqualTo(OdGePoint3d(-4, 7, 0)));
+        QCOMPARE(int(text->horizontalMode()), int(OdDb::kTextLeft));
+        QCOMPARE(int(text->verticalMode()), int(OdDb::kTextBase));
+        QCOMPARE(text->layer().toQString(), QStringLiteral("Layer_tag"));
+        checkPen(text.get());
     }
 
     void currentLayoutAndViewId()

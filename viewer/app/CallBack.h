@@ -2,7 +2,7 @@
 
 // The viewer's web requests: the request (verb, address, headers, parameters in an
 // HTTP client) and what to do with a reply. The frame runs them on threads of their
-// own, the document on its own thread; both through RunCallBackExchange.
+// own, the document on the calling thread; both through RunCallBackExchange.
 
 #include "HttpClient.h"
 #include "OdString.h"
@@ -128,8 +128,8 @@ public:
     bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
 };
 
-// False, with the maps unchanged, when the body is no JSON object or "Views" is there
-// but no array of objects with texts "ID" and "Name".
+// A "Views" that is no array of objects with texts "ID" and "Name" throws before
+// either map changes, so the request fails.
 class CGetManifestCallBack : public CCallBack
 {
 public:

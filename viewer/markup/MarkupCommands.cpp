@@ -276,6 +276,7 @@ void CSketvonDoc::OnMarkupSave()
             m_currentMarkup.createTime = CStringToStdString(QString::asprintf(
                 "%d-%d-%d %d:%d:%d", day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second()));
             // The picture is the view's own image, painted afresh: no dialog lies in it.
+            refreshView();
             RenderScreenshot(m_currentMarkup.screenshot);
 
             CMarkupViewState& state = m_currentMarkup.GetXData().state;

@@ -56,9 +56,11 @@ OdDbObjectId CAnnotation::MakeEntity(CSketvonDoc* document)
         return entity;
     const int markupX = worldPosition.x / kWorldPixelsPerUnit - kWorldHalfUnits;
     const int markupY = kWorldHalfUnits - worldPosition.y / kWorldPixelsPerUnit;
+    // The markup point as it is: cut to whole drawing units, every tag on a sheet
+    // measured in a few units would land on the same corner.
     const OdGePoint3d centre = document->MarkupToDrawingPoint(markupX, markupY);
-    const double cx = std::trunc(centre.x);
-    const double cy = std::trunc(centre.y);
+    const double cx = centre.x;
+    const double cy = centre.y;
     const double w = document->MarkupToDrawingLength(defaultSize.width) / 2.0;
     const double h = document->MarkupToDrawingLength(defaultSize.height) / 2.0;
 
