@@ -6,6 +6,7 @@
 #include "ChildFrameBase.h"
 #include "CommandRouter.h"
 #include "DockPane.h"
+#include "DocumentManager.h"
 #include "FrameApplication.h"
 #include "MenuTables.h"
 #include "OdError.h"
@@ -337,13 +338,37 @@ void CMainFrame::onRibbonCategoryChanged(const QString& name)
     }
     if (!m_markupsFetched) {
         Frame::WaitCursor wait;
-        auto* document = qobject_cast<CSketvonDoc*>(activeDocument());
+        // The markups are the launch file's, in its coordinates, whichever drawing is active.
+        CSketvonDoc* document = launchDocument();
         if (document && document->RequestMarkupList() && document->RequestMarkupScreenshots()) {
             UpdateMarkupPane(document->GetMarkupList());
             m_markupsFetched = true;
         }
     }
     showPane(pane, true, true);
+}
+
+CSketvonDoc* CMainFrame::launchDocument() const
+{
+    auto* app = CSketvonApp::instance();
+    if (!app)
+        return nullptr;
+    for (Frame::DocumentBase* base : app->documentManager().documents()) {
+        auto* document = qobject_cast<CSketvonDoc*>(base);
+        if (document && !document->isClosing() && document->isLaunchDocument())
+            return document;
+    }
+    return nullptr;
+}
+
+void CMainFrame::OnDocumentClosing(CSketvonDoc* document)
+{
+    if (!document || document != launchDocument())
+        return;
+    if (Frame::DockPane* pane = markupPane())
+        showPane(pane, false);
+    UpdateMarkupPane(nullptr);
+    m_markupsFetched = false;
 }
 
 void CMainFrame::ChooseCompareFile(int slot)

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "OutputWnd.h"
+#include "PropertiesWnd.h"
 class CSketvonDoc;
 class CMarkupList;
 class CCallBack;
@@ -28,26 +29,6 @@ namespace Frame {
 class ApplicationLook;
 class DockPane;
 }
-
-// The markup pane: empty until the markup review has something to show.
-class CPropertiesWnd : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CPropertiesWnd(QWidget* parent = nullptr) : QWidget(parent) {}
-    void UpdateMarkupList(CMarkupList* list)
-    {
-        Q_UNUSED(list)
-        ++m_updates;
-    }
-    // How often the pane was refilled.
-    int updates() const { return m_updates; }
-    // The pane keeps no section: always the null id.
-    void GetCurrentSection(OdDbObjectId& id) const { id = OdDbObjectId(); }
-
-private:
-    int m_updates = 0;
-};
 
 // The viewer's main frame: documents in tabs, ribbon 308, the status bar with the
 // cursor position and the prompt, the "命令" pane with the layout tabs and the
@@ -92,6 +73,13 @@ public:
     void ChooseCompareFile(int slot);
 
     bool markupsFetched() const { return m_markupsFetched; }
+    // The open document of the drawing the viewer was started for, null when it is not
+    // open: the markups belong to it whichever document is active.
+    CSketvonDoc* launchDocument() const;
+    // A document goes. When it is the launch document the markup pane is hidden and
+    // emptied (its grid points into that document's list) and is fetched again when
+    // "批注" next becomes active.
+    void OnDocumentClosing(CSketvonDoc* document);
 
     Frame::MessagePort* messagePort() const { return m_port; }
     // Kinds 0..4: markup list, screenshots, new markup, deletion, file revision. 0, or 1

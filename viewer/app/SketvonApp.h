@@ -31,6 +31,14 @@ public:
 
     static CSketvonApp* instance();
 
+    // The arguments and token main() settles on, given after construction by a program
+    // that learns them only once the application object exists; InitInstance reads them.
+    void SetLaunchArguments(const QStringList& launchArguments, const QString& token)
+    {
+        m_launchArguments = launchArguments;
+        m_token = token;
+    }
+
     // The program folder with a trailing "/"; empty when it cannot be read.
     QString GetExeDir() const;
     CLaunchInfo* GetLaunchInfo() { return &m_launchInfo; }

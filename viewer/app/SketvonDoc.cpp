@@ -223,6 +223,9 @@ void CSketvonDoc::onCloseDocument()
     if (isClosing())
         return;
     CSketvonApp* app = CSketvonApp::instance();
+    // The markup pane points into the launch document's markups: it lets them go first.
+    if (auto* frame = app ? qobject_cast<CMainFrame*>(app->mainFrame()) : nullptr)
+        frame->OnDocumentClosing(this);
     if (app) {
         // A file chosen twice for a comparison fills two slots: each goes.
         for (int slot = 0; slot < 3; ++slot) {

@@ -105,9 +105,9 @@ public:
     bool isLaunchDocument() const;
     // Draws a stored markup again on its layout and zooms to it; nothing while a markup
     // is edited. `erasePrevious` erases the entities of the markup shown before.
-    void ShowMarkup(CMarkup* markup, bool erasePrevious);
+    virtual void ShowMarkup(CMarkup* markup, bool erasePrevious);
     // Deletes a markup of the list on the service, then from the list and the pane.
-    bool DeleteMarkup(CMarkup* markup);
+    virtual bool DeleteMarkup(CMarkup* markup);
     // The picture of the current markup's annotations as the view shows them, PNG
     // (BMP when the encoding fails); sets the annotation box.
     void RenderScreenshot(std::vector<unsigned char>& bytes);
