@@ -18,6 +18,7 @@
 #include "LocalService.h"
 #include "LocalServiceForClient.h"
 #include "MainFrm.h"
+#include "OutputWnd.h"
 #include "Markup.h"
 #include "NameDlg.h"
 #include "OdDbPolyline.h"
@@ -302,6 +303,8 @@ private slots:
         QVERIFY(f->markupPane()->isHidden());
         QVERIFY(grid()->sections().empty());
         QVERIFY(!f->markupsFetched());
+        // The closed drawing's layout tabs went with it.
+        QCOMPARE(f->outputWnd()->tabs()->count(), 0);
         emit f->ribbon()->applicationMenu()->aboutToShow();
         const QList<QAction*> recent = f->ribbon()->recentFileActions();
         QVERIFY(!recent.isEmpty());
@@ -310,6 +313,7 @@ private slots:
         launchDoc = f->launchDocument();
         QVERIFY(launchDoc);
         QVERIFY(launchDoc->GetMarkupList()->GetMarkups().empty());
+        QCOMPARE(f->outputWnd()->tabs()->count(), 3);
         grab(QStringLiteral("reopened"));
 
         // --- "批注" again: fetched from the service

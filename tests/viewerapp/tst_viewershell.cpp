@@ -357,6 +357,14 @@ private slots:
         QCOMPARE(pane.tabs()->tabText(2), QStringLiteral("Layout1"));
         QCOMPARE(pane.tabs()->layoutIdAt(2), ids[1]);
 
+        // Filled again (the drawing opened once more): the earlier tabs go, none is doubled.
+        QCOMPARE(pane.FillLayoutTabs(int(withBroken.size()), withBroken), 5);
+        QCOMPARE(pane.tabs()->count(), 3);
+        QCOMPARE(pane.pages().size(), 3);
+        pane.ClearLayoutTabs();
+        QCOMPARE(pane.tabs()->count(), 0);
+        QVERIFY(pane.tabs()->layoutIdAt(0).isNull());
+
         // No ids: no tab, the pane's own list shows.
         COutputWnd empty;
         QCOMPARE(empty.FillLayoutTabs(0, OdDbObjectIdArray()), 0);

@@ -365,6 +365,9 @@ void CMainFrame::OnDocumentClosing(CSketvonDoc* document)
 {
     if (!document || document != launchDocument())
         return;
+    // The tabs hold the closing drawing's layout ids; a click on one would reach a freed database.
+    if (m_outputWnd)
+        m_outputWnd->ClearLayoutTabs();
     if (Frame::DockPane* pane = markupPane())
         showPane(pane, false);
     UpdateMarkupPane(nullptr);

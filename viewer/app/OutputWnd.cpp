@@ -79,6 +79,19 @@ int CMyMFCTabCtrl::addLayoutTab(QWidget* page, const QString& label, const OdDbO
     return index;
 }
 
+void CMyMFCTabCtrl::removeLayoutTabs()
+{
+    m_setting = true;
+    while (count() > 0) {
+        QWidget* page = widget(0);
+        removeTab(0);
+        delete page;
+    }
+    m_setting = false;
+    m_layoutIds.clear();
+    m_lastActiveTab = -1;
+}
+
 void CMyMFCTabCtrl::SetActiveTab(int index)
 {
     if (index < 0 || index >= count())
@@ -154,6 +167,8 @@ int COutputWnd::FillLayoutTabs(int count, const OdDbObjectIdArray& layoutIds)
             return false;
         }
     };
+    // A drawing opened again brings its layouts anew; the old tabs name the closed one's.
+    ClearLayoutTabs();
     const int n = std::min(count, int(layoutIds.size()));
     for (int i = 0; i < n; ++i) {
         if (isModel(layoutIds[std::size_t(i)])) {
@@ -168,6 +183,12 @@ int COutputWnd::FillLayoutTabs(int count, const OdDbObjectIdArray& layoutIds)
     if (m_tabs->count() > 0)
         m_stack->setCurrentWidget(m_tabs);
     return count;
+}
+
+void COutputWnd::ClearLayoutTabs()
+{
+    m_stack->setCurrentWidget(m_ownList);
+    m_tabs->removeLayoutTabs();
 }
 
 void COutputWnd::SelectLayoutTab(const QString& name)

@@ -45,6 +45,8 @@ public:
     // The active-tab setter: what a click, also on the active tab, runs.
     void SetActiveTab(int index);
     int lastActiveTab() const { return m_lastActiveTab; }
+    // Drops every tab with its page: the layouts they name belong to a closed drawing.
+    void removeLayoutTabs();
 
 private:
     QVector<OdDbObjectId> m_layoutIds;
@@ -62,6 +64,8 @@ public:
     // ones take the lower tab indices.
     int FillLayoutTabs(int count, const OdDbObjectIdArray& layoutIds);
     void SelectLayoutTab(const QString& name);
+    // Back to the pane's own list, without tabs.
+    void ClearLayoutTabs();
     // A line for every page (and the pane's own list).
     void AddLine(const QString& text);
 
