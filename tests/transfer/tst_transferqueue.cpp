@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -744,13 +745,13 @@ void TransferQueueTest::statusSignalsFollowTheirDelayOnce()
     clock.start();
     MFileTransferItem* removed = nullptr;
     QList<MFileTransferItem*> changed;
-    QHash<MFileTransferItem*, qint64> changedAt;
+    QSet<MFileTransferItem*> seen;
     // Connected after the queue's own slot, so it sees each result once the queue took it.
     connect(&queue, &BFileTransferManager::fillRemoteInfoFinished, this,
             [&](BFileTransferWorker*, MFileTransferItem* item, int status, QString) {
-                if (!item || status != MFileTransferItem::StatusFinished || changedAt.contains(item))
+                if (!item || status != MFileTransferItem::StatusFinished || seen.contains(item))
                     return;
-                changedAt.insert(item, clock.elapsed());
+                seen.insert(item);
                 if (!removed) {
                     removed = item;
                     QVERIFY(queue.removeItem(item));
@@ -770,9 +771,21 @@ void TransferQueueTest::statusSignalsFollowTheirDelayOnce()
                 signalled.append(Signalled { item, oldStatus, newStatus, clock.elapsed() });
             });
 
+    // The first answers are held and let go together, so that those items end close
+    // together. No change comes before that moment: the delay is measured from it (the
+    // queue's own moment of a change lies later, by however long a busy machine takes).
+    const int first = BFileTransferManager::MAX_THREAD_COUNT;
+    ls::Fault held;
+    held.delayMs = 2 * kWaitMs;
+    held.times = first;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), held);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
     for (int i = 0; i < count; ++i)
         queue.download(remoteFile(id, QStringLiteral("burst.bin"), 2048).toWeakRef(),
                        download() + QStringLiteral("/%1").arg(i), QString());
+    QVERIFY(waitUntil([&] { return mService->heldRequests() == first; }));
+    const qint64 released = clock.elapsed();
+    mService->endDelays();
     QVERIFY(waitFinished(queue, count - 1));
     QVERIFY(removed);
     QTRY_COMPARE_WITH_TIMEOUT(signalled.size(), count - 1, kWaitMs);
@@ -786,7 +799,7 @@ void TransferQueueTest::statusSignalsFollowTheirDelayOnce()
         QCOMPARE(s.oldStatus, int(MFileTransferItem::StatusRunning));
         QCOMPARE(s.newStatus, int(MFileTransferItem::StatusFinished));
         // The delay is 100 ms; a millisecond or two goes to the clocks' rounding.
-        QVERIFY2(s.at - changedAt.value(s.item) >= 98, qPrintable(QString::number(s.at - changedAt.value(s.item))));
+        QVERIFY2(s.at - released >= 98, qPrintable(QString::number(s.at - released)));
     }
 }
 
