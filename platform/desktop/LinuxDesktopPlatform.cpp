@@ -1,6 +1,7 @@
 #include "LinuxDesktopPlatform.h"
 
 #include "DesktopEntry.h"
+#include "DetachedStart.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -206,15 +207,15 @@ bool LinuxDesktopPlatform::startDetachedProgram(const QString& program, const QS
 {
     if (program.isEmpty())
         return false;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
         environment.insert(it.key(), it.value());
-    process.setProcessEnvironment(environment);
-    process.setStandardInputFile(QProcess::nullDevice());
-    return process.startDetached();
+    DetachedStart start;
+    start.program = program;
+    start.arguments = arguments;
+    start.environment = environment.toStringList();
+    start.ownEnvironment = true;
+    return startDetached(start);
 }
 
 IDesktopPlatform::FileHold LinuxDesktopPlatform::fileHold(const QString& path) const

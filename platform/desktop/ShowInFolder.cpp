@@ -1,11 +1,12 @@
 #include "LinuxDesktopPlatform.h"
 
+#include "DetachedStart.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <QUrl>
 
@@ -22,13 +23,11 @@ bool startDetachedQuietly(const QStringList& command)
 {
     if (command.isEmpty())
         return false;
-    QProcess process;
-    process.setProgram(command.first());
-    process.setArguments(command.mid(1));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    DetachedStart start;
+    start.program = command.first();
+    start.arguments = command.mid(1);
+    start.quiet = true;
+    return startDetached(start);
 }
 
 // On the application's thread: sends the call, or opens the folder at once when no

@@ -1,7 +1,8 @@
 #include "LinuxDesktopPlatform.h"
 
+#include "DetachedStart.h"
+
 #include <QFileInfo>
-#include <QProcess>
 
 namespace Brevik {
 namespace Pav {
@@ -25,13 +26,11 @@ bool startDetachedQuietly(const QStringList& command)
 {
     if (command.isEmpty())
         return false;
-    QProcess process;
-    process.setProgram(command.first());
-    process.setArguments(command.mid(1));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    DetachedStart start;
+    start.program = command.first();
+    start.arguments = command.mid(1);
+    start.quiet = true;
+    return startDetached(start);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ls = corvela::localservice;
@@ -29,6 +30,13 @@ bool writeFile(const QString& path, const QByteArray& content, QFile::Permission
         return false;
     file.close();
     return file.setPermissions(permissions);
+}
+
+// The file system's number of the file at path, 0 when there is none.
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 } // namespace
@@ -72,6 +80,9 @@ private:
 
     bool startFirst()
     {
+        // A killed client leaves its socket file behind. The new one binds its socket beside
+        // it and, once listening, renames it into place: a file of another number.
+        const ino_t stale = inodeOf(socketPath());
         mFirstOutput.clear();
         mFirst = std::make_unique<QProcess>();
         mFirst->setProcessEnvironment(environment());
@@ -79,11 +90,12 @@ private:
         mFirst->start(program(), QStringList());
         if (!mFirst->waitForStarted(kGuard))
             return false;
-        // The line comes before the server listens: its socket is the sign that it does.
+        // A second start before then would find no server and become a client of its own.
         return TrvTest::waitUntil(
-            [this] {
+            [this, stale] {
+                const ino_t socket = inodeOf(socketPath());
                 return firstLines().contains(QStringLiteral("Can't connect to server,build a server"))
-                    && QFileInfo::exists(socketPath());
+                    && socket != 0 && socket != stale;
             },
             kGuard);
     }

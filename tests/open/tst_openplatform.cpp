@@ -11,7 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <atomic>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace Brevik::Pav::Platform;
 
@@ -40,7 +47,30 @@ QByteArray readAll(const QString& path)
 constexpr QFileDevice::Permissions kExecutable =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Counts what a forked child of the watched process allocates before it runs its program:
+// a child of a process with other threads that allocates can hang for ever on an
+// allocator lock one of them held at the fork. The count lives in memory shared with the
+// children.
+std::atomic<pid_t> gWatchedParent{0};
+std::atomic<int>* gChildAllocations = nullptr;
+
+void countChildAllocation(const volatile void*, size_t)
+{
+    const pid_t parent = gWatchedParent.load(std::memory_order_relaxed);
+    if (parent != 0 && ::getpid() != parent && gChildAllocations)
+        gChildAllocations->fetch_add(1, std::memory_order_relaxed);
+}
+
+void ignoreFree(const volatile void*) {}
+#endif
+
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                          void (*freeHook)(const volatile void*));
+#endif
 
 class OpenPlatformTest : public QObject {
     Q_OBJECT
@@ -274,8 +304,25 @@ void OpenPlatformTest::detachedProgramGetsArgumentsAndEnvironment()
                       "mv \"$out.tmp\" \"$out\"\n",
                       kExecutable));
     const QStringList arguments{QStringLiteral("a b"), QString(), QStringLiteral("$HOME;x")};
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool hooked = __sanitizer_install_malloc_and_free_hooks(countChildAllocation, ignoreFree) != 0;
+    QVERIFY(hooked);
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(shared != MAP_FAILED);
+    gChildAllocations = new (shared) std::atomic<int>(0);
+    const auto unwatch = qScopeGuard([shared] {
+        gWatchedParent = 0;
+        gChildAllocations = nullptr;
+        ::munmap(shared, sizeof(std::atomic<int>));
+    });
+    gWatchedParent = ::getpid();
+#endif
     QVERIFY(LinuxDesktopPlatform().startDetachedProgram(program, arguments,
                                                         {{QStringLiteral("TRV_TEST_SECRET"), QStringLiteral("s3")}}));
+#if defined(__SANITIZE_ADDRESS__)
+    gWatchedParent = 0;
+    QCOMPARE(gChildAllocations->load(), 0);
+#endif
     QDeadlineTimer deadline(kWaitMs);
     while (!QFileInfo::exists(record) && !deadline.hasExpired())
         QTest::qWait(10);

@@ -47,11 +47,13 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -219,6 +221,23 @@ private:
         QVERIFY(listed(folder));
     }
 
+    // Watches the client's listings; listedAnew() is true once one of the folder has
+    // arrived. A refresh has ended only then: its answer replaces the folder's files, so
+    // that a copy made before it would name files that are gone.
+    std::unique_ptr<QSignalSpy> watchListings() const
+    {
+        return std::make_unique<QSignalSpy>(
+            cloud(), SIGNAL(queryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
+    }
+    bool listedAnew(const QSignalSpy& listings, const MFileShared& folder)
+    {
+        return TrvTest::waitUntil([&] {
+            return std::any_of(listings.begin(), listings.end(), [&](const QList<QVariant>& arguments) {
+                return arguments.at(0).toInt() == 1 && arguments.at(2).value<MWeakFile>().toStrongRef() == folder;
+            });
+        }) && listed(folder);
+    }
+
     QStringList noticeTexts() const
     {
         QStringList texts;
@@ -342,8 +361,10 @@ private slots:
         QVERIFY(!viewBar()->upwardButton()->isEnabled());
 
         const int before = mSignedIn.listings(active()->getId());
+        const auto listings = watchListings();
         QTest::mouseClick(viewBar()->refreshButton(), Qt::LeftButton);
         QVERIFY(TrvTest::waitUntil([&] { return mSignedIn.listings(active()->getId()) == before + 1; }));
+        QVERIFY(listedAnew(*listings, active()->getRootFolder()));
         QVERIFY(agree({}));
 
         QTest::mouseClick(viewBar()->directoryTreeButton(), Qt::LeftButton);
@@ -377,12 +398,13 @@ private slots:
         files()->getCurrentView()->selectionModel()->clearSelection();
         {
             const int before = mSignedIn.listings(active()->getId());
+            const auto listings = watchListings();
             NextWindow menu(true, [](QWidget* popup) { menuAction(popup, QStringLiteral("刷新"))->trigger(); });
             emit explorer()->getFileDetailView()->requestContextMenu();
             QCOMPARE(menu.seen(), 1);
             QVERIFY(TrvTest::waitUntil([&] { return mSignedIn.listings(active()->getId()) == before + 1; }));
+            QVERIFY(listedAnew(*listings, active()->getRootFolder()));
         }
-        QVERIFY(listed(active()->getRootFolder()));
 
         // The delete button of a row, cancelled: nothing is sent.
         {

@@ -61,14 +61,6 @@ private:
         return QStringLiteral("/document/api/id/file/") + workspaceId;
     }
 
-    int requestsFor(const QString& path) const
-    {
-        int n = 0;
-        for (const ls::RecordedRequest& r : mFixture.service->requests())
-            n += CloudTest::qs(r.path) == path ? 1 : 0;
-        return n;
-    }
-
     // The team workspace chosen, into a fresh folder of its own.
     QString chooseTeamSpace()
     {
@@ -79,11 +71,19 @@ private:
         return folder;
     }
 
+    // The run's listing of the Team Space root is held until the test ends.
     void stallRootListing()
     {
-        ls::Fault slow;
-        slow.delayMs = 4000;
-        mFixture.service->addFault("GET", rootListing(mFixture.wsId("Team Space")).toStdString(), slow);
+        ls::Fault held;
+        held.delayMs = 2 * kWait;
+        held.times = 1;
+        mFixture.service->addFault("GET", rootListing(mFixture.wsId("Team Space")).toStdString(), held);
+    }
+
+    // The service holds that listing: the run is under way for certain.
+    bool rootListingHeld() const
+    {
+        return waitUntil([this] { return mFixture.service->heldRequests() == 1; }, kWait);
     }
 
 private slots:
@@ -116,6 +116,7 @@ private slots:
     {
         mSync.reset();
         mFixture.service->clearFaults();
+        mFixture.service->endDelays();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -246,7 +247,7 @@ private slots:
         QSignalSpy finished(mSync.get(), SIGNAL(syncFinished(bool)));
         mNow = at("2026-03-04 09:00:00.000");
         mSync->startSync();
-        QVERIFY(waitUntil([&] { return requestsFor(rootListing(mFixture.wsId("Team Space"))) == 1; }, kWait));
+        QVERIFY(rootListingHeld());
 
         // A second start while the run is under way starts nothing.
         mSync->startSync();
@@ -282,7 +283,7 @@ private slots:
         mSync->startSync();
         QPointer<BFileBackupWorker> worker = mSync->findChild<BFileBackupWorker*>();
         QVERIFY(worker);
-        QVERIFY(waitUntil([&] { return requestsFor(rootListing(mFixture.wsId("Team Space"))) == 1; }, kWait));
+        QVERIFY(rootListingHeld());
         QVERIFY(worker->isRunning());
         mSync.reset();
         // Ended and gone with its scheduler: a running thread cannot be deleted.

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -571,61 +572,88 @@ void TransferQueueTest::keptConnectionClosedBetweenItems()
 {
     QFETCH(bool, isDownload);
     QFETCH(int, size);
-    BFileTransferManager queue(false);
-    queue.setAccessToken(mToken);
+    // The service keeps an idle connection until told otherwise: on a busy machine the next
+    // item may start later than any keep-alive time a server has. Restarted for that (same
+    // address, state and tokens), and back to its usual time at the end.
+    const auto restartKeeping = [this](int seconds) {
+        mService->stop();
+        mService->setKeepAliveSeconds(seconds);
+        return mService->start();
+    };
+    QVERIFY2(restartKeeping(3600), mService->error().c_str());
+    const auto usualKeepAlive = qScopeGuard([&] {
+        if (!restartKeeping(2))
+            qCritical("The service did not start again: %s", mService->error().c_str());
+    });
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
+
+    // One item per lane first, each held until all have their lanes: every lane then keeps
+    // a connection, and the next item finds one whichever lane it gets. The service drops
+    // that item's request on its kept connection without an answer (as a server does that
+    // closed it while idle), then closes every connection before the last item.
+    const int first = BFileTransferManager::MAX_THREAD_COUNT;
+    const int count = first + 2;
+    const std::string method = isDownload ? "GET" : "POST";
     QList<QByteArray> contents;
-    QList<QString> localPaths;
-    // The first item leaves its connection open. The service drops the second item's
-    // request on that connection without an answer (as a server does that closed it while
-    // idle), then closes every connection before the third. Everything is made beforehand:
-    // the service itself closes a connection left idle for a while.
     QStringList names;
     QStringList ids;
-    for (int round = 0; round < 3; ++round) {
-        const QByteArray bytes = patternBytes(size, 40 + round);
-        contents << bytes;
-        names << QStringLiteral("kept%1-%2.bin").arg(isDownload ? 'd' : 'u').arg(round);
+    QStringList localPaths;
+    for (int i = 0; i < count; ++i) {
+        contents << patternBytes(size, 40 + i);
+        names << QStringLiteral("kept%1-%2.bin").arg(isDownload ? 'd' : 'u').arg(i);
         if (isDownload) {
-            ids << putRemote(names.last(), bytes);
+            ids << putRemote(names.last(), contents.last());
             QVERIFY(!ids.last().isEmpty());
         } else {
             localPaths << localRoot() + QStringLiteral("/kept/") + names.last();
-            QVERIFY(writeFile(localPaths.last(), bytes));
+            QVERIFY(writeFile(localPaths.last(), contents.last()));
         }
     }
-    for (int round = 0; round < 3; ++round) {
-        const QString name = names.at(round);
-        const QString id = isDownload ? ids.at(round) : QString();
-        if (round == 1) {
-            ls::Fault drop;
-            drop.dropConnection = true;
-            drop.times = 1;
-            mService->addFault(isDownload ? "GET" : "POST", contentPath().toStdString(), drop);
-        }
-        mService->clearRequests();
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    const auto add = [&](int i) {
         if (isDownload)
-            queue.download(remoteFile(id, name, size).toWeakRef(), download(), QString());
+            queue.download(remoteFile(ids.at(i), names.at(i), size).toWeakRef(), download(), QString());
         else
-            queue.upload(localPaths.at(round), mWorkspace, QString(), QString());
-        QVERIFY(waitFinished(queue, round + 1));
-        if (round == 1) {
-            // The dropped request was sent again, once.
-            int sent = 0;
-            for (const ls::RecordedRequest& request : mService->requests())
-                sent += request.method == (isDownload ? "GET" : "POST") && request.hasQuery(isDownload ? "content" : "upload");
-            QCOMPARE(sent, 2);
-        }
-        if (round == 1)
-            mService->dropConnections();
-    }
-    QCOMPARE(queue.getFinishedItems().size(), 3);
-    for (int round = 0; round < 3; ++round) {
-        MFileTransferItem* item = queue.getFinishedItems().at(round);
+            queue.upload(localPaths.at(i), mWorkspace, QString(), QString());
+    };
+
+    ls::Fault held;
+    held.delayMs = 2 * kWaitMs;
+    held.times = first;
+    mService->addFault(method, contentPath().toStdString(), held);
+    for (int i = 0; i < first; ++i)
+        add(i);
+    QVERIFY(waitUntil([&] { return mService->heldRequests() == first; }));
+    mService->endDelays();
+    QVERIFY(waitFinished(queue, first));
+
+    ls::Fault drop;
+    drop.dropConnection = true;
+    drop.times = 1;
+    mService->addFault(method, contentPath().toStdString(), drop);
+    mService->clearRequests();
+    add(first);
+    QVERIFY(waitFinished(queue, first + 1));
+    // The dropped request was sent again, once.
+    int sent = 0;
+    for (const ls::RecordedRequest& request : mService->requests())
+        sent += request.method == method && request.hasQuery(isDownload ? "content" : "upload");
+    QCOMPARE(sent, 2);
+
+    mService->dropConnections();
+    add(first + 1);
+    QVERIFY(waitFinished(queue, count));
+
+    QCOMPARE(queue.getFinishedItems().size(), count);
+    for (MFileTransferItem* item : queue.getFinishedItems()) {
+        const int i = names.indexOf(isDownload ? QFileInfo(item->getLocalPath()).fileName() : item->getRemoteFileName());
+        QVERIFY2(i >= 0, qPrintable(item->getLocalPath()));
         const QByteArray arrived = isDownload
             ? readAll(item->getLocalPath())
             : QByteArray::fromStdString(mService->contentOf(item->getFileId().toStdString()));
-        QCOMPARE(arrived.size(), contents.at(round).size());
-        QVERIFY(arrived == contents.at(round));
+        QCOMPARE(arrived.size(), contents.at(i).size());
+        QVERIFY(arrived == contents.at(i));
     }
 }
 
@@ -717,13 +745,13 @@ void TransferQueueTest::statusSignalsFollowTheirDelayOnce()
     clock.start();
     MFileTransferItem* removed = nullptr;
     QList<MFileTransferItem*> changed;
-    QHash<MFileTransferItem*, qint64> changedAt;
+    QSet<MFileTransferItem*> seen;
     // Connected after the queue's own slot, so it sees each result once the queue took it.
     connect(&queue, &BFileTransferManager::fillRemoteInfoFinished, this,
             [&](BFileTransferWorker*, MFileTransferItem* item, int status, QString) {
-                if (!item || status != MFileTransferItem::StatusFinished || changedAt.contains(item))
+                if (!item || status != MFileTransferItem::StatusFinished || seen.contains(item))
                     return;
-                changedAt.insert(item, clock.elapsed());
+                seen.insert(item);
                 if (!removed) {
                     removed = item;
                     QVERIFY(queue.removeItem(item));
@@ -743,9 +771,21 @@ void TransferQueueTest::statusSignalsFollowTheirDelayOnce()
                 signalled.append(Signalled { item, oldStatus, newStatus, clock.elapsed() });
             });
 
+    // The first answers are held and let go together, so that those items end close
+    // together. No change comes before that moment: the delay is measured from it (the
+    // queue's own moment of a change lies later, by however long a busy machine takes).
+    const int first = BFileTransferManager::MAX_THREAD_COUNT;
+    ls::Fault held;
+    held.delayMs = 2 * kWaitMs;
+    held.times = first;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), held);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
     for (int i = 0; i < count; ++i)
         queue.download(remoteFile(id, QStringLiteral("burst.bin"), 2048).toWeakRef(),
                        download() + QStringLiteral("/%1").arg(i), QString());
+    QVERIFY(waitUntil([&] { return mService->heldRequests() == first; }));
+    const qint64 released = clock.elapsed();
+    mService->endDelays();
     QVERIFY(waitFinished(queue, count - 1));
     QVERIFY(removed);
     QTRY_COMPARE_WITH_TIMEOUT(signalled.size(), count - 1, kWaitMs);
@@ -759,7 +799,7 @@ void TransferQueueTest::statusSignalsFollowTheirDelayOnce()
         QCOMPARE(s.oldStatus, int(MFileTransferItem::StatusRunning));
         QCOMPARE(s.newStatus, int(MFileTransferItem::StatusFinished));
         // The delay is 100 ms; a millisecond or two goes to the clocks' rounding.
-        QVERIFY2(s.at - changedAt.value(s.item) >= 98, qPrintable(QString::number(s.at - changedAt.value(s.item))));
+        QVERIFY2(s.at - released >= 98, qPrintable(QString::number(s.at - released)));
     }
 }
 

@@ -150,6 +150,7 @@ struct LocalService::Impl {
     std::unique_ptr<httplib::SSLServer> server;
     std::thread thread;
     int port = 0;
+    int keepAliveSeconds = 2;
     std::atomic<bool> running{false};
 
     mutable std::mutex errorMutex;
@@ -164,6 +165,7 @@ struct LocalService::Impl {
     std::mutex delayMutex;
     std::condition_variable delayWake;
     unsigned delayGeneration = 0;
+    int held = 0;                      // requests waiting in delay() right now
     unsigned currentDelayGeneration();
     void delay(int ms, unsigned generation);
     void endDelays();
@@ -398,7 +400,9 @@ unsigned LocalService::Impl::currentDelayGeneration()
 void LocalService::Impl::delay(int ms, unsigned generation)
 {
     std::unique_lock<std::mutex> lock(delayMutex);
+    ++held;
     delayWake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return delayGeneration != generation; });
+    --held;
 }
 
 void LocalService::Impl::endDelays()
@@ -1642,7 +1646,7 @@ bool LocalService::start()
     }
     httplib::SSLServer& server = *d->server;
     server.new_task_queue = [] { return new httplib::ThreadPool(24); };
-    server.set_keep_alive_timeout(2);
+    server.set_keep_alive_timeout(d->keepAliveSeconds);
     // Headers and body go out in separate writes: without this, Nagle's algorithm and the
     // peer's delayed acknowledgement add some 40 ms to every reply.
     server.set_tcp_nodelay(true);
@@ -1682,7 +1686,8 @@ bool LocalService::start()
         res.set_content("{\"code\":500,\"message\":\"internal error\"}", kJson);
     });
 
-    int port = d->options.port;
+    // Started before: the same address again.
+    int port = d->port != 0 ? d->port : d->options.port;
     if (port == 0) {
         port = server.bind_to_any_port(d->options.bindAddress);
         if (port <= 0) {
@@ -1761,6 +1766,17 @@ void LocalService::dropConnections()
 void LocalService::endDelays()
 {
     d->endDelays();
+}
+
+void LocalService::setKeepAliveSeconds(int seconds)
+{
+    d->keepAliveSeconds = seconds > 0 ? seconds : 2;
+}
+
+int LocalService::heldRequests() const
+{
+    std::lock_guard<std::mutex> lock(d->delayMutex);
+    return d->held;
 }
 
 void LocalService::clearFaults()

@@ -82,6 +82,8 @@ public:
     LocalService& operator=(const LocalService&) = delete;
 
     // Starts listening and serving on a thread of its own; false with error() set on failure.
+    // A start after stop() listens on the port of the first start again (clients keep the
+    // address they were given), with the state, tokens and faults of before.
     bool start();
     void stop();
     bool isRunning() const;
@@ -98,10 +100,18 @@ public:
     // that a test can hold a request for as long as it needs and no longer. After
     // clearFaults() it also frees a request that took its fault just before.
     void endDelays();
+    // How many requests a fault's delay is holding back right now: a test waits for its
+    // request to be held instead of guessing how long that takes.
+    int heldRequests() const;
 
     // Closes every connection the service holds open, as a server does with idle kept
     // connections; requests after it come on new connections.
     void dropConnections();
+    // How long a kept connection may stay idle before the service closes it, from the next
+    // start() on; 2 s unless set. Each idle connection holds one of the service's workers,
+    // so a long time is for a test whose connection must outlast any pause between its
+    // requests, however busy the machine (dropConnections() and stop() still close it).
+    void setKeepAliveSeconds(int seconds);
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
