@@ -139,48 +139,68 @@ QString describe(const std::vector<QPoint>& pixels)
     return QStringLiteral("%1 pixels differ, first %2").arg(pixels.size()).arg(text.join(QLatin1Char(' ')));
 }
 
-// A list as text: every primitive with its kind, flags, colour, lineweight, marker,
-// path (ids and transform) and points, and every text run; for comparing the kept
-// lists with lists recorded afresh.
-QString dump(const OdGiDisplayList& list)
+// Where two lists differ, or an empty string: the same primitives with their kind,
+// flags, colour, lineweight, marker, path (ids and transform), contours and text
+// runs, and points that differ by no more than the kept lists' single precision (a
+// ten-millionth of the list's size) allows.
+QString difference(const OdGiDisplayList& kept, const OdGiDisplayList& recorded)
 {
-    QString out;
-    auto matrix = [](const OdGeMatrix3d& m) {
-        QStringList entries;
+    if (kept.primitives.size() != recorded.primitives.size())
+        return QStringLiteral("%1 primitives, recorded %2").arg(kept.primitives.size()).arg(recorded.primitives.size());
+    const double size = recorded.boundedExtents.isValidExtents() ? recorded.boundedExtents.diagonal().length() : 0.0;
+    const double tolerance = 1e-6 * std::max(1.0, size);
+    auto near = [](double a, double b, double tol) { return std::fabs(a - b) <= tol; };
+    auto sameMatrix = [&](const OdGeMatrix3d& a, const OdGeMatrix3d& b) {
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column)
-                entries << QString::number(m.entry[row][column], 'g', 17);
-        return entries.join(QLatin1Char(','));
+                if (!near(a.entry[row][column], b.entry[row][column], 1e-9 * std::max(1.0, std::fabs(b.entry[row][column]))))
+                    return false;
+        return true;
     };
-    for (const OdGiDisplayPrimitive& p : list.primitives) {
-        out += QStringLiteral("%1 %2%3%4 #%5 w%6 m%7 c%8/%9 t%10 path[")
-                   .arg(int(p.kind))
-                   .arg(int(p.closed))
-                   .arg(int(p.highlighted))
-                   .arg(int(p.unbounded))
-                   .arg(p.argb, 8, 16, QLatin1Char('0'))
-                   .arg(p.lineWeight)
-                   .arg(qlonglong(p.selectionMarker))
-                   .arg(p.contourCount)
-                   .arg(p.pointCount)
-                   .arg(p.text);
-        for (const OdGiDisplayPathNode& node : list.pathOf(p))
-            out += QStringLiteral("%1 ").arg(quintptr(node.id), 0, 16);
+    auto transformOf = [](const OdGiDisplayList& list, const OdGiDisplayPrimitive& p) {
         // A kept list may leave out identity transforms.
-        out += QStringLiteral("] T[%1] ").arg(matrix(p.path < list.pathTransforms.size() ? list.pathTransforms[p.path]
-                                                                                          : OdGeMatrix3d::kIdentity));
-        const OdGePoint3d* points = list.pointsOf(p);
-        for (OdUInt32 i = 0; i < p.pointCount; ++i)
-            out += QStringLiteral("(%1 %2 %3)").arg(points[i].x, 0, 'g', 17).arg(points[i].y, 0, 'g', 17).arg(points[i].z, 0, 'g', 17);
-        for (OdUInt32 c = 0; c < p.contourCount; ++c)
-            out += QStringLiteral(" |%1").arg(list.contourSizes[p.firstContour + c]);
-        if (p.text >= 0 && std::size_t(p.text) < list.texts.size()) {
-            const OdGiTextRun& run = list.texts[std::size_t(p.text)];
-            out += QStringLiteral(" \"%1\" %2 %3 %4").arg(run.text, run.family, matrix(run.placement)).arg(run.advance, 0, 'g', 17);
+        return p.path < list.pathTransforms.size() ? list.pathTransforms[p.path] : OdGeMatrix3d::kIdentity;
+    };
+    for (std::size_t i = 0; i < kept.primitives.size(); ++i) {
+        const OdGiDisplayPrimitive& a = kept.primitives[i];
+        const OdGiDisplayPrimitive& b = recorded.primitives[i];
+        const QString where = QStringLiteral("primitive %1: ").arg(i);
+        if (a.kind != b.kind || a.closed != b.closed || a.highlighted != b.highlighted || a.unbounded != b.unbounded)
+            return where + QStringLiteral("kind or flags");
+        if (a.argb != b.argb || a.lineWeight != b.lineWeight || a.selectionMarker != b.selectionMarker)
+            return where + QStringLiteral("colour %1/%2, lineweight %3/%4, marker %5/%6")
+                               .arg(a.argb, 8, 16).arg(b.argb, 8, 16).arg(a.lineWeight).arg(b.lineWeight)
+                               .arg(qlonglong(a.selectionMarker)).arg(qlonglong(b.selectionMarker));
+        if (!(kept.pathOf(a) == recorded.pathOf(b)))
+            return where + QStringLiteral("path");
+        if (!sameMatrix(transformOf(kept, a), transformOf(recorded, b)))
+            return where + QStringLiteral("path transform");
+        if (a.pointCount != b.pointCount || a.contourCount != b.contourCount)
+            return where + QStringLiteral("%1 points, recorded %2").arg(a.pointCount).arg(b.pointCount);
+        for (OdUInt32 k = 0; k < a.pointCount; ++k) {
+            const OdGePoint3d& p = kept.pointsOf(a)[k];
+            const OdGePoint3d& q = recorded.pointsOf(b)[k];
+            const double tol = b.unbounded ? 1e-9 * std::max(1.0, q.asVector().length()) : tolerance;
+            if (!near(p.x, q.x, tol) || !near(p.y, q.y, tol) || !near(p.z, q.z, tol))
+                return where + QStringLiteral("point %1 (%2 %3 %4), recorded (%5 %6 %7)")
+                                   .arg(k).arg(p.x, 0, 'g', 17).arg(p.y, 0, 'g', 17).arg(p.z, 0, 'g', 17)
+                                   .arg(q.x, 0, 'g', 17).arg(q.y, 0, 'g', 17).arg(q.z, 0, 'g', 17);
         }
-        out += QLatin1Char('\n');
+        for (OdUInt32 c = 0; c < a.contourCount; ++c)
+            if (kept.contourSizes[a.firstContour + c] != recorded.contourSizes[b.firstContour + c])
+                return where + QStringLiteral("contour %1").arg(c);
+        if ((a.text >= 0) != (b.text >= 0))
+            return where + QStringLiteral("text");
+        if (a.text >= 0) {
+            const OdGiTextRun& x = kept.texts[std::size_t(a.text)];
+            const OdGiTextRun& y = recorded.texts[std::size_t(b.text)];
+            if (x.text != y.text || x.family != y.family || x.bold != y.bold || x.italic != y.italic ||
+                x.underline != y.underline || x.overline != y.overline || x.strikeOut != y.strikeOut ||
+                x.advance != y.advance || !sameMatrix(x.placement, y.placement))
+                return where + QStringLiteral("text run \"%1\", recorded \"%2\"").arg(x.text, y.text);
+        }
     }
-    return out;
+    return QString();
 }
 
 // The sample DXF files, when the samples are there.
@@ -453,9 +473,9 @@ private slots:
             QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
     }
 
-    // The lists the model keeps (compacted: no identity transforms, no spare room)
-    // against the recorder's own lists of the same entities: the same primitives,
-    // colours, points, paths and texts.
+    // The lists the model keeps (packed: single precision points from a frame, shared
+    // shapes, styles in a table) against the recorder's own lists of the same
+    // entities: the same primitives, colours, points, paths and texts.
     void keptListsEqualFreshRecordings()
     {
         QFETCH(QString, file);
@@ -490,12 +510,15 @@ private slots:
                                                          return;
                                                      OdGiDisplayList fresh;
                                                      recorder.record(object.get(), fresh);
-                                                     if (fresh.viewDependent || ref.list->primitives.empty())
+                                                     if (fresh.viewDependent || ref.list->isEmpty())
                                                          return;
-                                                     const QString kept = dump(*ref.list), again = dump(fresh);
-                                                     if (kept != again && mismatch.isEmpty())
-                                                         mismatch = QStringLiteral("kept:\n%1\nrecorded:\n%2")
-                                                                        .arg(kept.left(2000), again.left(2000));
+                                                     OdGiDisplayList kept;
+                                                     ref.list->unpack(kept, ref.root());
+                                                     const QString why = difference(kept, fresh);
+                                                     if (!why.isEmpty() && mismatch.isEmpty())
+                                                         mismatch = QStringLiteral("%1 of %2: %3")
+                                                                        .arg(quintptr(ref.id), 0, 16)
+                                                                        .arg(file, why);
                                                      ++compared;
                                                  });
             }
