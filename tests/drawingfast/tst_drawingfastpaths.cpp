@@ -14,13 +14,16 @@
 #include "OdDbBlockTable.h"
 #include "OdDbCircle.h"
 #include "OdDbDictionary.h"
+#include "OdDbFace.h"
 #include "OdDbGsManager.h"
 #include "OdDbHatch.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbLayout.h"
 #include "OdDbLine.h"
 #include "OdDbPolyline.h"
+#include "OdDbRay.h"
 #include "OdDbText.h"
+#include "OdDbXline.h"
 #include "OdError.h"
 #include "OdGiContextForDbDatabase.h"
 #include "OdGiDisplayListRecorder.h"
@@ -35,6 +38,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -201,6 +205,36 @@ QString difference(const OdGiDisplayList& kept, const OdGiDisplayList& recorded)
         }
     }
     return QString();
+}
+
+// Every list the scene's view keeps against a fresh recording of its entity: counts
+// the lists compared and notes the first difference.
+void compareKeptLists(Scene& scene, const QString& what, int& compared, QString& mismatch)
+{
+    scene.frame();
+    OdGsView* view = scene.view();
+    for (const OdGsView::DrawableEntry& entry : view->drawables()) {
+        OdGiContext* context = entry.model->context() ? entry.model->context() : view->userGiContext();
+        DrawingRuntime::GsViewport viewport(*view);
+        OdGiDisplayListRecorder recorder(context);
+        recorder.setViewport(&viewport);
+        recorder.setPaletteBackground(ODRGB(0, 0, 0));
+        entry.model->cache().forEachList(entry.drawable.get(), *view, nullptr, [&](const DrawingRuntime::GsListRef& ref) {
+            OdDbObjectPtr object = OdDbObjectId(ref.id).openObject();
+            if (object.isNull())
+                return;
+            OdGiDisplayList fresh;
+            recorder.record(object.get(), fresh);
+            if (fresh.viewDependent || ref.list->isEmpty())
+                return;
+            OdGiDisplayList kept;
+            ref.list->unpack(kept, ref.root());
+            const QString why = difference(kept, fresh);
+            if (!why.isEmpty() && mismatch.isEmpty())
+                mismatch = QStringLiteral("%1 of %2: %3").arg(quintptr(ref.id), 0, 16).arg(what, why);
+            ++compared;
+        });
+    }
 }
 
 // The sample DXF files, when the samples are there.
@@ -495,37 +529,176 @@ private slots:
             Scene scene(db, layoutId);
             if (!scene.isValid())
                 continue;
-            scene.frame();
-            OdGsView* view = scene.view();
-            for (const OdGsView::DrawableEntry& entry : view->drawables()) {
-                OdGiContext* context = entry.model->context() ? entry.model->context() : view->userGiContext();
-                DrawingRuntime::GsViewport viewport(*view);
-                OdGiDisplayListRecorder recorder(context);
-                recorder.setViewport(&viewport);
-                recorder.setPaletteBackground(ODRGB(0, 0, 0));
-                entry.model->cache().forEachList(entry.drawable.get(), *view, nullptr,
-                                                 [&](const DrawingRuntime::GsListRef& ref) {
-                                                     OdDbObjectPtr object = OdDbObjectId(ref.id).openObject();
-                                                     if (object.isNull())
-                                                         return;
-                                                     OdGiDisplayList fresh;
-                                                     recorder.record(object.get(), fresh);
-                                                     if (fresh.viewDependent || ref.list->isEmpty())
-                                                         return;
-                                                     OdGiDisplayList kept;
-                                                     ref.list->unpack(kept, ref.root());
-                                                     const QString why = difference(kept, fresh);
-                                                     if (!why.isEmpty() && mismatch.isEmpty())
-                                                         mismatch = QStringLiteral("%1 of %2: %3")
-                                                                        .arg(quintptr(ref.id), 0, 16)
-                                                                        .arg(file, why);
-                                                     ++compared;
-                                                 });
-            }
+            compareKeptLists(scene, file, compared, mismatch);
         }
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         if (file.isEmpty())
             QVERIFY(compared >= 600);
+    }
+
+    // Entities whose kept lists take the rarer ways: endless lines (double points), a
+    // hatch with a hole, a face in space, a text and a line far from the origin,
+    // references moved, turned, scaled and nested. Their kept lists equal fresh
+    // recordings; references to one block share one shape wherever they are, turned
+    // and scaled as they may be, but one whose ByBlock circle takes another colour
+    // does not; an erased reference gives its shape back.
+    void packedListsShareShapesAndKeepWhatWasDrawn()
+    {
+        OdDbDatabasePtr db = m_services.createDatabase();
+        OdDbObjectId legId, nestId;
+        {
+            OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+            OdDbBlockTableRecordPtr leg = OdDbBlockTableRecord::createObject();
+            leg->setName(OD_T("Leg"));
+            legId = blocks->add(leg);
+            OdDbCirclePtr circle = OdDbCircle::createObject();
+            circle->setCenter(OdGePoint3d(0.3, 0.1, 0.0));
+            circle->setRadius(1.25);
+            circle->setColorIndex(0); // ByBlock
+            leg->appendOdDbEntity(circle);
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(-1.0, 0.0, 0.0));
+            line->setEndPoint(OdGePoint3d(1.7, 0.3, 0.0));
+            line->setColorIndex(1);
+            leg->appendOdDbEntity(line);
+            OdDbBlockTableRecordPtr nest = OdDbBlockTableRecord::createObject();
+            nest->setName(OD_T("Nest"));
+            nestId = blocks->add(nest);
+            OdDbBlockReferencePtr inner = OdDbBlockReference::createObject();
+            inner->setBlockTableRecord(legId);
+            inner->setPosition(OdGePoint3d(3.0, 0.0, 0.0));
+            inner->setRotation(0.5);
+            nest->appendOdDbEntity(inner);
+            OdDbLinePtr bar = OdDbLine::createObject();
+            bar->setEndPoint(OdGePoint3d(0.0, 4.0, 0.0));
+            nest->appendOdDbEntity(bar);
+        }
+        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        auto insert = [&](const OdDbObjectId& block, const OdGePoint3d& at, double rotation, double scale, int color) {
+            OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+            reference->setBlockTableRecord(block);
+            reference->setPosition(at);
+            reference->setRotation(rotation);
+            reference->setScaleFactors(OdGeVector3d(scale, scale, scale));
+            reference->setColorIndex(OdInt16(color));
+            return space->appendOdDbEntity(reference);
+        };
+        const OdDbObjectId plain = insert(legId, OdGePoint3d(0, 0, 0), 0.0, 1.0, 3);
+        const OdDbObjectId moved = insert(legId, OdGePoint3d(100, 50, 0), 0.0, 1.0, 3);
+        const OdDbObjectId turned = insert(legId, OdGePoint3d(40, 40, 0), 0.7, 2.0, 3);
+        const OdDbObjectId turnedToo = insert(legId, OdGePoint3d(60.5, 10.25, 7), 0.7, 2.0, 3);
+        const OdDbObjectId blue = insert(legId, OdGePoint3d(20, 80, 0), 0.0, 1.0, 5);
+        insert(nestId, OdGePoint3d(70, 70, 0), 0.2, 1.5, 2);
+        insert(nestId, OdGePoint3d(90, 20, 0), 1.1, 0.5, 2);
+        OdDbXlinePtr xline = OdDbXline::createObject();
+        xline->setBasePoint(OdGePoint3d(10, 10, 0));
+        xline->setUnitDir(OdGeVector3d(1, 2, 0).normal());
+        space->appendOdDbEntity(xline);
+        OdDbRayPtr ray = OdDbRay::createObject();
+        ray->setBasePoint(OdGePoint3d(-3, 7, 0));
+        ray->setUnitDir(OdGeVector3d(-1, 0.5, 0).normal());
+        space->appendOdDbEntity(ray);
+        OdDbHatchPtr hatch = OdDbHatch::createObject();
+        hatch->setPattern(OdDbHatch::kPreDefined, OD_T("SOLID"));
+        OdGePoint2dArray outer, hole;
+        for (const OdGePoint2d& p : {OdGePoint2d(0, -20), OdGePoint2d(10, -20), OdGePoint2d(10, -10), OdGePoint2d(0, -10)})
+            outer.push_back(p);
+        for (const OdGePoint2d& p : {OdGePoint2d(3, -17), OdGePoint2d(7, -17), OdGePoint2d(7, -13), OdGePoint2d(3, -13)})
+            hole.push_back(p);
+        hatch->appendLoop(OdDbHatch::kExternal | OdDbHatch::kPolyline, outer, OdGeDoubleArray());
+        hatch->appendLoop(OdDbHatch::kPolyline, hole, OdGeDoubleArray());
+        space->appendOdDbEntity(hatch);
+        OdDbFacePtr face = OdDbFace::createObject();
+        face->setVertexAt(0, OdGePoint3d(0, 0, 1));
+        face->setVertexAt(1, OdGePoint3d(5, 0, 2.5));
+        face->setVertexAt(2, OdGePoint3d(5, 5, -3));
+        face->setVertexAt(3, OdGePoint3d(0, 5, 0.125));
+        space->appendOdDbEntity(face);
+        OdDbLinePtr far = OdDbLine::createObject();
+        far->setStartPoint(OdGePoint3d(1e7 + 0.123, 2e7 + 0.456, 0.0));
+        far->setEndPoint(OdGePoint3d(1e7 + 0.173, 2e7 + 0.476, 0.0));
+        space->appendOdDbEntity(far);
+        OdDbTextPtr text = OdDbText::createObject();
+        text->setPosition(OdGePoint3d(1e7 + 0.2, 2e7 + 0.4, 0.0));
+        text->setHeight(0.01);
+        text->setTextString(OD_T("Far"));
+        space->appendOdDbEntity(text);
+        space = nullptr;
+
+        Scene scene(db, OdDbObjectId());
+        QVERIFY(scene.isValid());
+        int compared = 0;
+        QString mismatch;
+        compareKeptLists(scene, QStringLiteral("references"), compared, mismatch);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE(compared, 13);
+
+        const OdGsView::DrawableEntry& entry = scene.view()->drawables().front();
+        std::map<OdDbStub*, const DrawingRuntime::GsShape*> shapes;
+        entry.model->cache().forEachList(entry.drawable.get(), *scene.view(), nullptr,
+                                         [&](const DrawingRuntime::GsListRef& ref) { shapes[ref.id] = ref.list->shape(); });
+        QVERIFY(shapes[plain] != nullptr);
+        // A block's shape is its own, in its coordinates: the same at any place, turn,
+        // scale and elevation.
+        QCOMPARE(shapes[moved], shapes[plain]);
+        QCOMPARE(shapes[turned], shapes[plain]);
+        QCOMPARE(shapes[turnedToo], shapes[plain]);
+        QVERIFY(shapes[blue] != shapes[plain]);
+        const DrawingRuntime::GsShapePool& pool = entry.model->cache().pool();
+        const std::size_t before = pool.shapeCount();
+        QVERIFY2(before <= 10, "13 lists, of which four draw alike");
+        OdDbObjectPtr(blue.safeOpenObject(OdDb::kForWrite))->erase();
+        scene.frame();
+        QCOMPARE(pool.shapeCount(), before - 1);
+    }
+
+    // A list packed by hand with what entities seldom give: a marker beyond 32 bits,
+    // an area of three contours, points far out and up.
+    void packedListKeepsWideMarkersAndContours()
+    {
+        OdGiDisplayList list;
+        list.paths.push_back({OdGiDisplayPathNode{nullptr, nullptr}});
+        auto add = [&](OdGiDisplayPrimitive::Kind kind, OdGsMarker marker, std::initializer_list<OdGePoint3d> points) {
+            OdGiDisplayPrimitive primitive;
+            primitive.kind = kind;
+            primitive.selectionMarker = marker;
+            primitive.argb = 0xFF102030u + OdUInt32(list.primitives.size());
+            primitive.lineWeight = OdInt16(13 * list.primitives.size());
+            primitive.firstPoint = OdUInt32(list.points.size());
+            primitive.pointCount = OdUInt32(points.size());
+            for (const OdGePoint3d& p : points) {
+                list.points.push_back(p);
+                primitive.extents.addPoint(p);
+            }
+            list.extents.addExt(primitive.extents);
+            list.boundedExtents.addExt(primitive.extents);
+            list.primitives.push_back(primitive);
+            return &list.primitives.back();
+        };
+        const double x = -4.5e6, y = 3.25e6, z = 812.5;
+        add(OdGiDisplayPrimitive::kPolyline, (OdGsMarker(1) << 40) + 3, {{x, y, z}, {x + 0.75, y + 0.5, z - 0.25}});
+        OdGiDisplayPrimitive* area = add(OdGiDisplayPrimitive::kPolygon, -(OdGsMarker(1) << 35),
+                                         {{x, y, z}, {x + 9, y, z}, {x + 9, y + 9, z}, {x, y + 9, z},
+                                          {x + 1, y + 1, z}, {x + 2, y + 1, z}, {x + 2, y + 2, z},
+                                          {x + 5, y + 5, z}, {x + 6, y + 5, z}, {x + 6, y + 6, z}});
+        area->closed = true;
+        area->firstContour = 0;
+        area->contourCount = 3;
+        list.contourSizes = {4, 3, 3};
+        add(OdGiDisplayPrimitive::kPoint, 7, {{x + 3, y + 3, z + 1}});
+
+        const OdGiDisplayList recorded = list;
+        DrawingRuntime::GsShapePool pool;
+        DrawingRuntime::GsPackedList packed;
+        packed.pack(list, pool);
+        OdGiDisplayList unpacked;
+        packed.unpack(unpacked, OdGiDisplayPathNode{nullptr, nullptr});
+        const QString why = difference(unpacked, recorded);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY(packed.extents().contains(recorded.extents.minPoint()));
+        QVERIFY(packed.extents().contains(recorded.extents.maxPoint()));
+        packed.clear();
+        QCOMPARE(pool.shapeCount(), std::size_t(0));
     }
 
     // Zooming in twice the scale and out again paints the same frame as before, from

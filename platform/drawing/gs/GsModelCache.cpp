@@ -269,6 +269,20 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
             if (!id.isNull())
                 ids.push_back(id);
         }
+        // Entities that left the block (erased, moved) give back what their lists held.
+        if (!children.ids.empty()) {
+            std::vector<OdDbStub*> kept = ids;
+            std::sort(kept.begin(), kept.end());
+            for (OdDbStub* old : children.ids) {
+                if (std::binary_search(kept.begin(), kept.end(), old))
+                    continue;
+                auto gone = m_nodes.find(old);
+                if (gone != m_nodes.end() && gone->second->owner == keyOf(drawable)) {
+                    gone->second->list.clear();
+                    gone->second->valid = false;
+                }
+            }
+        }
         children.ids = std::move(ids);
         children.nodes.clear();
         children.nodes.reserve(children.ids.size());

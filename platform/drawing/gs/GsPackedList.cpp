@@ -270,25 +270,58 @@ void GsPackedList::pack(OdGiDisplayList& list, GsShapePool& pool)
     OdGeMatrix3d toFrame; // world to frame coordinates
     bool framed = false;
     OdGeMatrix3d frame;
-    if (!list.primitives.empty()) {
-        const OdUInt32 path = list.primitives.front().path;
-        if (path < list.paths.size() && list.paths[path].size() >= 2 && path < list.pathTransforms.size()) {
+    // The reference's own transform is that of the paths one step below the drawable
+    // (entities nested deeper add their references' transforms).
+    for (const OdGiDisplayPrimitive& primitive : list.primitives) {
+        const OdUInt32 path = primitive.path;
+        if (path < list.paths.size() && list.paths[path].size() == 2 && path < list.pathTransforms.size()) {
             frame = list.pathTransforms[path];
-            framed = !isIdentity(frame) && fitAsFrame(frame) && frame.inverse(toFrame, 1e-300);
+            // Also where it is the identity: the block's shape is the same at any place.
+            framed = fitAsFrame(frame) && frame.inverse(toFrame, 1e-300);
+            break;
         }
     }
-    auto local = [&](const OdGePoint3d& p) { return framed ? toFrame * p : p; };
+    // Points brought back into a block's coordinates carry the rounding of the way
+    // there and back (a z of 1e-15 where the block has 0): they are rounded to a grid
+    // far finer than a float's step at the block's size, so that references at any
+    // place give the same shape.
+    double grid = 0.0;
+    auto local = [&](const OdGePoint3d& p) {
+        if (!framed)
+            return p;
+        OdGePoint3d q = toFrame * p;
+        if (grid > 0.0) {
+            q.x = std::round(q.x / grid) * grid;
+            q.y = std::round(q.y / grid) * grid;
+            q.z = std::round(q.z / grid) * grid;
+        }
+        return q;
+    };
 
     // The origin of the points: the frame's own (a block's points are near its base
     // point) or the low corner of what is drawn.
     std::unique_ptr<GsShape> shape = std::make_unique<GsShape>();
     GsShapeParts parts;
     OdGeExtents3d localBox;
-    for (const OdGiDisplayPrimitive& primitive : list.primitives) {
-        if (primitive.unbounded)
-            continue;
-        for (OdUInt32 i = 0; i < primitive.pointCount; ++i)
-            localBox.addPoint(local(list.points[primitive.firstPoint + i]));
+    const auto boxOfPoints = [&]() {
+        localBox = OdGeExtents3d();
+        for (const OdGiDisplayPrimitive& primitive : list.primitives) {
+            if (primitive.unbounded)
+                continue;
+            for (OdUInt32 i = 0; i < primitive.pointCount; ++i)
+                localBox.addPoint(local(list.points[primitive.firstPoint + i]));
+        }
+    };
+    boxOfPoints();
+    if (framed && localBox.isValidExtents()) {
+        const OdGePoint3d& lo = localBox.minPoint();
+        const OdGePoint3d& hi = localBox.maxPoint();
+        const double size = std::max({std::fabs(lo.x), std::fabs(lo.y), std::fabs(lo.z), std::fabs(hi.x),
+                                      std::fabs(hi.y), std::fabs(hi.z)});
+        if (size > 0.0 && std::isfinite(size)) {
+            grid = std::ldexp(1.0, std::ilogb(size) - 30);
+            boxOfPoints();
+        }
     }
     OdGePoint3d offset;
     OdGePoint3d base;
