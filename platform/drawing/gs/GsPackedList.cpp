@@ -270,11 +270,12 @@ void GsPackedList::pack(OdGiDisplayList& list, GsShapePool& pool)
     OdGeMatrix3d toFrame; // world to frame coordinates
     bool framed = false;
     OdGeMatrix3d frame;
-    // The reference's own transform is that of the paths one step below the drawable
-    // (entities nested deeper add their references' transforms).
+    // The transform of the first primitive drawn through a reference (for entities
+    // nested deeper, with their own references' transforms: their shapes are as much
+    // alike as those of the outer reference).
     for (const OdGiDisplayPrimitive& primitive : list.primitives) {
         const OdUInt32 path = primitive.path;
-        if (path < list.paths.size() && list.paths[path].size() == 2 && path < list.pathTransforms.size()) {
+        if (path < list.paths.size() && list.paths[path].size() >= 2 && path < list.pathTransforms.size()) {
             frame = list.pathTransforms[path];
             // Also where it is the identity: the block's shape is the same at any place.
             framed = fitAsFrame(frame) && frame.inverse(toFrame, 1e-300);
