@@ -8,6 +8,7 @@
 #include "OdDbDxfMemoryFiler.h"
 #include "OdDbDxfReader.h"
 #include "OdDbDxfWriter.h"
+#include "OdDbLine.h"
 #include "OdDbProxy.h"
 #include "OdDbTables.h"
 #include "OdError.h"
@@ -249,6 +250,7 @@ private slots:
     void refusedAndUnknownRecordsWrittenBackUnchanged();
     void previewBitmap();
     void progressMeter();
+    void largeFileReadInPlace();
     void dwgImportFailures_data();
     void dwgImportFailures();
     void dwgImportPrivateFolderRemoved();
@@ -758,6 +760,41 @@ QString TestDrawingDxf::writeImporter(const QByteArray& body)
         return QString();
     script.write("import fs from 'node:fs';\nimport path from 'node:path';\n" + body);
     return dir;
+}
+
+// A file read where it lies on disk, its pages handed back as the reading moves on: a
+// file of many megabytes gives the same drawing as the same bytes from memory, up
+// to its last record.
+void TestDrawingDxf::largeFileReadInPlace()
+{
+    // Coordinates written with many digits make the file large with few records.
+    const QByteArray zeros(400, '0');
+    QByteArray body;
+    constexpr int kLines = 8000;
+    for (int i = 0; i < kLines; ++i) {
+        const QByteArray x = QByteArray::number(i) + ".5" + zeros;
+        const QByteArray y = "-" + QByteArray::number(i) + ".25" + zeros;
+        body += "  0\nLINE\n  5\n" + QByteArray::number(0x1000 + i, 16).toUpper() + "\n  8\n0\n 10\n" + x + "\n 20\n" + y +
+                "\n 30\n0.0\n 11\n" + y + "\n 21\n" + x + "\n 31\n1.0" + zeros + "\n";
+    }
+    const QByteArray bytes = kHeader2018 + section("ENTITIES", body) + "  0\nEOF\n";
+    QVERIFY(bytes.size() > 12 * 1024 * 1024);
+    const QString path = m_dir.filePath("large.dxf");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    OdDbDatabasePtr fromFile = services().readFile(OdString(path));
+    OdDbDatabasePtr fromMemory = readBytes(bytes);
+    const QString all = describe(fromFile);
+    QCOMPARE(all.split('\n'), describe(fromMemory).split('\n'));
+    for (int i : {0, kLines / 2, kLines - 1}) {
+        OdDbLinePtr line = OdDbLine::cast(objectOf(fromFile, OdUInt64(0x1000 + i)));
+        QVERIFY2(!line.isNull(), qPrintable(QString::number(i)));
+        QCOMPARE(point(line->startPoint()), point(OdGePoint3d(i + 0.5, -i - 0.25, 0.0)));
+        QCOMPARE(point(line->endPoint()), point(OdGePoint3d(-i - 0.25, i + 0.5, 1.0)));
+    }
 }
 
 void TestDrawingDxf::dwgImportFailures_data()

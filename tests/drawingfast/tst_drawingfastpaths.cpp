@@ -14,13 +14,16 @@
 #include "OdDbBlockTable.h"
 #include "OdDbCircle.h"
 #include "OdDbDictionary.h"
+#include "OdDbFace.h"
 #include "OdDbGsManager.h"
 #include "OdDbHatch.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbLayout.h"
 #include "OdDbLine.h"
 #include "OdDbPolyline.h"
+#include "OdDbRay.h"
 #include "OdDbText.h"
+#include "OdDbXline.h"
 #include "OdError.h"
 #include "OdGiContextForDbDatabase.h"
 #include "OdGiDisplayListRecorder.h"
@@ -35,6 +38,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
@@ -139,48 +143,98 @@ QString describe(const std::vector<QPoint>& pixels)
     return QStringLiteral("%1 pixels differ, first %2").arg(pixels.size()).arg(text.join(QLatin1Char(' ')));
 }
 
-// A list as text: every primitive with its kind, flags, colour, lineweight, marker,
-// path (ids and transform) and points, and every text run; for comparing the kept
-// lists with lists recorded afresh.
-QString dump(const OdGiDisplayList& list)
+// Where two lists differ, or an empty string: the same primitives with their kind,
+// flags, colour, lineweight, marker, path (ids and transform), contours and text
+// runs, and points that differ by no more than the kept lists' single precision (a
+// ten-millionth of the list's size) allows.
+QString difference(const OdGiDisplayList& kept, const OdGiDisplayList& recorded)
 {
-    QString out;
-    auto matrix = [](const OdGeMatrix3d& m) {
-        QStringList entries;
+    if (kept.primitives.size() != recorded.primitives.size())
+        return QStringLiteral("%1 primitives, recorded %2").arg(kept.primitives.size()).arg(recorded.primitives.size());
+    const double size = recorded.boundedExtents.isValidExtents() ? recorded.boundedExtents.diagonal().length() : 0.0;
+    const double tolerance = 1e-6 * std::max(1.0, size);
+    auto near = [](double a, double b, double tol) { return std::fabs(a - b) <= tol; };
+    auto sameMatrix = [&](const OdGeMatrix3d& a, const OdGeMatrix3d& b) {
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column)
-                entries << QString::number(m.entry[row][column], 'g', 17);
-        return entries.join(QLatin1Char(','));
+                if (!near(a.entry[row][column], b.entry[row][column], 1e-9 * std::max(1.0, std::fabs(b.entry[row][column]))))
+                    return false;
+        return true;
     };
-    for (const OdGiDisplayPrimitive& p : list.primitives) {
-        out += QStringLiteral("%1 %2%3%4 #%5 w%6 m%7 c%8/%9 t%10 path[")
-                   .arg(int(p.kind))
-                   .arg(int(p.closed))
-                   .arg(int(p.highlighted))
-                   .arg(int(p.unbounded))
-                   .arg(p.argb, 8, 16, QLatin1Char('0'))
-                   .arg(p.lineWeight)
-                   .arg(qlonglong(p.selectionMarker))
-                   .arg(p.contourCount)
-                   .arg(p.pointCount)
-                   .arg(p.text);
-        for (const OdGiDisplayPathNode& node : list.pathOf(p))
-            out += QStringLiteral("%1 ").arg(quintptr(node.id), 0, 16);
+    auto transformOf = [](const OdGiDisplayList& list, const OdGiDisplayPrimitive& p) {
         // A kept list may leave out identity transforms.
-        out += QStringLiteral("] T[%1] ").arg(matrix(p.path < list.pathTransforms.size() ? list.pathTransforms[p.path]
-                                                                                          : OdGeMatrix3d::kIdentity));
-        const OdGePoint3d* points = list.pointsOf(p);
-        for (OdUInt32 i = 0; i < p.pointCount; ++i)
-            out += QStringLiteral("(%1 %2 %3)").arg(points[i].x, 0, 'g', 17).arg(points[i].y, 0, 'g', 17).arg(points[i].z, 0, 'g', 17);
-        for (OdUInt32 c = 0; c < p.contourCount; ++c)
-            out += QStringLiteral(" |%1").arg(list.contourSizes[p.firstContour + c]);
-        if (p.text >= 0 && std::size_t(p.text) < list.texts.size()) {
-            const OdGiTextRun& run = list.texts[std::size_t(p.text)];
-            out += QStringLiteral(" \"%1\" %2 %3 %4").arg(run.text, run.family, matrix(run.placement)).arg(run.advance, 0, 'g', 17);
+        return p.path < list.pathTransforms.size() ? list.pathTransforms[p.path] : OdGeMatrix3d::kIdentity;
+    };
+    for (std::size_t i = 0; i < kept.primitives.size(); ++i) {
+        const OdGiDisplayPrimitive& a = kept.primitives[i];
+        const OdGiDisplayPrimitive& b = recorded.primitives[i];
+        const QString where = QStringLiteral("primitive %1: ").arg(i);
+        if (a.kind != b.kind || a.closed != b.closed || a.highlighted != b.highlighted || a.unbounded != b.unbounded)
+            return where + QStringLiteral("kind or flags");
+        if (a.argb != b.argb || a.lineWeight != b.lineWeight || a.selectionMarker != b.selectionMarker)
+            return where + QStringLiteral("colour %1/%2, lineweight %3/%4, marker %5/%6")
+                               .arg(a.argb, 8, 16).arg(b.argb, 8, 16).arg(a.lineWeight).arg(b.lineWeight)
+                               .arg(qlonglong(a.selectionMarker)).arg(qlonglong(b.selectionMarker));
+        if (!(kept.pathOf(a) == recorded.pathOf(b)))
+            return where + QStringLiteral("path");
+        if (!sameMatrix(transformOf(kept, a), transformOf(recorded, b)))
+            return where + QStringLiteral("path transform");
+        if (a.pointCount != b.pointCount || a.contourCount != b.contourCount)
+            return where + QStringLiteral("%1 points, recorded %2").arg(a.pointCount).arg(b.pointCount);
+        for (OdUInt32 k = 0; k < a.pointCount; ++k) {
+            const OdGePoint3d& p = kept.pointsOf(a)[k];
+            const OdGePoint3d& q = recorded.pointsOf(b)[k];
+            const double tol = b.unbounded ? 1e-9 * std::max(1.0, q.asVector().length()) : tolerance;
+            if (!near(p.x, q.x, tol) || !near(p.y, q.y, tol) || !near(p.z, q.z, tol))
+                return where + QStringLiteral("point %1 (%2 %3 %4), recorded (%5 %6 %7)")
+                                   .arg(k).arg(p.x, 0, 'g', 17).arg(p.y, 0, 'g', 17).arg(p.z, 0, 'g', 17)
+                                   .arg(q.x, 0, 'g', 17).arg(q.y, 0, 'g', 17).arg(q.z, 0, 'g', 17);
         }
-        out += QLatin1Char('\n');
+        for (OdUInt32 c = 0; c < a.contourCount; ++c)
+            if (kept.contourSizes[a.firstContour + c] != recorded.contourSizes[b.firstContour + c])
+                return where + QStringLiteral("contour %1").arg(c);
+        if ((a.text >= 0) != (b.text >= 0))
+            return where + QStringLiteral("text");
+        if (a.text >= 0) {
+            const OdGiTextRun& x = kept.texts[std::size_t(a.text)];
+            const OdGiTextRun& y = recorded.texts[std::size_t(b.text)];
+            if (x.text != y.text || x.family != y.family || x.bold != y.bold || x.italic != y.italic ||
+                x.underline != y.underline || x.overline != y.overline || x.strikeOut != y.strikeOut ||
+                x.advance != y.advance || !sameMatrix(x.placement, y.placement))
+                return where + QStringLiteral("text run \"%1\", recorded \"%2\"").arg(x.text, y.text);
+        }
     }
-    return out;
+    return QString();
+}
+
+// Every list the scene's view keeps against a fresh recording of its entity: counts
+// the lists compared and notes the first difference.
+void compareKeptLists(Scene& scene, const QString& what, int& compared, QString& mismatch)
+{
+    scene.frame();
+    OdGsView* view = scene.view();
+    for (const OdGsView::DrawableEntry& entry : view->drawables()) {
+        OdGiContext* context = entry.model->context() ? entry.model->context() : view->userGiContext();
+        DrawingRuntime::GsViewport viewport(*view);
+        OdGiDisplayListRecorder recorder(context);
+        recorder.setViewport(&viewport);
+        recorder.setPaletteBackground(ODRGB(0, 0, 0));
+        entry.model->cache().forEachList(entry.drawable.get(), *view, nullptr, [&](const DrawingRuntime::GsListRef& ref) {
+            OdDbObjectPtr object = OdDbObjectId(ref.id).openObject();
+            if (object.isNull())
+                return;
+            OdGiDisplayList fresh;
+            recorder.record(object.get(), fresh);
+            if (fresh.viewDependent || ref.list->isEmpty())
+                return;
+            OdGiDisplayList kept;
+            ref.list->unpack(kept, ref.root());
+            const QString why = difference(kept, fresh);
+            if (!why.isEmpty() && mismatch.isEmpty())
+                mismatch = QStringLiteral("%1 of %2: %3").arg(quintptr(ref.id), 0, 16).arg(what, why);
+            ++compared;
+        });
+    }
 }
 
 // The sample DXF files, when the samples are there.
@@ -453,9 +507,9 @@ private slots:
             QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
     }
 
-    // The lists the model keeps (compacted: no identity transforms, no spare room)
-    // against the recorder's own lists of the same entities: the same primitives,
-    // colours, points, paths and texts.
+    // The lists the model keeps (packed: single precision points from a frame, shared
+    // shapes, styles in a table) against the recorder's own lists of the same
+    // entities: the same primitives, colours, points, paths and texts.
     void keptListsEqualFreshRecordings()
     {
         QFETCH(QString, file);
@@ -475,34 +529,176 @@ private slots:
             Scene scene(db, layoutId);
             if (!scene.isValid())
                 continue;
-            scene.frame();
-            OdGsView* view = scene.view();
-            for (const OdGsView::DrawableEntry& entry : view->drawables()) {
-                OdGiContext* context = entry.model->context() ? entry.model->context() : view->userGiContext();
-                DrawingRuntime::GsViewport viewport(*view);
-                OdGiDisplayListRecorder recorder(context);
-                recorder.setViewport(&viewport);
-                recorder.setPaletteBackground(ODRGB(0, 0, 0));
-                entry.model->cache().forEachList(entry.drawable.get(), *view, nullptr,
-                                                 [&](const DrawingRuntime::GsListRef& ref) {
-                                                     OdDbObjectPtr object = OdDbObjectId(ref.id).openObject();
-                                                     if (object.isNull())
-                                                         return;
-                                                     OdGiDisplayList fresh;
-                                                     recorder.record(object.get(), fresh);
-                                                     if (fresh.viewDependent || ref.list->primitives.empty())
-                                                         return;
-                                                     const QString kept = dump(*ref.list), again = dump(fresh);
-                                                     if (kept != again && mismatch.isEmpty())
-                                                         mismatch = QStringLiteral("kept:\n%1\nrecorded:\n%2")
-                                                                        .arg(kept.left(2000), again.left(2000));
-                                                     ++compared;
-                                                 });
-            }
+            compareKeptLists(scene, file, compared, mismatch);
         }
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
         if (file.isEmpty())
             QVERIFY(compared >= 600);
+    }
+
+    // Entities whose kept lists take the rarer ways: endless lines (double points), a
+    // hatch with a hole, a face in space, a text and a line far from the origin,
+    // references moved, turned, scaled and nested. Their kept lists equal fresh
+    // recordings; references to one block share one shape wherever they are, turned
+    // and scaled as they may be, but one whose ByBlock circle takes another colour
+    // does not; an erased reference gives its shape back.
+    void packedListsShareShapesAndKeepWhatWasDrawn()
+    {
+        OdDbDatabasePtr db = m_services.createDatabase();
+        OdDbObjectId legId, nestId;
+        {
+            OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+            OdDbBlockTableRecordPtr leg = OdDbBlockTableRecord::createObject();
+            leg->setName(OD_T("Leg"));
+            legId = blocks->add(leg);
+            OdDbCirclePtr circle = OdDbCircle::createObject();
+            circle->setCenter(OdGePoint3d(0.3, 0.1, 0.0));
+            circle->setRadius(1.25);
+            circle->setColorIndex(0); // ByBlock
+            leg->appendOdDbEntity(circle);
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(-1.0, 0.0, 0.0));
+            line->setEndPoint(OdGePoint3d(1.7, 0.3, 0.0));
+            line->setColorIndex(1);
+            leg->appendOdDbEntity(line);
+            OdDbBlockTableRecordPtr nest = OdDbBlockTableRecord::createObject();
+            nest->setName(OD_T("Nest"));
+            nestId = blocks->add(nest);
+            OdDbBlockReferencePtr inner = OdDbBlockReference::createObject();
+            inner->setBlockTableRecord(legId);
+            inner->setPosition(OdGePoint3d(3.0, 0.0, 0.0));
+            inner->setRotation(0.5);
+            nest->appendOdDbEntity(inner);
+            OdDbLinePtr bar = OdDbLine::createObject();
+            bar->setEndPoint(OdGePoint3d(0.0, 4.0, 0.0));
+            nest->appendOdDbEntity(bar);
+        }
+        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        auto insert = [&](const OdDbObjectId& block, const OdGePoint3d& at, double rotation, double scale, int color) {
+            OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+            reference->setBlockTableRecord(block);
+            reference->setPosition(at);
+            reference->setRotation(rotation);
+            reference->setScaleFactors(OdGeVector3d(scale, scale, scale));
+            reference->setColorIndex(OdInt16(color));
+            return space->appendOdDbEntity(reference);
+        };
+        const OdDbObjectId plain = insert(legId, OdGePoint3d(0, 0, 0), 0.0, 1.0, 3);
+        const OdDbObjectId moved = insert(legId, OdGePoint3d(100, 50, 0), 0.0, 1.0, 3);
+        const OdDbObjectId turned = insert(legId, OdGePoint3d(40, 40, 0), 0.7, 2.0, 3);
+        const OdDbObjectId turnedToo = insert(legId, OdGePoint3d(60.5, 10.25, 7), 0.7, 2.0, 3);
+        const OdDbObjectId blue = insert(legId, OdGePoint3d(20, 80, 0), 0.0, 1.0, 5);
+        insert(nestId, OdGePoint3d(70, 70, 0), 0.2, 1.5, 2);
+        insert(nestId, OdGePoint3d(90, 20, 0), 1.1, 0.5, 2);
+        OdDbXlinePtr xline = OdDbXline::createObject();
+        xline->setBasePoint(OdGePoint3d(10, 10, 0));
+        xline->setUnitDir(OdGeVector3d(1, 2, 0).normal());
+        space->appendOdDbEntity(xline);
+        OdDbRayPtr ray = OdDbRay::createObject();
+        ray->setBasePoint(OdGePoint3d(-3, 7, 0));
+        ray->setUnitDir(OdGeVector3d(-1, 0.5, 0).normal());
+        space->appendOdDbEntity(ray);
+        OdDbHatchPtr hatch = OdDbHatch::createObject();
+        hatch->setPattern(OdDbHatch::kPreDefined, OD_T("SOLID"));
+        OdGePoint2dArray outer, hole;
+        for (const OdGePoint2d& p : {OdGePoint2d(0, -20), OdGePoint2d(10, -20), OdGePoint2d(10, -10), OdGePoint2d(0, -10)})
+            outer.push_back(p);
+        for (const OdGePoint2d& p : {OdGePoint2d(3, -17), OdGePoint2d(7, -17), OdGePoint2d(7, -13), OdGePoint2d(3, -13)})
+            hole.push_back(p);
+        hatch->appendLoop(OdDbHatch::kExternal | OdDbHatch::kPolyline, outer, OdGeDoubleArray());
+        hatch->appendLoop(OdDbHatch::kPolyline, hole, OdGeDoubleArray());
+        space->appendOdDbEntity(hatch);
+        OdDbFacePtr face = OdDbFace::createObject();
+        face->setVertexAt(0, OdGePoint3d(0, 0, 1));
+        face->setVertexAt(1, OdGePoint3d(5, 0, 2.5));
+        face->setVertexAt(2, OdGePoint3d(5, 5, -3));
+        face->setVertexAt(3, OdGePoint3d(0, 5, 0.125));
+        space->appendOdDbEntity(face);
+        OdDbLinePtr far = OdDbLine::createObject();
+        far->setStartPoint(OdGePoint3d(1e7 + 0.123, 2e7 + 0.456, 0.0));
+        far->setEndPoint(OdGePoint3d(1e7 + 0.173, 2e7 + 0.476, 0.0));
+        space->appendOdDbEntity(far);
+        OdDbTextPtr text = OdDbText::createObject();
+        text->setPosition(OdGePoint3d(1e7 + 0.2, 2e7 + 0.4, 0.0));
+        text->setHeight(0.01);
+        text->setTextString(OD_T("Far"));
+        space->appendOdDbEntity(text);
+        space = nullptr;
+
+        Scene scene(db, OdDbObjectId());
+        QVERIFY(scene.isValid());
+        int compared = 0;
+        QString mismatch;
+        compareKeptLists(scene, QStringLiteral("references"), compared, mismatch);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        QCOMPARE(compared, 13);
+
+        const OdGsView::DrawableEntry& entry = scene.view()->drawables().front();
+        std::map<OdDbStub*, const DrawingRuntime::GsShape*> shapes;
+        entry.model->cache().forEachList(entry.drawable.get(), *scene.view(), nullptr,
+                                         [&](const DrawingRuntime::GsListRef& ref) { shapes[ref.id] = ref.list->shape(); });
+        QVERIFY(shapes[plain] != nullptr);
+        // A block's shape is its own, in its coordinates: the same at any place, turn,
+        // scale and elevation.
+        QCOMPARE(shapes[moved], shapes[plain]);
+        QCOMPARE(shapes[turned], shapes[plain]);
+        QCOMPARE(shapes[turnedToo], shapes[plain]);
+        QVERIFY(shapes[blue] != shapes[plain]);
+        const DrawingRuntime::GsShapePool& pool = entry.model->cache().pool();
+        const std::size_t before = pool.shapeCount();
+        QVERIFY2(before <= 10, "13 lists, of which four draw alike");
+        OdDbObjectPtr(blue.safeOpenObject(OdDb::kForWrite))->erase();
+        scene.frame();
+        QCOMPARE(pool.shapeCount(), before - 1);
+    }
+
+    // A list packed by hand with what entities seldom give: a marker beyond 32 bits,
+    // an area of three contours, points far out and up.
+    void packedListKeepsWideMarkersAndContours()
+    {
+        OdGiDisplayList list;
+        list.paths.push_back({OdGiDisplayPathNode{nullptr, nullptr}});
+        auto add = [&](OdGiDisplayPrimitive::Kind kind, OdGsMarker marker, std::initializer_list<OdGePoint3d> points) {
+            OdGiDisplayPrimitive primitive;
+            primitive.kind = kind;
+            primitive.selectionMarker = marker;
+            primitive.argb = 0xFF102030u + OdUInt32(list.primitives.size());
+            primitive.lineWeight = OdInt16(13 * list.primitives.size());
+            primitive.firstPoint = OdUInt32(list.points.size());
+            primitive.pointCount = OdUInt32(points.size());
+            for (const OdGePoint3d& p : points) {
+                list.points.push_back(p);
+                primitive.extents.addPoint(p);
+            }
+            list.extents.addExt(primitive.extents);
+            list.boundedExtents.addExt(primitive.extents);
+            list.primitives.push_back(primitive);
+            return &list.primitives.back();
+        };
+        const double x = -4.5e6, y = 3.25e6, z = 812.5;
+        add(OdGiDisplayPrimitive::kPolyline, (OdGsMarker(1) << 40) + 3, {{x, y, z}, {x + 0.75, y + 0.5, z - 0.25}});
+        OdGiDisplayPrimitive* area = add(OdGiDisplayPrimitive::kPolygon, -(OdGsMarker(1) << 35),
+                                         {{x, y, z}, {x + 9, y, z}, {x + 9, y + 9, z}, {x, y + 9, z},
+                                          {x + 1, y + 1, z}, {x + 2, y + 1, z}, {x + 2, y + 2, z},
+                                          {x + 5, y + 5, z}, {x + 6, y + 5, z}, {x + 6, y + 6, z}});
+        area->closed = true;
+        area->firstContour = 0;
+        area->contourCount = 3;
+        list.contourSizes = {4, 3, 3};
+        add(OdGiDisplayPrimitive::kPoint, 7, {{x + 3, y + 3, z + 1}});
+
+        const OdGiDisplayList recorded = list;
+        DrawingRuntime::GsShapePool pool;
+        DrawingRuntime::GsPackedList packed;
+        packed.pack(list, pool);
+        OdGiDisplayList unpacked;
+        packed.unpack(unpacked, OdGiDisplayPathNode{nullptr, nullptr});
+        const QString why = difference(unpacked, recorded);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY(packed.extents().contains(recorded.extents.minPoint()));
+        QVERIFY(packed.extents().contains(recorded.extents.maxPoint()));
+        packed.clear();
+        QCOMPARE(pool.shapeCount(), std::size_t(0));
     }
 
     // Zooming in twice the scale and out again paints the same frame as before, from

@@ -551,8 +551,9 @@ private slots:
             QMap<OdDbStub*, QString> lit;
             model->cache().forEachList(modelSpace.get(), *view, area, [&](const DrawingRuntime::GsListRef& ref) {
                 QString marks;
-                for (const OdGiDisplayPrimitive& primitive : ref.list->primitives)
-                    marks += primitive.highlighted ? QLatin1Char('+') : QLatin1Char('-');
+                if (const DrawingRuntime::GsShape* shape = ref.list->shape())
+                    for (const DrawingRuntime::GsPackedPrimitive& primitive : shape->primitives)
+                        marks += ref.list->isLit(primitive) ? QLatin1Char('+') : QLatin1Char('-');
                 lit[ref.id] = marks;
             });
             return lit;

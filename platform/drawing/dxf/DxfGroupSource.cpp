@@ -7,6 +7,9 @@
 #include <charconv>
 #include <cstring>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace DrawingRuntime {
 
 namespace {
@@ -15,9 +18,14 @@ const char kBinarySentinel[] = "\x41\x75\x74\x6f\x43\x41\x44 Binary DXF\r\n\x1a"
 constexpr int kSentinelLength = 22;
 constexpr int kLowestCode = -5;
 constexpr int kHighestCode = 1071;
+// Pages of a mapped file are handed back in steps of this many bytes, keeping this
+// many before the reading position (a group read again lies just behind it).
+constexpr qint64 kReleaseStep = 4 << 20;
+constexpr qint64 kKeptBehind = 1 << 20;
 } // namespace
 
-DxfGroupSource::DxfGroupSource(const QByteArray& data, const QString& fileName) : m_data(data), m_fileName(fileName)
+DxfGroupSource::DxfGroupSource(const QByteArray& data, const QString& fileName, bool mapped)
+    : m_data(data), m_fileName(fileName), m_mapped(mapped)
 {
     m_binary = isBinary(data);
     if (m_binary) {
@@ -62,7 +70,24 @@ bool DxfGroupSource::next(DxfRawGroup& group)
         m_lastLine = line;
         m_lastWhere = group.where;
     }
+    if (m_mapped && m_pos - m_released > kReleaseStep + kKeptBehind)
+        releaseBehind();
     return got;
+}
+
+void DxfGroupSource::releaseBehind()
+{
+    static const qint64 page = std::max<long>(sysconf(_SC_PAGESIZE), 1);
+    const quintptr base = reinterpret_cast<quintptr>(m_data.constData());
+    // Whole pages only: the mapping starts on a page, its first part may not.
+    const quintptr from = (base + quintptr(m_released) + quintptr(page) - 1) / quintptr(page) * quintptr(page);
+    const quintptr to = (base + quintptr(m_pos - kKeptBehind)) / quintptr(page) * quintptr(page);
+    if (to > from && madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED) != 0) {
+        // Pages not handed back only cost memory: reading goes on, and stops trying.
+        m_mapped = false;
+        return;
+    }
+    m_released = m_pos - kKeptBehind;
 }
 
 bool DxfGroupSource::lineAt(const char*& begin, const char*& end)

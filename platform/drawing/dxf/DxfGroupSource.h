@@ -17,7 +17,10 @@ struct DxfRawGroup {
 
 class DxfGroupSource {
 public:
-    DxfGroupSource(const QByteArray& data, const QString& fileName);
+    // With `mapped`, the data is a file mapped into memory: pages well behind the
+    // reading position are handed back as it moves on (read again from the file
+    // should they be needed), so that the pages held stay few however large the file.
+    DxfGroupSource(const QByteArray& data, const QString& fileName, bool mapped = false);
 
     static bool isBinary(const QByteArray& data);
     bool binary() const { return m_binary; }
@@ -40,6 +43,7 @@ private:
     // The next line without its end, as a range of the data.
     bool lineAt(const char*& begin, const char*& end);
     void need(qint64 bytes, qint64 where) const;
+    void releaseBehind();
 
     const QByteArray m_data;
     QString m_fileName;
@@ -52,6 +56,9 @@ private:
     qint64 m_lastPos = 0;
     qint64 m_lastLine = 0;
     qint64 m_lastWhere = 0;
+    bool m_mapped = false;
+    // The data before this offset has been handed back.
+    qint64 m_released = 0;
 };
 
 } // namespace DrawingRuntime

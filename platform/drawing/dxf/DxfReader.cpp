@@ -24,6 +24,7 @@
 #include "OdDbTables.h"
 #include "OdDbViewport.h"
 #include "OdError.h"
+#include "OdFileStreamBuf.h"
 #include "OdLyLayerFilter.h"
 #include "PlotStyleNames.h"
 
@@ -97,7 +98,8 @@ bool attachFollower(OdDbObject* owner, OdDbObject* follower, const OdDbHandle& h
 struct DxfRecord {
     QString name;
     qint64 where = 0;
-    std::vector<OdDbDxfMemoryFiler::Item> items;
+    // Lent to the filer (not copied) while an object reads them.
+    mutable std::vector<OdDbDxfMemoryFiler::Item> items;
     OdResBufPtr xdata;
     OdDbHandle handle;
     OdDbHandle owner;
@@ -184,8 +186,8 @@ private:
 
 class DxfReader {
 public:
-    DxfReader(OdDbHostAppServices* services, const QByteArray& data, const QString& fileName)
-        : m_services(services), m_source(data, fileName), m_fileName(fileName), m_progress(services, data.size())
+    DxfReader(OdDbHostAppServices* services, const QByteArray& data, const QString& fileName, bool mapped)
+        : m_services(services), m_source(data, fileName, mapped), m_fileName(fileName), m_progress(services, data.size())
     {
     }
 
@@ -476,7 +478,7 @@ DxfRecord DxfReader::readRecord(const DxfRawGroup& start)
         else if (group.code == 100)
             record.markers.push_back(item->getString().toQString());
         OdDbDxfMemoryFiler::Item entry;
-        entry.value = item;
+        entry.value = std::move(item);
         entry.line = static_cast<int>(group.where);
         groups.push_back(std::move(entry));
     }
@@ -929,13 +931,14 @@ OdDbObjectPtr DxfReader::makeObject(const DxfRecord& record, bool entity)
         return makeProxy(record, entity);
     OdStaticRxObject<OdDbDxfMemoryFiler> filer(m_db.get());
     filer.setFileName(OdString(m_fileName));
-    filer.setItems(record.items);
+    filer.setItems(std::move(record.items));
     OdResult result = eOk;
     try {
         result = object->dxfIn(&filer);
     } catch (const OdError& error) {
         result = error.code() == eOk ? eInvalidInput : error.code();
     }
+    record.items = filer.takeItems();
     if (result != eOk)
         return makeProxy(record, entity);
     return object;
@@ -1755,8 +1758,11 @@ void DxfReader::finish()
         if (block.isNull())
             continue;
         OdDbObjectIdArray viewports;
+        // Told by the class of the object in memory: opening each entity of a large
+        // model space costs more than all the rest of this.
         for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-            if (OdDbViewport::cast(it->entity().get()).get())
+            const OdDbStub* entity = static_cast<OdDbStub*>(it->objectId());
+            if (entity && entity->object && !entity->erased() && entity->object->isKindOf(OdDbViewport::desc()))
                 viewports.append(it->objectId());
         }
         layout->setViewportArray(viewports);
@@ -1842,12 +1848,20 @@ OdDbDatabasePtr odDbReadDxf(OdDbHostAppServices* services, OdStreamBuf* stream)
     const OdUInt64 length = stream->length();
     if (length > OdUInt64(std::numeric_limits<int>::max() - 1))
         throw OdError(OdString(name.toQString() + QStringLiteral(": the file is too large")), eOutOfMemory);
+    // A file is read where it is mapped, without a copy of it on the heap.
     QByteArray data;
-    data.resize(static_cast<int>(length));
-    stream->rewind();
-    if (length > 0)
-        stream->getBytes(data.data(), static_cast<OdUInt32>(length));
-    DxfReader reader(services, data, name.isEmpty() ? QStringLiteral("(stream)") : name.toQString());
+    const char* mapped = nullptr;
+    if (auto* file = dynamic_cast<FileStreamBuf*>(stream))
+        mapped = file->mapped();
+    if (mapped) {
+        data = QByteArray::fromRawData(mapped, static_cast<int>(length));
+    } else {
+        data.resize(static_cast<int>(length));
+        stream->rewind();
+        if (length > 0)
+            stream->getBytes(data.data(), static_cast<OdUInt32>(length));
+    }
+    DxfReader reader(services, data, name.isEmpty() ? QStringLiteral("(stream)") : name.toQString(), mapped != nullptr);
     OdDbDatabasePtr database = reader.read();
     if (!name.isEmpty())
         database->setFilename(name);

@@ -322,6 +322,14 @@ void OdDbDxfMemoryFiler::setItems(std::vector<Item> items)
     m_position = 0;
 }
 
+std::vector<OdDbDxfMemoryFiler::Item> OdDbDxfMemoryFiler::takeItems()
+{
+    m_position = 0;
+    std::vector<Item> items = std::move(m_items);
+    m_items.clear();
+    return items;
+}
+
 void OdDbDxfMemoryFiler::appendItem(const OdResBufPtr& value, int line)
 {
     if (value.isNull())

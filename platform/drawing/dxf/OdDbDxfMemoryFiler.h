@@ -73,6 +73,8 @@ public:
     // The items and the read position.
     const std::vector<Item>& items() const { return m_items; }
     void setItems(std::vector<Item> items);
+    // Gives the items back (the filer is left empty).
+    std::vector<Item> takeItems();
     void appendItem(const OdResBufPtr& value, int line = 0);
     void rewind() { m_position = 0; }
     void clear();

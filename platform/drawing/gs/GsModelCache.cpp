@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <set>
 
@@ -59,11 +60,31 @@ namespace DrawingRuntime {
 
 // Grid ---------------------------------------------------------------------------
 
+namespace {
+
+float gridFloatBelow(double v)
+{
+    float f = static_cast<float>(v);
+    if (double(f) > v)
+        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float gridFloatAbove(double v)
+{
+    float f = static_cast<float>(v);
+    if (double(f) < v)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+} // namespace
+
 void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
 {
-    m_boxes = boxes;
     m_cells.clear();
     m_large.clear();
+    m_boxes.clear();
     m_stamp.assign(boxes.size(), 0);
     m_epoch = 0;
     OdGeExtents3d all;
@@ -82,6 +103,16 @@ void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
     m_y0 = all.minPoint().y;
     m_cellW = std::max((all.maxPoint().x - m_x0) / m_nx, 1e-9);
     m_cellH = std::max((all.maxPoint().y - m_y0) / m_ny, 1e-9);
+    m_boxes.reserve(n);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const OdGeExtents3d& box : boxes) {
+        if (!box.isValidExtents()) {
+            m_boxes.push_back(Box{inf, inf, -inf, -inf});
+            continue;
+        }
+        m_boxes.push_back(Box{gridFloatBelow(box.minPoint().x - m_x0), gridFloatBelow(box.minPoint().y - m_y0),
+                              gridFloatAbove(box.maxPoint().x - m_x0), gridFloatAbove(box.maxPoint().y - m_y0)});
+    }
     m_cells.assign(std::size_t(m_nx) * std::size_t(m_ny), {});
     for (std::size_t i = 0; i < n; ++i) {
         const OdGeExtents3d& box = boxes[i];
@@ -92,13 +123,15 @@ void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
         const int cy0 = std::clamp(int((box.minPoint().y - m_y0) / m_cellH), 0, m_ny - 1);
         const int cy1 = std::clamp(int((box.maxPoint().y - m_y0) / m_cellH), 0, m_ny - 1);
         if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > 64) {
-            m_large.push_back(i);
+            m_large.push_back(std::uint32_t(i));
             continue;
         }
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
-                m_cells[std::size_t(cy) * m_nx + cx].push_back(i);
+                m_cells[std::size_t(cy) * m_nx + cx].push_back(std::uint32_t(i));
     }
+    for (auto& cell : m_cells)
+        cell.shrink_to_fit();
 }
 
 void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out) const
@@ -110,11 +143,13 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
         std::fill(m_stamp.begin(), m_stamp.end(), 0);
         m_epoch = 1;
     }
+    // The area from the grid's origin.
+    const double ax0 = x0 - m_x0, ay0 = y0 - m_y0, ax1 = x1 - m_x0, ay1 = y1 - m_y0;
     auto take = [&](std::size_t i) {
         if (m_stamp[i] == m_epoch)
             return;
-        const OdGeExtents3d& box = m_boxes[i];
-        if (box.maxPoint().x < x0 || box.minPoint().x > x1 || box.maxPoint().y < y0 || box.minPoint().y > y1)
+        const Box& box = m_boxes[i];
+        if (box.x1 < ax0 || box.x0 > ax1 || box.y1 < ay0 || box.y0 > ay1)
             return;
         m_stamp[i] = m_epoch;
         out.push_back(i);
@@ -131,7 +166,7 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
     const int cy0 = std::clamp(int(std::floor(fy0)), 0, m_ny - 1), cy1 = std::clamp(int(std::floor(fy1)), 0, m_ny - 1);
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
-            for (std::size_t i : m_cells[std::size_t(cy) * m_nx + cx])
+            for (std::uint32_t i : m_cells[std::size_t(cy) * m_nx + cx])
                 take(i);
     // Drawing order: a large share of the boxes comes out in order faster by a pass
     // over the marks than by sorting.
@@ -147,10 +182,10 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
 
 std::size_t GsGridIndex::memoryUsage() const
 {
-    std::size_t bytes = m_cells.capacity() * sizeof(std::vector<std::size_t>) + m_large.capacity() * sizeof(std::size_t) +
-                        m_boxes.capacity() * sizeof(OdGeExtents3d) + m_stamp.capacity() * sizeof(std::uint32_t);
+    std::size_t bytes = m_cells.capacity() * sizeof(std::vector<std::uint32_t>) + m_large.capacity() * sizeof(std::uint32_t) +
+                        m_boxes.capacity() * sizeof(Box) + m_stamp.capacity() * sizeof(std::uint32_t);
     for (const auto& cell : m_cells)
-        bytes += cell.capacity() * sizeof(std::size_t);
+        bytes += cell.capacity() * sizeof(std::uint32_t);
     return bytes;
 }
 
@@ -171,6 +206,13 @@ bool sameBox(const OdGeExtents3d& a, const OdGeExtents3d& b)
 }
 
 } // namespace
+
+OdGiDisplayPathNode GsListRef::root() const
+{
+    if (!drawable)
+        return OdGiDisplayPathNode{id, nullptr};
+    return OdGiDisplayPathNode{drawable->id(), drawable->isPersistent() ? nullptr : drawable};
+}
 
 GsModelCache::GsModelCache(OdGsModel& model) : m_model(model)
 {
@@ -224,23 +266,9 @@ OdGiDisplayListRecorder& GsModelCache::recorderFor(const OdGsView& view)
 
 void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
 {
-    node.list.clear();
-    recorderFor(view).record(drawable, node.list);
-    // Most lists are of entities drawn at the top, whose paths all have the identity
-    // transform: the list then keeps none.
-    OdGiDisplayList& list = node.list;
-    if (std::all_of(list.pathTransforms.begin(), list.pathTransforms.end(), [](const OdGeMatrix3d& m) {
-            for (int row = 0; row < 4; ++row)
-                for (int column = 0; column < 4; ++column)
-                    if (m.entry[row][column] != (row == column ? 1.0 : 0.0))
-                        return false;
-            return true;
-        }))
-        list.pathTransforms.clear();
-    // Lists stay as long as the drawing: no room kept for growth. A list drawn anew at
-    // every use keeps its room for the next time.
-    if (!m_recordEachUse)
-        list.compact();
+    OdGiDisplayList list;
+    recorderFor(view).record(drawable, list);
+    node.list.pack(list, m_pool);
     // A picture of one view is kept only for overlays, which are drawn again anyway.
     node.valid = !list.viewDependent;
     ++m_recordCount;
@@ -257,12 +285,26 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
             if (!id.isNull())
                 ids.push_back(id);
         }
+        // Entities that left the block (erased, moved) give back what their lists held.
+        if (!children.ids.empty()) {
+            std::vector<OdDbStub*> kept = ids;
+            std::sort(kept.begin(), kept.end());
+            for (OdDbStub* old : children.ids) {
+                if (std::binary_search(kept.begin(), kept.end(), old))
+                    continue;
+                auto gone = m_nodes.find(old);
+                if (gone != m_nodes.end() && gone->second->owner == keyOf(drawable)) {
+                    gone->second->list.clear();
+                    gone->second->valid = false;
+                }
+            }
+        }
         children.ids = std::move(ids);
         children.nodes.clear();
         children.nodes.reserve(children.ids.size());
         for (OdDbStub* id : children.ids) {
             children.nodes.push_back(&nodeFor(id));
-            m_owner[id] = keyOf(drawable);
+            children.nodes.back()->owner = keyOf(drawable);
         }
         children.valid = true;
         children.index.reset();
@@ -273,30 +315,29 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
         GsNode& child = *children.nodes[i];
         if (child.valid)
             continue;
-        const OdGeExtents3d before = child.list.extents;
-        const OdGeExtents3d boundedBefore = child.list.boundedExtents;
+        const OdGeExtents3d before = child.list.extents();
+        const OdGeExtents3d boundedBefore = child.list.boundedExtents();
         child.list.clear();
-        child.list.extents = OdGeExtents3d();
-        child.list.boundedExtents = OdGeExtents3d();
         OdDbObjectPtr object = OdDbObjectId(children.ids[i]).openObject();
         // Viewports of a paper layout are shown by views of their own.
         if (object.isNull() || OdDbViewport::cast(object.get()).get())
             child.valid = true;
         else
             record(child, object.get(), view);
-        moved = moved || !sameBox(before, child.list.extents) || !sameBox(boundedBefore, child.list.boundedExtents);
+        moved = moved || !sameBox(before, child.list.extents()) || !sameBox(boundedBefore, child.list.boundedExtents());
     }
     if (moved || !children.index.isBuilt()) {
         std::vector<OdGeExtents3d> boxes;
         boxes.reserve(children.nodes.size());
-        node.list.extents = OdGeExtents3d();
-        node.list.boundedExtents = OdGeExtents3d();
+        children.extents = OdGeExtents3d();
+        children.boundedExtents = OdGeExtents3d();
         for (GsNode* child : children.nodes) {
-            boxes.push_back(child->list.extents);
-            if (child->list.extents.isValidExtents())
-                node.list.extents.addExt(child->list.extents);
-            if (child->list.boundedExtents.isValidExtents())
-                node.list.boundedExtents.addExt(child->list.boundedExtents);
+            boxes.push_back(child->list.extents());
+            if (boxes.back().isValidExtents())
+                children.extents.addExt(boxes.back());
+            const OdGeExtents3d bounded = child->list.boundedExtents();
+            if (bounded.isValidExtents())
+                children.boundedExtents.addExt(bounded);
         }
         children.index.build(boxes);
     }
@@ -337,7 +378,6 @@ void GsModelCache::forget(const OdGiDrawable* drawable)
     if (found == m_nodes.end())
         return;
     // A block's entities keep their nodes: another container may list them.
-    m_owner.erase(found->first);
     m_nodes.erase(found);
 }
 
@@ -349,9 +389,10 @@ void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& vie
     GsNode& node = nodeFor(keyOf(drawable));
     prepare(node, drawable, view);
     if (!node.children) {
-        if (area && node.list.extents.isValidExtents() &&
-            (node.list.extents.maxPoint().x < area->minPoint().x || node.list.extents.minPoint().x > area->maxPoint().x ||
-             node.list.extents.maxPoint().y < area->minPoint().y || node.list.extents.minPoint().y > area->maxPoint().y))
+        const OdGeExtents3d box = node.list.extents();
+        if (area && box.isValidExtents() &&
+            (box.maxPoint().x < area->minPoint().x || box.minPoint().x > area->maxPoint().x ||
+             box.maxPoint().y < area->minPoint().y || box.minPoint().y > area->maxPoint().y))
             return;
         visit(GsListRef{&node.list, drawable->id(), drawable});
         return;
@@ -374,7 +415,7 @@ OdGeExtents3d GsModelCache::extents(const OdGiDrawable* drawable, const OdGsView
         return OdGeExtents3d();
     GsNode& node = nodeFor(keyOf(drawable));
     prepare(node, drawable, view);
-    return node.list.boundedExtents;
+    return node.children ? node.children->boundedExtents : node.list.boundedExtents();
 }
 
 void GsModelCache::markModified(const OdGiDrawable* drawable, const OdGiDrawable* parent)
@@ -402,14 +443,9 @@ void GsModelCache::markErased(const OdGiDrawable* drawable, const OdGiDrawable* 
     if (!drawable)
         return;
     const Key key = keyOf(drawable);
-    auto owner = m_owner.find(key);
-    if (owner != m_owner.end()) {
-        auto container = m_nodes.find(owner->second);
-        if (container != m_nodes.end() && container->second->children) {
-            container->second->children->valid = false;
-            container->second->valid = false;
-        }
-    }
+    auto found = m_nodes.find(key);
+    if (found != m_nodes.end())
+        invalidateOwner(*found->second);
     if (parent) {
         auto container = m_nodes.find(keyOf(parent));
         if (container != m_nodes.end() && container->second->children) {
@@ -417,10 +453,21 @@ void GsModelCache::markErased(const OdGiDrawable* drawable, const OdGiDrawable* 
             container->second->valid = false;
         }
     }
-    auto found = m_nodes.find(key);
     if (found != m_nodes.end()) {
         found->second->valid = false;
         found->second->list.clear();
+    }
+}
+
+void GsModelCache::invalidateOwner(const GsNode& node, bool relist)
+{
+    if (!node.owner)
+        return;
+    auto container = m_nodes.find(node.owner);
+    if (container != m_nodes.end() && container->second->children) {
+        if (relist)
+            container->second->children->valid = false;
+        container->second->valid = false;
     }
 }
 
@@ -435,28 +482,21 @@ bool GsModelCache::markObjectChanged(OdDbStub* id, ObjectChange change)
     // own, so only a list of the object alone takes that in place. Nothing is drawn
     // again then.
     const bool on = change == ObjectChange::HighlightedWhole;
-    const bool inPlace = on || (change == ObjectChange::UnhighlightedWhole && node.list.paths.size() <= 1);
+    const bool inPlace = on || (change == ObjectChange::UnhighlightedWhole &&
+                                (!node.list.shape() || node.list.shape()->pathCount() <= 1));
     if (inPlace && node.valid && !node.children) {
-        for (OdGiDisplayPrimitive& primitive : node.list.primitives)
-            primitive.highlighted = on;
+        // The shape may be shared with other lists: the list says it instead.
+        node.list.setHighlighted(on);
         m_model.notifyViews(false);
         return true;
     }
     node.valid = false;
     if (node.children)
         node.children->valid = false;
-    auto owner = m_owner.find(id);
-    if (owner != m_owner.end()) {
-        auto container = m_nodes.find(owner->second);
-        if (container != m_nodes.end() && container->second->children) {
-            // The entity may have been erased or moved to another block: its block
-            // lists its entities again (ids only; unchanged entities keep their
-            // lists). A change of look leaves it where it is.
-            if (change == ObjectChange::Modified)
-                container->second->children->valid = false;
-            container->second->valid = false;
-        }
-    }
+    // The entity may have been erased or moved to another block: its block lists its
+    // entities again (ids only; unchanged entities keep their lists). A change of look
+    // leaves it where it is.
+    invalidateOwner(node, change == ObjectChange::Modified);
     m_model.notifyViews(false);
     return true;
 }
@@ -488,14 +528,15 @@ void GsModelCache::detachView(OdGsView* view)
 
 std::size_t GsModelCache::memoryUsage() const
 {
-    std::size_t bytes = 0;
+    std::size_t bytes = m_pool.memoryUsage();
     for (const auto& entry : m_nodes) {
-        bytes += sizeof(GsNode) - sizeof(OdGiDisplayList) + entry.second->list.memoryUsage();
+        bytes += sizeof(GsNode) - sizeof(GsPackedList) + entry.second->list.memoryUsage();
         if (const GsChildren* children = entry.second->children.get())
             bytes += sizeof(GsChildren) + children->ids.capacity() * sizeof(OdDbStub*) +
                      children->nodes.capacity() * sizeof(GsNode*) + children->index.memoryUsage();
     }
-    bytes += m_nodes.size() * (sizeof(void*) * 4) + m_owner.size() * (sizeof(void*) * 4);
+    // The maps: a node of key, value and link per entry, and the buckets.
+    bytes += m_nodes.size() * (sizeof(void*) * 4) + m_nodes.bucket_count() * sizeof(void*);
     return bytes;
 }
 

@@ -6,6 +6,7 @@
 // invalid (a change to the object, onModified, invalidate).
 
 #include "DisplayList.h"
+#include "GsPackedList.h"
 #include "ObjectChangeNotifier.h"
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"
@@ -37,9 +38,13 @@ private:
     bool m_built = false;
     double m_x0 = 0.0, m_y0 = 0.0, m_cellW = 1.0, m_cellH = 1.0;
     int m_nx = 0, m_ny = 0;
-    std::vector<std::vector<std::size_t>> m_cells;
-    std::vector<std::size_t> m_large;
-    std::vector<OdGeExtents3d> m_boxes;
+    std::vector<std::vector<std::uint32_t>> m_cells;
+    std::vector<std::uint32_t> m_large;
+    // x-y boxes from (m_x0, m_y0), widened to whole floats; empty ones low above high.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Box> m_boxes;
     mutable std::vector<std::uint32_t> m_stamp;
     mutable std::uint32_t m_epoch = 0;
 };
@@ -52,22 +57,30 @@ struct GsChildren {
     std::vector<OdDbStub*> ids;
     std::vector<GsNode*> nodes;
     GsGridIndex index;
+    // Of all the entities' lists.
+    OdGeExtents3d extents;
+    OdGeExtents3d boundedExtents;
 };
 
 struct GsNode {
-    OdGiDisplayList list;
-    // The list's extents are the node's (for a block: of all its entities) for
-    // culling, its bounded extents for zooming to extents.
+    // The list's extents are the node's (for a block: the children's) for culling, its
+    // bounded extents for zooming to extents.
+    GsPackedList list;
     bool valid = false;
     // Set for a block of entities: the lists are its children's.
     std::unique_ptr<GsChildren> children;
+    // The block whose entity this is (its key), if any.
+    const void* owner = nullptr;
 };
 
 // One list to paint or test, with the drawable it belongs to.
 struct GsListRef {
-    const OdGiDisplayList* list = nullptr;
+    const GsPackedList* list = nullptr;
     OdDbStub* id = nullptr;
     const OdGiDrawable* drawable = nullptr;
+
+    // The first node of the list's paths.
+    OdGiDisplayPathNode root() const;
 };
 
 class GsModelCache {
@@ -106,6 +119,7 @@ public:
 
     std::size_t memoryUsage() const;
     OdUInt64 recordCount() const { return m_recordCount; }
+    const GsShapePool& pool() const { return m_pool; }
 
 private:
     using Key = const void*;
@@ -115,12 +129,14 @@ private:
     void ensureChildren(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
     void record(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
     void prepare(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
+    // The block holding the node draws again; with `relist` it also lists its entities again.
+    void invalidateOwner(const GsNode& node, bool relist = true);
     OdGiDisplayListRecorder& recorderFor(const OdGsView& view);
 
     OdGsModel& m_model;
+    // Before the nodes: their lists give their shapes back to it.
+    GsShapePool m_pool;
     std::unordered_map<Key, std::unique_ptr<GsNode>> m_nodes;
-    // Child id to the containers holding it.
-    std::unordered_map<Key, Key> m_owner;
     std::vector<OdGsView*> m_views;
     OdUInt64 m_recordCount = 0;
     bool m_recordEachUse = false;

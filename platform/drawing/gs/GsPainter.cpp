@@ -2,6 +2,7 @@
 
 #include "GsCamera.h"
 #include "GsModelCache.h"
+#include "GsPackedList.h"
 #include "GsViewArea.h"
 #include "OdGsView.h"
 
@@ -18,11 +19,15 @@ namespace DrawingRuntime {
 
 namespace {
 
-// Projects world points to device pixels; false for a point behind a perspective camera.
+// Projects points to device pixels; false for a point behind a perspective camera.
 class Projector {
 public:
-    explicit Projector(const OdGeMatrix3d& m) : m_m(m)
+    Projector() = default;
+    explicit Projector(const OdGeMatrix3d& m) { set(m); }
+
+    void set(const OdGeMatrix3d& m)
     {
+        m_m = m;
         m_affine = m.entry[3][0] == 0.0 && m.entry[3][1] == 0.0 && m.entry[3][2] == 0.0 && m.entry[3][3] == 1.0;
     }
 
@@ -47,12 +52,26 @@ public:
         return std::isfinite(x) && std::isfinite(y);
     }
 
-    // False when any point cannot be projected.
-    bool project(const OdGePoint3d* points, OdUInt32 count, std::vector<QPointF>& out) const
+    // The points of a primitive of a shape; false when any cannot be projected.
+    bool project(const GsShape& shape, const GsPackedPrimitive& primitive, std::vector<QPointF>& out) const
     {
+        const OdUInt32 count = primitive.pointCount;
         out.resize(count);
+        if (m_affine && shape.flat && !primitive.has(GsPackedPrimitive::kExact)) {
+            // Points of a plane, the common case: two coordinates, no division.
+            const double (*e)[4] = m_m.entry;
+            const float* c = shape.coords.data() + 2 * std::size_t(primitive.firstPoint);
+            for (OdUInt32 i = 0; i < count; ++i, c += 2) {
+                const double x = e[0][0] * c[0] + e[0][1] * c[1] + e[0][3];
+                const double y = e[1][0] * c[0] + e[1][1] * c[1] + e[1][3];
+                if (!std::isfinite(x) || !std::isfinite(y))
+                    return false;
+                out[i] = QPointF(x, y);
+            }
+            return true;
+        }
         for (OdUInt32 i = 0; i < count; ++i)
-            if (!project(points[i], out[i]))
+            if (!project(shape.point(primitive, i), out[i]))
                 return false;
         return true;
     }
@@ -76,10 +95,29 @@ public:
         return true;
     }
 
+    const OdGeMatrix3d& matrix() const { return m_m; }
+
 private:
     OdGeMatrix3d m_m;
     bool m_affine = true;
 };
+
+// A box of 6 floats (low x y z, high x y z) under an affine matrix: the box that
+// takes in its image.
+OdGeExtents3d boxUnder(const OdGeMatrix3d& m, const float* b)
+{
+    const double c[3] = {(double(b[0]) + b[3]) / 2, (double(b[1]) + b[4]) / 2, (double(b[2]) + b[5]) / 2};
+    const double h[3] = {(double(b[3]) - b[0]) / 2, (double(b[4]) - b[1]) / 2, (double(b[5]) - b[2]) / 2};
+    double lo[3], hi[3];
+    for (int row = 0; row < 3; ++row) {
+        const double centre = m.entry[row][0] * c[0] + m.entry[row][1] * c[1] + m.entry[row][2] * c[2] + m.entry[row][3];
+        const double reach = std::fabs(m.entry[row][0]) * h[0] + std::fabs(m.entry[row][1]) * h[1] +
+                             std::fabs(m.entry[row][2]) * h[2];
+        lo[row] = centre - reach;
+        hi[row] = centre + reach;
+    }
+    return OdGeExtents3d(OdGePoint3d(lo[0], lo[1], lo[2]), OdGePoint3d(hi[0], hi[1], hi[2]));
+}
 
 QColor colorOf(OdUInt32 argb)
 {
@@ -108,7 +146,7 @@ class ListPainter {
 public:
     ListPainter(QPainter& painter, const OdGeMatrix3d& worldToDevice, bool shaded, GsPaintStats& stats,
                 const GsPaintOptions& options)
-        : m_painter(painter), m_projector(worldToDevice), m_worldToDevice(worldToDevice), m_shaded(shaded),
+        : m_painter(painter), m_worldProjector(worldToDevice), m_worldToDevice(worldToDevice), m_shaded(shaded),
           m_stats(stats), m_options(options)
     {
     }
@@ -130,22 +168,38 @@ public:
     // are skipped before any point of theirs is projected.
     void setArea(const OdGeExtents3d* area) { m_area = area; }
 
-    void paint(const OdGiDisplayList& list)
+    void paint(const GsPackedList& list)
     {
-        const bool cull = m_area && list.primitives.size() > 1;
-        for (const OdGiDisplayPrimitive& primitive : list.primitives) {
-            if (cull && outsideArea(primitive))
+        const GsShape* shape = list.shape();
+        if (!shape || shape->primitives.empty())
+            return;
+        use(list);
+        const std::size_t count = shape->primitives.size();
+        const std::vector<float>& boxes = shape->more().boxes;
+        const bool perPrimitiveBoxes = count > 1 && boxes.size() == count * 6;
+        const bool cull = m_area && perPrimitiveBoxes;
+        const OdGeExtents3d listBox = list.extents();
+        OdGeExtents3d box;
+        for (std::size_t i = 0; i < count; ++i) {
+            const GsPackedPrimitive& primitive = shape->primitives[i];
+            if (perPrimitiveBoxes) {
+                const float* b = boxes.data() + i * 6;
+                box = b[0] > b[3] ? OdGeExtents3d() : boxUnder(m_toWorld, b);
+            } else {
+                box = listBox;
+            }
+            if (cull && outsideArea(box))
                 continue;
-            if ((m_clipFront || m_clipBack) && clipped(list, primitive))
+            if ((m_clipFront || m_clipBack) && clipped(*shape, primitive))
                 continue;
             if (primitive.kind == OdGiDisplayPrimitive::kFace) {
                 if (m_shaded)
-                    queueFace(list, primitive);
+                    queueFace(list, i);
                 continue;
             }
-            if (tinyByBox(primitive))
+            if (tinyByBox(*shape, primitive, box))
                 continue;
-            paintPrimitive(list, primitive);
+            paintPrimitive(*shape, primitive);
         }
     }
 
@@ -154,8 +208,10 @@ public:
     {
         std::stable_sort(m_faces.begin(), m_faces.end(),
                          [](const Face& a, const Face& b) { return a.depth < b.depth; });
-        for (const Face& face : m_faces)
-            paintArea(*face.list, *face.primitive);
+        for (const Face& face : m_faces) {
+            use(*face.list);
+            paintArea(*face.list->shape(), face.list->shape()->primitives[face.index]);
+        }
         m_faces.clear();
         flush();
     }
@@ -174,23 +230,49 @@ public:
     }
 
 private:
-    bool outsideArea(const OdGiDisplayPrimitive& primitive) const
+    // The matrices of a list: its shape's points to device, world and eye.
+    void use(const GsPackedList& list)
     {
-        const OdGeExtents3d& e = primitive.extents;
+        m_list = &list;
+        const GsShape& shape = *list.shape();
+        if (list.frame()) {
+            m_toDevice = list.fromShape(m_worldToDevice);
+            m_toWorld = list.fromShape(OdGeMatrix3d::kIdentity);
+            if (m_clipFront || m_clipBack)
+                m_toEye = list.fromShape(m_worldToEye);
+        } else {
+            // A translation: only the last column changes.
+            const OdGeVector3d t = list.origin().asVector() + OdGeVector3d(shape.offset[0], shape.offset[1], shape.offset[2]);
+            translated(m_worldToDevice, t, m_toDevice);
+            m_toWorld.setToTranslation(t);
+            if (m_clipFront || m_clipBack)
+                translated(m_worldToEye, t, m_toEye);
+        }
+        m_projector.set(m_toDevice);
+    }
+
+    static void translated(const OdGeMatrix3d& m, const OdGeVector3d& t, OdGeMatrix3d& out)
+    {
+        out = m;
+        for (int row = 0; row < 4; ++row)
+            out.entry[row][3] = m.entry[row][0] * t.x + m.entry[row][1] * t.y + m.entry[row][2] * t.z + m.entry[row][3];
+    }
+
+    bool outsideArea(const OdGeExtents3d& e) const
+    {
         if (!e.isValidExtents())
             return false;
         return e.maxPoint().x < m_area->minPoint().x || e.minPoint().x > m_area->maxPoint().x ||
                e.maxPoint().y < m_area->minPoint().y || e.minPoint().y > m_area->maxPoint().y;
     }
 
-    bool clipped(const OdGiDisplayList& list, const OdGiDisplayPrimitive& primitive) const
+    bool clipped(const GsShape& shape, const GsPackedPrimitive& primitive) const
     {
-        const OdGePoint3d* points = list.pointsOf(primitive);
         bool allInFront = m_clipFront, allBehind = m_clipBack;
         for (OdUInt32 i = 0; i < primitive.pointCount && (allInFront || allBehind); ++i) {
-            const OdGePoint3d& p = points[i];
-            const double z = m_worldToEye.entry[2][0] * p.x + m_worldToEye.entry[2][1] * p.y +
-                             m_worldToEye.entry[2][2] * p.z + m_worldToEye.entry[2][3];
+            const OdGePoint3d p = shape.point(primitive, i);
+            const double z = m_toEye.entry[2][0] * p.x + m_toEye.entry[2][1] * p.y + m_toEye.entry[2][2] * p.z +
+                             m_toEye.entry[2][3];
             allInFront = allInFront && z > m_front;
             allBehind = allBehind && z < m_back;
         }
@@ -198,26 +280,27 @@ private:
     }
 
     struct Face {
-        const OdGiDisplayList* list;
-        const OdGiDisplayPrimitive* primitive;
+        const GsPackedList* list;
+        std::size_t index;
         double depth;
     };
 
-    void queueFace(const OdGiDisplayList& list, const OdGiDisplayPrimitive& primitive)
+    void queueFace(const GsPackedList& list, std::size_t index)
     {
         // Mean depth in device z (eye z: larger is nearer the camera).
+        const GsShape& shape = *list.shape();
+        const GsPackedPrimitive& primitive = shape.primitives[index];
         double sum = 0.0;
         int n = 0;
-        const OdGePoint3d* points = list.pointsOf(primitive);
         for (OdUInt32 i = 0; i < primitive.pointCount; ++i) {
             QPointF ignored;
             double depth = 0.0;
-            if (m_projector.project(points[i], ignored, &depth)) {
+            if (m_projector.project(shape.point(primitive, i), ignored, &depth)) {
                 sum += depth;
                 ++n;
             }
         }
-        m_faces.push_back(Face{&list, &primitive, n ? sum / n : 0.0});
+        m_faces.push_back(Face{&list, index, n ? sum / n : 0.0});
     }
 
     // The painter's pen for a primitive's colour and lineweight; set only when it
@@ -246,9 +329,15 @@ private:
         m_penOutline = outline;
     }
 
-    void usePen(const OdGiDisplayPrimitive& primitive)
+    const GsStyle& styleOf(const GsShape& shape, const GsPackedPrimitive& primitive) const
     {
-        usePen(primitive.argb, primitive.lineWeight, primitive.highlighted);
+        return shape.pool->style(primitive.style);
+    }
+
+    void usePen(const GsShape& shape, const GsPackedPrimitive& primitive)
+    {
+        const GsStyle& style = styleOf(shape, primitive);
+        usePen(style.argb, style.lineWeight, lit(primitive));
     }
 
     // Any other pen or brush: the batch is drawn first, and the next usePen sets its pen again.
@@ -272,18 +361,19 @@ private:
 
     // Level of detail before any point is projected: a line or area whose world box
     // covers less than a pixel each way is a dot at the box's centre.
-    bool tinyByBox(const OdGiDisplayPrimitive& primitive)
+    bool tinyByBox(const GsShape& shape, const GsPackedPrimitive& primitive, const OdGeExtents3d& worldBox)
     {
         if (!m_options.levelOfDetail || primitive.pointCount < 2 ||
             (primitive.kind != OdGiDisplayPrimitive::kPolyline && primitive.kind != OdGiDisplayPrimitive::kPolygon))
             return false;
         QRectF box;
-        if (!m_projector.projectBox(primitive.extents, box) || box.width() >= 1.0 || box.height() >= 1.0)
+        if (!m_worldProjector.projectBox(worldBox, box) || box.width() >= 1.0 || box.height() >= 1.0)
             return false;
+        const GsStyle& style = styleOf(shape, primitive);
         if (primitive.kind == OdGiDisplayPrimitive::kPolyline)
-            usePen(primitive);
+            usePen(shape, primitive);
         else
-            usePen(primitive.argb, 0, primitive.highlighted);
+            usePen(style.argb, 0, lit(primitive));
         m_dots.push_back(box.center());
         simplified(box);
         ++m_stats.primitivesPainted;
@@ -292,7 +382,7 @@ private:
 
     // Level of detail: a shape whose device box is under a pixel each way shows as
     // no more than a dot of its colour.
-    bool drawnAsDot(const OdGiDisplayPrimitive& primitive)
+    bool drawnAsDot(const GsShape& shape, const GsPackedPrimitive& primitive)
     {
         if (!m_options.levelOfDetail || m_points.size() < 2)
             return false;
@@ -300,9 +390,9 @@ private:
         if (box.width() >= 1.0 || box.height() >= 1.0)
             return false;
         if (primitive.kind == OdGiDisplayPrimitive::kPolyline)
-            usePen(primitive);
+            usePen(shape, primitive);
         else
-            usePen(primitive.argb, 0, primitive.highlighted);
+            usePen(styleOf(shape, primitive).argb, 0, lit(primitive));
         m_dots.push_back(box.center());
         simplified(box);
         return true;
@@ -310,7 +400,7 @@ private:
 
     // Level of detail for curves seen small: a vertex less than half a pixel from
     // the last one kept adds nothing the stroker can show, and costs a segment.
-    void dropSubpixelSteps(const OdGiDisplayPrimitive& primitive)
+    void dropSubpixelSteps()
     {
         constexpr double kStep = 0.5;
         std::size_t kept = 1;
@@ -328,7 +418,6 @@ private:
         if (m_options.simplifiedAreas)
             m_options.simplifiedAreas->push_back(boxOf(m_points));
         ++m_stats.primitivesSimplified;
-        (void)primitive;
     }
 
     void simplified(const QRectF& box)
@@ -338,23 +427,26 @@ private:
             m_options.simplifiedAreas->push_back(box);
     }
 
-    void paintArea(const OdGiDisplayList& list, const OdGiDisplayPrimitive& primitive)
+    void paintArea(const GsShape& shape, const GsPackedPrimitive& primitive)
     {
-        if (!m_projector.project(list.pointsOf(primitive), primitive.pointCount, m_points))
+        if (!m_projector.project(shape, primitive, m_points))
             return;
-        if (drawnAsDot(primitive)) {
+        if (drawnAsDot(shape, primitive)) {
             ++m_stats.primitivesPainted;
             return;
         }
-        const QColor color = colorOf(primitive.argb);
-        QBrush brush(color);
-        if (primitive.highlighted)
+        const GsStyle& style = styleOf(shape, primitive);
+        const bool highlighted = lit(primitive);
+        QBrush brush(colorOf(style.argb));
+        if (highlighted)
             brush = highlightBrush(brush);
         // A hairline of the same colour keeps slivers narrower than a pixel visible.
-        usePen(primitive.argb, 0, primitive.highlighted, true);
+        usePen(style.argb, 0, highlighted, true);
         flush();
-        if (primitive.contourCount <= 1 && primitive.pointCount >= 2 &&
-            (primitive.contourCount == 0 || list.contourSizes[primitive.firstContour] == primitive.pointCount)) {
+        const OdUInt32 contourCount = shape.contourCount(primitive);
+        const OdUInt32* contourSizes = contourCount ? shape.contourSizes(primitive) : nullptr;
+        if (contourCount <= 1 && primitive.pointCount >= 2 &&
+            (contourCount == 0 || contourSizes[0] == primitive.pointCount)) {
             // One contour: no path to build.
             m_painter.setBrush(brush);
             m_painter.drawPolygon(m_points.data(), int(m_points.size()), Qt::OddEvenFill);
@@ -372,12 +464,12 @@ private:
                 path.lineTo(m_points[first + i]);
             path.closeSubpath();
         };
-        if (primitive.contourCount == 0) {
+        if (contourCount == 0) {
             addContour(0, primitive.pointCount);
         } else {
             OdUInt32 start = 0;
-            for (OdUInt32 c = 0; c < primitive.contourCount; ++c) {
-                const OdUInt32 size = list.contourSizes[primitive.firstContour + c];
+            for (OdUInt32 c = 0; c < contourCount; ++c) {
+                const OdUInt32 size = contourSizes[c];
                 if (start + size > primitive.pointCount)
                     break;
                 addContour(start, size);
@@ -390,9 +482,10 @@ private:
         ++m_stats.primitivesPainted;
     }
 
-    void paintText(const OdGiDisplayList& list, const OdGiDisplayPrimitive& primitive)
+    void paintText(const GsShape& shape, const GsPackedPrimitive& primitive)
     {
-        const OdGiTextRun& run = list.texts[std::size_t(primitive.text)];
+        const OdGiTextRun& run = shape.texts[std::size_t(primitive.extra)];
+        const GsStyle& style = styleOf(shape, primitive);
         if (m_options.levelOfDetail && primitive.pointCount >= 4) {
             // Below 2 pixels of cap height glyphs cannot be told apart: the text shows
             // as the line along the bottom of its box, or not at all when that is
@@ -402,10 +495,10 @@ private:
             const OdGePoint3d& q = run.placement * OdGePoint3d(0, 1, 0);
             if (m_projector.project(p, o) && m_projector.project(q, up) &&
                 std::hypot(up.x() - o.x(), up.y() - o.y()) < 2.0) {
-                if (m_projector.project(list.pointsOf(primitive), primitive.pointCount, m_points)) {
+                if (m_projector.project(shape, primitive, m_points)) {
                     const QRectF box = boxOf(m_points);
                     if (box.width() >= 1.0 || box.height() >= 1.0) {
-                        usePen(primitive.argb, 0, false);
+                        usePen(style.argb, 0, false);
                         m_lines.emplace_back(m_points[0], m_points[1]);
                     }
                     simplified(box);
@@ -415,32 +508,31 @@ private:
             }
         }
         takePainter();
-        m_painter.setPen(QPen(colorOf(primitive.argb)));
+        m_painter.setPen(QPen(colorOf(style.argb)));
         m_painter.setBrush(Qt::NoBrush);
-        odgiPaintTextRun(m_painter, run, m_worldToDevice);
+        odgiPaintTextRun(m_painter, run, m_toDevice);
         ++m_stats.primitivesPainted;
     }
 
-    void paintPrimitive(const OdGiDisplayList& list, const OdGiDisplayPrimitive& primitive)
+    void paintPrimitive(const GsShape& shape, const GsPackedPrimitive& primitive)
     {
         switch (primitive.kind) {
         case OdGiDisplayPrimitive::kPolyline: {
-            if (primitive.pointCount == 0 ||
-                !m_projector.project(list.pointsOf(primitive), primitive.pointCount, m_points))
+            if (primitive.pointCount == 0 || !m_projector.project(shape, primitive, m_points))
                 return;
-            if (drawnAsDot(primitive))
+            if (drawnAsDot(shape, primitive))
                 break;
             if (m_options.levelOfDetail && m_points.size() > 2)
-                dropSubpixelSteps(primitive);
-            usePen(primitive);
+                dropSubpixelSteps();
+            usePen(shape, primitive);
             if (m_points.size() == 1) {
                 m_dots.push_back(m_points[0]);
-            } else if (m_points.size() == 2 && !primitive.closed) {
+            } else if (m_points.size() == 2 && !primitive.has(GsPackedPrimitive::kClosed)) {
                 // Single lines of one pen go to the painter together.
                 m_lines.emplace_back(m_points[0], m_points[1]);
             } else {
                 flush();
-                if (primitive.closed)
+                if (primitive.has(GsPackedPrimitive::kClosed))
                     m_painter.drawPolygon(m_points.data(), int(m_points.size()));
                 else
                     m_painter.drawPolyline(m_points.data(), int(m_points.size()));
@@ -448,20 +540,20 @@ private:
             break;
         }
         case OdGiDisplayPrimitive::kPolygon:
-            paintArea(list, primitive);
+            paintArea(shape, primitive);
             return;
         case OdGiDisplayPrimitive::kFace:
             return;
         case OdGiDisplayPrimitive::kText:
-            if (primitive.text < 0 || std::size_t(primitive.text) >= list.texts.size())
+            if (primitive.extra < 0 || std::size_t(primitive.extra) >= shape.texts.size())
                 return;
-            paintText(list, primitive);
+            paintText(shape, primitive);
             return;
         case OdGiDisplayPrimitive::kPoint: {
             QPointF p;
-            if (primitive.pointCount == 0 || !m_projector.project(*list.pointsOf(primitive), p))
+            if (primitive.pointCount == 0 || !m_projector.project(shape.point(primitive, 0), p))
                 return;
-            usePen(primitive);
+            usePen(shape, primitive);
             m_dots.push_back(p);
             break;
         }
@@ -470,8 +562,16 @@ private:
     }
 
     QPainter& m_painter;
+    Projector m_worldProjector;
     Projector m_projector;
+    // The list being painted (set by use()).
+    const GsPackedList* m_list = nullptr;
+
+    bool lit(const GsPackedPrimitive& primitive) const { return m_list ? m_list->isLit(primitive) : primitive.has(GsPackedPrimitive::kHighlighted); }
     OdGeMatrix3d m_worldToDevice;
+    OdGeMatrix3d m_toDevice;
+    OdGeMatrix3d m_toWorld;
+    OdGeMatrix3d m_toEye;
     bool m_shaded;
     GsPaintStats& m_stats;
     const GsPaintOptions& m_options;

@@ -10,6 +10,7 @@
 #include "OdGsDevice.h"
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 
 using DrawingRuntime::GsCamera;
@@ -405,7 +406,13 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
     input.shaded = m_mode == kFlatShaded || m_mode == kGouraudShaded;
     for (int i = 0; i < numPoints; ++i)
         input.points.emplace_back(double(points[i].x), double(points[i].y));
-    input.entries = [this](const OdGeExtents2d& deviceBox, const std::function<bool(const OdGsHitTestEntry&)>& visit) {
+    // The kept lists are tested as recorded. Point selection gathers what it finds
+    // before it reports, so its lists stay unpacked until the end; the other modes
+    // report each list as it is tested.
+    std::deque<OdGiDisplayList> unpacked;
+    const bool keepLists = mode == kPoint;
+    input.entries = [this, &unpacked, keepLists](const OdGeExtents2d& deviceBox,
+                                                 const std::function<bool(const OdGsHitTestEntry&)>& visit) {
         DrawingRuntime::GsWorldArea area;
         const bool limited = DrawingRuntime::worldAreaOfDeviceBox(*this, deviceBox.minPoint().x, deviceBox.minPoint().y,
                                                                   deviceBox.maxPoint().x, deviceBox.maxPoint().y, area);
@@ -419,9 +426,12 @@ void OdGsView::select(const OdGsDCPoint* points, int numPoints, OdGsSelectionRea
                 continue;
             entry.model->cache().forEachList(entry.drawable.get(), *this, limited ? &area.box : nullptr,
                                              [&](const DrawingRuntime::GsListRef& ref) {
-                                                 if (stop || !ref.list || ref.list->primitives.empty())
+                                                 if (stop || !ref.list || ref.list->isEmpty())
                                                      return;
-                                                 OdGsHitTestEntry hit{ref.drawable, ref.list};
+                                                 if (unpacked.empty() || keepLists)
+                                                     unpacked.emplace_back();
+                                                 ref.list->unpack(unpacked.back(), ref.root());
+                                                 OdGsHitTestEntry hit{ref.drawable, &unpacked.back()};
                                                  if (!visit(hit))
                                                      stop = true;
                                              });

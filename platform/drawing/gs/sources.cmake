@@ -10,6 +10,8 @@ set(DRAWING_GS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GsModelCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GsModelCache.h
     ${CMAKE_CURRENT_LIST_DIR}/GsModule.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GsPackedList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GsPackedList.h
     ${CMAKE_CURRENT_LIST_DIR}/GsPainter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GsPainter.h
     ${CMAKE_CURRENT_LIST_DIR}/GsQtDevice.cpp

@@ -40,6 +40,13 @@ void FileStreamBuf::open(const OdString& fileName, OdUInt32 access, OdUInt32 sha
         throw OdError_FileException(eCantOpenFile, fileName);
 }
 
+const char* FileStreamBuf::mapped()
+{
+    if (!m_mapped && m_file.isOpen() && !m_file.isWritable() && m_file.size() > 0)
+        m_mapped = m_file.map(0, m_file.size());
+    return reinterpret_cast<const char*>(m_mapped);
+}
+
 OdUInt64 FileStreamBuf::seek(OdInt64 offset, OdDb::FilerSeekType from)
 {
     OdInt64 base = 0;

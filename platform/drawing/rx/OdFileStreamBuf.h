@@ -25,9 +25,13 @@ public:
     void putBytes(const void* buffer, OdUInt32 count) override;
     void truncate() override;
     OdUInt32 getShareMode() override { return m_share; }
+    // The whole file mapped read-only, for a stream opened only to read; null where the
+    // file cannot be mapped (empty, or not a regular file). Valid while the stream lives.
+    const char* mapped();
 
 private:
     QFile m_file;
+    const uchar* m_mapped = nullptr;
     OdString m_name;
     OdUInt32 m_share = 0;
 };
