@@ -1,6 +1,8 @@
 #include "CallBack.h"
 
+#include "LaunchInfo.h"
 #include "Markup.h"
+#include "ServiceConfig.h"
 #include "SketvonApp.h"
 #include "SketvonDoc.h"
 
@@ -245,3 +247,57 @@ bool CGetManifestCallBack::OnCallBack(const char* data, std::size_t length, CSke
     }
     return true;
 }
+
+namespace MarkupRequests {
+
+void prepare(CCallBack& callBack, int type, const QString& url, const CLaunchInfo& launch)
+{
+    callBack.SetType(type);
+    callBack.SetUrl(url);
+    callBack.GetHttpClient()->SetUseUtf8(true);
+    callBack.GetHttpClient()->SetHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + launch.token);
+}
+
+QString markupsUrl(const CLaunchInfo& launch, const QString& rest)
+{
+    return Brevik::Pav::ServiceConfig::baseUrl(Brevik::Pav::ServiceConfig::Host::Collaboration)
+        + QStringLiteral("/document/api/%1/markups").arg(CHttpClientT::UrlEncode(launch.workspaceId)) + rest;
+}
+
+void prepareListPage(CGetMarkupCallBack& callBack, const CLaunchInfo& launch, int page, int pageSize)
+{
+    prepare(callBack, CCallBack::Get, markupsUrl(launch), launch);
+    CHttpClientT* client = callBack.GetHttpClient();
+    client->AddParam(QStringLiteral("fileId"), launch.fileId);
+    client->AddParam(QStringLiteral("rev"), QString());
+    client->AddParam(QStringLiteral("pageIndex"), QString::number(page));
+    client->AddParam(QStringLiteral("pageSize"), QString::number(pageSize));
+    client->AddParam(QStringLiteral("state"), QString());
+    client->AddParam(QStringLiteral("creatorId"), QString());
+}
+
+void prepareScreenshot(CGetMarkupPicCallBack& callBack, const CLaunchInfo& launch, const QString& markupId,
+                       bool last)
+{
+    prepare(callBack, CCallBack::Get,
+            markupsUrl(launch, QStringLiteral("/%1/screenshot").arg(CHttpClientT::UrlEncode(markupId))), launch);
+    callBack.SetMarkupId(OdString(markupId));
+    callBack.SetLast(last);
+}
+
+void prepareDelete(CDelelteMarkupCallBack& callBack, const CLaunchInfo& launch, const QString& markupId)
+{
+    prepare(callBack, CCallBack::Delete, markupsUrl(launch, QStringLiteral("/%1").arg(CHttpClientT::UrlEncode(markupId))),
+            launch);
+    callBack.SetMarkupId(OdString(markupId));
+}
+
+void prepareFileRevision(CGetFileRevisionCallBack& callBack, const CLaunchInfo& launch)
+{
+    prepare(callBack, CCallBack::Get,
+            Brevik::Pav::ServiceConfig::baseUrl(Brevik::Pav::ServiceConfig::Host::Collaboration)
+                + QStringLiteral("/document/api/id/file/%1?meta").arg(CHttpClientT::UrlEncode(launch.fileId)),
+            launch);
+}
+
+} // namespace MarkupRequests

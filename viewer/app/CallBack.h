@@ -143,3 +143,21 @@ public:
 // `failure` set to the request's path and the reason (never a header's value), when the
 // exchange failed, the answer was no 2xx or the handler threw.
 bool RunCallBackExchange(CCallBack& callBack, QString& failure);
+
+class CLaunchInfo;
+
+// The markup service's requests as the launch record names them: one address, query and
+// bearer for the frame's request threads and the document's own runner alike.
+namespace MarkupRequests {
+
+// Verb, address, UTF-8 and the launch token as bearer.
+void prepare(CCallBack& callBack, int type, const QString& url, const CLaunchInfo& launch);
+// The markups of the launch file's workspace, with `rest` after them.
+QString markupsUrl(const CLaunchInfo& launch, const QString& rest = QString());
+void prepareListPage(CGetMarkupCallBack& callBack, const CLaunchInfo& launch, int page, int pageSize);
+void prepareScreenshot(CGetMarkupPicCallBack& callBack, const CLaunchInfo& launch, const QString& markupId,
+                       bool last);
+void prepareDelete(CDelelteMarkupCallBack& callBack, const CLaunchInfo& launch, const QString& markupId);
+void prepareFileRevision(CGetFileRevisionCallBack& callBack, const CLaunchInfo& launch);
+
+} // namespace MarkupRequests

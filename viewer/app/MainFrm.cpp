@@ -103,27 +103,11 @@ int CMainFrame::OnStartRequest(int kind, CSketvonDoc* document)
     if (!app || !document || kind < 0 || kind > 4)
         return 0;
     const CLaunchInfo* launch = app->GetLaunchInfo();
-    const QString base = Brevik::Pav::ServiceConfig::baseUrl(Brevik::Pav::ServiceConfig::Host::Collaboration);
-    const QString workspace = CHttpClientT::UrlEncode(launch->workspaceId);
-    const QString bearer = QStringLiteral("Bearer ") + launch->token;
     const Frame::MessagePort::Handle owner = m_port->handle();
-    auto prepare = [&](CCallBack& callBack, int type, const QString& url) {
-        callBack.SetType(type);
-        callBack.SetUrl(url);
-        callBack.GetHttpClient()->SetHeader(QStringLiteral("Authorization"), bearer);
-        callBack.GetHttpClient()->SetUseUtf8(true);
-    };
     switch (kind) {
     case 0: {
         auto callBack = std::make_unique<CGetMarkupCallBack>(owner, document);
-        prepare(*callBack, CCallBack::Get, base + QStringLiteral("/document/api/%1/markups").arg(workspace));
-        CHttpClientT* client = callBack->GetHttpClient();
-        client->AddParam(QStringLiteral("fileId"), launch->fileId);
-        client->AddParam(QStringLiteral("rev"), QString());
-        client->AddParam(QStringLiteral("pageIndex"), QStringLiteral("1"));
-        client->AddParam(QStringLiteral("pageSize"), QStringLiteral("10"));
-        client->AddParam(QStringLiteral("state"), QString());
-        client->AddParam(QStringLiteral("creatorId"), QString());
+        MarkupRequests::prepareListPage(*callBack, *launch, 1, 10);
         return startRequest(std::move(callBack)) ? 0 : 1;
     }
     case 1: {
@@ -131,12 +115,7 @@ int CMainFrame::OnStartRequest(int kind, CSketvonDoc* document)
         std::size_t left = markups.size();
         for (const CMarkup& markup : markups) {
             auto callBack = std::make_unique<CGetMarkupPicCallBack>(owner, document);
-            const QString id = QString::fromStdString(markup.markupId);
-            prepare(*callBack, CCallBack::Get,
-                    base + QStringLiteral("/document/api/%1/markups/%2/screenshot")
-                               .arg(workspace, CHttpClientT::UrlEncode(id)));
-            callBack->SetMarkupId(OdString(id));
-            callBack->SetLast(--left == 0);
+            MarkupRequests::prepareScreenshot(*callBack, *launch, QString::fromStdString(markup.markupId), --left == 0);
             if (!startRequest(std::move(callBack)))
                 return 1;
         }
@@ -144,7 +123,8 @@ int CMainFrame::OnStartRequest(int kind, CSketvonDoc* document)
     }
     case 2: {
         auto callBack = std::make_unique<CAddMarkupCallBack>(owner, document);
-        prepare(*callBack, CCallBack::Post, base + QStringLiteral("/document/api/%1/markups/").arg(workspace));
+        MarkupRequests::prepare(*callBack, CCallBack::Post, MarkupRequests::markupsUrl(*launch, QStringLiteral("/")),
+                                *launch);
         callBack->GetHttpClient()->SetHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
         const CMarkup* markup = document->GetCurrentMarkup();
         Json::Value body(Json::objectValue);
@@ -165,16 +145,12 @@ int CMainFrame::OnStartRequest(int kind, CSketvonDoc* document)
     }
     case 3: {
         auto callBack = std::make_unique<CDelelteMarkupCallBack>(owner, document);
-        const OdString id(QString::fromStdString(document->GetCurrentMarkup()->markupId));
-        prepare(*callBack, CCallBack::Delete,
-                base + QStringLiteral("/document/api/%1/markups/%2").arg(workspace, CHttpClientT::UrlEncode(id.toQString())));
-        callBack->SetMarkupId(id);
+        MarkupRequests::prepareDelete(*callBack, *launch, QString::fromStdString(document->GetCurrentMarkup()->markupId));
         return startRequest(std::move(callBack)) ? 0 : 1;
     }
     default: {
         auto callBack = std::make_unique<CGetFileRevisionCallBack>(owner, document);
-        prepare(*callBack, CCallBack::Get,
-                base + QStringLiteral("/document/api/id/file/%1?meta").arg(CHttpClientT::UrlEncode(launch->fileId)));
+        MarkupRequests::prepareFileRevision(*callBack, *launch);
         return startRequest(std::move(callBack)) ? 0 : 1;
     }
     }

@@ -229,11 +229,7 @@ bool CSketvonDoc::RequestFileRevision(QString& failure)
         return false;
     const CLaunchInfo* launch = app->GetLaunchInfo();
     CGetFileRevisionCallBack callBack(Frame::MessagePort::Handle(), this);
-    callBack.SetType(CCallBack::Get);
-    callBack.SetUrl(Brevik::Pav::ServiceConfig::baseUrl(Brevik::Pav::ServiceConfig::Host::Collaboration)
-                    + QStringLiteral("/document/api/id/file/%1?meta").arg(CHttpClientT::UrlEncode(launch->fileId)));
-    callBack.GetHttpClient()->SetUseUtf8(true);
-    callBack.GetHttpClient()->SetHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + launch->token);
+    MarkupRequests::prepareFileRevision(callBack, *launch);
     return runKeepingFailure([this, &callBack] { return RunRequest(&callBack); }, failure);
 }
 

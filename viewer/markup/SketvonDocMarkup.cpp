@@ -38,26 +38,12 @@ QString encoded(const QString& value)
     return CHttpClientT::UrlEncode(value);
 }
 
-// The common part of a request: verb, address, UTF-8 and, when given, the bearer.
-void prepare(CCallBack& callBack, int type, const QString& url, const QString& bearer)
+// A request of the view chain that carries no bearer: verb, address and UTF-8.
+void prepareWithoutBearer(CCallBack& callBack, const QString& url)
 {
-    callBack.SetType(type);
+    callBack.SetType(CCallBack::Get);
     callBack.SetUrl(url);
     callBack.GetHttpClient()->SetUseUtf8(true);
-    if (!bearer.isEmpty())
-        callBack.GetHttpClient()->SetHeader(QStringLiteral("Authorization"), bearer);
-}
-
-QString bearerOf(const CLaunchInfo& launch)
-{
-    return QStringLiteral("Bearer ") + launch.token;
-}
-
-// The address of the markups of the launch file's workspace, with `rest` after it.
-QString markupsUrl(const CLaunchInfo& launch, const QString& rest = QString())
-{
-    return hostBase(Host::Collaboration) + QStringLiteral("/document/api/%1/markups").arg(encoded(launch.workspaceId))
-        + rest;
 }
 
 const int kMarkupPageSize = 10;
@@ -84,9 +70,10 @@ bool CSketvonDoc::RequestViewToken()
     const Frame::MessagePort::Handle none;
 
     CGetViewTokenCallBack token(none, this);
-    prepare(token, CCallBack::Get,
-            hostBase(Host::Collaboration) + QStringLiteral("/document/api/model/viewtoken?fileId=") + encoded(launch->fileId),
-            bearerOf(*launch));
+    MarkupRequests::prepare(token, CCallBack::Get,
+                            hostBase(Host::Collaboration) + QStringLiteral("/document/api/model/viewtoken?fileId=")
+                                + encoded(launch->fileId),
+                            *launch);
     if (!RunRequest(&token))
         return false;
     // Without a token (none now, none from an earlier opening) the service has nothing
@@ -97,10 +84,8 @@ bool CSketvonDoc::RequestViewToken()
     }
 
     CGetDatabagIdCallBack bag(none, this);
-    prepare(bag, CCallBack::Get,
-            hostBase(Host::ModelView) + QStringLiteral("/inside/databag?viewToken=")
-                + encoded(QString::fromUtf8(launch->viewToken)),
-            QString());
+    prepareWithoutBearer(bag, hostBase(Host::ModelView) + QStringLiteral("/inside/databag?viewToken=")
+                                  + encoded(QString::fromUtf8(launch->viewToken)));
     if (!RunRequest(&bag))
         return false;
     if (launch->databagId.isEmpty()) {
@@ -109,10 +94,9 @@ bool CSketvonDoc::RequestViewToken()
     }
 
     CGetManifestCallBack manifest(none, this);
-    prepare(manifest, CCallBack::Get,
-            hostBase(Host::Collaboration)
-                + QStringLiteral("/proxytomquilmet/%1/manifest.json").arg(encoded(QString::fromUtf8(launch->databagId))),
-            QString());
+    prepareWithoutBearer(manifest, hostBase(Host::Collaboration)
+                                       + QStringLiteral("/proxytomquilmet/%1/manifest.json")
+                                             .arg(encoded(QString::fromUtf8(launch->databagId))));
     return RunRequest(&manifest);
 }
 
@@ -126,14 +110,7 @@ bool CSketvonDoc::RequestMarkupList()
     int brought = 0;
     for (int page = 1; page <= kMarkupPageLimit; ++page) {
         CGetMarkupCallBack callBack(Frame::MessagePort::Handle(), this);
-        prepare(callBack, CCallBack::Get, markupsUrl(*launch), bearerOf(*launch));
-        CHttpClientT* client = callBack.GetHttpClient();
-        client->AddParam(QStringLiteral("fileId"), launch->fileId);
-        client->AddParam(QStringLiteral("rev"), QString());
-        client->AddParam(QStringLiteral("pageIndex"), QString::number(page));
-        client->AddParam(QStringLiteral("pageSize"), QString::number(kMarkupPageSize));
-        client->AddParam(QStringLiteral("state"), QString());
-        client->AddParam(QStringLiteral("creatorId"), QString());
+        MarkupRequests::prepareListPage(callBack, *launch, page, kMarkupPageSize);
         if (!RunRequest(&callBack))
             return false;
         if (!callBack.parsed()) {
@@ -167,11 +144,7 @@ bool CSketvonDoc::RequestMarkupScreenshots()
     bool result = false;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         CGetMarkupPicCallBack callBack(Frame::MessagePort::Handle(), this);
-        const QString id = StdStringToCString(ids[i]);
-        prepare(callBack, CCallBack::Get, markupsUrl(*launch, QStringLiteral("/%1/screenshot").arg(encoded(id))),
-                bearerOf(*launch));
-        callBack.SetMarkupId(OdString(id));
-        callBack.SetLast(i + 1 == ids.size());
+        MarkupRequests::prepareScreenshot(callBack, *launch, StdStringToCString(ids[i]), i + 1 == ids.size());
         result = RunRequest(&callBack);
         if (!result)
             break;
@@ -186,11 +159,11 @@ bool CSketvonDoc::PostMarkup()
         return false;
     CAddMarkupCallBack callBack(Frame::MessagePort::Handle(), this);
     callBack.SetType(CCallBack::Post);
-    callBack.SetUrl(markupsUrl(*launch, QStringLiteral("/")));
+    callBack.SetUrl(MarkupRequests::markupsUrl(*launch, QStringLiteral("/")));
     CHttpClientT* client = callBack.GetHttpClient();
     client->SetUseUtf8(true);
     client->SetHeader(QStringLiteral("Content-Type"), QStringLiteral("application/json"));
-    client->SetHeader(QStringLiteral("Authorization"), bearerOf(*launch));
+    client->SetHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + launch->token);
 
     const std::vector<unsigned char>& shot = m_currentMarkup.screenshot;
     Json::Value body(Json::objectValue);
@@ -227,9 +200,7 @@ bool CSketvonDoc::RequestDeleteMarkup(const std::string& markupId)
     if (!launch)
         return false;
     CDelelteMarkupCallBack callBack(Frame::MessagePort::Handle(), this);
-    const QString id = StdStringToCString(markupId);
-    prepare(callBack, CCallBack::Delete, markupsUrl(*launch, QStringLiteral("/%1").arg(encoded(id))), bearerOf(*launch));
-    callBack.SetMarkupId(OdString(id));
+    MarkupRequests::prepareDelete(callBack, *launch, StdStringToCString(markupId));
     return RunRequest(&callBack);
 }
 
