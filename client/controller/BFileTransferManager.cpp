@@ -497,6 +497,20 @@ MFileTransferItem* BFileTransferManager::findUnfinishedItem(const Item* item) co
     return item && mUnfinishedSet.contains(item) ? const_cast<Item*>(item) : nullptr;
 }
 
+bool BFileTransferManager::hasUploadsUnsettled() const
+{
+    for (const Item* item : mUnfinishedItems) {
+        if (item && !item->getIsDownload())
+            return true;
+    }
+    for (const PendingStatus& change : mPendingStatus) {
+        const Item* item = findItem(change.itemId);
+        if (item && !item->getIsDownload())
+            return true;
+    }
+    return false;
+}
+
 MFileTransferItem* BFileTransferManager::findItem(const QString& itemId) const
 {
     return itemId.isEmpty() ? nullptr : mItemsById.value(itemId, nullptr);

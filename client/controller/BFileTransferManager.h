@@ -65,6 +65,9 @@ public:
     bool retryItem(TRVModel::MFileTransferItem* item);
 
     const QList<TRVModel::MFileTransferItem*>& getUnfinishedItems() const { return mUnfinishedItems; }
+    // An upload still runs, or one has ended and its observers have not heard it yet: for
+    // them the batch goes on.
+    bool hasUploadsUnsettled() const;
     const QList<TRVModel::MFileTransferItem*>& getFinishedItems() const { return mFinishedItems; }
 
     int getTransferByteSpeed() const { return mSpeed; }

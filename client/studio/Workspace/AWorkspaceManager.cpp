@@ -138,10 +138,13 @@ void AWorkspaceManager::slotQueryQorkspaceQuotaFinished(bool success, const QStr
 
 void AWorkspaceManager::slotTransferItemStatusUpdated(MFileTransferItem* item, int, int newStatus)
 {
-    if (!item || item->getIsDownload() || newStatus != MFileTransferItem::StatusFinished)
+    if (!item || item->getIsDownload())
         return;
-    mUploadedWorkspaces.insert(item->getWorkspaceId());
-    mUploadsEndedTimer.start();
+    if (newStatus == MFileTransferItem::StatusFinished)
+        mUploadedWorkspaces.insert(item->getWorkspaceId());
+    // Any upload's news may be the batch's last, a failed one too.
+    if (!mUploadedWorkspaces.isEmpty())
+        mUploadsEndedTimer.start();
 }
 
 void AWorkspaceManager::refreshQuotasAfterUploads()
@@ -150,10 +153,9 @@ void AWorkspaceManager::refreshQuotasAfterUploads()
     BFileTransferManager* transfers = manager ? manager->getFileTransferManager() : nullptr;
     if (!transfers)
         return;
-    for (const MFileTransferItem* item : transfers->getUnfinishedItems()) {
-        if (item && !item->getIsDownload())
-            return; // the batch goes on; its last upload asks
-    }
+    // The batch goes on (also while an ended upload's news is on its way): its last asks.
+    if (transfers->hasUploadsUnsettled())
+        return;
     const QSet<QString> workspaces = std::exchange(mUploadedWorkspaces, {});
     for (const QString& workspaceId : workspaces) {
         if (!workspaceId.isEmpty())
