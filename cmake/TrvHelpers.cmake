@@ -11,8 +11,10 @@ function(trv_add_qtest)
     target_link_libraries(${T_NAME} PRIVATE TRVTestSupport Qt5::Test ${T_LIBS})
     trv_warnings(${T_NAME})
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    # A bound for a hung test, not a pace: on a machine busy with other builds and tests a
+    # program can get a fifth of a core for minutes.
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 300)
+        set(T_TIMEOUT 900)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
