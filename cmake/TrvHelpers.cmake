@@ -3,6 +3,10 @@ function(trv_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 endfunction()
 
+# QtTest stops a test function after five minutes of its own; the test's TIMEOUT is the
+# one bound that counts.
+set(TRV_QTEST_FUNCTION_TIMEOUT "QTEST_FUNCTION_TIMEOUT=3600000")
+
 # trv_add_qtest(NAME <name> SOURCES <files...> LIBS <targets...>)
 # One QtTest executable registered with CTest, run offscreen.
 function(trv_add_qtest)
@@ -18,5 +22,5 @@ function(trv_add_qtest)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRV_TEST_CA_DIR=${TRV_TEST_CA_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRV_TEST_CA_DIR=${TRV_TEST_CA_DIR};${TRV_QTEST_FUNCTION_TIMEOUT}")
 endfunction()
