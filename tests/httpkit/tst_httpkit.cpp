@@ -17,6 +17,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -431,6 +432,14 @@ private slots:
         QVERIFY(timer.elapsed() < 5500);
         // A cancelled client stays cancelled.
         QVERIFY_EXCEPTION_THROWN(client.RequestGet(base() + "/x"), httpclientexceptionW);
+        // The service still holds the cancelled request; let go now, it is recorded here and
+        // not in the middle of a later test.
+        mService->endDelays();
+        const auto recorded = [this] {
+            const std::vector<RecordedRequest> all = mService->requests();
+            return std::any_of(all.begin(), all.end(), [](const RecordedRequest& r) { return r.path == "/slow"; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(recorded(), 60000);
     }
 
     void threads()
