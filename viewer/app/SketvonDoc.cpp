@@ -246,18 +246,20 @@ void CSketvonDoc::replaceSymbolsInModelSpace()
         OdDbBlockTableRecord::cast(m_database->getModelSpaceId().safeOpenObject(OdDb::kForRead).get());
     if (modelSpace.isNull())
         throw OdError(eNotThatKindOfClass);
-    // Read first: only the texts that change are opened for write.
+    // Every entity of a large drawing passes here before its first paint: the class is
+    // asked first, and only the texts that change are opened for write.
     for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
-        const OdDbObjectId id = it->objectId();
-        OdDbObjectPtr object = id.safeOpenObject(OdDb::kForRead);
-        if (OdDbTextPtr text = OdDbText::cast(object.get()); !text.isNull()) {
-            QString value = text->textString().toQString();
+        OdDbObjectPtr object = it->objectId().safeOpenObject(OdDb::kForRead);
+        if (object->isKindOf(OdDbText::desc())) {
+            auto* text = dynamic_cast<OdDbText*>(object.get());
+            QString value = text ? text->textString().toQString() : QString();
             if (replaceSymbols(value)) {
                 text->upgradeOpen();
                 text->setTextString(OdString(value));
             }
-        } else if (OdDbMTextPtr mtext = OdDbMText::cast(object.get()); !mtext.isNull()) {
-            QString value = mtext->contents().toQString();
+        } else if (object->isKindOf(OdDbMText::desc())) {
+            auto* mtext = dynamic_cast<OdDbMText*>(object.get());
+            QString value = mtext ? mtext->contents().toQString() : QString();
             if (replaceSymbols(value)) {
                 mtext->upgradeOpen();
                 mtext->setContents(OdString(value));
