@@ -8,14 +8,17 @@
 #include "MainFrm.h"
 #include "Markup.h"
 #include "OdDbDxfWriter.h"
+#include "OdEdCommandStack.h"
 #include "OutputWnd.h"
 #include "ServiceConfig.h"
 #include "SketvonApp.h"
 #include "SketvonDoc.h"
 #include "TestMain.h"
+#include "WaitUntil.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -62,6 +65,20 @@ public:
         headers.push_back(callBack->GetHttpClient()->Headers());
         return CSketvonDoc::RunRequest(callBack);
     }
+};
+
+// A command that runs a test's body.
+class BodyCommand : public OdEdCommand
+{
+public:
+    BodyCommand(const OdChar* name, std::function<void()> body) : m_name(name), m_body(std::move(body)) {}
+    const OdString groupName() const override { return OdString(OD_T("MarkupRequestsTest")); }
+    const OdString globalName() const override { return m_name; }
+    void execute(OdEdCommandContext*) override { m_body(); }
+
+private:
+    OdString m_name;
+    std::function<void()> m_body;
 };
 
 // Keeps every byte it is handed and whether a NUL followed them.
@@ -524,6 +541,65 @@ private slots:
         QCOMPARE(launch().viewIdByName.size(), 2);
     }
 
+    // The chain runs on a thread of its own: a held answer holds neither the open nor the
+    // view, and the layouts follow the answer. Answers that come while a command runs
+    // wait for its end; a drawing closed while an answer is held ends the chain.
+    void launchViewsFollowTheOpen()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("held.dxf"));
+        OdDbDatabasePtr database = app().createDatabase(true, OdDb::kEnglish);
+        odDbWriteDxf(database.get(), OdString(path));
+        launch().localPath = CLaunchInfo::launchPath(path);
+        launch().viewIdByName.clear();
+        launch().nameByViewId.clear();
+        m_service->setFileViews(m_file, {{"V-Model", "Model"}});
+        Fault held;
+        held.delayMs = 600000;
+        fault("GET", "/proxytomquilmet/", held);
+
+        QPointer<CSketvonDoc> document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
+        QVERIFY(document);
+        QVERIFY(document->GetView());
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->heldRequests(), 1, 60000);
+        QVERIFY(document->viewsPending());
+        QVERIFY(document->layoutIds().empty());
+        QVERIFY(launch().viewIdByName.isEmpty());
+
+        bool waited = false;
+        std::size_t layoutsInside = 99;
+        OdStaticRxObject<BodyCommand> command(OD_T("HoldViews"), [&] {
+            m_service->endDelays();
+            waited = TrvTest::waitUntil([&] { return document->viewsWaitForCommand(); });
+            layoutsInside = document->layoutIds().size();
+        });
+        odedRegCmds()->addCommand(&command);
+        const bool ran = document->ExecuteCommand(QStringLiteral("HoldViews"), false);
+        odedRegCmds()->removeCmd(&command);
+        QVERIFY(ran);
+        QVERIFY(waited);
+        QCOMPARE(layoutsInside, std::size_t(0));
+        QVERIFY(!document->viewsPending());
+        QCOMPARE(document->layoutIds().size(), 1u);
+        QCOMPARE(document->database()->currentLayoutId(), document->layoutIds()[0]);
+        QCOMPARE(launch().viewIdByName.value(QStringLiteral("model")), QStringLiteral("v-model"));
+        document->onCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!document);
+
+        // Closed while the token is held: the chain is cancelled and its thread joined.
+        fault("GET", "/document/api/model/viewtoken", held);
+        m_service->clearRequests();
+        document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
+        QVERIFY(document);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service->heldRequests(), 1, 60000);
+        document->onCloseDocument();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!document);
+        m_service->endDelays();
+        QVERIFY(requestsTo("/inside/databag").empty());
+        launch().localPath.clear();
+    }
+
     // The chain runs when the launch drawing opens; a second opening adds to the maps.
     void launchFileOpenedTwice()
     {
@@ -536,11 +612,13 @@ private slots:
         m_service->setFileViews(m_file, {{"V-Model", "Model"}});
         auto* first = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
         QVERIFY(first);
+        QTRY_VERIFY_WITH_TIMEOUT(!first->viewsPending(), 60000);
         QCOMPARE(launch().viewIdByName.value(QStringLiteral("model")), QStringLiteral("v-model"));
         first->onCloseDocument();
         m_service->setFileViews(m_file, {{"V-Sheet", "Sheet"}});
         auto* second = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
         QVERIFY(second);
+        QTRY_VERIFY_WITH_TIMEOUT(!second->viewsPending(), 60000);
         QCOMPARE(launch().viewIdByName,
                  (QHash<QString, QString>{{"model", "v-model"}, {"sheet", "v-sheet"}}));
         QCOMPARE(requestsTo("/proxytomquilmet/").size(), std::size_t(2));

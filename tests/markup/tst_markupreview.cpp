@@ -203,6 +203,7 @@ class TestMarkupReview : public QObject
         launch().localPath = CLaunchInfo::launchPath(file);
         m_doc = qobject_cast<CSketvonDoc*>(app().openDocumentFile(file));
         QVERIFY(m_doc);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_doc->viewsPending(), 60000);
         CSketvonView* view = m_doc->GetView();
         QVERIFY(view);
         frame()->resize(frame()->size() + (QSize(800, 600) - view->size()));

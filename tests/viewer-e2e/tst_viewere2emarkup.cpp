@@ -224,6 +224,7 @@ private slots:
         QVERIFY(f);
         QPointer<CSketvonDoc> launchDoc = f->launchDocument();
         QVERIFY(launchDoc);
+        QVERIFY(TrvTest::waitUntil([&] { return !launchDoc->viewsPending(); }));
         // The categories of ribbon 307 reach the frame only when a test loads it.
         f->loadRibbon(Frame::ribbonTable307());
         f->showMaximized();
@@ -312,6 +313,7 @@ private slots:
         recent.first()->trigger();
         launchDoc = f->launchDocument();
         QVERIFY(launchDoc);
+        QVERIFY(TrvTest::waitUntil([&] { return !launchDoc->viewsPending(); }));
         QVERIFY(launchDoc->GetMarkupList()->GetMarkups().empty());
         QCOMPARE(f->outputWnd()->tabs()->count(), 3);
         grab(QStringLiteral("reopened"));

@@ -191,6 +191,7 @@ class TestViewerDocCommands : public QObject
         }
         m_doc = qobject_cast<CSketvonDoc*>(app().openDocumentFile(m_path));
         QVERIFY(m_doc);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_doc->viewsPending(), 60000);
         QVERIFY(m_doc->GetView());
         QVERIFY(editor());
     }

@@ -458,6 +458,7 @@ private slots:
         QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
         auto* document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(spelled));
         QVERIFY(document);
+        QTRY_VERIFY_WITH_TIMEOUT(!document->viewsPending(), 60000);
         OdDbDatabase* database = document->database();
         QCOMPARE(document->layoutIds().size(), 2u);
         const OdDbObjectId model = document->layoutIds()[0];
@@ -493,6 +494,7 @@ private slots:
             launch->viewIdByName.insert(QString::fromLatin1(name), QStringLiteral("v-") + QString::fromLatin1(name));
         auto* document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
         QVERIFY(document);
+        QTRY_VERIFY_WITH_TIMEOUT(!document->viewsPending(), 60000);
         QCOMPARE(document->layoutIds().size(), 3u);
         int layers = 0;
         {

@@ -124,6 +124,7 @@ private slots:
         app().GetLaunchInfo()->setRev(QStringLiteral("1"));
         m_launch = qobject_cast<CSketvonDoc*>(app().openDocumentFile(m_path));
         QVERIFY(m_launch);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_launch->viewsPending(), 60000);
         QCOMPARE(frame()->launchDocument(), m_launch.data());
         // The categories of ribbon 307 reach the frame only when a test loads it.
         frame()->loadRibbon(Frame::ribbonTable307());
@@ -208,6 +209,7 @@ private slots:
 
         m_launch = qobject_cast<CSketvonDoc*>(app().openDocumentFile(m_path));
         QVERIFY(m_launch);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_launch->viewsPending(), 60000);
         QVERIFY(m_launch->GetMarkupList()->GetMarkups().empty());
         frame()->activateChildFrame(other->GetView()->childFrame());
         QCOMPARE(frame()->activeDocument(), other);

@@ -182,6 +182,8 @@ private slots:
             launch->viewIdByName.insert(QString::fromLatin1(name), QStringLiteral("v-") + QString::fromLatin1(name));
         m_launch = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
         QVERIFY(m_launch);
+        // The views come from the service's thread: here its failure, the names set above.
+        QTRY_VERIFY_WITH_TIMEOUT(!m_launch->viewsPending(), 60000);
         QVERIFY(launchView());
         frame()->resize(1000, 700);
         frame()->show();

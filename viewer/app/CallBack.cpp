@@ -194,38 +194,46 @@ bool CGetFileRevisionCallBack::OnCallBack(const char* data, std::size_t length, 
     return true;
 }
 
+CLaunchInfo* CViewChainCallBack::launchInfo() const
+{
+    if (m_launch)
+        return m_launch;
+    CSketvonApp* app = CSketvonApp::instance();
+    return app ? app->GetLaunchInfo() : nullptr;
+}
+
 bool CGetViewTokenCallBack::OnCallBack(const char* data, std::size_t length, CSketvonDoc*)
 {
-    CSketvonApp* app = CSketvonApp::instance();
+    CLaunchInfo* launch = launchInfo();
     Json::Value root;
-    if (!app || !parseReply(data, length, root))
+    if (!launch || !parseReply(data, length, root))
         return false;
     // A number reads as its decimal text: 0 is "0".
     if (member(root, "code").asString() != "0")
         return false;
     const std::string token = member(member(root, "data"), "viewToken").asString();
-    app->GetLaunchInfo()->viewToken = QByteArray::fromStdString(token);
+    launch->viewToken = QByteArray::fromStdString(token);
     return true;
 }
 
 bool CGetDatabagIdCallBack::OnCallBack(const char* data, std::size_t length, CSketvonDoc*)
 {
-    CSketvonApp* app = CSketvonApp::instance();
+    CLaunchInfo* launch = launchInfo();
     Json::Value root;
-    if (!app || !parseReply(data, length, root))
+    if (!launch || !parseReply(data, length, root))
         return false;
     if (member(root, "code").asString() != "success")
         return false;
     const std::string bag = member(member(root, "data"), "databagId").asString();
-    app->GetLaunchInfo()->databagId = QByteArray::fromStdString(bag);
+    launch->databagId = QByteArray::fromStdString(bag);
     return true;
 }
 
 bool CGetManifestCallBack::OnCallBack(const char* data, std::size_t length, CSketvonDoc*)
 {
-    CSketvonApp* app = CSketvonApp::instance();
+    CLaunchInfo* launch = launchInfo();
     Json::Value root;
-    if (!app || !parseReply(data, length, root))
+    if (!launch || !parseReply(data, length, root))
         return false;
     const Json::Value& views = member(root, "Views");
     if (views.isNull())
@@ -240,7 +248,6 @@ bool CGetManifestCallBack::OnCallBack(const char* data, std::size_t length, CSke
         const QString name = StdStringToCString(member(view, "Name").asString()).toLower();
         read.emplace_back(id, name);
     }
-    CLaunchInfo* launch = app->GetLaunchInfo();
     for (const auto& view : read) {
         launch->viewIdByName.insert(view.second, view.first);
         launch->nameByViewId.insert(view.first, view.second);

@@ -112,28 +112,46 @@ public:
     bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
 };
 
-// The launch file's view chain: the view token ("code" "0" or 0), the data bag of that
-// token ("code" "success") and the views of the bag's manifest, into the launch record.
-class CGetViewTokenCallBack : public CCallBack
+class CLaunchInfo;
+
+// A step of the launch file's view chain; its answer goes into a launch record: the
+// application's unless another is set (a chain on a thread of its own keeps its own).
+class CViewChainCallBack : public CCallBack
 {
 public:
     using CCallBack::CCallBack;
+    void SetLaunchInfo(CLaunchInfo* launch) { m_launch = launch; }
+
+protected:
+    // Null without a set record and without an application.
+    CLaunchInfo* launchInfo() const;
+
+private:
+    CLaunchInfo* m_launch = nullptr;
+};
+
+// The launch file's view chain: the view token ("code" "0" or 0), the data bag of that
+// token ("code" "success") and the views of the bag's manifest, into the launch record.
+class CGetViewTokenCallBack : public CViewChainCallBack
+{
+public:
+    using CViewChainCallBack::CViewChainCallBack;
     bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
 };
 
-class CGetDatabagIdCallBack : public CCallBack
+class CGetDatabagIdCallBack : public CViewChainCallBack
 {
 public:
-    using CCallBack::CCallBack;
+    using CViewChainCallBack::CViewChainCallBack;
     bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
 };
 
 // A "Views" that is no array of objects with texts "ID" and "Name" throws before
 // either map changes, so the request fails.
-class CGetManifestCallBack : public CCallBack
+class CGetManifestCallBack : public CViewChainCallBack
 {
 public:
-    using CCallBack::CCallBack;
+    using CViewChainCallBack::CViewChainCallBack;
     bool OnCallBack(const char* data, std::size_t length, CSketvonDoc* document) override;
 };
 
@@ -143,8 +161,6 @@ public:
 // `failure` set to the request's path and the reason (never a header's value), when the
 // exchange failed, the answer was no 2xx or the handler threw.
 bool RunCallBackExchange(CCallBack& callBack, QString& failure);
-
-class CLaunchInfo;
 
 // The markup service's requests as the launch record names them: one address, query and
 // bearer for the frame's request threads and the document's own runner alike.

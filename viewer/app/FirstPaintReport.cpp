@@ -5,6 +5,7 @@
 #include "MainFrm.h"
 #include "OutputWnd.h"
 #include "SketvonApp.h"
+#include "SketvonDoc.h"
 #include "SketvonView.h"
 
 #include <QDir>
@@ -39,25 +40,36 @@ void FirstPaintReport::painted(CSketvonView* view)
     m_done = true;
     m_report.insert("firstPaintMs", double(m_sinceStart.nsecsElapsed()) / 1e6);
     // The grab waits for the paint to end: a widget is never grabbed inside its paint.
-    QTimer::singleShot(0, &m_app, [this] {
-        auto* frame = qobject_cast<CMainFrame*>(m_app.mainFrame());
-        if (frame) {
-            m_report.insert("width", frame->width());
-            m_report.insert("height", frame->height());
-            QJsonArray tabs;
-            if (COutputWnd* output = frame->outputWnd())
-                for (int i = 0; i < output->tabs()->count(); ++i)
-                    tabs.append(output->tabs()->tabText(i));
-            m_report.insert("tabs", tabs);
-            QDir().mkpath(m_folder);
-            const bool saved = frame->grab().save(QDir(m_folder).filePath(QStringLiteral("window.png")));
-            m_report.insert("grabSaved", saved);
+    QTimer::singleShot(0, &m_app, [this] { grabWhenSettled(); });
+}
+
+void FirstPaintReport::grabWhenSettled()
+{
+    // The layout tabs come with the service's answers, which may still be on their way.
+    for (Frame::DocumentBase* document : m_app.documentManager().documents()) {
+        auto* drawing = qobject_cast<CSketvonDoc*>(document);
+        if (drawing && drawing->viewsPending()) {
+            QTimer::singleShot(10, &m_app, [this] { grabWhenSettled(); });
+            return;
         }
-        write();
-        const QList<Frame::DocumentBase*> open = m_app.documentManager().documents();
-        for (Frame::DocumentBase* document : open)
-            document->onCloseDocument();
-    });
+    }
+    auto* frame = qobject_cast<CMainFrame*>(m_app.mainFrame());
+    if (frame) {
+        m_report.insert("width", frame->width());
+        m_report.insert("height", frame->height());
+        QJsonArray tabs;
+        if (COutputWnd* output = frame->outputWnd())
+            for (int i = 0; i < output->tabs()->count(); ++i)
+                tabs.append(output->tabs()->tabText(i));
+        m_report.insert("tabs", tabs);
+        QDir().mkpath(m_folder);
+        const bool saved = frame->grab().save(QDir(m_folder).filePath(QStringLiteral("window.png")));
+        m_report.insert("grabSaved", saved);
+    }
+    write();
+    const QList<Frame::DocumentBase*> open = m_app.documentManager().documents();
+    for (Frame::DocumentBase* document : open)
+        document->onCloseDocument();
 }
 
 void FirstPaintReport::finish(int exitCode)

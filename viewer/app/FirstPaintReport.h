@@ -4,7 +4,8 @@
 // program saves there, after its first completed paint of a drawing, a grab of its
 // main window ("window.png") and a record ("report.json": milliseconds since start,
 // the window's size, the layout tabs), then closes its drawings as a user would; the
-// exit code is added at the end.
+// exit code is added at the end. The grab waits for the layout tabs when the service's
+// answers come after the paint; the time is the paint's.
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -24,6 +25,7 @@ public:
 private:
     FirstPaintReport(CSketvonApp& app, const QString& folder, const QElapsedTimer& sinceStart);
     void painted(CSketvonView* view);
+    void grabWhenSettled();
     void write();
 
     CSketvonApp& m_app;

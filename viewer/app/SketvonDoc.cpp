@@ -15,12 +15,15 @@
 #include "SketvonApp.h"
 #include "SketvonView.h"
 #include "StringConvert.h"
+#include "ViewRequests.h"
 #include "dialogs/MessageBox.h"
 
 #include <QFileInfo>
+#include <QMetaObject>
 
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 const QString CSketvonDoc::kNoCommandHint = QStringLiteral("Type a command name at the prompt and press 'Enter'");
 
@@ -85,7 +88,11 @@ CSketvonDoc::CSketvonDoc(QObject* parent) : Frame::DocumentBase(parent), m_curre
         connect(this, &CSketvonDoc::output, frame, &CMainFrame::AddOutputLine);
 }
 
-CSketvonDoc::~CSketvonDoc() = default;
+CSketvonDoc::~CSketvonDoc()
+{
+    // The chain's thread posts to this document: it ends first.
+    m_viewRequests.reset();
+}
 
 bool CSketvonDoc::onNewDocument()
 {
@@ -130,6 +137,12 @@ bool CSketvonDoc::openDrawing(const QString& path)
     const OdString engFont(fonts + QStringLiteral("eng.shx"));
     const OdString chnFont(fonts + QStringLiteral("chn.shx"));
 
+    const CLaunchInfo* launch = app->GetLaunchInfo();
+    const bool launchFile = !launch->localPath.isEmpty() && CLaunchInfo::launchPath(path) == launch->localPath;
+    // The service answers while the drawing loads.
+    if (launchFile)
+        startViewRequests();
+
     m_database = app->readFile(OdString(path), true, false, OdSys::kShareDenyNo, OdString());
 
     OdDbSymbolTablePtr styles = OdDbSymbolTable::cast(m_database->getTextStyleTableId().safeOpenObject(OdDb::kForWrite).get());
@@ -146,19 +159,85 @@ bool CSketvonDoc::openDrawing(const QString& path)
 
     replaceSymbolsInModelSpace();
 
-    const CLaunchInfo* launch = app->GetLaunchInfo();
-    if (CLaunchInfo::launchPath(path) != launch->localPath || launch->localPath.isEmpty())
+    if (!launchFile)
         return true;
 
     UpdateLayoutExtents();
-    RequestViewToken(this);
-    buildLayoutIds();
     m_mainFrame = qobject_cast<CMainFrame*>(app->mainFrame());
-    if (m_mainFrame)
-        m_mainFrame->FillLayoutTabs(static_cast<int>(m_layoutIds.size()), m_layoutIds, this);
     // Lineweights show in the launch drawing as the review expects them.
     m_database->setLWDISPLAY(true);
+    // Answers that came during the load make the layouts before the drawing is shown;
+    // later ones follow when they come.
+    if (!m_viewRequests || m_viewRequests->isFinished())
+        showViews(false);
     return true;
+}
+
+void CSketvonDoc::startViewRequests()
+{
+    CSketvonApp* app = CSketvonApp::instance();
+    if (!app)
+        return;
+    try {
+        m_viewRequests = std::make_unique<CViewRequestThread>(
+            *app->GetLaunchInfo(), ViewRequests::Hosts::configured(),
+            [this] { QMetaObject::invokeMethod(this, [this] { viewRequestsEnded(); }, Qt::QueuedConnection); });
+    } catch (const std::system_error& error) {
+        m_viewRequests.reset();
+        emit output(QStringLiteral("/document/api/model/viewtoken: ") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void CSketvonDoc::viewRequestsEnded()
+{
+    // Shown already (the answers came during the load), or the drawing goes.
+    if (!m_viewRequests || isClosing() || m_database.isNull())
+        return;
+    // A command that runs keeps the layout it started in.
+    if (m_busy) {
+        m_viewsWaiting = true;
+        return;
+    }
+    try {
+        showViews(true);
+    } catch (const OdError& error) {
+        emit output(error.description().toQString());
+    }
+}
+
+void CSketvonDoc::showViews(bool opened)
+{
+    CSketvonApp* app = CSketvonApp::instance();
+    if (std::unique_ptr<CViewRequestThread> requests = std::move(m_viewRequests)) {
+        requests->join();
+        if (app)
+            requests->applyTo(*app->GetLaunchInfo());
+        for (const QString& line : requests->lines())
+            emit output(line);
+    }
+    m_viewsWaiting = false;
+    const OdDbObjectId shown = m_database->currentLayoutId();
+    const bool recording = opened && m_database->isUndoRecording();
+    if (recording)
+        m_database->disableUndoRecording(true);
+    try {
+        // A markup being edited lies on the current layout: it stays current.
+        buildLayoutIds(!m_markupEditing);
+    } catch (...) {
+        if (recording)
+            m_database->disableUndoRecording(false);
+        throw;
+    }
+    if (recording)
+        m_database->disableUndoRecording(false);
+    if (m_mainFrame)
+        m_mainFrame->FillLayoutTabs(static_cast<int>(m_layoutIds.size()), m_layoutIds, this);
+    if (opened && m_database->currentLayoutId() != shown) {
+        if (CSketvonView* view = GetView(); view && view->device()) {
+            view->CreateDevice(true, true);
+            view->Refresh();
+        }
+    }
 }
 
 void CSketvonDoc::replaceSymbolsInModelSpace()
@@ -167,22 +246,29 @@ void CSketvonDoc::replaceSymbolsInModelSpace()
         OdDbBlockTableRecord::cast(m_database->getModelSpaceId().safeOpenObject(OdDb::kForRead).get());
     if (modelSpace.isNull())
         throw OdError(eNotThatKindOfClass);
+    // Every entity of a large drawing passes here before its first paint: the class is
+    // asked first, and only the texts that change are opened for write.
     for (OdDbObjectIteratorPtr it = modelSpace->newIterator(); !it->done(); it->step()) {
-        const OdDbObjectId id = it->objectId();
-        OdDbObjectPtr object = id.safeOpenObject(OdDb::kForWrite);
-        if (OdDbTextPtr text = OdDbText::cast(object.get()); !text.isNull()) {
-            QString value = text->textString().toQString();
-            if (replaceSymbols(value))
+        OdDbObjectPtr object = it->objectId().safeOpenObject(OdDb::kForRead);
+        if (object->isKindOf(OdDbText::desc())) {
+            auto* text = dynamic_cast<OdDbText*>(object.get());
+            QString value = text ? text->textString().toQString() : QString();
+            if (replaceSymbols(value)) {
+                text->upgradeOpen();
                 text->setTextString(OdString(value));
-        } else if (OdDbMTextPtr mtext = OdDbMText::cast(object.get()); !mtext.isNull()) {
-            QString value = mtext->contents().toQString();
-            if (replaceSymbols(value))
+            }
+        } else if (object->isKindOf(OdDbMText::desc())) {
+            auto* mtext = dynamic_cast<OdDbMText*>(object.get());
+            QString value = mtext ? mtext->contents().toQString() : QString();
+            if (replaceSymbols(value)) {
+                mtext->upgradeOpen();
                 mtext->setContents(OdString(value));
+            }
         }
     }
 }
 
-void CSketvonDoc::buildLayoutIds()
+void CSketvonDoc::buildLayoutIds(bool makeModelCurrent)
 {
     m_layoutIds.clear();
     CSketvonApp* app = CSketvonApp::instance();
@@ -205,7 +291,8 @@ void CSketvonDoc::buildLayoutIds()
         }
     }
     if (!modelLayout.isNull()) {
-        m_database->setCurrentLayout(modelLayout);
+        if (makeModelCurrent)
+            m_database->setCurrentLayout(modelLayout);
         m_layoutIds.append(modelLayout);
     }
     for (OdDbDictionaryIteratorPtr it = layouts->newIterator(); !it->done(); it->next()) {
@@ -222,6 +309,9 @@ void CSketvonDoc::onCloseDocument()
 {
     if (isClosing())
         return;
+    // Nothing the service still tells is shown any more.
+    if (m_viewRequests)
+        m_viewRequests->cancel();
     CSketvonApp* app = CSketvonApp::instance();
     // The markup pane points into the launch document's markups: it lets them go first.
     if (auto* frame = app ? qobject_cast<CMainFrame*>(app->mainFrame()) : nullptr)
@@ -306,6 +396,16 @@ ExDbCommandContext* CSketvonDoc::cmdCtx(int followUpCommand)
 }
 
 bool CSketvonDoc::ExecuteCommand(const QString& command, bool echo, int followUpCommand)
+{
+    const bool ran = runCommand(command, echo, followUpCommand);
+    if (m_viewsWaiting && !m_busy) {
+        m_viewsWaiting = false;
+        viewRequestsEnded();
+    }
+    return ran;
+}
+
+bool CSketvonDoc::runCommand(const QString& command, bool echo, int followUpCommand)
 {
     if (m_busy)
         return false;

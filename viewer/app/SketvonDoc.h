@@ -27,6 +27,7 @@
 class OdExEditorObject;
 class OdGsView;
 class CCallBack;
+class CViewRequestThread;
 class QImage;
 namespace Frame {
 class CommandUpdate;
@@ -127,6 +128,11 @@ public:
     // record; false as soon as a step failed or had nothing to go on.
     bool RequestViewToken();
     static bool RequestViewToken(CSketvonDoc* document) { return document && document->RequestViewToken(); }
+    // The launch document asks for its views on a thread of its own while it loads;
+    // the layout list and tabs follow the answers. True until they have been made.
+    bool viewsPending() const { return m_viewRequests != nullptr; }
+    // The chain ended while a command ran: its views wait for the command's end.
+    bool viewsWaitForCommand() const { return m_viewsWaiting; }
     // Runs a prepared request on this thread. False when it failed or was answered with
     // no 2xx; the failure is one line in the command pane.
     virtual bool RunRequest(CCallBack* callBack);
@@ -221,9 +227,19 @@ private:
     void OnCompareSwitch(const std::function<void(CCompareEngine&)>& change);
     SpreadsheetExport::Writer& spreadsheetWriter();
 
+    bool runCommand(const QString& command, bool echo, int followUpCommand);
     bool openDrawing(const QString& path);
     void replaceSymbolsInModelSpace();
-    void buildLayoutIds();
+    // The layouts the launch record names, model first; the model layout becomes the
+    // current one when it is named and `makeModelCurrent`.
+    void buildLayoutIds(bool makeModelCurrent = true);
+    void startViewRequests();
+    // The view chain's thread has ended (posted from it).
+    void viewRequestsEnded();
+    // The chain's answers into the launch record, its failures into the command pane,
+    // then the layout list and tabs. `opened`: the drawing is shown already, so a
+    // change of the current layout is shown too and is kept out of the undo records.
+    void showViews(bool opened);
     void hidePrompt();
     void refreshView();
 
@@ -232,6 +248,9 @@ private:
     ExDbCommandContextPtr m_commandContext;
     QString m_lastCommand;
     int m_busy = 0;
+    std::unique_ptr<CViewRequestThread> m_viewRequests;
+    // The view chain ended while a command ran: its views are shown after the command.
+    bool m_viewsWaiting = false;
     OdDbObjectIdArray m_layoutIds;
     std::unique_ptr<CCompareEngine> m_compareEngine;
     struct CompareSwitches {

@@ -19,6 +19,11 @@ int main(int argc, char** argv)
     sinceStart.start();
     const LaunchArguments launch = takeLaunchArguments(argc, argv);
 
+    // Every window is painted by QPainter: without this the first window asks the
+    // display for OpenGL visuals, which loads the whole GL driver stack before the
+    // splash can show.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+
     // Qt gets the program name alone: the client's values are never Qt options.
     int qtArgc = argc > 0 ? 1 : 0;
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};

@@ -7,10 +7,10 @@
 #include "OdDbPolyline.h"
 #include "OdDbText.h"
 #include "CallBack.h"
-#include "ServiceConfig.h"
 #include "SketvonApp.h"
 #include "SketvonCommands.h"
 #include "StringConvert.h"
+#include "ViewRequests.h"
 
 #include <QUrl>
 
@@ -20,30 +20,10 @@
 
 namespace {
 
-using Brevik::Pav::ServiceConfig::Host;
-
 CLaunchInfo* launchInfo()
 {
     CSketvonApp* app = CSketvonApp::instance();
     return app ? app->GetLaunchInfo() : nullptr;
-}
-
-QString hostBase(Host host)
-{
-    return Brevik::Pav::ServiceConfig::baseUrl(host);
-}
-
-QString encoded(const QString& value)
-{
-    return CHttpClientT::UrlEncode(value);
-}
-
-// A request of the view chain that carries no bearer: verb, address and UTF-8.
-void prepareWithoutBearer(CCallBack& callBack, const QString& url)
-{
-    callBack.SetType(CCallBack::Get);
-    callBack.SetUrl(url);
-    callBack.GetHttpClient()->SetUseUtf8(true);
 }
 
 const int kMarkupPageSize = 10;
@@ -67,37 +47,9 @@ bool CSketvonDoc::RequestViewToken()
     CLaunchInfo* launch = launchInfo();
     if (!launch)
         return false;
-    const Frame::MessagePort::Handle none;
-
-    CGetViewTokenCallBack token(none, this);
-    MarkupRequests::prepare(token, CCallBack::Get,
-                            hostBase(Host::Collaboration) + QStringLiteral("/document/api/model/viewtoken?fileId=")
-                                + encoded(launch->fileId),
-                            *launch);
-    if (!RunRequest(&token))
-        return false;
-    // Without a token (none now, none from an earlier opening) the service has nothing
-    // to find a data bag by.
-    if (launch->viewToken.isEmpty()) {
-        emit output(QUrl(token.GetUrl()).path() + QStringLiteral(": no view token"));
-        return false;
-    }
-
-    CGetDatabagIdCallBack bag(none, this);
-    prepareWithoutBearer(bag, hostBase(Host::ModelView) + QStringLiteral("/inside/databag?viewToken=")
-                                  + encoded(QString::fromUtf8(launch->viewToken)));
-    if (!RunRequest(&bag))
-        return false;
-    if (launch->databagId.isEmpty()) {
-        emit output(QUrl(bag.GetUrl()).path() + QStringLiteral(": no data bag"));
-        return false;
-    }
-
-    CGetManifestCallBack manifest(none, this);
-    prepareWithoutBearer(manifest, hostBase(Host::Collaboration)
-                                       + QStringLiteral("/proxytomquilmet/%1/manifest.json")
-                                             .arg(encoded(QString::fromUtf8(launch->databagId))));
-    return RunRequest(&manifest);
+    return ViewRequests::run(
+        *launch, ViewRequests::Hosts::configured(), [this](CCallBack& callBack) { return RunRequest(&callBack); },
+        [this](const QString& line) { emit output(line); });
 }
 
 bool CSketvonDoc::RequestMarkupList()
