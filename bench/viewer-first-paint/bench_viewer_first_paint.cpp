@@ -51,6 +51,10 @@ double viewerFirstPaint(const QString& file, const QString& reportDir)
     QDir(reportDir).removeRecursively();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("SKETVON_FIRST_PAINT_REPORT"), reportDir);
+    // The viewer asks the service for the drawing's views while it loads: here every host is
+    // a local port nobody listens on, so the run never leaves this machine.
+    for (const char* host : {"TRV_ACCOUNT_HOST", "TRV_API_HOST", "TRV_COLLABORATION_HOST", "TRV_MODELVIEW_HOST"})
+        environment.insert(QString::fromLatin1(host), QStringLiteral("127.0.0.1:1"));
     QProcess viewer;
     viewer.setProcessEnvironment(environment);
     viewer.setStandardOutputFile(QProcess::nullDevice());
