@@ -3,6 +3,7 @@
 // drawing runtime, which reads only DXF.
 //
 //   node dwgimport.mjs IN.dwg OUT.dxf      write OUT.dxf
+//   node dwgimport.mjs IN.dwg -            write the DXF to stdout
 //   node dwgimport.mjs --summary IN.dwg    only count, write nothing
 //
 // stderr carries exactly one line: on success a JSON object with the
@@ -17,12 +18,14 @@
 // readable, 4 not a (readable, supported) DWG file, 5 the output cannot be
 // written, 6 the reader is not installed or failed unexpectedly.
 // The output is written to a temporary file beside OUT.dxf and renamed only
-// when complete. The WebAssembly reader is loaded from node_modules beside
+// when complete; on stdout it is written only once complete, so a failed run
+// writes nothing there. The WebAssembly reader is loaded from node_modules beside
 // this file; nothing is fetched at run time.
 
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
+import v8 from 'node:v8';
 import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
@@ -92,14 +95,28 @@ function realText(value) {
 }
 
 // ---------------------------------------------------------------------------
-// DXF output: a list of group lines, joined once at the end.
+// DXF output: a list of groups, each its code line and value line, joined
+// once at the end. A drawing of some megabytes has millions of lines; one
+// string per group and the code lines made once keep the collector's work
+// down.
+
+const CODE_LINES = [];
+function codeLine(code) {
+    let line = CODE_LINES[code];
+    if (line === undefined) {
+        line = String(code).padStart(3, ' ') + '\r\n';
+        if (Number.isInteger(code) && code >= 0 && code < 1100) CODE_LINES[code] = line;
+    }
+    return line;
+}
 
 class DxfOut {
     constructor() {
         this.lines = [];
     }
     tag(code, text) {
-        this.lines.push(String(code).padStart(3, ' '), text);
+        // As a join would: a missing value is an empty line.
+        this.lines.push(codeLine(code) + (text ?? '') + '\r\n');
     }
     str(code, value) {
         this.tag(code, dxfText(value));
@@ -133,8 +150,7 @@ class DxfOut {
         this.point(210, p);
     }
     text() {
-        this.lines.push('');
-        return this.lines.join('\r\n');
+        return this.lines.join('');
     }
 }
 
@@ -156,6 +172,10 @@ async function loadReader() {
     if (!fs.existsSync(path.join(wasmDir, 'libredwg-web.wasm'))) {
         throw new ImportFailure(EXIT_INTERNAL, `the DWG reader is not installed (${packageDir} is missing; run npm ci beside dwgimport.mjs)`);
     }
+    // Each run is one short process. The decoder's baseline code is ready
+    // at once; optimising its large functions took longer than it saved,
+    // and Node waits for those compilations before the process may end.
+    v8.setFlagsFromString('--liftoff-only');
     const mod = await import(pathToFileURL(path.join(packageDir, 'dist', 'libredwg-web.js')).href);
     const messages = [];
     const instance = await mod.createModule({
@@ -2215,9 +2235,10 @@ function parseArgs(argv) {
     const summary = args[0] === '--summary';
     if (summary) args.shift();
     if (summary ? args.length !== 1 : args.length !== 2) {
-        throw new ImportFailure(EXIT_USAGE, 'usage: dwgimport.mjs IN.dwg OUT.dxf | dwgimport.mjs --summary IN.dwg');
+        throw new ImportFailure(EXIT_USAGE, 'usage: dwgimport.mjs IN.dwg OUT.dxf|- | dwgimport.mjs --summary IN.dwg');
     }
-    return { input: args[0], output: summary ? null : args[1], summary };
+    const toStdout = !summary && args[1] === '-';
+    return { input: args[0], output: summary || toStdout ? null : args[1], toStdout, summary };
 }
 
 function readInput(file) {
@@ -2335,6 +2356,21 @@ function writeAtomically(target, text) {
     }
 }
 
+// A pipe's writes complete before the call returns; a failure (the reader
+// went away) still arrives through the callback, and an error event would
+// otherwise end the process with a stack trace instead of our one line.
+async function writeToStdout(text) {
+    const bytes = Buffer.from(text, 'utf8');
+    try {
+        await new Promise((resolve, reject) => {
+            process.stdout.on('error', () => {});
+            process.stdout.write(bytes, (error) => (error ? reject(error) : resolve()));
+        });
+    } catch (error) {
+        throw new ImportFailure(EXIT_WRITE, `standard output: cannot write the DXF file (${error.code || oneLine(error)})`);
+    }
+}
+
 async function run() {
     const args = parseArgs(process.argv);
     const bytes = readInput(args.input);
@@ -2389,6 +2425,7 @@ async function run() {
     const text = writer.build();
     const unwrittenObjects = writer.tallyUnwritten();
     if (args.output) writeAtomically(args.output, text);
+    else if (args.toStdout) await writeToStdout(text);
     const summary = {
         version: version.name,
         entities: sortKeys(writer.counts),
