@@ -186,6 +186,19 @@ def main():
         results.append(("stdout closed by the reader", problems))
         case.work = work
 
+        # A damaged reader module is refused in one line, as any other failure.
+        damaged = work / "damaged"
+        shutil.copytree(args.importer.parent / "node_modules", damaged / "node_modules", symlinks=True)
+        shutil.copy(args.importer, damaged / "dwgimport.mjs")
+        module = damaged / reader.relative_to(args.importer.parent)
+        module.write_bytes(reader.read_bytes()[:100000])
+        damaged_case = Case(args, node, damaged / "dwgimport.mjs", sample, work)
+        name, problems = check_refusal(damaged_case, "damaged reader module", [sample, "-"], None, "could not be loaded")
+        code, _, _ = damaged_case.run(sample, "-")
+        if code != 6:
+            problems.append(f"exit code {code}, not 6")
+        results.append((name, problems))
+
         # --summary counts the same and writes nothing.
         quiet = work / "quiet"
         quiet.mkdir()

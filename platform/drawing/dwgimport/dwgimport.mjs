@@ -178,13 +178,25 @@ async function loadReader() {
     v8.setFlagsFromString('--liftoff-only');
     const mod = await import(pathToFileURL(path.join(packageDir, 'dist', 'libredwg-web.js')).href);
     const messages = [];
-    const instance = await mod.createModule({
-        locateFile: (file) => path.join(wasmDir, file),
-        print: () => {},
-        printErr: (line) => {
-            if (messages.length < 20) messages.push(String(line));
-        }
-    });
+    let instance;
+    try {
+        instance = await mod.createModule({
+            locateFile: (file) => path.join(wasmDir, file),
+            // The package's own loader copies the 9 MB module once more before
+            // compiling it; fresh memory is what a short run pays most for.
+            instantiateWasm: (imports, receiveInstance) =>
+                WebAssembly.instantiate(fs.readFileSync(path.join(wasmDir, 'libredwg-web.wasm')), imports).then(
+                    ({ instance: wasm, module }) => receiveInstance(wasm, module)
+                ),
+            print: () => {},
+            printErr: (line) => {
+                if (messages.length < 20) messages.push(String(line));
+            }
+        });
+    } catch (error) {
+        // A damaged module is one line like every other failure.
+        throw new ImportFailure(EXIT_INTERNAL, `the DWG reader could not be loaded (${oneLine(error)})`);
+    }
     const lib = mod.LibreDwg.createByWasmInstance(instance);
     return { mod, instance, lib, messages };
 }
