@@ -2456,11 +2456,15 @@ function sortKeys(object) {
     return Object.fromEntries(Object.entries(object).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
 }
 
+let exitCode = 0;
 try {
     await run();
-    process.exitCode = 0;
 } catch (error) {
-    const code = error instanceof ImportFailure ? error.exitCode : EXIT_INTERNAL;
+    exitCode = error instanceof ImportFailure ? error.exitCode : EXIT_INTERNAL;
     process.stderr.write(oneLine(error) + '\n');
-    process.exitCode = code;
 }
+// Everything is out by now: files are written with synchronous calls, the
+// stdout write has called back, and stderr to a file or pipe is
+// synchronous. Ending here spares tearing down a heap of some hundred
+// megabytes page by page.
+process.exit(exitCode);
