@@ -189,7 +189,8 @@ def main():
         # A damaged reader module is refused in one line, as any other failure.
         damaged = work / "damaged"
         shutil.copytree(args.importer.parent / "node_modules", damaged / "node_modules", symlinks=True)
-        shutil.copy(args.importer, damaged / "dwgimport.mjs")
+        for script in args.importer.parent.glob("*.mjs"):
+            shutil.copy(script, damaged / script.name)
         module = damaged / reader.relative_to(args.importer.parent)
         module.write_bytes(reader.read_bytes()[:100000])
         damaged_case = Case(args, node, damaged / "dwgimport.mjs", sample, work)

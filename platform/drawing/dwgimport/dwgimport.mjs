@@ -28,6 +28,7 @@ import process from 'node:process';
 import v8 from 'node:v8';
 import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { DxfChunks } from './dxfchunks.mjs';
 
 const EXIT_USAGE = 2;
 const EXIT_INPUT = 3;
@@ -95,29 +96,10 @@ function realText(value) {
 }
 
 // ---------------------------------------------------------------------------
-// DXF output: a list of groups, each its code line and value line, joined
-// once at the end. A drawing of some megabytes has millions of lines; one
-// string per group and the code lines made once keep the collector's work
-// down.
+// DXF output: the groups gathered by DxfChunks (dxfchunks.mjs), written
+// by kind of value.
 
-const CODE_LINES = [];
-function codeLine(code) {
-    let line = CODE_LINES[code];
-    if (line === undefined) {
-        line = String(code).padStart(3, ' ') + '\r\n';
-        if (Number.isInteger(code) && code >= 0 && code < 1100) CODE_LINES[code] = line;
-    }
-    return line;
-}
-
-class DxfOut {
-    constructor() {
-        this.lines = [];
-    }
-    tag(code, text) {
-        // As a join would: a missing value is an empty line.
-        this.lines.push(codeLine(code) + (text ?? '') + '\r\n');
-    }
+class DxfOut extends DxfChunks {
     str(code, value) {
         this.tag(code, dxfText(value));
     }
@@ -148,9 +130,6 @@ class DxfOut {
         const p = pt(value);
         if (p.x === 0 && p.y === 0 && (p.z === 1 || p.z === 0)) return;
         this.point(210, p);
-    }
-    text() {
-        return this.lines.join('');
     }
 }
 
@@ -866,7 +845,7 @@ class DxfWriter {
         body.tag(0, 'EOF');
         this.out = header;
         this.writeHeader();
-        return header.text() + body.text();
+        return [...header.pieces(), ...body.pieces()];
     }
 
     section(name, fn) {
@@ -1172,7 +1151,7 @@ class DxfWriter {
         const writer = ENTITY_WRITERS[e.type];
         const handle = hex(e.handle);
         if (!handle || this.written.has(handle)) return '';
-        const mark = this.out.lines.length;
+        const mark = this.out.mark();
         // Only a damaged file gives an entity the handle of a table record;
         // the entity then gets a handle of its own.
         const entity = this.tableHandles.has(handle) ? { ...e, handle: this.newHandle() } : e;
@@ -1186,14 +1165,14 @@ class DxfWriter {
             } catch {
                 // A record the package gave in a shape we cannot use is never
                 // half written: it becomes a proxy below.
-                this.out.lines.length = mark;
+                this.out.rollback(mark);
             }
         }
         try {
             this.writeCommon('ACAD_PROXY_ENTITY', entity, hex(entity.handle), owner, paperSpace);
             writeProxyBody(this.out);
         } catch {
-            this.out.lines.length = mark;
+            this.out.rollback(mark);
             return '';
         }
         const kind = e.type === 'PROXY' ? e.originalType : (this.inv.entities.get(handle) ?? e.type);
@@ -1330,7 +1309,7 @@ class DxfWriter {
 
     writeXRecord(x) {
         const out = this.out;
-        const mark = out.lines.length;
+        const mark = out.mark();
         if (!this.objectStart('XRECORD', x)) return;
         out.str(100, 'AcDbXrecord');
         out.int(280, x.cloning ?? 1);
@@ -1352,7 +1331,7 @@ class DxfWriter {
             else if (isIntCode(code)) out.int(code, value);
             else out.str(code, value);
         }
-        if (out.lines.length === mark) this.writtenObjects.delete(hex(x.handle));
+        if (!out.wroteSince(mark)) this.writtenObjects.delete(hex(x.handle));
     }
 
     writeImageDef(i) {
@@ -2321,7 +2300,7 @@ function versionOf(lib, data) {
     return { name: '', narrow: false, beforeR13: false };
 }
 
-function writeAtomically(target, text) {
+function writeAtomically(target, pieces) {
     const dir = path.dirname(path.resolve(target));
     const base = path.basename(target);
     let tmp;
@@ -2339,11 +2318,13 @@ function writeAtomically(target, text) {
         }
         // One write call may write less than asked (a full disk, a file size
         // limit): keep writing until all is out or an error says why not.
-        const bytes = Buffer.from(text, 'utf8');
-        for (let done = 0; done < bytes.length; ) {
-            const n = fs.writeSync(fd, bytes, done, bytes.length - done);
-            if (n <= 0) throw Object.assign(new Error('short write'), { code: 'EIO' });
-            done += n;
+        for (const piece of pieces) {
+            const bytes = Buffer.from(piece, 'utf8');
+            for (let done = 0; done < bytes.length; ) {
+                const n = fs.writeSync(fd, bytes, done, bytes.length - done);
+                if (n <= 0) throw Object.assign(new Error('short write'), { code: 'EIO' });
+                done += n;
+            }
         }
         fs.fsyncSync(fd);
         fs.closeSync(fd);
@@ -2371,13 +2352,14 @@ function writeAtomically(target, text) {
 // A pipe's writes complete before the call returns; a failure (the reader
 // went away) still arrives through the callback, and an error event would
 // otherwise end the process with a stack trace instead of our one line.
-async function writeToStdout(text) {
-    const bytes = Buffer.from(text, 'utf8');
+async function writeToStdout(pieces) {
+    process.stdout.on('error', () => {});
     try {
-        await new Promise((resolve, reject) => {
-            process.stdout.on('error', () => {});
-            process.stdout.write(bytes, (error) => (error ? reject(error) : resolve()));
-        });
+        for (const piece of pieces) {
+            await new Promise((resolve, reject) => {
+                process.stdout.write(piece, 'utf8', (error) => (error ? reject(error) : resolve()));
+            });
+        }
     } catch (error) {
         throw new ImportFailure(EXIT_WRITE, `standard output: cannot write the DXF file (${error.code || oneLine(error)})`);
     }
@@ -2434,10 +2416,10 @@ async function run() {
         decoder = new TextDecoder('latin1');
     }
     const writer = new DxfWriter(db, inv, { decoder, narrowKeys: version.narrow, thumbnail });
-    const text = writer.build();
+    const pieces = writer.build();
     const unwrittenObjects = writer.tallyUnwritten();
-    if (args.output) writeAtomically(args.output, text);
-    else if (args.toStdout) await writeToStdout(text);
+    if (args.output) writeAtomically(args.output, pieces);
+    else if (args.toStdout) await writeToStdout(pieces);
     const summary = {
         version: version.name,
         entities: sortKeys(writer.counts),
