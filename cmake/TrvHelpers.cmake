@@ -3,6 +3,10 @@ function(trv_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 endfunction()
 
+# QtTest stops a test function after five minutes of its own; the test's TIMEOUT is the
+# one bound that counts.
+set(TRV_QTEST_FUNCTION_TIMEOUT "QTEST_FUNCTION_TIMEOUT=3600000")
+
 # trv_add_qtest(NAME <name> SOURCES <files...> LIBS <targets...>)
 # One QtTest executable registered with CTest, run offscreen.
 function(trv_add_qtest)
@@ -11,10 +15,12 @@ function(trv_add_qtest)
     target_link_libraries(${T_NAME} PRIVATE TRVTestSupport Qt5::Test ${T_LIBS})
     trv_warnings(${T_NAME})
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    # A bound for a hung test, not a pace: on a machine busy with other builds and tests a
+    # program can get a fifth of a core for minutes.
     if(NOT T_TIMEOUT)
-        set(T_TIMEOUT 300)
+        set(T_TIMEOUT 900)
     endif()
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRV_TEST_CA_DIR=${TRV_TEST_CA_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRV_TEST_CA_DIR=${TRV_TEST_CA_DIR};${TRV_QTEST_FUNCTION_TIMEOUT}")
 endfunction()

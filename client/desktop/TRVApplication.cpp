@@ -20,6 +20,8 @@
 #include <QTranslator>
 #include <QWidget>
 
+#include <memory>
+
 namespace Brevik {
 namespace Pav {
 namespace TRVDesktop {
@@ -29,7 +31,7 @@ namespace {
 const char* const LocalServerName = "JMICCZJXUM_EU_UV_RWNTUBG";
 const int ConnectWaitMs = 500;
 const int WriteWaitMs = 30000;
-const int ReadWaitMs = 1000;
+const int WordWaitMs = 30000;
 const int RestartCheckMs = 100;
 
 // Qt's high-DPI scaling must be on before the application object exists.
@@ -177,15 +179,41 @@ void TRVApplication::releaseObjects()
 
 void TRVApplication::newLocalConnection()
 {
-    QLocalSocket* connection = mLocalServer ? mLocalServer->nextPendingConnection() : nullptr;
-    if (!connection)
-        return;
-    connection->waitForReadyRead(ReadWaitMs);
-    QTextStream stream(connection);
+    while (QLocalSocket* connection = mLocalServer ? mLocalServer->nextPendingConnection() : nullptr) {
+        // A second start writes its word and ends. The word is whole once that start has
+        // gone (or after a generous bound, for one that hangs); nothing blocks meanwhile,
+        // however long a busy machine keeps the other process from running.
+        auto word = std::make_shared<QByteArray>();
+        auto* bound = new QTimer(connection);
+        bound->setSingleShot(true);
+        const QPointer<QLocalSocket> guarded(connection);
+        auto finish = [this, guarded, word] {
+            if (!guarded || guarded->property("trvWordTaken").toBool())
+                return;
+            guarded->setProperty("trvWordTaken", true);
+            word->append(guarded->readAll());
+            guarded->deleteLater();
+            handleLocalWord(QString::fromUtf8(*word));
+        };
+        connect(connection, &QLocalSocket::readyRead, this, [guarded, word] {
+            if (guarded)
+                word->append(guarded->readAll());
+        });
+        connect(connection, &QLocalSocket::disconnected, this, finish, Qt::QueuedConnection);
+        connect(bound, &QTimer::timeout, this, finish);
+        bound->start(WordWaitMs);
+        if (connection->state() != QLocalSocket::ConnectedState)
+            QTimer::singleShot(0, this, finish);
+    }
+}
+
+void TRVApplication::handleLocalWord(const QString& received)
+{
+    QString text = received;
+    QTextStream stream(&text);
     QString word;
     stream >> word;
     qDebug().noquote() << QStringLiteral("The value is: ") + word;
-    delete connection;
 
     if (mStartupParameters && mStartupParameters->load())
         requestRestart();

@@ -66,6 +66,7 @@ private:
     void listen();
     void releaseObjects();
     void showExistingWindow();
+    void handleLocalWord(const QString& received);
     void requestRestart();
     bool canRestartNow() const;
     int mainLoopLevel() const;

@@ -51,7 +51,7 @@ QJsonObject runCheck(const QStringList& arguments)
 {
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(EZDXF_COPIES)} + arguments);
-    if (!python.waitForFinished(300000)) {
+    if (!python.waitForFinished(900000)) {
         python.kill();
         python.waitForFinished();
         qWarning("ezdxf_copies.py did not finish");

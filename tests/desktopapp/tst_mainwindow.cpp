@@ -20,6 +20,7 @@
 #include "Widgets/ZFileListView.h"
 #include "Widgets/ZStatusBar.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLocalSocket>
@@ -304,13 +305,18 @@ private slots:
         ls::Fault fault;
         fault.status = 500;
         fault.body = "{}";
-        fault.times = 1;
+        // Every list fails until the end: a list an earlier step asked for may still be on
+        // its way, and its answer, whatever it is, must not be taken for this one's.
         mFixture.service->addFault("GET", "/v3/ws", fault);
         auto* manager = Fixture::window()->getCloudManager();
         QSignalSpy finished(manager, SIGNAL(queryAllWorkspaceFinished(bool)));
         manager->queryAllWorkspace(false);
-        QVERIFY(TrvTest::waitUntil([&] { return !finished.isEmpty(); }, kGuard));
-        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(TrvTest::waitUntil(
+            [&] {
+                return std::any_of(finished.cbegin(), finished.cend(),
+                                   [](const QList<QVariant>& args) { return !args.first().toBool(); });
+            },
+            kGuard));
         QCOMPARE(statusBar()->getWarningText(), QStringLiteral("网络错误，获取空间列表失败"));
         QCOMPARE(statusBar()->getWarningLevel(), 1);
         mFixture.service->clearFaults();

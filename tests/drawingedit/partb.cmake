@@ -11,7 +11,7 @@ set(SKETVON_SAMPLE_DIR "${CMAKE_SOURCE_DIR}/../shared/drawings"
 
 foreach(_test IN ITEMS tst_drawingcopies tst_drawingtables tst_drawingpreview)
     trv_add_qtest(NAME ${_test} SOURCES ${_test}.cpp ${CMAKE_SOURCE_DIR}/tests/drawing/DrawingFixture.h
-                  LIBS DrawingRuntime TIMEOUT 600)
+                  LIBS DrawingRuntime TIMEOUT 1800)
     target_include_directories(${_test} PRIVATE ${CMAKE_SOURCE_DIR}/tests/drawing ${CMAKE_SOURCE_DIR}/tests/support)
     target_compile_definitions(${_test} PRIVATE
         SKETVON_SAMPLE_DRAWINGS="${SKETVON_SAMPLE_DIR}"

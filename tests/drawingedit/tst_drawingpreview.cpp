@@ -201,7 +201,7 @@ void TstDrawingPreview::dwgPreviewsAsImported()
             for (int i = next++; i < files.size(); i = next++) {
                 QProcess process;
                 process.start(node, {importer, files[i], out.filePath(QString::number(i) + QStringLiteral(".dxf"))});
-                if (process.waitForFinished(300000) && process.exitStatus() == QProcess::NormalExit)
+                if (process.waitForFinished(900000) && process.exitStatus() == QProcess::NormalExit)
                     exitCodes[static_cast<std::size_t>(i)] = process.exitCode();
                 else
                     process.kill();

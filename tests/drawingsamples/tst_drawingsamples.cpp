@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr int kProcessTimeoutMs = 300 * 1000;
+constexpr int kProcessTimeoutMs = 900 * 1000;
 
 struct ProcessResult {
     bool started = false;

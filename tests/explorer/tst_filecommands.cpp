@@ -657,6 +657,10 @@ private slots:
         QVERIFY(file);
         Brevik::Pav::TRVController::BFileOpenManager* openManager = f.cloud()->getFileOpenManager();
         QVERIFY(openManager);
+        // The upload keeps the local file as the cached copy of the new one, once the queue
+        // has written its records (on a busy machine often before the double click): without
+        // the local file the open has to download, and shows its progress.
+        QVERIFY(QFile::remove(QDir(f.local.path()).filePath(folder->getId() + QStringLiteral("/open.txt"))));
 
         // A held download is let go once the progress dialog was seen: one that ended first
         // would close the dialog before the watch saw it.
@@ -1036,8 +1040,6 @@ private slots:
             manager->slotRequestContextMenu();
             QCOMPARE(watch.seen(), 1);
         } else if (loop == "progress") {
-            // The download is held until the dialog was dealt with: a download that ended
-            // first would close the dialog before the watch saw it.
             // The download is held until the dialog was dealt with: a download that ended
             // first would close the dialog before the watch saw it.
             const HeldDownload held(f.session.service.get(), f.cloud()->getFileOpenManager()->getTransferQueue(),

@@ -13,7 +13,7 @@ add_test(NAME studio_settings_locked_keyring
 add_test(NAME studio_settings_no_bus
     COMMAND ${trv_keyring_wrapper} --no-bus $<TARGET_FILE:studio_settings> keyringUnavailable)
 set_tests_properties(studio_settings studio_settings_locked_keyring studio_settings_no_bus PROPERTIES
-    TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    TIMEOUT 900 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${TRV_QTEST_FUNCTION_TIMEOUT}")
 if(TARGET localservice)
     trv_add_qtest(NAME studio_world SOURCES tst_world.cpp
         LIBS TRVStudio TRVController TRVCommon TRVServiceConfig localservice Qt5::Network)

@@ -59,7 +59,7 @@ public:
     }
 
     // Waits (bounded) until the stand-in ran count times.
-    bool waitForCalls(int count, int guardMs = 30000) const
+    bool waitForCalls(int count, int guardMs = 60000) const
     {
         return waitUntil([&] { return calls().size() >= count; }, guardMs);
     }

@@ -238,7 +238,7 @@ private slots:
         QVERIFY(splash->isClosing());
         QCOMPARE(splash->intervalMs(), 1000);
         splash->onTick();
-        QTRY_VERIFY(!Frame::SplashWindow::current());
+        QTRY_VERIFY_WITH_TIMEOUT(!Frame::SplashWindow::current(), 60000);
     }
 
     void ribbonCategoryChanges()

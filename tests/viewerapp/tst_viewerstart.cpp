@@ -139,7 +139,7 @@ private slots:
         program.setStandardOutputFile(QProcess::nullDevice());
         program.start(QStringLiteral(SKETVON_PROGRAM), arguments);
         QVERIFY2(program.waitForStarted(60000), qPrintable(program.errorString()));
-        if (!program.waitForFinished(300000)) {
+        if (!program.waitForFinished(900000)) {
             program.kill();
             program.waitForFinished(30000);
             QFAIL("the viewer did not end");

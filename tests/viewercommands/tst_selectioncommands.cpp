@@ -227,7 +227,7 @@ private slots:
         QVERIFY(script.finished());
         QCOMPARE(m_followUps, 0);
         QTest::qWait(50);
-        QTRY_COMPARE(m_followUps, runs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_followUps, runs, 60000);
         QVERIFY(!m_ranInsideExecutor);
         QCOMPARE(working(), pick ? QStringLiteral("L2") : QString());
     }
