@@ -1,6 +1,6 @@
 // Load time and memory of DXF files, next to ezdxf on the same files, and the
-// time of the DWG import process on each sample DWG (process start included), then the
-// goals next to what the run measured.
+// time of the DWG import of each sample DWG (process start and our read of its
+// DXF included), then the goals next to what the run measured.
 //   bench_drawing_load [--samples DIR] [--entities N] [--keep DIR] [--no-import] [--no-ezdxf]
 // The files are 2000/TS1.dxf of the samples and a generated DXF of N mixed
 // entities (lines, arcs, polylines, texts, inserts, hatches; 200,000 by default)
@@ -235,6 +235,9 @@ void reportLoads(const QString& label, const QString& fileName, bool withEzdxf, 
                 double(ours.peak) / double(std::max<std::size_t>(theirs.peak, 1)));
 }
 
+// Each sample DWG as the viewer imports it: the import process run the way
+// odDbImportDwg runs it (its drawing on stdout), then our read of that DXF
+// from memory. The two are timed apart; the goal is on their sum.
 void reportImports(const QString& sampleDir, const QString& importerDir)
 {
     const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
@@ -243,7 +246,6 @@ void reportImports(const QString& sampleDir, const QString& importerDir)
         std::printf("\nDWG import: skipped (node or %s missing)\n", qPrintable(importer));
         return;
     }
-    QTemporaryDir work;
     QStringList samples;
     QDirIterator it(sampleDir, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -252,27 +254,57 @@ void reportImports(const QString& sampleDir, const QString& importerDir)
             samples << path;
     }
     samples.sort();
-    std::printf("\nDWG import, one process per file, start included (node %s)\n", qPrintable(node));
+    QProcess version;
+    version.start(node, {QStringLiteral("--version")});
+    version.waitForFinished(60000);
+    std::printf("\nDWG import, one process per file, start included (node %s %s)\n", qPrintable(node),
+                version.readAllStandardOutput().trimmed().constData());
+    std::printf("  %-34s %8s %8s %8s\n", "", "process", "our read", "import");
+    OdStaticRxObject<OdPlainSystemServices> system;
+    odInitialize(&system);
+    OdStaticRxObject<OdDbHostAppServices> services;
+    const int memoryLimitMb = odDbDwgImportSettings().nodeMemoryLimitMb;
     double total = 0.0;
     double slowest = 0.0;
     QString slowestName;
     int refused = 0;
     std::vector<double> times;
+    std::vector<double> processTimes;
+    std::vector<double> readTimes;
     for (const QString& sample : samples) {
         const QString name = QDir(sampleDir).relativeFilePath(sample);
+        QTemporaryDir work;
         QProcess process;
+        process.setWorkingDirectory(work.path());
         QElapsedTimer timer;
         timer.start();
-        process.start(node, {QStringLiteral("--max-old-space-size=4096"), importer, sample,
-                             work.filePath(QString(name).replace('/', "__") + ".dxf")});
+        process.start(node, {QStringLiteral("--max-old-space-size=%1").arg(memoryLimitMb), importer,
+                             QFileInfo(sample).absoluteFilePath(), QStringLiteral("-")});
         const bool finished = process.waitForFinished(300 * 1000);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        const double processSeconds = timer.nsecsElapsed() / 1e9;
+        bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
         if (!finished)
             process.kill();
+        double readSeconds = 0.0;
+        if (ok) {
+            const QByteArray dxf = process.readAllStandardOutput();
+            timer.restart();
+            try {
+                OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(dxf, OdString(name));
+                OdDbDatabasePtr db = odDbReadDxf(&services, stream.get());
+            } catch (const OdError& error) {
+                std::printf("  %s: our read failed: %s\n", qPrintable(name), qPrintable(error.description().toQString()));
+                ok = false;
+            }
+            readSeconds = timer.nsecsElapsed() / 1e9;
+        }
+        const double seconds = processSeconds + readSeconds;
         refused += ok ? 0 : 1;
         total += seconds;
         times.push_back(seconds);
+        processTimes.push_back(processSeconds);
+        if (ok)
+            readTimes.push_back(readSeconds);
         if (name != QLatin1String("2018/Dynblocks.dwg") && seconds > goals.importSlowest) {
             goals.importSlowest = seconds;
             goals.importSlowestName = name;
@@ -281,17 +313,22 @@ void reportImports(const QString& sampleDir, const QString& importerDir)
             slowest = seconds;
             slowestName = name;
         }
-        std::printf("  %-34s %7.2f s  %s  %.0f KB\n", qPrintable(name), seconds, ok ? "imported" : "refused ",
-                    QFileInfo(sample).size() / 1024.0);
-        QFile::remove(work.filePath(QString(name).replace('/', "__") + ".dxf"));
+        std::printf("  %-34s %6.3f s %6.3f s %6.3f s  %s  %.0f KB\n", qPrintable(name), processSeconds, readSeconds,
+                    seconds, ok ? "imported" : "refused ", QFileInfo(sample).size() / 1024.0);
     }
+    odUninitialize();
+    auto median = [](std::vector<double> values) {
+        if (values.empty())
+            return -1.0;
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
     std::printf("  %lld files, %d refused, %.1f s in all, %.2f s on average, slowest %s %.2f s\n",
                 static_cast<long long>(samples.size()), refused, total, total / std::max<qsizetype>(samples.size(), 1),
                 qPrintable(slowestName), slowest);
-    if (!times.empty()) {
-        std::sort(times.begin(), times.end());
-        goals.importMedian = times[times.size() / 2];
-    }
+    std::printf("  medians: process %.3f s, our read %.4f s (imported files), import %.3f s\n", median(processTimes),
+                median(readTimes), median(times));
+    goals.importMedian = median(times);
 }
 
 void reportGoals()

@@ -812,7 +812,7 @@ void TestDrawingDxf::dwgImportFailures_data()
     QTest::newRow("time-out") << QByteArray("setTimeout(() => {}, 60000);\n") << 1 << "longer than 1 s";
     QTest::newRow("no output") << QByteArray("process.exit(0);\n") << 120 << "wrote no drawing";
     QTest::newRow("output not a drawing")
-        << QByteArray("fs.writeFileSync(process.argv[3], '  0\\nSECTION\\n  2\\nENTITIES\\n  0\\nLINE\\n');\n") << 120
+        << QByteArray("process.stdout.write('  0\\nSECTION\\n  2\\nENTITIES\\n  0\\nLINE\\n');\n") << 120
         << "section without ENDSEC";
 }
 
@@ -861,20 +861,29 @@ void TestDrawingDxf::dwgImportPrivateFolderRemoved()
     const QString record = m_dir.filePath("record.json");
     settings = saved;
     settings.importerDir = OdString(writeImporter(
-        "const dir = path.dirname(process.argv[3]);\n"
-        "fs.writeFileSync(process.argv[3], 'partial');\n"
+        "const dir = process.cwd();\n"
+        "fs.writeFileSync('stray.dxf', 'partial');\n"
+        "process.stdout.write('  0\\nSECTION\\n');\n"
         "fs.writeFileSync('" + record.toUtf8() + "', JSON.stringify({dir, mode: fs.statSync(dir).mode & 0o777,"
-        " memory: process.execArgv.join(' ')}));\n"
+        " memory: process.execArgv.join(' '), output: process.argv[3]}));\n"
         "process.exit(5);\n"));
     settings.nodeMemoryLimitMb = 1234;
     odDbSetDwgImportSettings(settings);
-    QVERIFY_EXCEPTION_THROWN(odDbImportDwg(&services(), OdString(m_fakeDwg)), OdError);
+    // What a failed run wrote on stdout is never read as a drawing.
+    QString failure;
+    try {
+        odDbImportDwg(&services(), OdString(m_fakeDwg));
+    } catch (const OdError& error) {
+        failure = error.description().toQString();
+    }
     odDbSetDwgImportSettings(saved);
+    QVERIFY2(failure.contains("failed (exit code 5)"), qPrintable(failure));
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject seen = QJsonDocument::fromJson(file.readAll()).object();
     QCOMPARE(seen.value("mode").toInt(), 0700);
     QCOMPARE(seen.value("memory").toString(), QString("--max-old-space-size=1234"));
+    QCOMPARE(seen.value("output").toString(), QString("-"));
     QVERIFY(!seen.value("dir").toString().isEmpty());
     QVERIFY(!QFileInfo::exists(seen.value("dir").toString()));
 }
@@ -892,7 +901,7 @@ void TestDrawingDxf::dwgImportReadsOutput()
     const OdDbDwgImportSettings saved = odDbDwgImportSettings();
     OdDbDwgImportSettings settings = saved;
     settings.importerDir =
-        OdString(writeImporter("fs.copyFileSync('" + dxf.toUtf8() + "', process.argv[3]);\n"
+        OdString(writeImporter("process.stdout.write(fs.readFileSync('" + dxf.toUtf8() + "'));\n"
                                "process.stderr.write('{\"entities\":{}}\\n');\n"));
     odDbSetDwgImportSettings(settings);
     OdDbDatabasePtr db;

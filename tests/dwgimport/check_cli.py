@@ -38,6 +38,19 @@ class Case:
                               preexec_fn=limit if max_file_size else None)
         return proc.returncode, proc.stdout, proc.stderr
 
+    def run_to_stdout(self, input, close_early=False):
+        """Runs with the output on stdout; returns the exit code, the stdout
+        bytes (nothing when the reader closed its end at once) and stderr."""
+        proc = subprocess.Popen([self.node, str(self.importer), str(input), "-"], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, cwd=self.work)
+        if close_early:
+            proc.stdout.close()
+            err = proc.stderr.read()
+            proc.stderr.close()
+            return proc.wait(timeout=self.args.timeout), b"", err.decode("utf-8", "replace")
+        out, err = proc.communicate(timeout=self.args.timeout)
+        return proc.returncode, out, err.decode("utf-8", "replace")
+
 
 def one_line(stderr):
     lines = stderr.splitlines()
@@ -147,6 +160,45 @@ def main():
         if leftovers(work, kept.name):
             problems.append("temporary file left")
         results.append(("import replaces the old output", problems))
+
+        # "-" writes the same drawing and line to stdout, and no file.
+        quiet = work / "stdout"
+        quiet.mkdir()
+        case.work = quiet
+        code, out, err = case.run_to_stdout(sample)
+        problems = []
+        if code != 0:
+            problems.append(f"exit code {code}: {err!r}")
+        if out != kept.read_bytes():
+            problems.append(f"stdout differs from the written file ({len(out)} bytes)")
+        if summary is not None and (not one_line(err) or json.loads(err) != summary):
+            problems.append(f"stderr differs from the file run's: {err!r}")
+        if any(quiet.iterdir()):
+            problems.append("a file was written")
+        results.append(("import to stdout", problems))
+        results.append(check_refusal(case, "failure to stdout", [noise, "-"], None, "noise.dwg"))
+        code, out, err = case.run_to_stdout(sample, close_early=True)
+        problems = []
+        if code != 5:
+            problems.append(f"exit code {code}, not 5")
+        if not one_line(err) or "EPIPE" not in err:
+            problems.append(f"reason is not one line naming EPIPE: {err!r}")
+        results.append(("stdout closed by the reader", problems))
+        case.work = work
+
+        # A damaged reader module is refused in one line, as any other failure.
+        damaged = work / "damaged"
+        shutil.copytree(args.importer.parent / "node_modules", damaged / "node_modules", symlinks=True)
+        for script in args.importer.parent.glob("*.mjs"):
+            shutil.copy(script, damaged / script.name)
+        module = damaged / reader.relative_to(args.importer.parent)
+        module.write_bytes(reader.read_bytes()[:100000])
+        damaged_case = Case(args, node, damaged / "dwgimport.mjs", sample, work)
+        name, problems = check_refusal(damaged_case, "damaged reader module", [sample, "-"], None, "could not be loaded")
+        code, _, _ = damaged_case.run(sample, "-")
+        if code != 6:
+            problems.append(f"exit code {code}, not 6")
+        results.append((name, problems))
 
         # --summary counts the same and writes nothing.
         quiet = work / "quiet"

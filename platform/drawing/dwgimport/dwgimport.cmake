@@ -17,11 +17,11 @@ set(_dwgimport_source "${CMAKE_CURRENT_LIST_DIR}")
 set(_dwgimport_stamp "${SKETVON_DWGIMPORT_DIR}/.npm-ci.stamp")
 
 add_custom_command(
-    OUTPUT "${SKETVON_DWGIMPORT_DIR}/dwgimport.mjs"
+    OUTPUT "${SKETVON_DWGIMPORT_DIR}/dwgimport.mjs" "${SKETVON_DWGIMPORT_DIR}/dxfchunks.mjs"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${SKETVON_DWGIMPORT_DIR}"
     COMMAND ${CMAKE_COMMAND} -E copy_if_different
-            "${_dwgimport_source}/dwgimport.mjs" "${SKETVON_DWGIMPORT_DIR}/dwgimport.mjs"
-    DEPENDS "${_dwgimport_source}/dwgimport.mjs"
+            "${_dwgimport_source}/dwgimport.mjs" "${_dwgimport_source}/dxfchunks.mjs" "${SKETVON_DWGIMPORT_DIR}/"
+    DEPENDS "${_dwgimport_source}/dwgimport.mjs" "${_dwgimport_source}/dxfchunks.mjs"
     COMMENT "Copying the DWG import program"
     VERBATIM)
 
@@ -39,9 +39,9 @@ if(SKETVON_NPM)
         COMMENT "Installing the DWG reader package (npm ci)"
         VERBATIM)
     add_custom_target(dwgimport ALL
-        DEPENDS "${SKETVON_DWGIMPORT_DIR}/dwgimport.mjs" "${_dwgimport_stamp}")
+        DEPENDS "${SKETVON_DWGIMPORT_DIR}/dwgimport.mjs" "${SKETVON_DWGIMPORT_DIR}/dxfchunks.mjs" "${_dwgimport_stamp}")
 else()
     message(WARNING "npm not found: DWG import is built without its reader package "
                     "(scripts/setup installs nodejs and npm); opening a DWG will fail with a clear error")
-    add_custom_target(dwgimport ALL DEPENDS "${SKETVON_DWGIMPORT_DIR}/dwgimport.mjs")
+    add_custom_target(dwgimport ALL DEPENDS "${SKETVON_DWGIMPORT_DIR}/dwgimport.mjs" "${SKETVON_DWGIMPORT_DIR}/dxfchunks.mjs")
 endif()

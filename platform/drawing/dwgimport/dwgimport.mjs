@@ -3,6 +3,7 @@
 // drawing runtime, which reads only DXF.
 //
 //   node dwgimport.mjs IN.dwg OUT.dxf      write OUT.dxf
+//   node dwgimport.mjs IN.dwg -            write the DXF to stdout
 //   node dwgimport.mjs --summary IN.dwg    only count, write nothing
 //
 // stderr carries exactly one line: on success a JSON object with the
@@ -17,14 +18,17 @@
 // readable, 4 not a (readable, supported) DWG file, 5 the output cannot be
 // written, 6 the reader is not installed or failed unexpectedly.
 // The output is written to a temporary file beside OUT.dxf and renamed only
-// when complete. The WebAssembly reader is loaded from node_modules beside
+// when complete; on stdout it is written only once complete, so a failed run
+// writes nothing there. The WebAssembly reader is loaded from node_modules beside
 // this file; nothing is fetched at run time.
 
 import fs from 'node:fs';
 import path from 'node:path';
 import process from 'node:process';
+import v8 from 'node:v8';
 import zlib from 'node:zlib';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { DxfChunks } from './dxfchunks.mjs';
 
 const EXIT_USAGE = 2;
 const EXIT_INPUT = 3;
@@ -92,15 +96,10 @@ function realText(value) {
 }
 
 // ---------------------------------------------------------------------------
-// DXF output: a list of group lines, joined once at the end.
+// DXF output: the groups gathered by DxfChunks (dxfchunks.mjs), written
+// by kind of value.
 
-class DxfOut {
-    constructor() {
-        this.lines = [];
-    }
-    tag(code, text) {
-        this.lines.push(String(code).padStart(3, ' '), text);
-    }
+class DxfOut extends DxfChunks {
     str(code, value) {
         this.tag(code, dxfText(value));
     }
@@ -132,10 +131,6 @@ class DxfOut {
         if (p.x === 0 && p.y === 0 && (p.z === 1 || p.z === 0)) return;
         this.point(210, p);
     }
-    text() {
-        this.lines.push('');
-        return this.lines.join('\r\n');
-    }
 }
 
 // Lineweights are stored in the DWG as an index into this list.
@@ -156,15 +151,31 @@ async function loadReader() {
     if (!fs.existsSync(path.join(wasmDir, 'libredwg-web.wasm'))) {
         throw new ImportFailure(EXIT_INTERNAL, `the DWG reader is not installed (${packageDir} is missing; run npm ci beside dwgimport.mjs)`);
     }
+    // Each run is one short process. The decoder's baseline code is ready
+    // at once; optimising its large functions took longer than it saved,
+    // and Node waits for those compilations before the process may end.
+    v8.setFlagsFromString('--liftoff-only');
     const mod = await import(pathToFileURL(path.join(packageDir, 'dist', 'libredwg-web.js')).href);
     const messages = [];
-    const instance = await mod.createModule({
-        locateFile: (file) => path.join(wasmDir, file),
-        print: () => {},
-        printErr: (line) => {
-            if (messages.length < 20) messages.push(String(line));
-        }
-    });
+    let instance;
+    try {
+        instance = await mod.createModule({
+            locateFile: (file) => path.join(wasmDir, file),
+            // The package's own loader copies the 9 MB module once more before
+            // compiling it; fresh memory is what a short run pays most for.
+            instantiateWasm: (imports, receiveInstance) =>
+                WebAssembly.instantiate(fs.readFileSync(path.join(wasmDir, 'libredwg-web.wasm')), imports).then(
+                    ({ instance: wasm, module }) => receiveInstance(wasm, module)
+                ),
+            print: () => {},
+            printErr: (line) => {
+                if (messages.length < 20) messages.push(String(line));
+            }
+        });
+    } catch (error) {
+        // A damaged module is one line like every other failure.
+        throw new ImportFailure(EXIT_INTERNAL, `the DWG reader could not be loaded (${oneLine(error)})`);
+    }
     const lib = mod.LibreDwg.createByWasmInstance(instance);
     return { mod, instance, lib, messages };
 }
@@ -834,7 +845,7 @@ class DxfWriter {
         body.tag(0, 'EOF');
         this.out = header;
         this.writeHeader();
-        return header.text() + body.text();
+        return [...header.pieces(), ...body.pieces()];
     }
 
     section(name, fn) {
@@ -1140,7 +1151,7 @@ class DxfWriter {
         const writer = ENTITY_WRITERS[e.type];
         const handle = hex(e.handle);
         if (!handle || this.written.has(handle)) return '';
-        const mark = this.out.lines.length;
+        const mark = this.out.mark();
         // Only a damaged file gives an entity the handle of a table record;
         // the entity then gets a handle of its own.
         const entity = this.tableHandles.has(handle) ? { ...e, handle: this.newHandle() } : e;
@@ -1154,14 +1165,14 @@ class DxfWriter {
             } catch {
                 // A record the package gave in a shape we cannot use is never
                 // half written: it becomes a proxy below.
-                this.out.lines.length = mark;
+                this.out.rollback(mark);
             }
         }
         try {
             this.writeCommon('ACAD_PROXY_ENTITY', entity, hex(entity.handle), owner, paperSpace);
             writeProxyBody(this.out);
         } catch {
-            this.out.lines.length = mark;
+            this.out.rollback(mark);
             return '';
         }
         const kind = e.type === 'PROXY' ? e.originalType : (this.inv.entities.get(handle) ?? e.type);
@@ -1298,7 +1309,7 @@ class DxfWriter {
 
     writeXRecord(x) {
         const out = this.out;
-        const mark = out.lines.length;
+        const mark = out.mark();
         if (!this.objectStart('XRECORD', x)) return;
         out.str(100, 'AcDbXrecord');
         out.int(280, x.cloning ?? 1);
@@ -1320,7 +1331,7 @@ class DxfWriter {
             else if (isIntCode(code)) out.int(code, value);
             else out.str(code, value);
         }
-        if (out.lines.length === mark) this.writtenObjects.delete(hex(x.handle));
+        if (!out.wroteSince(mark)) this.writtenObjects.delete(hex(x.handle));
     }
 
     writeImageDef(i) {
@@ -2215,9 +2226,10 @@ function parseArgs(argv) {
     const summary = args[0] === '--summary';
     if (summary) args.shift();
     if (summary ? args.length !== 1 : args.length !== 2) {
-        throw new ImportFailure(EXIT_USAGE, 'usage: dwgimport.mjs IN.dwg OUT.dxf | dwgimport.mjs --summary IN.dwg');
+        throw new ImportFailure(EXIT_USAGE, 'usage: dwgimport.mjs IN.dwg OUT.dxf|- | dwgimport.mjs --summary IN.dwg');
     }
-    return { input: args[0], output: summary ? null : args[1], summary };
+    const toStdout = !summary && args[1] === '-';
+    return { input: args[0], output: summary || toStdout ? null : args[1], toStdout, summary };
 }
 
 function readInput(file) {
@@ -2288,7 +2300,7 @@ function versionOf(lib, data) {
     return { name: '', narrow: false, beforeR13: false };
 }
 
-function writeAtomically(target, text) {
+function writeAtomically(target, pieces) {
     const dir = path.dirname(path.resolve(target));
     const base = path.basename(target);
     let tmp;
@@ -2306,11 +2318,13 @@ function writeAtomically(target, text) {
         }
         // One write call may write less than asked (a full disk, a file size
         // limit): keep writing until all is out or an error says why not.
-        const bytes = Buffer.from(text, 'utf8');
-        for (let done = 0; done < bytes.length; ) {
-            const n = fs.writeSync(fd, bytes, done, bytes.length - done);
-            if (n <= 0) throw Object.assign(new Error('short write'), { code: 'EIO' });
-            done += n;
+        for (const piece of pieces) {
+            const bytes = Buffer.from(piece, 'utf8');
+            for (let done = 0; done < bytes.length; ) {
+                const n = fs.writeSync(fd, bytes, done, bytes.length - done);
+                if (n <= 0) throw Object.assign(new Error('short write'), { code: 'EIO' });
+                done += n;
+            }
         }
         fs.fsyncSync(fd);
         fs.closeSync(fd);
@@ -2332,6 +2346,22 @@ function writeAtomically(target, text) {
             }
         }
         throw new ImportFailure(EXIT_WRITE, `${target}: cannot write the DXF file (${error.code || oneLine(error)})`);
+    }
+}
+
+// A pipe's writes complete before the call returns; a failure (the reader
+// went away) still arrives through the callback, and an error event would
+// otherwise end the process with a stack trace instead of our one line.
+async function writeToStdout(pieces) {
+    process.stdout.on('error', () => {});
+    try {
+        for (const piece of pieces) {
+            await new Promise((resolve, reject) => {
+                process.stdout.write(piece, 'utf8', (error) => (error ? reject(error) : resolve()));
+            });
+        }
+    } catch (error) {
+        throw new ImportFailure(EXIT_WRITE, `standard output: cannot write the DXF file (${error.code || oneLine(error)})`);
     }
 }
 
@@ -2386,9 +2416,10 @@ async function run() {
         decoder = new TextDecoder('latin1');
     }
     const writer = new DxfWriter(db, inv, { decoder, narrowKeys: version.narrow, thumbnail });
-    const text = writer.build();
+    const pieces = writer.build();
     const unwrittenObjects = writer.tallyUnwritten();
-    if (args.output) writeAtomically(args.output, text);
+    if (args.output) writeAtomically(args.output, pieces);
+    else if (args.toStdout) await writeToStdout(pieces);
     const summary = {
         version: version.name,
         entities: sortKeys(writer.counts),
@@ -2407,11 +2438,15 @@ function sortKeys(object) {
     return Object.fromEntries(Object.entries(object).sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0)));
 }
 
+let exitCode = 0;
 try {
     await run();
-    process.exitCode = 0;
 } catch (error) {
-    const code = error instanceof ImportFailure ? error.exitCode : EXIT_INTERNAL;
+    exitCode = error instanceof ImportFailure ? error.exitCode : EXIT_INTERNAL;
     process.stderr.write(oneLine(error) + '\n');
-    process.exitCode = code;
 }
+// Everything is out by now: files are written with synchronous calls, the
+// stdout write has called back, and stderr to a file or pipe is
+// synchronous. Ending here spares tearing down a heap of some hundred
+// megabytes page by page.
+process.exit(exitCode);

@@ -137,20 +137,19 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
     if (!QFileInfo(script).isFile())
         importFailed(fileName, QStringLiteral("the import program %1 is missing").arg(script));
 
-    // The output goes to a folder only this user can enter; it goes away with the
-    // folder whatever happens.
+    // The importer runs in a folder only this user can enter, which goes away
+    // whatever happens. Its drawing comes back on stdout, written only once
+    // complete: no file is written, synced and read back.
     QTemporaryDir dir;
     if (!dir.isValid())
         importFailed(fileName, QStringLiteral("no temporary folder: %1").arg(dir.errorString()));
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString output = dir.filePath(QStringLiteral("out.dxf"));
 
     QProcess process;
     process.setWorkingDirectory(dir.path());
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardOutputFile(QProcess::nullDevice());
     const QStringList arguments{QStringLiteral("--max-old-space-size=%1").arg(settings.nodeMemoryLimitMb), script,
-                                QFileInfo(fileName).absoluteFilePath(), output};
+                                QFileInfo(fileName).absoluteFilePath(), QStringLiteral("-")};
     process.start(node, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(30000))
         importFailed(fileName, QStringLiteral("Node.js could not be started: %1").arg(process.errorString()));
@@ -170,12 +169,10 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
     if (process.exitCode() != 0)
         importFailed(fileName, reason.isEmpty() ? QStringLiteral("the import program failed (exit code %1)").arg(process.exitCode())
                                                 : reason);
-    QFile file(output);
-    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+    const QByteArray data = process.readAllStandardOutput();
+    if (data.isEmpty())
         importFailed(fileName, QStringLiteral("the import program wrote no drawing"));
-    const QByteArray data = file.readAll();
-    file.close();
-    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(data, OdString(output));
+    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(data, OdString(QStringLiteral("the import program's DXF")));
     OdDbDatabasePtr database;
     try {
         database = odDbReadDxf(services, stream.get());
