@@ -104,6 +104,7 @@ public:
     const OdGiViewport* m_viewport = nullptr;
     ODCOLORREF m_background = ODRGB(0, 0, 0);
     double m_deviation = 0.0;
+    bool m_compacting = true;
 
     bool record(const OdGiDrawable* drawable, OdGiDisplayList& list);
 
@@ -418,7 +419,7 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
     m_list = nullptr;
     // A list made for one drawable keeps no spare room (views hold many of them);
     // lists that collect several drawables grow as vectors do.
-    if (freshList)
+    if (freshList && m_compacting)
         list.compact();
     return drew && m_drewSomething;
 }
@@ -1142,6 +1143,11 @@ void OdGiDisplayListRecorder::setPaletteBackground(ODCOLORREF background)
 {
     m_impl->m_background = background;
     m_impl->m_dirty = true;
+}
+
+void OdGiDisplayListRecorder::setCompacting(bool on)
+{
+    m_impl->m_compacting = on;
 }
 
 void OdGiDisplayListRecorder::setDeviation(double deviation)

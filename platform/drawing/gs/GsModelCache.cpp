@@ -85,8 +85,8 @@ void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
     m_cells.clear();
     m_large.clear();
     m_boxes.clear();
-    m_stamp.assign(boxes.size(), 0);
-    m_epoch = 0;
+    m_marks.stamp.assign(boxes.size(), 0);
+    m_marks.epoch = 0;
     OdGeExtents3d all;
     for (const OdGeExtents3d& box : boxes)
         if (box.isValidExtents())
@@ -134,24 +134,34 @@ void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
         cell.shrink_to_fit();
 }
 
-void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out) const
+void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out,
+                        GsGridMarks* marks) const
 {
     out.clear();
     if (m_nx == 0)
         return;
-    if (++m_epoch == 0) {
-        std::fill(m_stamp.begin(), m_stamp.end(), 0);
-        m_epoch = 1;
+    GsGridMarks& m = marks ? *marks : m_marks;
+    if (m.stamp.size() != m_boxes.size()) {
+        m.stamp.assign(m_boxes.size(), 0);
+        m.epoch = 0;
     }
+    // Marks serve one index after another: the epoch only grows, so a stamp left by
+    // another index never matches.
+    if (++m.epoch == 0) {
+        std::fill(m.stamp.begin(), m.stamp.end(), 0);
+        m.epoch = 1;
+    }
+    std::vector<std::uint32_t>& stamp = m.stamp;
+    const std::uint32_t epoch = m.epoch;
     // The area from the grid's origin.
     const double ax0 = x0 - m_x0, ay0 = y0 - m_y0, ax1 = x1 - m_x0, ay1 = y1 - m_y0;
     auto take = [&](std::size_t i) {
-        if (m_stamp[i] == m_epoch)
+        if (stamp[i] == epoch)
             return;
         const Box& box = m_boxes[i];
         if (box.x1 < ax0 || box.x0 > ax1 || box.y1 < ay0 || box.y0 > ay1)
             return;
-        m_stamp[i] = m_epoch;
+        stamp[i] = epoch;
         out.push_back(i);
     };
     for (std::size_t i : m_large)
@@ -172,8 +182,8 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
     // over the marks than by sorting.
     if (out.size() > m_boxes.size() / 8) {
         out.clear();
-        for (std::size_t i = 0; i < m_stamp.size(); ++i)
-            if (m_stamp[i] == m_epoch)
+        for (std::size_t i = 0; i < stamp.size(); ++i)
+            if (stamp[i] == epoch)
                 out.push_back(i);
         return;
     }
@@ -183,7 +193,7 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
 std::size_t GsGridIndex::memoryUsage() const
 {
     std::size_t bytes = m_cells.capacity() * sizeof(std::vector<std::uint32_t>) + m_large.capacity() * sizeof(std::uint32_t) +
-                        m_boxes.capacity() * sizeof(Box) + m_stamp.capacity() * sizeof(std::uint32_t);
+                        m_boxes.capacity() * sizeof(Box) + m_marks.stamp.capacity() * sizeof(std::uint32_t);
     for (const auto& cell : m_cells)
         bytes += cell.capacity() * sizeof(std::uint32_t);
     return bytes;
@@ -253,6 +263,7 @@ OdGiDisplayListRecorder& GsModelCache::recorderFor(const OdGsView& view)
         m_recorderViewport = std::make_unique<GsViewport>(view);
         m_recorder = std::make_unique<OdGiDisplayListRecorder>(context);
         m_recorder->setViewport(m_recorderViewport.get());
+        m_recorder->setCompacting(false);
         m_recorderView = &view;
     }
     ODCOLORREF background = ODRGB(0, 0, 0);
@@ -266,11 +277,15 @@ OdGiDisplayListRecorder& GsModelCache::recorderFor(const OdGsView& view)
 
 void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
 {
-    OdGiDisplayList list;
-    recorderFor(view).record(drawable, list);
-    node.list.pack(list, m_pool);
+    m_recording.clear();
+    recorderFor(view).record(drawable, m_recording);
+    node.list.pack(m_recording, m_pool);
     // A picture of one view is kept only for overlays, which are drawn again anyway.
-    node.valid = !list.viewDependent;
+    node.valid = !m_recording.viewDependent;
+    // The room of an unusually large drawable is not kept for the small ones after it.
+    constexpr std::size_t kKeptPoints = 1 << 16;
+    if (m_recording.points.capacity() > kKeptPoints)
+        m_recording = OdGiDisplayList();
     ++m_recordCount;
 }
 
@@ -302,6 +317,7 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
         children.ids = std::move(ids);
         children.nodes.clear();
         children.nodes.reserve(children.ids.size());
+        m_nodes.reserve(m_nodes.size() + children.ids.size());
         for (OdDbStub* id : children.ids) {
             children.nodes.push_back(&nodeFor(id));
             children.nodes.back()->owner = keyOf(drawable);
@@ -381,13 +397,25 @@ void GsModelCache::forget(const OdGiDrawable* drawable)
     m_nodes.erase(found);
 }
 
+void GsModelCache::prepareLists(const OdGiDrawable* drawable, const OdGsView& view)
+{
+    if (drawable)
+        prepare(nodeFor(keyOf(drawable)), drawable, view);
+}
+
 void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
-                               const std::function<void(const GsListRef&)>& visit)
+                               const std::function<void(const GsListRef&)>& visit, GsGridMarks* marks)
 {
     if (!drawable)
         return;
-    GsNode& node = nodeFor(keyOf(drawable));
-    prepare(node, drawable, view);
+    // Lists already drawn are only looked up: nothing in the cache changes.
+    auto found = m_nodes.find(keyOf(drawable));
+    GsNode* kept = found != m_nodes.end() ? found->second.get() : nullptr;
+    if (!kept || m_recordEachUse || !kept->valid || (kept->children && !kept->children->valid)) {
+        kept = &nodeFor(keyOf(drawable));
+        prepare(*kept, drawable, view);
+    }
+    GsNode& node = *kept;
     if (!node.children) {
         const OdGeExtents3d box = node.list.extents();
         if (area && box.isValidExtents() &&
@@ -404,7 +432,7 @@ void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& vie
         return;
     }
     std::vector<std::size_t> hits;
-    children.index.query(area->minPoint().x, area->minPoint().y, area->maxPoint().x, area->maxPoint().y, hits);
+    children.index.query(area->minPoint().x, area->minPoint().y, area->maxPoint().x, area->maxPoint().y, hits, marks);
     for (std::size_t i : hits)
         visit(GsListRef{&children.nodes[i]->list, children.ids[i], nullptr});
 }

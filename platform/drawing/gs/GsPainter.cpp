@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace DrawingRuntime {
@@ -510,7 +511,13 @@ private:
         takePainter();
         m_painter.setPen(QPen(colorOf(style.argb)));
         m_painter.setBrush(Qt::NoBrush);
-        odgiPaintTextRun(m_painter, run, m_toDevice);
+        {
+            // A run is shaped at its first paint and its fonts' glyph caches are
+            // shared: painters on several threads take turns with texts.
+            static std::mutex textMutex;
+            std::lock_guard<std::mutex> lock(textMutex);
+            odgiPaintTextRun(m_painter, run, m_toDevice);
+        }
         ++m_stats.primitivesPainted;
     }
 
@@ -625,7 +632,7 @@ void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, cons
         if (entry.model->isOverlay() != overlays)
             continue;
         entry.model->cache().forEachList(entry.drawable.get(), view, limited ? &worldArea.box : nullptr,
-                                         [&](const GsListRef& ref) { lists.paint(*ref.list); });
+                                         [&](const GsListRef& ref) { lists.paint(*ref.list); }, options.marks);
     }
     lists.flushFaces();
     painter.restore();
