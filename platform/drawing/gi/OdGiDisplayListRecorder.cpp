@@ -377,6 +377,9 @@ private:
     OdDbStub* m_byLayerLinetype = nullptr;
     OdDbStub* m_byBlockLinetype = nullptr;
     OdDbDatabase* m_linetypeDatabase = nullptr;
+    // Room of curve() and arcPoints() (which hands its points to curve()).
+    std::vector<OdGePoint3d> m_curveScratch;
+    std::vector<OdGePoint3d> m_arcScratch;
 
 public:
     WorldDraw m_worldDraw;
@@ -696,7 +699,9 @@ void OdGiDisplayListRecorder::Impl::curve(const OdGePoint3d* modelPoints, OdInt3
     if (r.hidden || n <= 0)
         return;
     const OdGeMatrix3d& toWorld = m_transforms.back();
-    std::vector<OdGePoint3d> world;
+    // Kept between curves: a drawing of many small ones asks the heap for nothing.
+    std::vector<OdGePoint3d>& world = m_curveScratch;
+    world.clear();
     world.reserve(std::size_t(n) + 1);
     for (OdInt32 i = 0; i < n; ++i) {
         const OdGePoint3d p = toWorld * modelPoints[i];
@@ -885,7 +890,8 @@ void OdGiDisplayListRecorder::Impl::arcPoints(const OdGePoint3d& center, const O
         closed = true;
     }
     const int segments = segmentsFor(radius, sweep);
-    std::vector<OdGePoint3d> points;
+    std::vector<OdGePoint3d>& points = m_arcScratch;
+    points.clear();
     points.reserve(std::size_t(segments) + 2);
     const int last = closed ? segments - 1 : segments;
     for (int i = 0; i <= last; ++i) {

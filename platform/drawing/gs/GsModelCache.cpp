@@ -82,7 +82,8 @@ float gridFloatAbove(double v)
 
 void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
 {
-    m_cells.clear();
+    m_cellStart.clear();
+    m_cellItems.clear();
     m_large.clear();
     m_boxes.clear();
     m_marks.stamp.assign(boxes.size(), 0);
@@ -113,7 +114,14 @@ void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
         m_boxes.push_back(Box{gridFloatBelow(box.minPoint().x - m_x0), gridFloatBelow(box.minPoint().y - m_y0),
                               gridFloatAbove(box.maxPoint().x - m_x0), gridFloatAbove(box.maxPoint().y - m_y0)});
     }
-    m_cells.assign(std::size_t(m_nx) * std::size_t(m_ny), {});
+    // Two passes over the boxes: the count of each cell, then its entries, into one
+    // array (a vector per cell would cost an allocation per cell and per growth).
+    const std::size_t cellCount = std::size_t(m_nx) * std::size_t(m_ny);
+    m_cellStart.assign(cellCount + 1, 0);
+    struct Span {
+        int cx0, cx1, cy0, cy1;
+    };
+    std::vector<Span> spans(n, Span{0, -1, 0, -1});
     for (std::size_t i = 0; i < n; ++i) {
         const OdGeExtents3d& box = boxes[i];
         if (!box.isValidExtents())
@@ -126,12 +134,22 @@ void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
             m_large.push_back(std::uint32_t(i));
             continue;
         }
+        spans[i] = Span{cx0, cx1, cy0, cy1};
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
-                m_cells[std::size_t(cy) * m_nx + cx].push_back(std::uint32_t(i));
+                ++m_cellStart[std::size_t(cy) * m_nx + cx + 1];
     }
-    for (auto& cell : m_cells)
-        cell.shrink_to_fit();
+    for (std::size_t c = 0; c < cellCount; ++c)
+        m_cellStart[c + 1] += m_cellStart[c];
+    m_cellItems.resize(m_cellStart[cellCount]);
+    std::vector<std::uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Span& span = spans[i];
+        for (int cy = span.cy0; cy <= span.cy1; ++cy)
+            for (int cx = span.cx0; cx <= span.cx1; ++cx)
+                m_cellItems[fill[std::size_t(cy) * m_nx + cx]++] = std::uint32_t(i);
+    }
+    m_large.shrink_to_fit();
 }
 
 void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out,
@@ -176,8 +194,10 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
     const int cy0 = std::clamp(int(std::floor(fy0)), 0, m_ny - 1), cy1 = std::clamp(int(std::floor(fy1)), 0, m_ny - 1);
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
-            for (std::uint32_t i : m_cells[std::size_t(cy) * m_nx + cx])
-                take(i);
+            for (std::uint32_t k = m_cellStart[std::size_t(cy) * m_nx + cx],
+                               end = m_cellStart[std::size_t(cy) * m_nx + cx + 1];
+                 k < end; ++k)
+                take(m_cellItems[k]);
     // Drawing order: a large share of the boxes comes out in order faster by a pass
     // over the marks than by sorting.
     if (out.size() > m_boxes.size() / 8) {
@@ -192,11 +212,9 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
 
 std::size_t GsGridIndex::memoryUsage() const
 {
-    std::size_t bytes = m_cells.capacity() * sizeof(std::vector<std::uint32_t>) + m_large.capacity() * sizeof(std::uint32_t) +
-                        m_boxes.capacity() * sizeof(Box) + m_marks.stamp.capacity() * sizeof(std::uint32_t);
-    for (const auto& cell : m_cells)
-        bytes += cell.capacity() * sizeof(std::uint32_t);
-    return bytes;
+    return (m_cellStart.capacity() + m_cellItems.capacity() + m_large.capacity() + m_marks.stamp.capacity()) *
+               sizeof(std::uint32_t) +
+           m_boxes.capacity() * sizeof(Box);
 }
 
 // Cache --------------------------------------------------------------------------

@@ -47,7 +47,9 @@ private:
     bool m_built = false;
     double m_x0 = 0.0, m_y0 = 0.0, m_cellW = 1.0, m_cellH = 1.0;
     int m_nx = 0, m_ny = 0;
-    std::vector<std::vector<std::uint32_t>> m_cells;
+    // The boxes of cell c are m_cellItems[m_cellStart[c], m_cellStart[c + 1]).
+    std::vector<std::uint32_t> m_cellStart;
+    std::vector<std::uint32_t> m_cellItems;
     std::vector<std::uint32_t> m_large;
     // x-y boxes from (m_x0, m_y0), widened to whole floats; empty ones low above high.
     struct Box {
