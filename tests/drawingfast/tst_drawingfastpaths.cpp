@@ -701,6 +701,66 @@ private slots:
         QCOMPARE(pool.shapeCount(), std::size_t(0));
     }
 
+    void bandsOnThreadsPaintTheSamePicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("mixed") << QString();
+        for (const QString& file : sampleFiles())
+            QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
+    }
+
+    // Every layout of each drawing, at extents and zoomed to scales whose pixels fall
+    // between the drawing's: painted in bands on several threads, the picture is the
+    // one a single thread paints, pixel for pixel; a drawing of few lists is painted
+    // on one thread by default.
+    void bandsOnThreadsPaintTheSamePicture()
+    {
+        QFETCH(QString, file);
+        OdDbDatabasePtr db;
+        if (file.isEmpty()) {
+            db = m_mixed;
+        } else {
+            try {
+                db = m_services.readFile(OdString(file));
+            } catch (const OdError& error) {
+                QSKIP(qPrintable(QStringLiteral("not read: ") + error.description().toQString()));
+            }
+        }
+        int layouts = 0;
+        for (const OdDbObjectId& layoutId : layoutsOf(db)) {
+            Scene scene(db, layoutId);
+            if (!scene.isValid())
+                continue;
+            ++layouts;
+            for (double zoom : {1.0, 1.25, 2.7}) {
+                scene.view()->zoom(zoom);
+                const QString where = QStringLiteral("layout %1, zoom %2: ").arg(layouts).arg(zoom);
+                const auto paintedBy = [&](int threads, QImage& image) {
+                    scene.device()->setPaintThreads(threads);
+                    const OdUInt64 before = scene.device()->paintStats().primitivesPainted;
+                    scene.device()->invalidate();
+                    image = scene.frame();
+                    return scene.device()->paintStats().primitivesPainted - before;
+                };
+                QImage single, bands, byDefault;
+                const OdUInt64 once = paintedBy(1, single);
+                const OdUInt64 inBands = paintedBy(3, bands);
+                const OdUInt64 defaulted = paintedBy(0, byDefault);
+                const std::vector<QPoint> diff = differences(single, bands);
+                if (!diff.empty())
+                    QFAIL(qPrintable(where + describe(diff)));
+                QVERIFY2(differences(single, byDefault).empty(), qPrintable(where));
+                // The model of the mixed drawing has primitives on the bands' borders,
+                // painted by both bands.
+                if (file.isEmpty() && layouts == 1) {
+                    QVERIFY2(inBands > once, qPrintable(where + QStringLiteral("nothing painted twice")));
+                    QCOMPARE(defaulted, once);
+                }
+            }
+        }
+        QVERIFY(layouts > 0);
+    }
+
     // Zooming in twice the scale and out again paints the same frame as before, from
     // the same lists.
     void zoomInAndOutGivesTheSameFrame()

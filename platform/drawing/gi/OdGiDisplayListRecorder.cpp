@@ -104,6 +104,7 @@ public:
     const OdGiViewport* m_viewport = nullptr;
     ODCOLORREF m_background = ODRGB(0, 0, 0);
     double m_deviation = 0.0;
+    bool m_compacting = true;
 
     bool record(const OdGiDrawable* drawable, OdGiDisplayList& list);
 
@@ -376,6 +377,9 @@ private:
     OdDbStub* m_byLayerLinetype = nullptr;
     OdDbStub* m_byBlockLinetype = nullptr;
     OdDbDatabase* m_linetypeDatabase = nullptr;
+    // Room of curve() and arcPoints() (which hands its points to curve()).
+    std::vector<OdGePoint3d> m_curveScratch;
+    std::vector<OdGePoint3d> m_arcScratch;
 
 public:
     WorldDraw m_worldDraw;
@@ -418,7 +422,7 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
     m_list = nullptr;
     // A list made for one drawable keeps no spare room (views hold many of them);
     // lists that collect several drawables grow as vectors do.
-    if (freshList)
+    if (freshList && m_compacting)
         list.compact();
     return drew && m_drewSomething;
 }
@@ -695,7 +699,9 @@ void OdGiDisplayListRecorder::Impl::curve(const OdGePoint3d* modelPoints, OdInt3
     if (r.hidden || n <= 0)
         return;
     const OdGeMatrix3d& toWorld = m_transforms.back();
-    std::vector<OdGePoint3d> world;
+    // Kept between curves: a drawing of many small ones asks the heap for nothing.
+    std::vector<OdGePoint3d>& world = m_curveScratch;
+    world.clear();
     world.reserve(std::size_t(n) + 1);
     for (OdInt32 i = 0; i < n; ++i) {
         const OdGePoint3d p = toWorld * modelPoints[i];
@@ -884,7 +890,8 @@ void OdGiDisplayListRecorder::Impl::arcPoints(const OdGePoint3d& center, const O
         closed = true;
     }
     const int segments = segmentsFor(radius, sweep);
-    std::vector<OdGePoint3d> points;
+    std::vector<OdGePoint3d>& points = m_arcScratch;
+    points.clear();
     points.reserve(std::size_t(segments) + 2);
     const int last = closed ? segments - 1 : segments;
     for (int i = 0; i <= last; ++i) {
@@ -1142,6 +1149,11 @@ void OdGiDisplayListRecorder::setPaletteBackground(ODCOLORREF background)
 {
     m_impl->m_background = background;
     m_impl->m_dirty = true;
+}
+
+void OdGiDisplayListRecorder::setCompacting(bool on)
+{
+    m_impl->m_compacting = on;
 }
 
 void OdGiDisplayListRecorder::setDeviation(double deviation)

@@ -28,6 +28,10 @@ public:
     // The largest distance between a curve and the polyline drawn for it, in world
     // units; 0 chooses from each curve's size.
     void setDeviation(double deviation);
+    // A list recorded for one drawable gives back the room its vectors grew beyond
+    // what they hold (the default); off for a list that is read once and cleared for
+    // the next, which then keeps its room.
+    void setCompacting(bool on);
 
     // Appends the drawing of the drawable to the list (the list is not cleared);
     // primitives get the drawable as the first node of their path. Returns whether

@@ -82,11 +82,12 @@ float gridFloatAbove(double v)
 
 void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
 {
-    m_cells.clear();
+    m_cellStart.clear();
+    m_cellItems.clear();
     m_large.clear();
     m_boxes.clear();
-    m_stamp.assign(boxes.size(), 0);
-    m_epoch = 0;
+    m_marks.stamp.assign(boxes.size(), 0);
+    m_marks.epoch = 0;
     OdGeExtents3d all;
     for (const OdGeExtents3d& box : boxes)
         if (box.isValidExtents())
@@ -113,7 +114,14 @@ void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
         m_boxes.push_back(Box{gridFloatBelow(box.minPoint().x - m_x0), gridFloatBelow(box.minPoint().y - m_y0),
                               gridFloatAbove(box.maxPoint().x - m_x0), gridFloatAbove(box.maxPoint().y - m_y0)});
     }
-    m_cells.assign(std::size_t(m_nx) * std::size_t(m_ny), {});
+    // Two passes over the boxes: the count of each cell, then its entries, into one
+    // array (a vector per cell would cost an allocation per cell and per growth).
+    const std::size_t cellCount = std::size_t(m_nx) * std::size_t(m_ny);
+    m_cellStart.assign(cellCount + 1, 0);
+    struct Span {
+        int cx0, cx1, cy0, cy1;
+    };
+    std::vector<Span> spans(n, Span{0, -1, 0, -1});
     for (std::size_t i = 0; i < n; ++i) {
         const OdGeExtents3d& box = boxes[i];
         if (!box.isValidExtents())
@@ -126,32 +134,52 @@ void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
             m_large.push_back(std::uint32_t(i));
             continue;
         }
+        spans[i] = Span{cx0, cx1, cy0, cy1};
         for (int cy = cy0; cy <= cy1; ++cy)
             for (int cx = cx0; cx <= cx1; ++cx)
-                m_cells[std::size_t(cy) * m_nx + cx].push_back(std::uint32_t(i));
+                ++m_cellStart[std::size_t(cy) * m_nx + cx + 1];
     }
-    for (auto& cell : m_cells)
-        cell.shrink_to_fit();
+    for (std::size_t c = 0; c < cellCount; ++c)
+        m_cellStart[c + 1] += m_cellStart[c];
+    m_cellItems.resize(m_cellStart[cellCount]);
+    std::vector<std::uint32_t> fill(m_cellStart.begin(), m_cellStart.end() - 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Span& span = spans[i];
+        for (int cy = span.cy0; cy <= span.cy1; ++cy)
+            for (int cx = span.cx0; cx <= span.cx1; ++cx)
+                m_cellItems[fill[std::size_t(cy) * m_nx + cx]++] = std::uint32_t(i);
+    }
+    m_large.shrink_to_fit();
 }
 
-void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out) const
+void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out,
+                        GsGridMarks* marks) const
 {
     out.clear();
     if (m_nx == 0)
         return;
-    if (++m_epoch == 0) {
-        std::fill(m_stamp.begin(), m_stamp.end(), 0);
-        m_epoch = 1;
+    GsGridMarks& m = marks ? *marks : m_marks;
+    if (m.stamp.size() != m_boxes.size()) {
+        m.stamp.assign(m_boxes.size(), 0);
+        m.epoch = 0;
     }
+    // Marks serve one index after another: the epoch only grows, so a stamp left by
+    // another index never matches.
+    if (++m.epoch == 0) {
+        std::fill(m.stamp.begin(), m.stamp.end(), 0);
+        m.epoch = 1;
+    }
+    std::vector<std::uint32_t>& stamp = m.stamp;
+    const std::uint32_t epoch = m.epoch;
     // The area from the grid's origin.
     const double ax0 = x0 - m_x0, ay0 = y0 - m_y0, ax1 = x1 - m_x0, ay1 = y1 - m_y0;
     auto take = [&](std::size_t i) {
-        if (m_stamp[i] == m_epoch)
+        if (stamp[i] == epoch)
             return;
         const Box& box = m_boxes[i];
         if (box.x1 < ax0 || box.x0 > ax1 || box.y1 < ay0 || box.y0 > ay1)
             return;
-        m_stamp[i] = m_epoch;
+        stamp[i] = epoch;
         out.push_back(i);
     };
     for (std::size_t i : m_large)
@@ -166,14 +194,16 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
     const int cy0 = std::clamp(int(std::floor(fy0)), 0, m_ny - 1), cy1 = std::clamp(int(std::floor(fy1)), 0, m_ny - 1);
     for (int cy = cy0; cy <= cy1; ++cy)
         for (int cx = cx0; cx <= cx1; ++cx)
-            for (std::uint32_t i : m_cells[std::size_t(cy) * m_nx + cx])
-                take(i);
+            for (std::uint32_t k = m_cellStart[std::size_t(cy) * m_nx + cx],
+                               end = m_cellStart[std::size_t(cy) * m_nx + cx + 1];
+                 k < end; ++k)
+                take(m_cellItems[k]);
     // Drawing order: a large share of the boxes comes out in order faster by a pass
     // over the marks than by sorting.
     if (out.size() > m_boxes.size() / 8) {
         out.clear();
-        for (std::size_t i = 0; i < m_stamp.size(); ++i)
-            if (m_stamp[i] == m_epoch)
+        for (std::size_t i = 0; i < stamp.size(); ++i)
+            if (stamp[i] == epoch)
                 out.push_back(i);
         return;
     }
@@ -182,11 +212,9 @@ void GsGridIndex::query(double x0, double y0, double x1, double y1, std::vector<
 
 std::size_t GsGridIndex::memoryUsage() const
 {
-    std::size_t bytes = m_cells.capacity() * sizeof(std::vector<std::uint32_t>) + m_large.capacity() * sizeof(std::uint32_t) +
-                        m_boxes.capacity() * sizeof(Box) + m_stamp.capacity() * sizeof(std::uint32_t);
-    for (const auto& cell : m_cells)
-        bytes += cell.capacity() * sizeof(std::uint32_t);
-    return bytes;
+    return (m_cellStart.capacity() + m_cellItems.capacity() + m_large.capacity() + m_marks.stamp.capacity()) *
+               sizeof(std::uint32_t) +
+           m_boxes.capacity() * sizeof(Box);
 }
 
 // Cache --------------------------------------------------------------------------
@@ -253,6 +281,7 @@ OdGiDisplayListRecorder& GsModelCache::recorderFor(const OdGsView& view)
         m_recorderViewport = std::make_unique<GsViewport>(view);
         m_recorder = std::make_unique<OdGiDisplayListRecorder>(context);
         m_recorder->setViewport(m_recorderViewport.get());
+        m_recorder->setCompacting(false);
         m_recorderView = &view;
     }
     ODCOLORREF background = ODRGB(0, 0, 0);
@@ -266,11 +295,15 @@ OdGiDisplayListRecorder& GsModelCache::recorderFor(const OdGsView& view)
 
 void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
 {
-    OdGiDisplayList list;
-    recorderFor(view).record(drawable, list);
-    node.list.pack(list, m_pool);
+    m_recording.clear();
+    recorderFor(view).record(drawable, m_recording);
+    node.list.pack(m_recording, m_pool);
     // A picture of one view is kept only for overlays, which are drawn again anyway.
-    node.valid = !list.viewDependent;
+    node.valid = !m_recording.viewDependent;
+    // The room of an unusually large drawable is not kept for the small ones after it.
+    constexpr std::size_t kKeptPoints = 1 << 16;
+    if (m_recording.points.capacity() > kKeptPoints)
+        m_recording = OdGiDisplayList();
     ++m_recordCount;
 }
 
@@ -302,6 +335,7 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
         children.ids = std::move(ids);
         children.nodes.clear();
         children.nodes.reserve(children.ids.size());
+        m_nodes.reserve(m_nodes.size() + children.ids.size());
         for (OdDbStub* id : children.ids) {
             children.nodes.push_back(&nodeFor(id));
             children.nodes.back()->owner = keyOf(drawable);
@@ -381,13 +415,25 @@ void GsModelCache::forget(const OdGiDrawable* drawable)
     m_nodes.erase(found);
 }
 
+void GsModelCache::prepareLists(const OdGiDrawable* drawable, const OdGsView& view)
+{
+    if (drawable)
+        prepare(nodeFor(keyOf(drawable)), drawable, view);
+}
+
 void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
-                               const std::function<void(const GsListRef&)>& visit)
+                               const std::function<void(const GsListRef&)>& visit, GsGridMarks* marks)
 {
     if (!drawable)
         return;
-    GsNode& node = nodeFor(keyOf(drawable));
-    prepare(node, drawable, view);
+    // Lists already drawn are only looked up: nothing in the cache changes.
+    auto found = m_nodes.find(keyOf(drawable));
+    GsNode* kept = found != m_nodes.end() ? found->second.get() : nullptr;
+    if (!kept || m_recordEachUse || !kept->valid || (kept->children && !kept->children->valid)) {
+        kept = &nodeFor(keyOf(drawable));
+        prepare(*kept, drawable, view);
+    }
+    GsNode& node = *kept;
     if (!node.children) {
         const OdGeExtents3d box = node.list.extents();
         if (area && box.isValidExtents() &&
@@ -404,7 +450,7 @@ void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& vie
         return;
     }
     std::vector<std::size_t> hits;
-    children.index.query(area->minPoint().x, area->minPoint().y, area->maxPoint().x, area->maxPoint().y, hits);
+    children.index.query(area->minPoint().x, area->minPoint().y, area->maxPoint().x, area->maxPoint().y, hits, marks);
     for (std::size_t i : hits)
         visit(GsListRef{&children.nodes[i]->list, children.ids[i], nullptr});
 }

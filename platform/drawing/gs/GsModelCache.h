@@ -24,29 +24,39 @@ class OdDbStub;
 
 namespace DrawingRuntime {
 
+// What a grid query marks to take each box once. Queries that may run at the same
+// time (painters on several threads) each bring their own.
+struct GsGridMarks {
+    std::vector<std::uint32_t> stamp;
+    std::uint32_t epoch = 0;
+};
+
 // A uniform grid over the x-y boxes of a block's entities.
 class GsGridIndex {
 public:
     void build(const std::vector<OdGeExtents3d>& boxes);
     bool isBuilt() const { return m_built; }
     void reset() { m_built = false; }
-    // The indices of the boxes meeting the x-y rectangle, each once, in ascending order.
-    void query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out) const;
+    // The indices of the boxes meeting the x-y rectangle, each once, in ascending order;
+    // with the index's own marks unless `marks` is given.
+    void query(double x0, double y0, double x1, double y1, std::vector<std::size_t>& out,
+               GsGridMarks* marks = nullptr) const;
     std::size_t memoryUsage() const;
 
 private:
     bool m_built = false;
     double m_x0 = 0.0, m_y0 = 0.0, m_cellW = 1.0, m_cellH = 1.0;
     int m_nx = 0, m_ny = 0;
-    std::vector<std::vector<std::uint32_t>> m_cells;
+    // The boxes of cell c are m_cellItems[m_cellStart[c], m_cellStart[c + 1]).
+    std::vector<std::uint32_t> m_cellStart;
+    std::vector<std::uint32_t> m_cellItems;
     std::vector<std::uint32_t> m_large;
     // x-y boxes from (m_x0, m_y0), widened to whole floats; empty ones low above high.
     struct Box {
         float x0, y0, x1, y1;
     };
     std::vector<Box> m_boxes;
-    mutable std::vector<std::uint32_t> m_stamp;
-    mutable std::uint32_t m_epoch = 0;
+    mutable GsGridMarks m_marks;
 };
 
 struct GsNode;
@@ -93,8 +103,14 @@ public:
     // Every list of the drawable (for a block, of its entities) whose box meets the
     // x-y rectangle of world coordinates (every list when area is null), drawn first
     // where invalid, in drawing order.
+    // Once the drawable's lists are drawn (prepareLists), calls that pass their own
+    // `marks` may run on several threads at once.
     void forEachList(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
-                     const std::function<void(const GsListRef&)>& visit);
+                     const std::function<void(const GsListRef&)>& visit, GsGridMarks* marks = nullptr);
+    // Draws the drawable's lists where they are invalid, without visiting them.
+    void prepareLists(const OdGiDrawable* drawable, const OdGsView& view);
+    // How many lists the cache holds (drawables and the entities of blocks).
+    std::size_t listCount() const { return m_nodes.size(); }
     // The extents of what the drawable drew (recording it where needed), without the
     // endless parts of rays and xlines.
     OdGeExtents3d extents(const OdGiDrawable* drawable, const OdGsView& view);
@@ -141,6 +157,9 @@ private:
     OdUInt64 m_recordCount = 0;
     bool m_recordEachUse = false;
     std::unique_ptr<OdGiDisplayListRecorder> m_recorder;
+    // What the recorder draws into before it is packed: kept, so that its room serves
+    // the next drawable.
+    OdGiDisplayList m_recording;
     std::unique_ptr<class GsViewport> m_recorderViewport;
     const OdGsView* m_recorderView = nullptr;
 };

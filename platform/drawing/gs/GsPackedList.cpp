@@ -356,6 +356,11 @@ void GsPackedList::pack(OdGiDisplayList& list, GsShapePool& pool)
     std::vector<OdUInt32> usedPaths;
     shape->primitives.reserve(list.primitives.size());
     std::vector<double> coords; // x y z per float point
+    std::size_t floatPoints = 0;
+    for (const OdGiDisplayPrimitive& primitive : list.primitives)
+        if (!primitive.unbounded)
+            floatPoints += primitive.pointCount;
+    coords.reserve(3 * floatPoints);
     for (const OdGiDisplayPrimitive& primitive : list.primitives) {
         GsPackedPrimitive packed;
         packed.kind = primitive.kind;

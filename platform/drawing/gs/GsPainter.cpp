@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace DrawingRuntime {
@@ -340,11 +341,34 @@ private:
         usePen(style.argb, style.lineWeight, lit(primitive));
     }
 
-    // Any other pen or brush: the batch is drawn first, and the next usePen sets its pen again.
+    // The brush of filled areas, set only when it changes: lines and points do not
+    // use it, and outlines that must not be filled go through noBrush().
+    void useBrush(OdUInt32 argb, bool highlighted)
+    {
+        if (m_brushSet && m_brushArgb == argb && m_brushHighlighted == highlighted)
+            return;
+        QBrush brush(colorOf(argb));
+        m_painter.setBrush(highlighted ? highlightBrush(brush) : brush);
+        m_brushSet = true;
+        m_brushArgb = argb;
+        m_brushHighlighted = highlighted;
+    }
+
+    void noBrush()
+    {
+        if (!m_brushSet)
+            return;
+        m_painter.setBrush(Qt::NoBrush);
+        m_brushSet = false;
+    }
+
+    // Any other pen or brush: the batch is drawn first, and the next usePen and
+    // useBrush set theirs again.
     void takePainter()
     {
         flush();
         m_penSet = false;
+        m_brushSet = false;
     }
 
     static QRectF boxOf(const std::vector<QPointF>& points)
@@ -437,20 +461,16 @@ private:
         }
         const GsStyle& style = styleOf(shape, primitive);
         const bool highlighted = lit(primitive);
-        QBrush brush(colorOf(style.argb));
-        if (highlighted)
-            brush = highlightBrush(brush);
         // A hairline of the same colour keeps slivers narrower than a pixel visible.
         usePen(style.argb, 0, highlighted, true);
         flush();
+        useBrush(style.argb, highlighted);
         const OdUInt32 contourCount = shape.contourCount(primitive);
         const OdUInt32* contourSizes = contourCount ? shape.contourSizes(primitive) : nullptr;
         if (contourCount <= 1 && primitive.pointCount >= 2 &&
             (contourCount == 0 || contourSizes[0] == primitive.pointCount)) {
             // One contour: no path to build.
-            m_painter.setBrush(brush);
             m_painter.drawPolygon(m_points.data(), int(m_points.size()), Qt::OddEvenFill);
-            m_painter.setBrush(Qt::NoBrush);
             ++m_stats.primitivesPainted;
             return;
         }
@@ -476,9 +496,7 @@ private:
                 start += size;
             }
         }
-        m_painter.setBrush(brush);
         m_painter.drawPath(path);
-        m_painter.setBrush(Qt::NoBrush);
         ++m_stats.primitivesPainted;
     }
 
@@ -510,7 +528,13 @@ private:
         takePainter();
         m_painter.setPen(QPen(colorOf(style.argb)));
         m_painter.setBrush(Qt::NoBrush);
-        odgiPaintTextRun(m_painter, run, m_toDevice);
+        {
+            // A run is shaped at its first paint and its fonts' glyph caches are
+            // shared: painters on several threads take turns with texts.
+            static std::mutex textMutex;
+            std::lock_guard<std::mutex> lock(textMutex);
+            odgiPaintTextRun(m_painter, run, m_toDevice);
+        }
         ++m_stats.primitivesPainted;
     }
 
@@ -532,6 +556,7 @@ private:
                 m_lines.emplace_back(m_points[0], m_points[1]);
             } else {
                 flush();
+                noBrush();
                 if (primitive.has(GsPackedPrimitive::kClosed))
                     m_painter.drawPolygon(m_points.data(), int(m_points.size()));
                 else
@@ -584,6 +609,10 @@ private:
     OdInt16 m_penWeight = 0;
     bool m_penHighlighted = false;
     bool m_penOutline = false;
+    // Set: the painter's brush is the fill of m_brushArgb; clear: no brush.
+    bool m_brushSet = false;
+    OdUInt32 m_brushArgb = 0;
+    bool m_brushHighlighted = false;
     const OdGeExtents3d* m_area = nullptr;
     OdGeMatrix3d m_worldToEye;
     bool m_clipFront = false;
@@ -607,6 +636,8 @@ void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, cons
         return;
     painter.save();
     painter.setClipRect(options.areaSelectsOnly ? viewRect : clip);
+    // The list painter sets a brush for areas only and counts on none before.
+    painter.setBrush(Qt::NoBrush);
     const bool shaded = view.mode() == OdGsView::kFlatShaded || view.mode() == OdGsView::kGouraudShaded;
     ListPainter lists(painter, view.worldToDeviceMatrix(), shaded, stats, options);
     lists.setClipping(view.viewingMatrix(), view.isFrontClipped(), view.frontClip(), view.isBackClipped(),
@@ -625,7 +656,7 @@ void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, cons
         if (entry.model->isOverlay() != overlays)
             continue;
         entry.model->cache().forEachList(entry.drawable.get(), view, limited ? &worldArea.box : nullptr,
-                                         [&](const GsListRef& ref) { lists.paint(*ref.list); });
+                                         [&](const GsListRef& ref) { lists.paint(*ref.list); }, options.marks);
     }
     lists.flushFaces();
     painter.restore();

@@ -16,6 +16,8 @@ class QPainter;
 
 namespace DrawingRuntime {
 
+struct GsGridMarks;
+
 struct GsPaintStats {
     OdUInt64 mainPasses = 0;
     OdUInt64 overlayPasses = 0;
@@ -35,6 +37,9 @@ struct GsPaintOptions {
     // rectangle, so that every pixel of the area comes out as a paint of the whole
     // view gives it (the line stroker steps from where a line enters the clip).
     bool areaSelectsOnly = false;
+    // Set for a pass that runs beside others on other threads (each with its own
+    // marks): the lists must be drawn already (GsModelCache::prepareLists).
+    GsGridMarks* marks = nullptr;
 };
 
 class GsPainter {

@@ -1,6 +1,9 @@
 #include "GsQtDevice.h"
 
 #include "GsCamera.h"
+#include "GsModelCache.h"
+#include "GsViewArea.h"
+#include "OdGsModel.h"
 #include "OdRxVariantValue.h"
 
 #include <QCoreApplication>
@@ -8,10 +11,13 @@
 #include <QMetaObject>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 namespace DrawingRuntime {
 
@@ -61,6 +67,8 @@ GsQtDevice::GsQtDevice() : m_properties(OdRxDictionary::createObject()), m_bridg
 
 GsQtDevice::~GsQtDevice()
 {
+    if (m_pool)
+        m_pool->waitForDone();
     for (OdGsViewPtr& view : m_views)
         view->setDevice(nullptr);
 }
@@ -238,6 +246,8 @@ void GsQtDevice::ensureImages()
 
 void GsQtDevice::paintMain(const OdGsDCRect* area)
 {
+    if (!area && paintMainInBands())
+        return;
     QPainter painter(&m_back);
     painter.setRenderHint(QPainter::Antialiasing, m_antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing, m_antialiasing);
@@ -255,31 +265,122 @@ void GsQtDevice::paintMain(const OdGsDCRect* area)
         GsPainter::paintView(painter, *view, false, area, m_stats, m_options);
 }
 
-void GsQtDevice::paintStrip(const OdGsDCRect& strip)
+void GsQtDevice::paintOnScratch(QImage& scratch, const OdGsDCRect& strip, GsPaintStats& stats,
+                                GsGridMarks* marks) const
 {
-    // Drawn with the views' own clips on a scratch image, then copied: clipped to the
-    // strip, lines crossing its border would be stepped from another start and their
-    // antialiased pixels would not meet the scrolled ones.
-    if (m_scratch.size() != m_back.size())
-        m_scratch = QImage(m_back.size(), m_back.format());
+    // Drawn with the views' own clips, then copied: clipped to the strip, lines
+    // crossing its border would be stepped from another start and their antialiased
+    // pixels would not meet those painted beside it.
+    if (scratch.size() != m_back.size() || scratch.format() != m_back.format())
+        scratch = QImage(m_back.size(), m_back.format());
     const QRect target(QPoint(int(strip.left() - m_size.left()), int(strip.top() - m_size.top())),
                        QSize(int(strip.width()), int(strip.height())));
-    {
-        QPainter painter(&m_scratch);
-        painter.setRenderHint(QPainter::Antialiasing, m_antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing, m_antialiasing);
-        painter.fillRect(target, QColor(ODGETRED(m_background), ODGETGREEN(m_background), ODGETBLUE(m_background)));
-        painter.translate(-double(m_size.left()), -double(m_size.top()));
-        GsPaintOptions options = m_options;
-        options.areaSelectsOnly = true;
-        for (OdGsViewPtr& view : m_views)
-            GsPainter::paintView(painter, *view, false, &strip, m_stats, options);
-    }
+    QPainter painter(&scratch);
+    painter.setRenderHint(QPainter::Antialiasing, m_antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing, m_antialiasing);
+    painter.fillRect(target, QColor(ODGETRED(m_background), ODGETGREEN(m_background), ODGETBLUE(m_background)));
+    painter.translate(-double(m_size.left()), -double(m_size.top()));
+    GsPaintOptions options = m_options;
+    options.areaSelectsOnly = true;
+    options.marks = marks;
+    for (const OdGsViewPtr& view : m_views)
+        GsPainter::paintView(painter, *view, false, &strip, stats, options);
+}
+
+void GsQtDevice::copyRows(const QImage& from, const OdGsDCRect& strip)
+{
+    const QRect target(QPoint(int(strip.left() - m_size.left()), int(strip.top() - m_size.top())),
+                       QSize(int(strip.width()), int(strip.height())));
     const int bytesPerPixel = m_back.depth() / 8;
     for (int row = target.top(); row <= target.bottom(); ++row)
         std::memcpy(m_back.scanLine(row) + target.left() * bytesPerPixel,
-                    m_scratch.constScanLine(row) + target.left() * bytesPerPixel,
+                    from.constScanLine(row) + target.left() * bytesPerPixel,
                     std::size_t(target.width()) * bytesPerPixel);
+}
+
+void GsQtDevice::paintStrip(const OdGsDCRect& strip)
+{
+    paintOnScratch(m_scratch, strip, m_stats, nullptr);
+    copyRows(m_scratch, strip);
+}
+
+namespace {
+
+// Below this many lists a whole repaint takes a few milliseconds: threads would
+// add more than they save.
+constexpr std::size_t kBandMinimumLists = 20000;
+constexpr int kMaxBands = 4;
+constexpr long kMinBandRows = 64;
+
+} // namespace
+
+bool GsQtDevice::paintMainInBands()
+{
+    const OdGsDCRect device = m_size.normalized();
+    int bands = m_paintThreads > 0 ? m_paintThreads : std::clamp(QThread::idealThreadCount(), 1, kMaxBands);
+    bands = int(std::min<long>(bands, device.height() / kMinBandRows));
+    if (bands < 2 || m_options.simplifiedAreas || m_views.empty())
+        return false;
+    // Every list is drawn here first: the bands only read the caches. A view that
+    // looks at everything whatever the area (not along z) would be painted whole by
+    // each band, and a cache that draws its lists at each use cannot be shared.
+    std::size_t lists = 0;
+    std::vector<const GsModelCache*> counted;
+    for (const OdGsViewPtr& view : m_views) {
+        double x0, y0, x1, y1;
+        view->camera().viewportPixels(x0, y0, x1, y1);
+        GsWorldArea area;
+        if (!worldAreaOfDeviceBox(*view, x0, y0, x1, y1, area))
+            return false;
+        for (const OdGsView::DrawableEntry& entry : view->drawables()) {
+            if (entry.model.isNull() || entry.model->isOverlay())
+                continue;
+            GsModelCache& cache = entry.model->cache();
+            if (cache.recordsEachUse())
+                return false;
+            cache.prepareLists(entry.drawable.get(), *view);
+            if (std::find(counted.begin(), counted.end(), &cache) == counted.end()) {
+                counted.push_back(&cache);
+                lists += cache.listCount();
+            }
+        }
+    }
+    if (m_paintThreads == 0 && lists < kBandMinimumLists)
+        return false;
+
+    std::vector<OdGsDCRect> strips;
+    for (int i = 0; i < bands; ++i)
+        strips.push_back(OdGsDCRect(device.left(), device.right(), device.top() + device.height() * i / bands,
+                                    device.top() + device.height() * (i + 1) / bands));
+    m_bandImages.resize(std::size_t(bands));
+    m_bandMarks.resize(std::size_t(bands));
+    std::vector<GsPaintStats> stats(static_cast<std::size_t>(bands));
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
+    auto paintBand = [&](std::size_t i) {
+        try {
+            paintOnScratch(m_bandImages[i], strips[i], stats[i], &m_bandMarks[i]);
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    };
+    if (!m_pool)
+        m_pool = std::make_unique<QThreadPool>();
+    m_pool->setMaxThreadCount(bands - 1);
+    for (std::size_t i = 1; i < strips.size(); ++i)
+        m_pool->start([&paintBand, i] { paintBand(i); });
+    paintBand(0);
+    m_pool->waitForDone();
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        copyRows(m_bandImages[i], strips[i]);
+        // A primitive on a band's border counts once per band it was painted in.
+        m_stats.primitivesPainted += stats[i].primitivesPainted;
+        m_stats.primitivesSimplified += stats[i].primitivesSimplified;
+    }
+    m_stats.mainPasses += stats[0].mainPasses;
+    return true;
 }
 
 namespace {

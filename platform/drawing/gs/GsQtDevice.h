@@ -12,15 +12,18 @@
 #include <QImage>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 class QEvent;
 class QObject;
+class QThreadPool;
 
 namespace DrawingRuntime {
 
 class GsWidgetBridge;
+struct GsGridMarks;
 
 class GsQtDevice : public OdGsDevice {
 public:
@@ -60,6 +63,11 @@ public:
     // Pans scroll the kept picture and draw only the strips that came into view (on
     // by default; off repaints the whole view, the reference the fast path is held to).
     void setScrolling(bool on) { m_scrolling = on; }
+    // Whole repaints are painted in horizontal bands at once, one thread each: by
+    // default (0) those of large drawings, in as many bands as the machine runs
+    // threads at once, at most 4; 1 paints all on the calling thread (the reference
+    // the bands are held to); more paints every whole repaint in that many bands.
+    void setPaintThreads(int threads) { m_paintThreads = std::max(0, threads); }
     // Collects the device boxes of what the level of detail simplified, until reset to null.
     void setSimplifiedAreas(std::vector<QRectF>* areas) { m_options.simplifiedAreas = areas; }
 
@@ -72,6 +80,9 @@ private:
     void ensureImages();
     void paintMain(const OdGsDCRect* area);
     void paintStrip(const OdGsDCRect& strip);
+    bool paintMainInBands();
+    void paintOnScratch(QImage& scratch, const OdGsDCRect& strip, GsPaintStats& stats, GsGridMarks* marks) const;
+    void copyRows(const QImage& from, const OdGsDCRect& strip);
     bool scrollView(OdGsView& view, int dx, int dy, std::vector<OdGsDCRect>& strips);
 
     OdRxDictionaryPtr m_properties;
@@ -93,6 +104,11 @@ private:
     bool m_inWidgetPaint = false;
     bool m_paintedInWidgetPaint = false;
     GsPaintStats m_stats;
+    int m_paintThreads = 0;
+    std::unique_ptr<QThreadPool> m_pool;
+    // Per band: the image it is painted on and the marks of its grid queries.
+    std::vector<QImage> m_bandImages;
+    std::vector<GsGridMarks> m_bandMarks;
     std::unique_ptr<GsWidgetBridge> m_bridge;
     QObject* m_boundWidget = nullptr;
 };
