@@ -247,7 +247,10 @@ private slots:
     void codePages_data();
     void codePages();
     void sharedNameResolvedByMarker();
+    void refusedAndUnknownRecordsWrittenBackUnchanged_data();
     void refusedAndUnknownRecordsWrittenBackUnchanged();
+    void polylineVertexCountNotTrusted_data();
+    void polylineVertexCountNotTrusted();
     void previewBitmap();
     void progressMeter();
     void largeFileReadInPlace();
@@ -698,16 +701,25 @@ void TestDrawingDxf::sharedNameResolvedByMarker()
     QCOMPARE(objectOf(again, 0x21)->isA(), TstCustomA::desc());
 }
 
+void TestDrawingDxf::refusedAndUnknownRecordsWrittenBackUnchanged_data()
+{
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("text") << false;
+    // Chunks of a binary file are read out of a buffer the next group reuses.
+    QTest::newRow("binary") << true;
+}
+
 void TestDrawingDxf::refusedAndUnknownRecordsWrittenBackUnchanged()
 {
+    QFETCH(bool, binary);
     const QByteArray refused = "  0\nTSTREFUSE\n  5\n30\n330\nC\n100\nTstRefusing\n  1\nkeep me\n 40\n1.5\n"
-                               " 10\n1.0\n 20\n2.0\n 30\n3.0\n1001\nTSTAPP\n1000\nx\n";
+                               " 10\n1.0\n 20\n2.0\n 30\n3.0\n1001\nTSTAPP\n1000\nx\n1004\n0BAD\n";
     const QByteArray unknownEntity = "  0\nMYSHAPE\n  5\n31\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nMyShape\n"
-                                     " 90\n7\n";
+                                     " 90\n7\n310\n0A0B0C\n 40\n2.5\n310\nFF00\n";
     const QByteArray data = kHeader2018 + section("ENTITIES", unknownEntity)
                             + section("OBJECTS", "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n" + refused)
                             + "  0\nEOF\n";
-    OdDbDatabasePtr db = readBytes(data);
+    OdDbDatabasePtr db = readBytes(binary ? toBinary(data) : data);
     const OdDbObjectIdArray proxies = odDbLoadedProxies(db);
     QCOMPARE(proxies.size(), 2u);
     QCOMPARE(objectOf(db, 0x30)->isA(), OdDbProxyObject::desc());
@@ -721,6 +733,33 @@ void TestDrawingDxf::refusedAndUnknownRecordsWrittenBackUnchanged()
     OdDbDatabasePtr again = readBytes(written);
     QCOMPARE(odDbLoadedProxies(again).size(), 2u);
     QCOMPARE(recordText(writeBytes(again), "TSTREFUSE"), refused);
+}
+
+void TestDrawingDxf::polylineVertexCountNotTrusted_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::newRow("true") << QByteArray("3");
+    QTest::newRow("fewer") << QByteArray("1");
+    QTest::newRow("huge") << QByteArray("2147483647");
+    QTest::newRow("negative") << QByteArray("-4");
+}
+
+void TestDrawingDxf::polylineVertexCountNotTrusted()
+{
+    // The count of group 90 only sizes the room made for the vertices: a polyline
+    // has the vertices its file gives, whatever the count says.
+    QFETCH(QByteArray, count);
+    const QByteArray polyline = "  0\nLWPOLYLINE\n  5\n40\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n" + count
+                                + "\n 70\n0\n 10\n1.0\n 20\n2.0\n 10\n3.0\n 20\n4.0\n 42\n0.5\n 10\n5.0\n 20\n6.0\n";
+    OdDbDatabasePtr db = readBytes(kHeader2018 + section("ENTITIES", polyline) + "  0\nEOF\n");
+    OdDbPolylinePtr read = objectOf(db, 0x40);
+    QCOMPARE(read->numVerts(), 3u);
+    OdGePoint2d last;
+    read->getPointAt(2, last);
+    QCOMPARE(last, OdGePoint2d(5.0, 6.0));
+    QCOMPARE(read->getBulgeAt(1), 0.5);
+    // Written back with the true count.
+    QVERIFY(recordText(writeBytes(db), "LWPOLYLINE").contains(" 90\n3\n"));
 }
 
 void TestDrawingDxf::previewBitmap()
