@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <set>
 
@@ -250,6 +251,8 @@ private slots:
     void refusedAndUnknownRecordsWrittenBackUnchanged_data();
     void refusedAndUnknownRecordsWrittenBackUnchanged();
     void polylineVertexCountNotTrusted_data();
+    void numbersReadExactly_data();
+    void numbersReadExactly();
     void polylineVertexCountNotTrusted();
     void previewBitmap();
     void progressMeter();
@@ -760,6 +763,41 @@ void TestDrawingDxf::polylineVertexCountNotTrusted()
     QCOMPARE(read->getBulgeAt(1), 0.5);
     // Written back with the true count.
     QVERIFY(recordText(writeBytes(db), "LWPOLYLINE").contains(" 90\n3\n"));
+}
+
+void TestDrawingDxf::numbersReadExactly_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // Short decimals take a quicker way than the others: each must give the very
+    // double a full parse gives.
+    for (const char* text : {"0.1", "-0.0", "2.675", "40", "007.50", "0.000000000000000000001", "123456789012345",
+                             "-98765.4321098765", "0.3333333333333333", "9007199254740993", "1234567.0000000000000001",
+                             "1e-7", "-2.5E+10", " 12.5 ", "5.", ".5"})
+        QTest::newRow(text) << QByteArray(text);
+}
+
+void TestDrawingDxf::numbersReadExactly()
+{
+    QFETCH(QByteArray, text);
+    const QByteArray line = "  0\nLINE\n  5\n40\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n" + text
+                            + "\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n1\n 39\n" + text + "\n";
+    const QByteArray number = text.trimmed();
+    double expected = 0.0;
+    const auto parsed = std::from_chars(number.constData(), number.constData() + number.size(), expected);
+    OdDbDatabasePtr db;
+    try {
+        db = readBytes(kHeader2018 + section("ENTITIES", line) + "  0\nEOF\n");
+    } catch (const OdError& error) {
+        QVERIFY2(parsed.ec != std::errc() || parsed.ptr != number.constData() + number.size(),
+                 qPrintable(error.description().toQString()));
+        return;
+    }
+    QVERIFY(parsed.ec == std::errc() && parsed.ptr == number.constData() + number.size());
+    OdDbLinePtr read = objectOf(db, 0x40);
+    const double x = read->startPoint().x;
+    QCOMPARE(std::memcmp(&x, &expected, sizeof expected), 0);
+    const double thickness = read->thickness();
+    QCOMPARE(std::memcmp(&thickness, &expected, sizeof expected), 0);
 }
 
 void TestDrawingDxf::previewBitmap()

@@ -142,9 +142,19 @@ bool DxfGroupSource::nextAscii(DxfRawGroup& group)
         fail(QStringLiteral("empty group code"), m_line);
     }
     group.where = m_line;
+    // Digits with an optional minus, as few as a code has: read by hand, a number
+    // too long for a code just stays out of range.
+    const char* p = begin;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
     int code = 0;
-    const auto parsed = std::from_chars(begin, end, code);
-    const bool ok = parsed.ec == std::errc() && parsed.ptr == end && begin < end;
+    const char* digits = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        code = std::min(code * 10 + (*p - '0'), 100000);
+    const bool ok = p == end && p > digits;
+    if (negative)
+        code = -code;
     if (!ok || code < kLowestCode || code > kHighestCode
         || OdResBuf::valueTypeOf(code) == OdResBuf::kNone)
         fail(QStringLiteral("bad group code \"%1\"")

@@ -35,6 +35,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -400,6 +401,51 @@ DxfRawGroup DxfReader::expectGroup(qint64 where)
 
 namespace {
 
+// A plain decimal ("-12.375", "0.5", "40"): with at most 15 significant digits
+// and 22 after the point, the digits as an integer divided once by a power of ten
+// give the correctly rounded double, as a full parse does (both are exact doubles
+// and the division rounds correctly). False for any other form.
+bool plainDecimal(const char* p, const char* end, double& value)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int scale = 0;
+    int before = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++before) {
+        if (digits == 0 && *p == '0')
+            continue;
+        if (++significant > 15)
+            return false;
+        digits = digits * 10 + std::uint64_t(*p - '0');
+    }
+    if (before == 0)
+        return false;
+    if (p < end && *p == '.') {
+        ++p;
+        if (p == end)
+            return false;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (++scale > 22)
+                return false;
+            if (digits == 0 && *p == '0')
+                continue;
+            if (++significant > 15)
+                return false;
+            digits = digits * 10 + std::uint64_t(*p - '0');
+        }
+    }
+    if (p != end)
+        return false;
+    const double magnitude = double(digits) / powers[scale];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // Numbers of a value without copies, whatever the locale: the text between its
 // blanks must be the number whole.
 struct NumberText {
@@ -416,6 +462,8 @@ struct NumberText {
     }
     bool toDouble(double& value) const
     {
+        if (plainDecimal(begin, end, value))
+            return true;
         const auto result = std::from_chars(begin, end, value);
         return result.ec == std::errc() && result.ptr == end && begin < end;
     }
