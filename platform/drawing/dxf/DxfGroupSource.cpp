@@ -36,7 +36,7 @@ DxfGroupSource::DxfGroupSource(const QByteArray& data, const QString& fileName, 
     } else if (m_data.startsWith("\xEF\xBB\xBF")) {
         m_pos = 3;
     }
-    m_lastPos = m_pos;
+    m_lastEnd = m_pos;
 }
 
 bool DxfGroupSource::isBinary(const QByteArray& data)
@@ -56,18 +56,23 @@ void DxfGroupSource::fail(const QString& what, qint64 where) const
 
 bool DxfGroupSource::next(DxfRawGroup& group)
 {
-    // A group given back is read again from where it starts: the value buffer of the
-    // caller's group is then never shared and is reused from group to group.
+    // A group given back (a record's end, seen one group late) comes again as it
+    // was read: no second parse of it.
     if (m_pushedBack) {
         m_pushedBack = false;
-        m_pos = m_lastPos;
-        m_line = m_lastLine;
+        if (m_haveLast) {
+            m_pos = m_lastEnd;
+            m_line = m_lastEndLine;
+            group = m_last;
+            return true;
+        }
     }
-    const qint64 pos = m_pos, line = m_line;
     const bool got = m_binary ? nextBinary(group) : nextAscii(group);
     if (got) {
-        m_lastPos = pos;
-        m_lastLine = line;
+        m_haveLast = true;
+        m_last = group;
+        m_lastEnd = m_pos;
+        m_lastEndLine = m_line;
         m_lastWhere = group.where;
     }
     if (m_mapped && m_pos - m_released > kReleaseStep + kKeptBehind)

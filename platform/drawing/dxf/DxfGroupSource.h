@@ -62,9 +62,12 @@ private:
     qint64 m_pos = 0;
     qint64 m_line = 0;
     bool m_pushedBack = false;
-    // Where the last group read starts, to read it again after unget().
-    qint64 m_lastPos = 0;
-    qint64 m_lastLine = 0;
+    // The last group read and where it ends, handed out again after unget(): its
+    // text is still valid then, as no other group has been read since.
+    DxfRawGroup m_last;
+    bool m_haveLast = false;
+    qint64 m_lastEnd = 0;
+    qint64 m_lastEndLine = 0;
     qint64 m_lastWhere = 0;
     // The text of a binary file's numbers and chunks, as an ASCII file has it.
     std::string m_converted;
