@@ -104,6 +104,7 @@ private slots:
     void clonesOwnTheirVertices();
     void extendedDataPerApplication();
     void entityDefaultsAndProperties();
+    void entityRarePropertiesKeptApart();
     void transformKeepsPolylinesInTheirPlane();
     void selectionSetHoldsIdsAndPaths();
     void everyClassFilesWhatItReads_data();
@@ -715,6 +716,52 @@ void TestDrawingDatabase::entityDefaultsAndProperties()
     QVERIFY_EXCEPTION_THROWN(line->setNormal(OdGeVector3d()), OdError);
     line->highlight();
     QVERIFY(line->isHighlighted());
+}
+
+void TestDrawingDatabase::entityRarePropertiesKeptApart()
+{
+    // Plot style, colour object and parts highlighted alone live apart from the
+    // entity's fields: each must be kept, copied, undone and cleared on its own.
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId colour = db->addOdDbObject(OdDbXrecord::createObject());
+    const OdDbObjectId id = addLine(db, OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0));
+    const OdDbFullSubentPath edge(OdDbObjectIdArray{id}, OdDbSubentId(OdDb::kEdgeSubentType, 3));
+    {
+        OdDbLinePtr line = id.safeOpenObject(OdDb::kForWrite);
+        QVERIFY(line->plotStyleName().isEmpty());
+        QVERIFY(line->colorId().isNull());
+        QVERIFY(line->highlightedMarkers().empty());
+        line->setPlotStyleName(OD_T("Thick"));
+        line->setColorId(colour);
+        line->highlight(true, edge);
+    }
+    db->startUndoRecord();
+    {
+        OdDbLinePtr line = id.safeOpenObject(OdDb::kForWrite);
+        line->setPlotStyleName(OdString());
+        line->setColorId(OdDbObjectId());
+        QVERIFY(line->plotStyleName().isEmpty());
+        QVERIFY(line->colorId().isNull());
+        QCOMPARE(line->highlightedMarkers(), std::vector<OdGsMarker>{3});
+    }
+    db->undo();
+    OdDbLinePtr line = id.safeOpenObject();
+    QCOMPARE(line->plotStyleName().toQString(), QStringLiteral("Thick"));
+    QCOMPARE(line->colorId(), colour);
+    // Highlighting is display state: undo leaves it as it is, a copy has none.
+    QCOMPARE(line->highlightedMarkers(), std::vector<OdGsMarker>{3});
+    OdDbLinePtr copy = line->clone();
+    QCOMPARE(copy->plotStyleName().toQString(), QStringLiteral("Thick"));
+    QCOMPARE(copy->colorId(), colour);
+    QVERIFY(copy->highlightedMarkers().empty());
+    OdDbPointPtr point = OdDbPoint::createObject();
+    point->setPropertiesFrom(line);
+    QCOMPARE(point->plotStyleName().toQString(), QStringLiteral("Thick"));
+    point->setDatabaseDefaults(db);
+    QVERIFY(point->plotStyleName().isEmpty());
+    line->highlight(false, edge);
+    QVERIFY(line->highlightedMarkers().empty());
+    QCOMPARE(line->plotStyleName().toQString(), QStringLiteral("Thick"));
 }
 
 void TestDrawingDatabase::transformKeepsPolylinesInTheirPlane()

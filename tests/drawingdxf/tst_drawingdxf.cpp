@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <set>
 
@@ -247,7 +248,12 @@ private slots:
     void codePages_data();
     void codePages();
     void sharedNameResolvedByMarker();
+    void refusedAndUnknownRecordsWrittenBackUnchanged_data();
     void refusedAndUnknownRecordsWrittenBackUnchanged();
+    void polylineVertexCountNotTrusted_data();
+    void numbersReadExactly_data();
+    void numbersReadExactly();
+    void polylineVertexCountNotTrusted();
     void previewBitmap();
     void progressMeter();
     void largeFileReadInPlace();
@@ -698,16 +704,25 @@ void TestDrawingDxf::sharedNameResolvedByMarker()
     QCOMPARE(objectOf(again, 0x21)->isA(), TstCustomA::desc());
 }
 
+void TestDrawingDxf::refusedAndUnknownRecordsWrittenBackUnchanged_data()
+{
+    QTest::addColumn<bool>("binary");
+    QTest::newRow("text") << false;
+    // Chunks of a binary file are read out of a buffer the next group reuses.
+    QTest::newRow("binary") << true;
+}
+
 void TestDrawingDxf::refusedAndUnknownRecordsWrittenBackUnchanged()
 {
+    QFETCH(bool, binary);
     const QByteArray refused = "  0\nTSTREFUSE\n  5\n30\n330\nC\n100\nTstRefusing\n  1\nkeep me\n 40\n1.5\n"
-                               " 10\n1.0\n 20\n2.0\n 30\n3.0\n1001\nTSTAPP\n1000\nx\n";
+                               " 10\n1.0\n 20\n2.0\n 30\n3.0\n1001\nTSTAPP\n1000\nx\n1004\n0BAD\n";
     const QByteArray unknownEntity = "  0\nMYSHAPE\n  5\n31\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nMyShape\n"
-                                     " 90\n7\n";
+                                     " 90\n7\n310\n0A0B0C\n 40\n2.5\n310\nFF00\n";
     const QByteArray data = kHeader2018 + section("ENTITIES", unknownEntity)
                             + section("OBJECTS", "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n" + refused)
                             + "  0\nEOF\n";
-    OdDbDatabasePtr db = readBytes(data);
+    OdDbDatabasePtr db = readBytes(binary ? toBinary(data) : data);
     const OdDbObjectIdArray proxies = odDbLoadedProxies(db);
     QCOMPARE(proxies.size(), 2u);
     QCOMPARE(objectOf(db, 0x30)->isA(), OdDbProxyObject::desc());
@@ -721,6 +736,68 @@ void TestDrawingDxf::refusedAndUnknownRecordsWrittenBackUnchanged()
     OdDbDatabasePtr again = readBytes(written);
     QCOMPARE(odDbLoadedProxies(again).size(), 2u);
     QCOMPARE(recordText(writeBytes(again), "TSTREFUSE"), refused);
+}
+
+void TestDrawingDxf::polylineVertexCountNotTrusted_data()
+{
+    QTest::addColumn<QByteArray>("count");
+    QTest::newRow("true") << QByteArray("3");
+    QTest::newRow("fewer") << QByteArray("1");
+    QTest::newRow("huge") << QByteArray("2147483647");
+    QTest::newRow("negative") << QByteArray("-4");
+}
+
+void TestDrawingDxf::polylineVertexCountNotTrusted()
+{
+    // The count of group 90 only sizes the room made for the vertices: a polyline
+    // has the vertices its file gives, whatever the count says.
+    QFETCH(QByteArray, count);
+    const QByteArray polyline = "  0\nLWPOLYLINE\n  5\n40\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n" + count
+                                + "\n 70\n0\n 10\n1.0\n 20\n2.0\n 10\n3.0\n 20\n4.0\n 42\n0.5\n 10\n5.0\n 20\n6.0\n";
+    OdDbDatabasePtr db = readBytes(kHeader2018 + section("ENTITIES", polyline) + "  0\nEOF\n");
+    OdDbPolylinePtr read = objectOf(db, 0x40);
+    QCOMPARE(read->numVerts(), 3u);
+    OdGePoint2d last;
+    read->getPointAt(2, last);
+    QCOMPARE(last, OdGePoint2d(5.0, 6.0));
+    QCOMPARE(read->getBulgeAt(1), 0.5);
+    // Written back with the true count.
+    QVERIFY(recordText(writeBytes(db), "LWPOLYLINE").contains(" 90\n3\n"));
+}
+
+void TestDrawingDxf::numbersReadExactly_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    // Short decimals take a quicker way than the others: each must give the very
+    // double a full parse gives.
+    for (const char* text : {"0.1", "-0.0", "2.675", "40", "007.50", "0.000000000000000000001", "123456789012345",
+                             "-98765.4321098765", "0.3333333333333333", "9007199254740993", "1234567.0000000000000001",
+                             "1e-7", "-2.5E+10", " 12.5 ", "5.", ".5"})
+        QTest::newRow(text) << QByteArray(text);
+}
+
+void TestDrawingDxf::numbersReadExactly()
+{
+    QFETCH(QByteArray, text);
+    const QByteArray line = "  0\nLINE\n  5\n40\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n" + text
+                            + "\n 20\n0\n 30\n0\n 11\n1\n 21\n1\n 31\n1\n 39\n" + text + "\n";
+    const QByteArray number = text.trimmed();
+    double expected = 0.0;
+    const auto parsed = std::from_chars(number.constData(), number.constData() + number.size(), expected);
+    OdDbDatabasePtr db;
+    try {
+        db = readBytes(kHeader2018 + section("ENTITIES", line) + "  0\nEOF\n");
+    } catch (const OdError& error) {
+        QVERIFY2(parsed.ec != std::errc() || parsed.ptr != number.constData() + number.size(),
+                 qPrintable(error.description().toQString()));
+        return;
+    }
+    QVERIFY(parsed.ec == std::errc() && parsed.ptr == number.constData() + number.size());
+    OdDbLinePtr read = objectOf(db, 0x40);
+    const double x = read->startPoint().x;
+    QCOMPARE(std::memcmp(&x, &expected, sizeof expected), 0);
+    const double thickness = read->thickness();
+    QCOMPARE(std::memcmp(&thickness, &expected, sizeof expected), 0);
 }
 
 void TestDrawingDxf::previewBitmap()

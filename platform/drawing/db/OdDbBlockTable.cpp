@@ -88,7 +88,8 @@ OdDbObjectId OdDbBlockTableRecord::appendOdDbEntity(OdDbEntity* entity)
     m_entities.push_back(id);
     // A viewport appended to a layout's block joins the layout's viewports (known
     // here by its class's exchange name: the database layer knows no entity kinds).
-    if (!m_layout.isNull() && entity->isA()->dxfName() == OD_T("VIEWPORT")) {
+    static const OdString viewportName(OD_T("VIEWPORT"));
+    if (!m_layout.isNull() && entity->isA()->dxfName() == viewportName) {
         OdDbLayoutPtr layout = OdDbLayout::cast(m_layout.openObject(OdDb::kForWrite));
         if (!layout.isNull())
             layout->addViewport(id);

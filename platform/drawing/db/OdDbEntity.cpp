@@ -124,7 +124,47 @@ void OdDbEntity::setLinetype(const OdDbObjectId& linetypeId)
 
 DB_PROPERTY(OdDbEntity, double, linetypeScale, setLinetypeScale, double, m_linetypeScale)
 DB_PROPERTY(OdDbEntity, OdCmTransparency, transparency, setTransparency, const OdCmTransparency&, m_transparency)
-DB_PROPERTY(OdDbEntity, OdString, plotStyleName, setPlotStyleName, const OdString&, m_plotStyleName)
+
+OdString OdDbEntity::plotStyleName() const
+{
+    assertReadEnabled();
+    return m_rare ? m_rare->plotStyleName : OdString();
+}
+
+void OdDbEntity::setPlotStyleName(const OdString& name)
+{
+    assertWriteEnabled();
+    if (name.isEmpty() && !m_rare)
+        return;
+    rare().plotStyleName = name;
+    dropRareIfEmpty();
+}
+
+OdDbEntity::Rare& OdDbEntity::rare()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
+}
+
+void OdDbEntity::dropRareIfEmpty()
+{
+    if (m_rare && m_rare->colorId.isNull() && m_rare->plotStyleName.isEmpty() && m_rare->highlightedMarkers.empty()
+        && m_rare->highlightedParts.empty())
+        m_rare.reset();
+}
+
+const std::vector<OdGsMarker>& OdDbEntity::highlightedMarkers() const
+{
+    static const std::vector<OdGsMarker> none;
+    return m_rare ? m_rare->highlightedMarkers : none;
+}
+
+const std::vector<OdDbStub*>& OdDbEntity::highlightedParts() const
+{
+    static const std::vector<OdDbStub*> none;
+    return m_rare ? m_rare->highlightedParts : none;
+}
 DB_PROPERTY(OdDbEntity, OdDbObjectId, materialId, setMaterial, const OdDbObjectId&, m_material)
 
 OdDb::LineWeight OdDbEntity::lineWeight() const
@@ -142,26 +182,26 @@ void OdDbEntity::setLineWeight(OdDb::LineWeight weight)
 OdDb::Visibility OdDbEntity::visibility() const
 {
     assertReadEnabled();
-    return (m_entityFlags & kInvisible) ? OdDb::kInvisible : OdDb::kVisible;
+    return (m_classFlags & kInvisible) ? OdDb::kInvisible : OdDb::kVisible;
 }
 
 void OdDbEntity::setVisibility(OdDb::Visibility visibility)
 {
     assertWriteEnabled();
-    m_entityFlags = visibility == OdDb::kInvisible ? (m_entityFlags | kInvisible) : (m_entityFlags & ~kInvisible);
+    m_classFlags = visibility == OdDb::kInvisible ? (m_classFlags | kInvisible) : (m_classFlags & ~kInvisible);
 }
 
 void OdDbEntity::highlight(bool on)
 {
     assertReadEnabled();
-    const OdUInt8 flags = on ? (m_entityFlags | kHighlighted) : (m_entityFlags & ~kHighlighted);
-    if (flags == m_entityFlags)
+    const OdUInt8 flags = on ? (m_classFlags | kHighlighted) : (m_classFlags & ~kHighlighted);
+    if (flags == m_classFlags)
         return;
-    m_entityFlags = flags;
+    m_classFlags = flags;
     // Highlighting opens nothing for write, so the views learn of it here.
     if (OdDbStub* stub = id()) {
         using DrawingRuntime::ObjectChange;
-        const bool whole = m_highlightedMarkers.empty() && m_highlightedParts.empty();
+        const bool whole = highlightedMarkers().empty() && highlightedParts().empty();
         DrawingRuntime::notifyObjectChanged(stub, !whole ? ObjectChange::Appearance
                                                   : on   ? ObjectChange::HighlightedWhole
                                                          : ObjectChange::UnhighlightedWhole);
@@ -170,7 +210,7 @@ void OdDbEntity::highlight(bool on)
 
 bool OdDbEntity::isHighlighted() const
 {
-    return (m_entityFlags & kHighlighted) != 0;
+    return (m_classFlags & kHighlighted) != 0;
 }
 
 void OdDbEntity::setPropertiesFrom(const OdDbEntity* other)
@@ -186,8 +226,8 @@ void OdDbEntity::setPropertiesFrom(const OdDbEntity* other)
     m_transparency = other->m_transparency;
     m_lineWeight = other->m_lineWeight;
     m_linetypeScale = other->m_linetypeScale;
-    m_plotStyleName = other->m_plotStyleName;
-    m_entityFlags = static_cast<OdUInt8>((m_entityFlags & ~kInvisible) | (other->m_entityFlags & kInvisible));
+    setPlotStyleName(other->plotStyleName());
+    m_classFlags = static_cast<OdUInt8>((m_classFlags & ~kInvisible) | (other->m_classFlags & kInvisible));
 }
 
 void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db)
@@ -204,8 +244,8 @@ void OdDbEntity::setDatabaseDefaults(OdDbDatabase* db)
     m_lineWeight = db->getCELWEIGHT();
     m_transparency = OdCmTransparency();
     m_material = db->getMaterialByLayerId();
-    m_plotStyleName = OdString();
-    m_entityFlags &= static_cast<OdUInt8>(~kInvisible);
+    setPlotStyleName(OdString());
+    m_classFlags &= static_cast<OdUInt8>(~kInvisible);
 }
 
 void OdDbEntity::setDatabaseDefaultsWhereUnset(OdDbDatabase* db)
@@ -245,13 +285,16 @@ void OdDbEntity::highlight(bool on, const OdDbFullSubentPath& path)
     if (ids.size() > 1 && part.type() == OdDb::kNullSubentType) {
         // An entity nested in this reference: that one alone.
         OdDbStub* nested = static_cast<OdDbStub*>(ids[ids.size() - 1]);
-        const auto at = std::find(m_highlightedParts.begin(), m_highlightedParts.end(), nested);
-        if (on == (at != m_highlightedParts.end()))
+        const std::vector<OdDbStub*>& parts = highlightedParts();
+        const auto at = std::find(parts.begin(), parts.end(), nested);
+        if (on == (at != parts.end()))
             return;
-        if (on)
-            m_highlightedParts.push_back(nested);
-        else
-            m_highlightedParts.erase(at);
+        if (on) {
+            rare().highlightedParts.push_back(nested);
+        } else {
+            m_rare->highlightedParts.erase(at);
+            dropRareIfEmpty();
+        }
         if (OdDbStub* stub = id())
             DrawingRuntime::notifyObjectChanged(stub, DrawingRuntime::ObjectChange::Appearance);
         return;
@@ -261,13 +304,16 @@ void OdDbEntity::highlight(bool on, const OdDbFullSubentPath& path)
         return;
     }
     const OdGsMarker marker = OdGsMarker(part.index());
-    const auto found = std::find(m_highlightedMarkers.begin(), m_highlightedMarkers.end(), marker);
-    if (on == (found != m_highlightedMarkers.end()))
+    const std::vector<OdGsMarker>& markers = highlightedMarkers();
+    const auto found = std::find(markers.begin(), markers.end(), marker);
+    if (on == (found != markers.end()))
         return;
-    if (on)
-        m_highlightedMarkers.push_back(marker);
-    else
-        m_highlightedMarkers.erase(found);
+    if (on) {
+        rare().highlightedMarkers.push_back(marker);
+    } else {
+        m_rare->highlightedMarkers.erase(found);
+        dropRareIfEmpty();
+    }
     // Highlighting opens nothing for write, so the views learn of it here.
     if (OdDbStub* stub = id())
         DrawingRuntime::notifyObjectChanged(stub, DrawingRuntime::ObjectChange::Appearance);
@@ -297,7 +343,7 @@ OdUInt32 OdDbEntity::subSetAttributes(OdGiDrawableTraits* drawableTraits) const
         traits->setSelectionMarker(kNullSubentIndex);
     }
     OdUInt32 flags = kDrawableIsAnEntity;
-    if (m_entityFlags & (kInvisible | kTemporaryInvisible))
+    if (m_classFlags & (kInvisible | kTemporaryInvisible))
         flags |= kDrawableIsInvisible;
     return flags;
 }
@@ -311,10 +357,10 @@ void OdDbEntity::dwgOutFields(OdDbDwgFiler* filer) const
     filer->wrInt32(static_cast<OdInt32>(m_color.color()));
     filer->wrInt32(static_cast<OdInt32>(m_transparency.serializeOut()));
     filer->wrInt16(m_lineWeight);
-    filer->wrUInt8(m_entityFlags & kFiledFlags);
+    filer->wrUInt8(m_classFlags & kFiledFlags);
     filer->wrDouble(m_linetypeScale);
-    filer->wrString(m_plotStyleName);
-    filer->wrHardPointerId(m_colorId);
+    filer->wrString(m_rare ? m_rare->plotStyleName : OdString());
+    filer->wrHardPointerId(m_rare ? m_rare->colorId : OdDbObjectId());
 }
 
 OdResult OdDbEntity::dwgInFields(OdDbDwgFiler* filer)
@@ -328,10 +374,15 @@ OdResult OdDbEntity::dwgInFields(OdDbDwgFiler* filer)
     m_color.setColor(static_cast<OdUInt32>(filer->rdInt32()));
     m_transparency.serializeIn(static_cast<OdUInt32>(filer->rdInt32()));
     m_lineWeight = filer->rdInt16();
-    m_entityFlags = static_cast<OdUInt8>((m_entityFlags & kHighlighted) | (filer->rdUInt8() & kFiledFlags));
+    m_classFlags = static_cast<OdUInt8>((m_classFlags & kHighlighted) | (filer->rdUInt8() & kFiledFlags));
     m_linetypeScale = filer->rdDouble();
-    m_plotStyleName = filer->rdString();
-    m_colorId = filer->rdHardPointerId();
+    const OdString plotStyle = filer->rdString();
+    const OdDbObjectId colorId = filer->rdHardPointerId();
+    if (m_rare || !plotStyle.isEmpty() || !colorId.isNull()) {
+        rare().plotStyleName = plotStyle;
+        m_rare->colorId = colorId;
+        dropRareIfEmpty();
+    }
     return eOk;
 }
 
@@ -365,19 +416,22 @@ OdResult OdDbEntity::setMaterial(const OdString& materialName)
 OdDbObjectId OdDbEntity::colorId() const
 {
     assertReadEnabled();
-    return m_colorId;
+    return m_rare ? m_rare->colorId : OdDbObjectId();
 }
 
 void OdDbEntity::setColorId(const OdDbObjectId& colorId)
 {
     assertWriteEnabled();
-    m_colorId = colorId;
+    if (colorId.isNull() && !m_rare)
+        return;
+    rare().colorId = colorId;
+    dropRareIfEmpty();
 }
 
 OdDb::Visibility OdDbEntity::temporaryVisibility() const
 {
     assertReadEnabled();
-    return (m_entityFlags & kTemporaryInvisible) ? OdDb::kInvisible : OdDb::kVisible;
+    return (m_classFlags & kTemporaryInvisible) ? OdDb::kInvisible : OdDb::kVisible;
 }
 
 void OdDbEntity::setTemporaryVisibility(OdDb::Visibility visibility)
@@ -389,7 +443,7 @@ void OdDbEntity::setTemporaryVisibility(OdDb::Visibility visibility)
 bool OdDbEntity::castShadows() const
 {
     assertReadEnabled();
-    return (m_entityFlags & kNoCastShadows) == 0;
+    return (m_classFlags & kNoCastShadows) == 0;
 }
 
 void OdDbEntity::setCastShadows(bool cast)
@@ -401,7 +455,7 @@ void OdDbEntity::setCastShadows(bool cast)
 bool OdDbEntity::receiveShadows() const
 {
     assertReadEnabled();
-    return (m_entityFlags & kNoReceiveShadows) == 0;
+    return (m_classFlags & kNoReceiveShadows) == 0;
 }
 
 void OdDbEntity::setReceiveShadows(bool receive)
@@ -412,5 +466,5 @@ void OdDbEntity::setReceiveShadows(bool receive)
 
 void OdDbEntity::setFlag(OdUInt8 flag, bool on)
 {
-    m_entityFlags = static_cast<OdUInt8>(on ? (m_entityFlags | flag) : (m_entityFlags & ~flag));
+    m_classFlags = static_cast<OdUInt8>(on ? (m_classFlags | flag) : (m_classFlags & ~flag));
 }

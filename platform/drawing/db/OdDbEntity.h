@@ -12,6 +12,7 @@
 #include "OdGeExtents3d.h"
 #include "OdGeMatrix3d.h"
 
+#include <memory>
 #include <vector>
 
 using OdRxObjectPtrArray = OdArray<OdRxObjectPtr>;
@@ -86,10 +87,10 @@ public:
     // marker) alone; a path without a part, the whole entity.
     void highlight(bool on, const OdDbFullSubentPath& path);
     // The markers of the parts highlighted alone (not filed).
-    const std::vector<OdGsMarker>& highlightedMarkers() const { return m_highlightedMarkers; }
+    const std::vector<OdGsMarker>& highlightedMarkers() const;
     // The nested entities (of a block reference) highlighted alone, by the last id
     // of their paths (not filed).
-    const std::vector<OdDbStub*>& highlightedParts() const { return m_highlightedParts; }
+    const std::vector<OdDbStub*>& highlightedParts() const;
     void unhighlight() { highlight(false); }
     bool isHighlighted() const;
 
@@ -156,8 +157,18 @@ protected:
     virtual void setSubentsLayer(const OdDbObjectId& layerId);
 
 private:
-    std::vector<OdGsMarker> m_highlightedMarkers;
-    std::vector<OdDbStub*> m_highlightedParts;
+    // What few entities have: a book colour's object, a plot style by name, parts
+    // highlighted alone. Made on first use, so that a drawing of many entities
+    // does not carry them in each.
+    struct Rare {
+        OdDbObjectId colorId;
+        OdString plotStyleName;
+        std::vector<OdGsMarker> highlightedMarkers;
+        std::vector<OdDbStub*> highlightedParts;
+    };
+    Rare& rare();
+    // Drops the rare part once it holds nothing.
+    void dropRareIfEmpty();
     void setFlag(OdUInt8 flag, bool on);
 
     enum Flag : OdUInt8 { kInvisible = 1, kHighlighted = 2, kTemporaryInvisible = 4, kNoCastShadows = 8,
@@ -168,13 +179,11 @@ private:
     OdDbObjectId m_layer;
     OdDbObjectId m_linetype;
     OdDbObjectId m_material;
-    OdDbObjectId m_colorId;
     OdCmColor m_color;
     OdCmTransparency m_transparency;
     OdInt16 m_lineWeight = OdDb::kLnWtByLayer;
-    OdUInt8 m_entityFlags = 0;
     double m_linetypeScale = 1.0;
-    OdString m_plotStyleName;
+    std::unique_ptr<Rare> m_rare;
 };
 
 using OdDbEntityPtr = OdSmartPtr<OdDbEntity>;

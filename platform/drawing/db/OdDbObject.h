@@ -106,6 +106,13 @@ private:
     std::atomic<OdInt32> m_refs{1};
     OdInt8 m_openMode = OdDb::kNotOpen;
     OdUInt8 m_flags = 0;
+
+protected:
+    // Flags of a derived class, in the room the base's own fields leave: an entity
+    // keeps its display flags here and stays a few bytes smaller.
+    OdUInt8 m_classFlags = 0;
+
+private:
     OdDbStub* m_stub = nullptr;
     OdDbObjectId m_owner;
     std::unique_ptr<DrawingRuntime::ObjectExtras> m_extras;

@@ -3,6 +3,8 @@
 #include "OdDbDatabase.h"
 #include "OdDbObjectId.h"
 
+#include <array>
+
 DRX_DEFINE_CONCRETE(OdResBuf, OdRxObject, OD_T(""))
 
 namespace {
@@ -24,9 +26,16 @@ OdResBuf::~OdResBuf()
     }
 }
 
-OdResBuf::ValueType OdResBuf::valueTypeOf(int code)
+namespace {
+
+OdResBuf::ValueType classify(int code)
 {
     using namespace OdResBufTypes;
+    using VT = OdResBuf::ValueType;
+    constexpr VT kNone = OdResBuf::kNone, kDouble = OdResBuf::kDouble, kPoint3d = OdResBuf::kPoint3d,
+                 kInt16 = OdResBuf::kInt16, kInt32 = OdResBuf::kInt32, kInt64 = OdResBuf::kInt64,
+                 kString = OdResBuf::kString, kHandle = OdResBuf::kHandle, kBinary = OdResBuf::kBinary,
+                 kBool = OdResBuf::kBool;
     switch (code) {
     case kRtNone: case kRtVoid: case kRtNil: case kRtT: return kNone;
     case kRtDouble: case kRtAngle: case kRtOrient: return kDouble;
@@ -63,6 +72,25 @@ OdResBuf::ValueType OdResBuf::valueTypeOf(int code)
     if (within(code, 310, 319))
         return kBinary;
     return kNone;
+}
+
+constexpr int kFirstFileCode = -5;
+constexpr int kLastFileCode = 1071;
+
+} // namespace
+
+OdResBuf::ValueType OdResBuf::valueTypeOf(int code)
+{
+    // The codes of files by table: readers ask once or twice per group.
+    static const auto table = [] {
+        std::array<OdUInt8, kLastFileCode - kFirstFileCode + 1> types{};
+        for (int c = kFirstFileCode; c <= kLastFileCode; ++c)
+            types[std::size_t(c - kFirstFileCode)] = static_cast<OdUInt8>(classify(c));
+        return types;
+    }();
+    if (code >= kFirstFileCode && code <= kLastFileCode)
+        return static_cast<ValueType>(table[std::size_t(code - kFirstFileCode)]);
+    return classify(code);
 }
 
 OdResBufPtr OdResBuf::newRb(int restype)

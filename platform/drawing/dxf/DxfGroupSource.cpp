@@ -20,8 +20,8 @@ constexpr int kLowestCode = -5;
 constexpr int kHighestCode = 1071;
 // Pages of a mapped file are handed back in steps of this many bytes, keeping this
 // many before the reading position (a group read again lies just behind it).
-constexpr qint64 kReleaseStep = 4 << 20;
-constexpr qint64 kKeptBehind = 1 << 20;
+constexpr qint64 kReleaseStep = 1 << 20;
+constexpr qint64 kKeptBehind = 256 << 10;
 } // namespace
 
 DxfGroupSource::DxfGroupSource(const QByteArray& data, const QString& fileName, bool mapped)
@@ -36,7 +36,7 @@ DxfGroupSource::DxfGroupSource(const QByteArray& data, const QString& fileName, 
     } else if (m_data.startsWith("\xEF\xBB\xBF")) {
         m_pos = 3;
     }
-    m_lastPos = m_pos;
+    m_lastEnd = m_pos;
 }
 
 bool DxfGroupSource::isBinary(const QByteArray& data)
@@ -56,18 +56,23 @@ void DxfGroupSource::fail(const QString& what, qint64 where) const
 
 bool DxfGroupSource::next(DxfRawGroup& group)
 {
-    // A group given back is read again from where it starts: the value buffer of the
-    // caller's group is then never shared and is reused from group to group.
+    // A group given back (a record's end, seen one group late) comes again as it
+    // was read: no second parse of it.
     if (m_pushedBack) {
         m_pushedBack = false;
-        m_pos = m_lastPos;
-        m_line = m_lastLine;
+        if (m_haveLast) {
+            m_pos = m_lastEnd;
+            m_line = m_lastEndLine;
+            group = m_last;
+            return true;
+        }
     }
-    const qint64 pos = m_pos, line = m_line;
     const bool got = m_binary ? nextBinary(group) : nextAscii(group);
     if (got) {
-        m_lastPos = pos;
-        m_lastLine = line;
+        m_haveLast = true;
+        m_last = group;
+        m_lastEnd = m_pos;
+        m_lastEndLine = m_line;
         m_lastWhere = group.where;
     }
     if (m_mapped && m_pos - m_released > kReleaseStep + kKeptBehind)
@@ -106,26 +111,22 @@ bool DxfGroupSource::lineAt(const char*& begin, const char*& end)
     return true;
 }
 
-bool DxfGroupSource::readLine(QByteArray& line)
-{
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    if (!lineAt(begin, end))
-        return false;
-    // Kept in the line's own buffer when it has room: no allocation per line.
-    const int length = int(end - begin);
-    line.resize(length);
-    if (length > 0)
-        std::memcpy(line.data(), begin, std::size_t(length));
-    return true;
-}
-
 namespace {
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 } // namespace
+
+std::string_view DxfRawGroup::word() const
+{
+    std::string_view w = view();
+    while (!w.empty() && isSpace(w.front()))
+        w.remove_prefix(1);
+    while (!w.empty() && isSpace(w.back()))
+        w.remove_suffix(1);
+    return w;
+}
 
 bool DxfGroupSource::nextAscii(DxfRawGroup& group)
 {
@@ -146,17 +147,31 @@ bool DxfGroupSource::nextAscii(DxfRawGroup& group)
         fail(QStringLiteral("empty group code"), m_line);
     }
     group.where = m_line;
+    // Digits with an optional minus, as few as a code has: read by hand, a number
+    // too long for a code just stays out of range.
+    const char* p = begin;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
     int code = 0;
-    const auto parsed = std::from_chars(begin, end, code);
-    const bool ok = parsed.ec == std::errc() && parsed.ptr == end && begin < end;
+    const char* digits = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        code = std::min(code * 10 + (*p - '0'), 100000);
+    const bool ok = p == end && p > digits;
+    if (negative)
+        code = -code;
     if (!ok || code < kLowestCode || code > kHighestCode
         || OdResBuf::valueTypeOf(code) == OdResBuf::kNone)
         fail(QStringLiteral("bad group code \"%1\"")
                  .arg(QString::fromLatin1(begin, int(std::min<std::ptrdiff_t>(end - begin, 20)))),
              m_line);
     group.code = code;
-    if (!readLine(group.value))
+    // The value is a view of the line: no copy of it.
+    if (!lineAt(begin, end))
         fail(QStringLiteral("the file ends inside a group"), group.where);
+    group.text = begin;
+    group.length = int(end - begin);
+    group.stable = true;
     return true;
 }
 
@@ -188,49 +203,66 @@ bool DxfGroupSource::nextBinary(DxfRawGroup& group)
     if (code < kLowestCode || code > kHighestCode)
         fail(QStringLiteral("bad group code %1").arg(code), group.where);
     group.code = code;
-    const auto fixed = [&](int bytes) {
+    // Little-endian bytes of a fixed size.
+    const auto little = [&](int bytes) {
         need(bytes, group.where);
-        const QByteArray raw = m_data.mid(static_cast<int>(m_pos), bytes);
-        m_pos += bytes;
-        return raw;
-    };
-    const auto little = [](const QByteArray& raw) {
         quint64 value = 0;
-        for (int i = raw.size() - 1; i >= 0; --i)
-            value = (value << 8) | static_cast<unsigned char>(raw[i]);
+        for (int i = bytes - 1; i >= 0; --i)
+            value = (value << 8) | byteAt(m_pos + i);
+        m_pos += bytes;
         return value;
+    };
+    // Numbers become the text an ASCII file has, in the source's own buffer.
+    char number[40];
+    const auto convert = [&](auto value) {
+        const auto result = std::to_chars(number, number + sizeof number, value);
+        m_converted.assign(number, result.ptr);
     };
     switch (OdResBuf::valueTypeOf(code)) {
     case OdResBuf::kString:
     case OdResBuf::kHandle: {
-        const qint64 end = m_data.indexOf('\0', static_cast<int>(m_pos));
-        if (end < 0)
+        const char* data = m_data.constData();
+        const void* end = std::memchr(data + m_pos, '\0', std::size_t(m_data.size() - m_pos));
+        if (!end)
             fail(QStringLiteral("the file ends inside a group"), group.where);
-        group.value = m_data.mid(static_cast<int>(m_pos), static_cast<int>(end - m_pos));
-        m_pos = end + 1;
-        break;
+        group.text = data + m_pos;
+        group.length = int(static_cast<const char*>(end) - group.text);
+        group.stable = true;
+        m_pos += group.length + 1;
+        return true;
     }
     case OdResBuf::kDouble:
     case OdResBuf::kPoint3d: {
-        const quint64 bits = little(fixed(8));
+        const quint64 bits = little(8);
         double value = 0.0;
         std::memcpy(&value, &bits, sizeof value);
-        group.value = QByteArray::number(value, 'g', 17);
+        convert(value);
         break;
     }
-    case OdResBuf::kBool: group.value = QByteArray::number(little(fixed(1))); break;
+    case OdResBuf::kBool: convert(little(1)); break;
     case OdResBuf::kInt8:
-    case OdResBuf::kInt16: group.value = QByteArray::number(static_cast<qint16>(little(fixed(2)))); break;
-    case OdResBuf::kInt32: group.value = QByteArray::number(static_cast<qint32>(little(fixed(4)))); break;
-    case OdResBuf::kInt64: group.value = QByteArray::number(static_cast<qint64>(little(fixed(8)))); break;
+    case OdResBuf::kInt16: convert(static_cast<qint16>(little(2))); break;
+    case OdResBuf::kInt32: convert(static_cast<qint32>(little(4))); break;
+    case OdResBuf::kInt64: convert(static_cast<qint64>(little(8))); break;
     case OdResBuf::kBinary: {
         need(1, group.where);
         const int length = byteAt(m_pos++);
-        group.value = fixed(length).toHex().toUpper();
+        need(length, group.where);
+        static const char digits[] = "0123456789ABCDEF";
+        m_converted.resize(std::size_t(length) * 2);
+        for (int i = 0; i < length; ++i) {
+            const unsigned char byte = byteAt(m_pos + i);
+            m_converted[std::size_t(i) * 2] = digits[byte >> 4];
+            m_converted[std::size_t(i) * 2 + 1] = digits[byte & 15];
+        }
+        m_pos += length;
         break;
     }
     case OdResBuf::kNone: fail(QStringLiteral("bad group code %1").arg(code), group.where);
     }
+    group.text = m_converted.data();
+    group.length = int(m_converted.size());
+    group.stable = false;
     return true;
 }
 

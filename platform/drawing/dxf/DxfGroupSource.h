@@ -7,12 +7,23 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 namespace DrawingRuntime {
 
 struct DxfRawGroup {
     int code = 0;
-    QByteArray value;
-    qint64 where = 0; // line of the group code (ASCII) or byte offset (binary)
+    // The value's text: a view of the data (of an ASCII file, or a string of a binary
+    // one), else of the source's own buffer, which the next group reuses.
+    const char* text = nullptr;
+    int length = 0;
+    bool stable = true; // the text is the data's own and lives as long as it
+    qint64 where = 0;   // line of the group code (ASCII) or byte offset (binary)
+
+    std::string_view view() const { return std::string_view(text, static_cast<std::size_t>(length)); }
+    // Without the blanks around it (the word of a group 0 or 2).
+    std::string_view word() const;
 };
 
 class DxfGroupSource {
@@ -39,7 +50,6 @@ public:
 private:
     bool nextAscii(DxfRawGroup& group);
     bool nextBinary(DxfRawGroup& group);
-    bool readLine(QByteArray& line);
     // The next line without its end, as a range of the data.
     bool lineAt(const char*& begin, const char*& end);
     void need(qint64 bytes, qint64 where) const;
@@ -52,10 +62,15 @@ private:
     qint64 m_pos = 0;
     qint64 m_line = 0;
     bool m_pushedBack = false;
-    // Where the last group read starts, to read it again after unget().
-    qint64 m_lastPos = 0;
-    qint64 m_lastLine = 0;
+    // The last group read and where it ends, handed out again after unget(): its
+    // text is still valid then, as no other group has been read since.
+    DxfRawGroup m_last;
+    bool m_haveLast = false;
+    qint64 m_lastEnd = 0;
+    qint64 m_lastEndLine = 0;
     qint64 m_lastWhere = 0;
+    // The text of a binary file's numbers and chunks, as an ASCII file has it.
+    std::string m_converted;
     bool m_mapped = false;
     // The data before this offset has been handed back.
     qint64 m_released = 0;

@@ -6,6 +6,7 @@
 #include "DatabaseImpl.h"
 #include "DbStub.h"
 #include "DxfGroupSource.h"
+#include "DxfItems.h"
 #include "DxfText.h"
 #include "EntityDxfClasses.h"
 #include "OdDbAttribute.h"
@@ -16,7 +17,6 @@
 #include "OdDbPolygonMesh.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDictionary.h"
-#include "OdDbDxfMemoryFiler.h"
 #include "OdDbLayerTable.h"
 #include "OdDbLayout.h"
 #include "OdDbObjectIterator.h"
@@ -35,6 +35,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -53,6 +55,46 @@ OdDbHandle handleOf(const OdResBuf& item)
     if (OdResBuf::valueTypeOf(item.restype()) == OdResBuf::kString)
         return OdDbHandle(item.getString());
     return item.getHandle();
+}
+
+OdDbHandle handleOf(const DxfItem& item)
+{
+    if (item.type == OdResBuf::kString)
+        return OdDbHandle(DxfItem::handleOfText(item.view()));
+    return OdDbHandle(item.type == OdResBuf::kHandle ? static_cast<OdUInt64>(item.integer) : 0);
+}
+
+bool isPointCode(int code)
+{
+    return (code >= 10 && code <= 18) || (code >= 110 && code <= 112) || code == 210
+        || (code >= 1010 && code <= 1013);
+}
+
+// Items as read from a file: point groups (n, n+10, n+20) are joined into one
+// point item, where a file keeps them as separate groups.
+void joinPoints(std::vector<DxfItem>& items)
+{
+    std::size_t out = 0;
+    const std::size_t count = items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        DxfItem item = items[i];
+        if (isPointCode(item.code)) {
+            // The x group is a point item with x set; y and z follow as doubles of
+            // the codes 10 and 20 higher.
+            OdUInt8 dimensions = 1;
+            if (i + 1 < count && items[i + 1].code == item.code + 10) {
+                item.y = items[++i].x;
+                dimensions = 2;
+                if (i + 1 < count && items[i + 1].code == item.code + 20) {
+                    item.z = items[++i].x;
+                    dimensions = 3;
+                }
+            }
+            item.dimensions = dimensions < 2 ? 2 : dimensions;
+        }
+        items[out++] = item;
+    }
+    items.resize(out);
 }
 
 // Joins a vertex, face record or attribute to the entity it follows; false when the
@@ -94,40 +136,74 @@ bool attachFollower(OdDbObject* owner, OdDbObject* follower, const OdDbHandle& h
 }
 
 // One record: the items of its object (points joined, no extended data), its
-// extended data, and what the reader needs before the object exists.
+// extended data, and what the reader needs before the object exists. A section
+// reads its records into one, so that the room of its items is made once.
 struct DxfRecord {
-    QString name;
+    std::string_view name; // a view of the file's data
     qint64 where = 0;
-    // Lent to the filer (not copied) while an object reads them.
-    mutable std::vector<OdDbDxfMemoryFiler::Item> items;
+    std::vector<DxfItem> items;
+    // Text of items that the source does not keep (binary chunks of binary files).
+    std::deque<std::string> owned;
     OdResBufPtr xdata;
     OdDbHandle handle;
     OdDbHandle owner;
-    std::vector<QString> markers;
+    std::vector<std::string_view> markers;
+    const DxfTextDecoder* decoder = nullptr;
 
+    void clear()
+    {
+        items.clear();
+        owned.clear();
+        xdata = nullptr;
+        handle = owner = OdDbHandle();
+        markers.clear();
+        m_resBufs.clear();
+    }
+    QString nameText() const { return QString::fromLatin1(name.data(), static_cast<int>(name.size())); }
+    QString markerText(std::string_view marker) const { return decoder->decode(100, marker).toQString(); }
+    // The items as OdResBuf, made on first ask: for table records and objects,
+    // whose fields the reader sets itself.
+    const std::vector<OdResBufPtr>& resBufs() const
+    {
+        if (m_resBufs.size() != items.size()) {
+            m_resBufs.clear();
+            m_resBufs.reserve(items.size());
+            for (const DxfItem& item : items)
+                m_resBufs.push_back(item.toResBuf(*decoder));
+        }
+        return m_resBufs;
+    }
+    const DxfItem* firstItem(int code) const
+    {
+        for (const DxfItem& item : items) {
+            if (item.code == code)
+                return &item;
+        }
+        return nullptr;
+    }
     const OdResBuf* first(int code) const
     {
-        for (const auto& item : items) {
-            if (item.value->restype() == code)
-                return item.value.get();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            if (items[i].code == code)
+                return resBufs()[i].get();
         }
         return nullptr;
     }
     QString string(int code) const
     {
-        const OdResBuf* item = first(code);
-        return item ? item->getString().toQString() : QString();
+        const DxfItem* item = firstItem(code);
+        return item && item->type == OdResBuf::kString ? decoder->decode(code, item->view()).toQString() : QString();
     }
     OdInt64 integer(int code, OdInt64 fallback = 0) const
     {
-        const OdResBuf* item = first(code);
+        const DxfItem* item = firstItem(code);
         if (!item)
             return fallback;
-        switch (OdResBuf::valueTypeOf(code)) {
-        case OdResBuf::kBool: return item->getBool();
-        case OdResBuf::kInt16: return item->getInt16();
-        case OdResBuf::kInt32: return item->getInt32();
-        case OdResBuf::kInt64: return item->getInt64();
+        switch (item->type) {
+        case OdResBuf::kBool: return item->integer != 0 ? 1 : 0;
+        case OdResBuf::kInt16:
+        case OdResBuf::kInt32:
+        case OdResBuf::kInt64: return item->integer;
         default: return fallback;
         }
     }
@@ -136,16 +212,19 @@ struct DxfRecord {
     {
         std::vector<const OdResBuf*> result;
         bool in = false;
-        for (const auto& item : items) {
-            if (item.value->restype() == 100) {
-                in = item.value->getString().toQString().compare(marker, Qt::CaseInsensitive) == 0;
+        for (const OdResBufPtr& item : resBufs()) {
+            if (item->restype() == 100) {
+                in = item->getString().toQString().compare(marker, Qt::CaseInsensitive) == 0;
                 continue;
             }
             if (in)
-                result.push_back(item.value.get());
+                result.push_back(item.get());
         }
         return result;
     }
+
+private:
+    mutable std::vector<OdResBufPtr> m_resBufs;
 };
 
 class ProgressScope {
@@ -187,8 +266,10 @@ private:
 class DxfReader {
 public:
     DxfReader(OdDbHostAppServices* services, const QByteArray& data, const QString& fileName, bool mapped)
-        : m_services(services), m_source(data, fileName, mapped), m_fileName(fileName), m_progress(services, data.size())
+        : m_services(services), m_source(data, fileName, mapped), m_fileName(fileName), m_fileNameText(fileName),
+          m_progress(services, data.size())
     {
+        updateDecoder();
     }
 
     OdDbDatabasePtr read();
@@ -198,9 +279,13 @@ private:
     [[noreturn]] void fail(const QString& what, qint64 where) const { m_source.fail(what, where); }
     bool nextGroup(DxfRawGroup& group) { return m_source.next(group); }
     DxfRawGroup expectGroup(qint64 where);
+    // The group's value in the item; text the source does not keep goes to `owned`
+    // (without it, the item must be used before the next group is read).
+    void parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<std::string>* owned);
     OdResBufPtr toItem(const DxfRawGroup& group);
-    DxfRecord readRecord(const DxfRawGroup& start);
-    bool nextSectionRecord(DxfRecord& record, QByteArray& word);
+    void readRecord(DxfRecord& record, const DxfRawGroup& start);
+    bool nextSectionRecord(DxfRecord& record, std::string_view& word);
+    void updateDecoder() { m_decoder.setCodec(m_utf8 ? nullptr : m_codec); }
     void skipSection(qint64 where);
 
     void readHeader();
@@ -246,7 +331,11 @@ private:
     OdDbHostAppServices* m_services;
     DxfGroupSource m_source;
     QString m_fileName;
+    OdString m_fileNameText;
     ProgressScope m_progress;
+    DxfTextDecoder m_decoder;
+    // The records that follow an entity (vertices, attributes), read one by one.
+    DxfRecord m_follower;
     OdDbDatabasePtr m_db;
     QString m_version;
     QTextCodec* m_codec = QTextCodec::codecForName("windows-1252");
@@ -279,7 +368,15 @@ private:
     std::vector<PendingReference> m_references;
     std::vector<OdDbObjectId> m_proxies;
     OdUInt8Array m_preview;
-    mutable std::unique_ptr<QHash<QString, std::vector<OdRxClass*>>> m_classesByName;
+    struct NamedClass {
+        OdRxClass* cls;
+        std::string name;
+    };
+    struct ClassesOfName {
+        OdString dxfName;
+        std::vector<NamedClass> candidates;
+    };
+    mutable std::unique_ptr<std::map<std::string, ClassesOfName, std::less<>>> m_classesByName;
     mutable std::vector<OdSmartPtr<OdRxClass>> m_registeredClasses;
     // Stubs of the file's records (default objects the file has are among them).
     // The default objects, and those of them a record of the file took over; every
@@ -304,12 +401,57 @@ DxfRawGroup DxfReader::expectGroup(qint64 where)
 
 namespace {
 
+// A plain decimal ("-12.375", "0.5", "40"): with at most 15 significant digits
+// and 22 after the point, the digits as an integer divided once by a power of ten
+// give the correctly rounded double, as a full parse does (both are exact doubles
+// and the division rounds correctly). False for any other form.
+bool plainDecimal(const char* p, const char* end, double& value)
+{
+    static const double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = p < end && *p == '-';
+    if (negative)
+        ++p;
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int scale = 0;
+    int before = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, ++before) {
+        if (digits == 0 && *p == '0')
+            continue;
+        if (++significant > 15)
+            return false;
+        digits = digits * 10 + std::uint64_t(*p - '0');
+    }
+    if (before == 0)
+        return false;
+    if (p < end && *p == '.') {
+        ++p;
+        if (p == end)
+            return false;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (++scale > 22)
+                return false;
+            if (digits == 0 && *p == '0')
+                continue;
+            if (++significant > 15)
+                return false;
+            digits = digits * 10 + std::uint64_t(*p - '0');
+        }
+    }
+    if (p != end)
+        return false;
+    const double magnitude = double(digits) / powers[scale];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
 // Numbers of a value without copies, whatever the locale: the text between its
 // blanks must be the number whole.
 struct NumberText {
     const char* begin;
     const char* end;
-    explicit NumberText(const QByteArray& value) : begin(value.constData()), end(value.constData() + value.size())
+    NumberText(const char* text, int length) : begin(text), end(text + length)
     {
         while (begin < end && (*begin == ' ' || *begin == '\t'))
             ++begin;
@@ -320,6 +462,8 @@ struct NumberText {
     }
     bool toDouble(double& value) const
     {
+        if (plainDecimal(begin, end, value))
+            return true;
         const auto result = std::from_chars(begin, end, value);
         return result.ec == std::errc() && result.ptr == end && begin < end;
     }
@@ -348,67 +492,70 @@ struct NumberText {
 
 } // namespace
 
-OdResBufPtr DxfReader::toItem(const DxfRawGroup& group)
+void DxfReader::parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<std::string>* owned)
 {
     const int code = group.code;
-    OdResBufPtr item = OdResBuf::newRb(code);
-    const NumberText number(group.value);
+    item = DxfItem();
+    item.code = code;
+    item.line = static_cast<int>(group.where);
+    item.type = OdResBuf::valueTypeOf(code);
+    const NumberText number(group.text, group.length);
     bool ok = true;
-    double real = 0.0;
     long long integer = 0;
-    switch (OdResBuf::valueTypeOf(code)) {
-    case OdResBuf::kString:
-        item->setString(OdString(decodeDxfText(group.value, m_utf8 ? nullptr : m_codec)));
-        break;
+    const auto keepText = [&] {
+        item.text = group.text;
+        item.length = group.length;
+        if (!group.stable && owned) {
+            owned->emplace_back(group.text, static_cast<std::size_t>(group.length));
+            item.text = owned->back().data();
+        }
+    };
+    switch (item.type) {
+    case OdResBuf::kString: keepText(); break;
     case OdResBuf::kDouble:
-        ok = number.toDouble(real);
-        item->setDouble(real);
-        break;
-    case OdResBuf::kPoint3d:
-        ok = number.toDouble(real);
-        item->setPoint3d(OdGePoint3d(real, 0.0, 0.0));
-        break;
+    case OdResBuf::kPoint3d: ok = number.toDouble(item.x); break;
     case OdResBuf::kBool:
         ok = number.toInteger(integer);
-        item->setBool(integer != 0);
+        item.integer = integer != 0 ? 1 : 0;
         break;
     case OdResBuf::kInt8:
     case OdResBuf::kInt16:
         ok = number.toInteger(integer) && integer >= -32768 && integer <= 65535;
-        item->setInt16(static_cast<OdInt16>(integer));
+        item.integer = static_cast<OdInt16>(integer);
         break;
     case OdResBuf::kInt32:
         ok = number.toInteger(integer) && integer >= -2147483648LL && integer <= 4294967295LL;
-        item->setInt32(static_cast<OdInt32>(integer));
+        item.integer = static_cast<OdInt32>(integer);
         break;
     case OdResBuf::kInt64:
         ok = number.toInteger(integer);
-        item->setInt64(integer);
+        item.integer = integer;
         break;
     case OdResBuf::kHandle: {
         unsigned long long value = 0;
         ok = number.toHandle(value);
-        item->setHandle(OdDbHandle(value));
+        item.integer = static_cast<OdInt64>(value);
         break;
     }
     case OdResBuf::kBinary: {
-        const QByteArray trimmed = group.value.trimmed();
-        ok = trimmed.size() % 2 == 0;
-        for (char c : trimmed)
+        const std::string_view digits = group.word();
+        ok = digits.size() % 2 == 0;
+        for (char c : digits)
             ok = ok && std::isxdigit(static_cast<unsigned char>(c));
-        const QByteArray bytes = QByteArray::fromHex(trimmed);
-        OdUInt8Array array;
-        array.resize(static_cast<OdUInt32>(bytes.size()));
-        for (int i = 0; i < bytes.size(); ++i)
-            array[static_cast<OdUInt32>(i)] = static_cast<OdUInt8>(bytes[i]);
-        item->setBinaryChunk(array);
+        keepText();
         break;
     }
     case OdResBuf::kNone: ok = false; break;
     }
     if (!ok)
         fail(QStringLiteral("bad value of group %1").arg(code), group.where);
-    return item;
+}
+
+OdResBufPtr DxfReader::toItem(const DxfRawGroup& group)
+{
+    DxfItem item;
+    parseItem(group, item, nullptr);
+    return item.toResBuf(m_decoder);
 }
 
 namespace {
@@ -420,50 +567,45 @@ QString handleText(const OdDbHandle& handle)
 
 } // namespace
 
-DxfRecord DxfReader::readRecord(const DxfRawGroup& start)
+void DxfReader::readRecord(DxfRecord& record, const DxfRawGroup& start)
 {
-    DxfRecord record;
-    record.name = QString::fromLatin1(start.value.trimmed());
+    record.clear();
+    record.decoder = &m_decoder;
+    record.name = start.word();
     record.where = start.where;
-    std::vector<OdDbDxfMemoryFiler::Item> groups;
     OdResBufPtr xdataTail;
     // Inside a 102 "{NAME" ... "}" group (reactors, extension dictionary) a 330 names
     // a reactor, never the owner.
     bool inAppGroup = false;
     DxfRawGroup group;
+    DxfItem value;
     while (nextGroup(group)) {
         if (group.code == 0) {
             m_source.unget();
             break;
-        }
-        OdResBufPtr item = toItem(group);
-        if (group.code == 102 && record.xdata.isNull()) {
-            const QString text = item->getString().toQString().trimmed();
-            if (text.startsWith(QLatin1Char('{')))
-                inAppGroup = true;
-            else if (text == QLatin1String("}"))
-                inAppGroup = false;
         }
         // Extended data starts with its application name; other groups of the 1000
         // range before it are the record's own (as in an xrecord).
         if (group.code == OdResBufTypes::kDxfRegAppName || !record.xdata.isNull()) {
             if (group.code < 1000)
                 fail(QStringLiteral("group %1 inside extended data").arg(group.code), group.where);
+            parseItem(group, value, nullptr);
             // Extended data points keep their three groups as one point.
             if (group.code >= 1020 && group.code <= 1033 && !xdataTail.isNull()
                 && xdataTail->restype() == group.code - 10 && OdResBuf::valueTypeOf(xdataTail->restype()) == OdResBuf::kPoint3d) {
                 OdGePoint3d point = xdataTail->getPoint3d();
-                point.y = item->getDouble();
+                point.y = value.x;
                 xdataTail->setPoint3d(point);
                 continue;
             }
             if (group.code >= 1030 && group.code <= 1033 && !xdataTail.isNull()
                 && xdataTail->restype() == group.code - 20) {
                 OdGePoint3d point = xdataTail->getPoint3d();
-                point.z = item->getDouble();
+                point.z = value.x;
                 xdataTail->setPoint3d(point);
                 continue;
             }
+            OdResBufPtr item = value.toResBuf(m_decoder);
             if (record.xdata.isNull())
                 record.xdata = item;
             else
@@ -471,27 +613,32 @@ DxfRecord DxfReader::readRecord(const DxfRawGroup& start)
             xdataTail = item;
             continue;
         }
+        record.items.emplace_back();
+        DxfItem& item = record.items.back();
+        parseItem(group, item, &record.owned);
+        if (group.code == 102) {
+            const std::string_view text = group.word();
+            if (!text.empty() && text.front() == '{')
+                inAppGroup = true;
+            else if (text == "}")
+                inAppGroup = false;
+        }
         if (group.code == 5 || (group.code == 105 && record.handle.isNull()))
-            record.handle = handleOf(*item);
+            record.handle = handleOf(item);
         else if (group.code == 330 && record.owner.isNull() && record.markers.empty() && !inAppGroup)
-            record.owner = item->getHandle();
+            record.owner = handleOf(item);
         else if (group.code == 100)
-            record.markers.push_back(item->getString().toQString());
-        OdDbDxfMemoryFiler::Item entry;
-        entry.value = std::move(item);
-        entry.line = static_cast<int>(group.where);
-        groups.push_back(std::move(entry));
+            record.markers.push_back(item.view());
     }
-    record.items = OdDbDxfMemoryFiler::joinPoints(std::move(groups));
+    joinPoints(record.items);
     m_progress.at(m_source.position());
-    return record;
 }
 
 void DxfReader::skipSection(qint64 where)
 {
     DxfRawGroup group;
     while (nextGroup(group)) {
-        if (group.code == 0 && group.value.trimmed() == "ENDSEC")
+        if (group.code == 0 && group.word() == "ENDSEC")
             return;
     }
     fail(QStringLiteral("section without ENDSEC"), where);
@@ -508,7 +655,7 @@ OdDbDatabasePtr DxfReader::read()
     while (nextGroup(group)) {
         if (group.code == 999)
             continue;
-        const QByteArray word = group.value.trimmed();
+        const std::string_view word = group.word();
         if (group.code != 0)
             fail(QStringLiteral("group %1 outside a section").arg(group.code), group.where);
         if (word == "EOF") {
@@ -516,11 +663,13 @@ OdDbDatabasePtr DxfReader::read()
             break;
         }
         if (word != "SECTION")
-            fail(QStringLiteral("\"%1\" outside a section").arg(QString::fromLatin1(word.left(40))), group.where);
+            fail(QStringLiteral("\"%1\" outside a section")
+                     .arg(QString::fromLatin1(word.data(), static_cast<int>(std::min<std::size_t>(word.size(), 40)))),
+                 group.where);
         const DxfRawGroup nameGroup = expectGroup(group.where);
         if (nameGroup.code != 2)
             fail(QStringLiteral("section without name"), nameGroup.where);
-        const QByteArray name = nameGroup.value.trimmed();
+        const std::string_view name = nameGroup.word();
         if (name != "HEADER" && name != "CLASSES")
             ensureDefaults();
         if (name == "HEADER")
@@ -639,12 +788,13 @@ void DxfReader::readHeader()
             fail(QStringLiteral("section without ENDSEC"), where);
         where = group.where;
         if (group.code == 0) {
-            if (group.value.trimmed() == "ENDSEC")
+            if (group.word() == "ENDSEC")
                 return;
             fail(QStringLiteral("unexpected record in the header"), group.where);
         }
         if (group.code == 9) {
-            variable = QString::fromLatin1(group.value.trimmed());
+            const std::string_view name = group.word();
+            variable = QString::fromLatin1(name.data(), static_cast<int>(name.size()));
             continue;
         }
         OdResBufPtr item = toItem(group);
@@ -672,9 +822,12 @@ void DxfReader::readHeader()
         if (variable == QLatin1String("$ACADVER") && group.code == 1) {
             m_version = item->getString().toQString().trimmed();
             m_utf8 = m_version.compare(QLatin1String("AC1021")) >= 0;
+            updateDecoder();
         } else if (variable == QLatin1String("$DWGCODEPAGE") && group.code == 3) {
-            if (QTextCodec* codec = codecForDxfCodePage(item->getString().toQString()))
+            if (QTextCodec* codec = codecForDxfCodePage(item->getString().toQString())) {
                 m_codec = codec;
+                updateDecoder();
+            }
             m_headerValues.emplace_back(kCodePage, item);
         } else if (variable == QLatin1String("$HANDSEED") && group.code == 5) {
             m_handseed = handleOf(*item).value();
@@ -702,11 +855,11 @@ void DxfReader::readClasses()
     while (true) {
         if (!nextGroup(group))
             fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
-        if (group.code == 0 && group.value.trimmed() == "ENDSEC")
+        if (group.code == 0 && group.word() == "ENDSEC")
             return;
         if (group.code != 0)
             fail(QStringLiteral("group outside a record"), group.where);
-        readRecord(group);
+        readRecord(m_follower, group);
     }
 }
 
@@ -856,28 +1009,30 @@ OdRxClass* DxfReader::classFor(const DxfRecord& record) const
     if (!m_classesByName) {
         // The classes by DXF name, once per read: the registry does not change while
         // a drawing loads, and a file has many records of few names.
-        m_classesByName = std::make_unique<QHash<QString, std::vector<OdRxClass*>>>();
+        m_classesByName = std::make_unique<std::map<std::string, ClassesOfName, std::less<>>>();
         m_registeredClasses = ClassRegistry::instance().classes();
         for (const auto& cls : m_registeredClasses) {
-            if (!cls->dxfName().isEmpty() && cls->constructor())
-                (*m_classesByName)[cls->dxfName().toQString()].push_back(cls.get());
+            if (cls->dxfName().isEmpty() || !cls->constructor())
+                continue;
+            ClassesOfName& entry = (*m_classesByName)[cls->dxfName().toQString().toStdString()];
+            entry.dxfName = cls->dxfName();
+            entry.candidates.push_back(NamedClass{cls.get(), cls->name().toQString().toStdString()});
         }
     }
-    const auto found = m_classesByName->constFind(record.name);
-    if (found == m_classesByName->constEnd())
+    const auto found = m_classesByName->find(record.name);
+    if (found == m_classesByName->end())
         return nullptr;
-    const std::vector<OdRxClass*>& candidates = *found;
+    const std::vector<NamedClass>& candidates = found->second.candidates;
     if (candidates.size() == 1)
-        return candidates.front();
+        return candidates.front().cls;
     if (candidates.empty())
         return nullptr;
     // A name several classes share: the most derived marker naming one of them. The
     // runtime's own classes are named "OdDb..." where their markers say "AcDb...".
-    const auto names = [](const OdRxClass* cls, const QString& marker) {
-        const QString name = cls->name().toQString();
+    const auto names = [](const NamedClass& candidate, std::string_view marker) {
+        const std::string_view name = candidate.name;
         return name == marker
-            || (name.startsWith(QLatin1String("OdDb")) && marker.startsWith(QLatin1String("AcDb"))
-                && name.midRef(4) == marker.midRef(4));
+            || (name.substr(0, 4) == "OdDb" && marker.substr(0, 4) == "AcDb" && name.substr(4) == marker.substr(4));
     };
     // The entity's flags decide where the markers do not (files of R12 have none), and
     // where they name a class derived from the marker's: an array of block references
@@ -886,13 +1041,15 @@ OdRxClass* DxfReader::classFor(const DxfRecord& record) const
     flags.flags = static_cast<int>(record.integer(70));
     flags.columns = static_cast<int>(record.integer(70, 1));
     flags.rows = static_cast<int>(record.integer(71, 1));
-    OdRxClass* byFlags = entityClassForRecord(OdString(record.name), flags);
-    if (std::find(candidates.begin(), candidates.end(), byFlags) == candidates.end())
+    OdRxClass* byFlags = entityClassForRecord(found->second.dxfName, flags);
+    if (std::none_of(candidates.begin(), candidates.end(),
+                     [byFlags](const NamedClass& candidate) { return candidate.cls == byFlags; }))
         byFlags = nullptr;
     for (auto marker = record.markers.rbegin(); marker != record.markers.rend(); ++marker) {
-        for (OdRxClass* cls : candidates) {
-            if (names(cls, *marker))
-                return byFlags && byFlags != cls && byFlags->isDerivedFrom(cls) ? byFlags : cls;
+        for (const NamedClass& candidate : candidates) {
+            if (names(candidate, *marker))
+                return byFlags && byFlags != candidate.cls && byFlags->isDerivedFrom(candidate.cls) ? byFlags
+                                                                                                 : candidate.cls;
         }
     }
     return byFlags;
@@ -901,11 +1058,17 @@ OdRxClass* DxfReader::classFor(const DxfRecord& record) const
 OdDbObjectPtr DxfReader::makeProxy(const DxfRecord& record, bool entity)
 {
     OdDbProxyData data;
-    data.originalDxfName = OdString(record.name);
-    data.originalClassName = OdString(record.markers.empty() ? record.name : record.markers.back());
-    OdStaticRxObject<OdDbDxfMemoryFiler> items;
-    items.setItems(record.items);
-    data.dxfItems = items.itemChain();
+    data.originalDxfName = OdString(record.nameText());
+    data.originalClassName = OdString(record.markers.empty() ? record.nameText() : record.markerText(record.markers.back()));
+    OdResBufPtr tail;
+    for (const DxfItem& item : record.items) {
+        OdResBufPtr one = item.toResBuf(m_decoder);
+        if (tail.isNull())
+            data.dxfItems = one;
+        else
+            tail->setNext(one);
+        tail = one;
+    }
     if (entity) {
         OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
         proxy->setProxyData(data);
@@ -929,16 +1092,14 @@ OdDbObjectPtr DxfReader::makeObject(const DxfRecord& record, bool entity)
     }
     if (object.isNull())
         return makeProxy(record, entity);
-    OdStaticRxObject<OdDbDxfMemoryFiler> filer(m_db.get());
-    filer.setFileName(OdString(m_fileName));
-    filer.setItems(std::move(record.items));
+    OdStaticRxObject<DxfItemFiler> filer(m_db.get(), m_decoder, m_fileNameText);
+    filer.setItems(&record.items);
     OdResult result = eOk;
     try {
         result = object->dxfIn(&filer);
     } catch (const OdError& error) {
         result = error.code() == eOk ? eInvalidInput : error.code();
     }
-    record.items = filer.takeItems();
     if (result != eOk)
         return makeProxy(record, entity);
     return object;
@@ -951,9 +1112,8 @@ void DxfReader::readInto(const OdDbObjectId& id, const DxfRecord& record)
     OdDbObjectPtr object = id.safeOpenObject(OdDb::kForWrite);
     OdStaticRxObject<OdDbDwgMemoryFiler> undo(m_db.get());
     object->dwgOutFields(&undo);
-    OdStaticRxObject<OdDbDxfMemoryFiler> filer(m_db.get());
-    filer.setFileName(OdString(m_fileName));
-    filer.setItems(record.items);
+    OdStaticRxObject<DxfItemFiler> filer(m_db.get(), m_decoder, m_fileNameText);
+    filer.setItems(&record.items);
     OdResult result = eOk;
     try {
         result = object->dxfIn(&filer);
@@ -968,7 +1128,7 @@ void DxfReader::readInto(const OdDbObjectId& id, const DxfRecord& record)
     object->dwgInFields(&undo);
     if (m_services)
         m_services->warning("dxf", OdString(QStringLiteral("%1: %2 kept its defaults (%3)")
-                                                .arg(m_fileName, record.name, m_source.place(record.where))));
+                                                .arg(m_fileName, record.nameText(), m_source.place(record.where))));
 }
 
 void DxfReader::applyXData(OdDbObject* object, const DxfRecord& record)
@@ -1002,7 +1162,7 @@ void DxfReader::readEntityInto(const DxfRecord& record, const OdDbObjectId& bloc
     OdDbObjectPtr object = makeObject(record, true);
     OdDbEntityPtr entity = OdDbEntity::cast(object.get());
     if (entity.isNull())
-        fail(QStringLiteral("\"%1\" is no entity").arg(record.name), record.where);
+        fail(QStringLiteral("\"%1\" is no entity").arg(record.nameText()), record.where);
     OdDbBlockTableRecordPtr block = blockId.safeOpenObject(OdDb::kForWrite);
     const OdDbObjectId id = withHandle(record.handle, [&] { return block->appendOdDbEntity(entity); });
     block = nullptr;
@@ -1019,15 +1179,15 @@ void DxfReader::readFollowers(const OdDbObjectPtr& owner)
     DxfRawGroup group;
     if (!nextGroup(group))
         return;
-    const QByteArray word = group.value.trimmed();
+    const std::string_view word = group.word();
     if (group.code != 0 || (word != "VERTEX" && word != "ATTRIB" && word != "SEQEND")) {
         m_source.unget();
         return;
     }
+    DxfRecord& record = m_follower;
     while (true) {
-        const QByteArray name = group.value.trimmed();
-        DxfRecord record = readRecord(group);
-        if (name == "SEQEND") {
+        readRecord(record, group);
+        if (record.name == "SEQEND") {
             if (!record.handle.isNull() && !owner->objectId().isNull())
                 impl().m_sequenceEndHandles[static_cast<OdDbStub*>(owner->objectId())] = record.handle.value();
             return;
@@ -1041,13 +1201,13 @@ void DxfReader::readFollowers(const OdDbObjectPtr& owner)
         } else {
             if (m_services)
                 m_services->warning("dxf", OdString(QStringLiteral("%1: %2 dropped (%3)")
-                                                        .arg(m_fileName, record.name, m_source.place(record.where))));
+                                                        .arg(m_fileName, record.nameText(), m_source.place(record.where))));
         }
         if (!nextGroup(group))
             fail(QStringLiteral("sequence without SEQEND"), record.where);
         if (group.code != 0)
             fail(QStringLiteral("group outside a record"), group.where);
-        const QByteArray next = group.value.trimmed();
+        const std::string_view next = group.word();
         if (next != "VERTEX" && next != "ATTRIB" && next != "SEQEND") {
             // Some writers leave out SEQEND; the sequence ends with the next record.
             m_source.unget();
@@ -1152,8 +1312,8 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
             OdString text;
         };
         std::vector<Dash> dashes;
-        for (const auto& item : dxf.items) {
-            const OdResBuf* value = item.value.get();
+        for (const OdResBufPtr& item : dxf.resBufs()) {
+            const OdResBuf* value = item.get();
             const int code = value->restype();
             if (code == 49) {
                 Dash dash;
@@ -1243,21 +1403,22 @@ namespace {
 std::vector<OdResBufPtr> recordPart(const DxfRecord& dxf, const QString& marker)
 {
     std::vector<OdResBufPtr> result;
-    const bool marked = std::find_if(dxf.markers.begin(), dxf.markers.end(), [&](const QString& m) {
-        return m.compare(marker, Qt::CaseInsensitive) == 0;
+    const bool marked = std::find_if(dxf.markers.begin(), dxf.markers.end(), [&](std::string_view m) {
+        return dxf.markerText(m).compare(marker, Qt::CaseInsensitive) == 0;
     }) != dxf.markers.end();
     bool in = !marked;
-    for (const auto& item : dxf.items) {
-        const int code = item.value->restype();
+    for (const OdResBufPtr& item : dxf.resBufs()) {
+        const int code = item->restype();
         if (code == 100) {
-            in = item.value->getString().toQString().compare(marker, Qt::CaseInsensitive) == 0;
+            in = item->getString().toQString().compare(marker, Qt::CaseInsensitive) == 0;
             continue;
         }
         if (!in || code == 2)
             continue;
         if (!marked && (code == 5 || code == 105 || code == 330 || code == 360 || code == 102))
             continue;
-        result.push_back(item.value);
+        // A copy: the chain the record keeps links its items anew.
+        result.push_back(item->copyItem());
     }
     return result;
 }
@@ -1382,24 +1543,24 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
 }
 
 // The next record of a section with its type word; false at the section's end.
-bool DxfReader::nextSectionRecord(DxfRecord& record, QByteArray& word)
+bool DxfReader::nextSectionRecord(DxfRecord& record, std::string_view& word)
 {
     DxfRawGroup group;
     if (!nextGroup(group))
         fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
     if (group.code != 0)
         fail(QStringLiteral("group outside a record"), group.where);
-    word = group.value.trimmed();
+    word = group.word();
     if (word == "ENDSEC")
         return false;
-    record = readRecord(group);
+    readRecord(record, group);
     return true;
 }
 
 void DxfReader::readTables()
 {
     OdDbObjectId table;
-    QByteArray word;
+    std::string_view word;
     DxfRecord record;
     while (nextSectionRecord(record, word)) {
         if (word == "TABLE") {
@@ -1407,20 +1568,20 @@ void DxfReader::readTables()
             if (!table.isNull()) {
                 rehandle(table, record.handle);
                 // Its extension dictionary (the layer table's holds the layer filters).
-                const bool extension = std::any_of(record.items.begin(), record.items.end(), [](const auto& item) {
-                    return item.value->restype() == 102
-                        && item.value->getString().iCompare(OD_T("{ACAD_XDICTIONARY")) == 0;
+                const bool extension = std::any_of(record.items.begin(), record.items.end(), [&](const DxfItem& item) {
+                    return item.code == 102
+                        && m_decoder.decode(item.code, item.view()).iCompare(OD_T("{ACAD_XDICTIONARY")) == 0;
                 });
                 if (extension) {
                     OdDbObjectPtr object = table.safeOpenObject(OdDb::kForWrite);
                     // The object's part without the table's name before it.
-                    std::vector<OdDbDxfMemoryFiler::Item> items;
-                    for (const auto& item : record.items) {
-                        if (item.value->restype() != 2)
+                    std::vector<DxfItem> items;
+                    for (const DxfItem& item : record.items) {
+                        if (item.code != 2)
                             items.push_back(item);
                     }
-                    OdStaticRxObject<OdDbDxfMemoryFiler> filer(m_db.get());
-                    filer.setItems(items);
+                    OdStaticRxObject<DxfItemFiler> filer(m_db.get(), m_decoder, m_fileNameText);
+                    filer.setItems(&items);
                     object->OdDbObject::dxfInFields(&filer);
                 }
             }
@@ -1477,7 +1638,7 @@ void DxfReader::readTables()
 void DxfReader::readBlocks()
 {
     OdDbObjectId block;
-    QByteArray word;
+    std::string_view word;
     DxfRecord record;
     while (nextSectionRecord(record, word)) {
         if (word == "BLOCK") {
@@ -1506,7 +1667,7 @@ void DxfReader::readBlocks()
 
 void DxfReader::readEntities()
 {
-    QByteArray word;
+    std::string_view word;
     DxfRecord record;
     while (nextSectionRecord(record, word)) {
         // An entity of this section lies in model space or (group 67 = 1) the active
@@ -1522,7 +1683,7 @@ void DxfReader::readEntities()
                 const bool paper = record.integer(67) == 1;
                 m_services->warning(
                     "dxf", OdString(QStringLiteral("%1: %2 %3 names owner %4, which is no layout's block: placed in %5 (%6)")
-                                        .arg(m_fileName, record.name, handleText(record.handle),
+                                        .arg(m_fileName, record.nameText(), handleText(record.handle),
                                              handleText(record.owner),
                                              paper ? QStringLiteral("paper space") : QStringLiteral("model space"),
                                              m_source.place(record.where))));
@@ -1544,7 +1705,7 @@ bool DxfReader::isLayoutBlock(OdDbStub* stub) const
 
 void DxfReader::readObjects()
 {
-    QByteArray word;
+    std::string_view word;
     DxfRecord record;
     while (nextSectionRecord(record, word)) {
         OdDbStub* existing = record.handle.isNull() ? nullptr : impl().stubOf(record.handle.value());
@@ -1641,7 +1802,7 @@ void DxfReader::readObjects()
             if (object->isKindOf(OdDbProxyObject::desc()))
                 noteProxy(id);
         } catch (const OdError& error) {
-            fail(QStringLiteral("record \"%1\": %2").arg(record.name, error.description().toQString()), record.where);
+            fail(QStringLiteral("record \"%1\": %2").arg(record.nameText(), error.description().toQString()), record.where);
         }
     }
 }
@@ -1655,7 +1816,7 @@ void DxfReader::readThumbnail()
         if (!nextGroup(group))
             fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
         if (group.code == 0) {
-            if (group.value.trimmed() == "ENDSEC")
+            if (group.word() == "ENDSEC")
                 break;
             fail(QStringLiteral("record inside the thumbnail"), group.where);
         }

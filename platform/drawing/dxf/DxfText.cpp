@@ -79,7 +79,12 @@ QTextCodec* codecOfMultiByteIndex(int index)
 
 QString decodeDxfText(const QByteArray& raw, QTextCodec* codec)
 {
-    const QString text = codec ? codec->toUnicode(raw) : QString::fromUtf8(raw);
+    return decodeDxfText(raw.constData(), raw.size(), codec);
+}
+
+QString decodeDxfText(const char* raw, int length, QTextCodec* codec)
+{
+    const QString text = codec ? codec->toUnicode(raw, length) : QString::fromUtf8(raw, length);
     if (!text.contains(QLatin1Char('\\')))
         return text;
     QString out;

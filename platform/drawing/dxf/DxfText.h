@@ -14,6 +14,7 @@ namespace DrawingRuntime {
 QTextCodec* codecForDxfCodePage(const QString& codePage);
 // Decodes a value: with the codec, or as UTF-8 when it is null; then the escapes.
 QString decodeDxfText(const QByteArray& raw, QTextCodec* codec);
+QString decodeDxfText(const char* raw, int length, QTextCodec* codec);
 // Control characters of a value as the caret form a line of the file can hold.
 QByteArray encodeDxfText(const QString& text);
 

@@ -115,10 +115,10 @@ OdResult readDxfPreview(OdStreamBuf* stream, OdThumbnailImage& image)
     bool sectionStart = false;
     while (source.next(group)) {
         if (group.code == 0) {
-            sectionStart = group.value.trimmed() == "SECTION";
+            sectionStart = group.word() == "SECTION";
             continue;
         }
-        if (!sectionStart || group.code != 2 || group.value.trimmed() != "THUMBNAILIMAGE") {
+        if (!sectionStart || group.code != 2 || group.word() != "THUMBNAILIMAGE") {
             sectionStart = false;
             continue;
         }
@@ -128,17 +128,17 @@ OdResult readDxfPreview(OdStreamBuf* stream, OdThumbnailImage& image)
             if (!source.next(group))
                 throw Damaged();
             if (group.code == 0) {
-                if (group.value.trimmed() != "ENDSEC")
+                if (group.word() != "ENDSEC")
                     throw Damaged();
                 break;
             }
             if (group.code == 90) {
                 bool ok = false;
-                declared = group.value.trimmed().toLongLong(&ok);
+                declared = QByteArray(group.word().data(), int(group.word().size())).toLongLong(&ok);
                 if (!ok || declared < 0 || declared > qint64(kMaxPartBytes))
                     throw Damaged();
             } else if (group.code == 310) {
-                const QByteArray hex = group.value.trimmed();
+                const QByteArray hex(group.word().data(), int(group.word().size()));
                 if (hex.size() % 2 != 0)
                     throw Damaged();
                 for (char c : hex) {

@@ -4,6 +4,8 @@ set(DRAWING_DXF_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DwgImport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfGroupSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfGroupSource.h
+    ${CMAKE_CURRENT_LIST_DIR}/DxfItems.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DxfItems.h
     ${CMAKE_CURRENT_LIST_DIR}/DxfReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfText.h

@@ -7,6 +7,8 @@
 #include "OdDbPoint.h"
 #include "OdDbPolyline.h"
 
+#include <algorithm>
+
 using namespace DrawingRuntime;
 
 void OdDbLine::dxfOutFields(OdDbDxfFiler* filer) const
@@ -96,6 +98,14 @@ OdResult OdDbPolyline::dxfInFields(OdDbDxfFiler* filer)
     readRest(filer, [&](int code) {
         switch (code) {
         case 70: m_closed = (filer->rdInt16() & 1) != 0; break;
+        case 90: {
+            // The count the file gives saves regrowing the vertices; a count beyond
+            // what any polyline has is not taken on trust.
+            const OdInt32 count = filer->rdInt32();
+            if (count > 0 && vertices.empty())
+                vertices.reserve(static_cast<std::size_t>(std::min<OdInt32>(count, 1 << 16)));
+            break;
+        }
         case 43: m_constantWidth = filer->rdDouble(); break;
         case 38: m_elevation = filer->rdDouble(); break;
         case 39: m_thickness = filer->rdDouble(); break;
@@ -126,6 +136,9 @@ OdResult OdDbPolyline::dxfInFields(OdDbDxfFiler* filer)
         for (Vertex& vertex : vertices)
             vertex.startWidth = vertex.endWidth = m_constantWidth;
     }
+    // What the vertices hold stays as long as the polyline: no spare room.
+    if (vertices.capacity() > vertices.size())
+        vertices.shrink_to_fit();
     m_vertices.swap(vertices);
     return eOk;
 }

@@ -62,7 +62,10 @@ namespace DrawingRuntime {
 OdRxClass* entityClassForRecord(const OdString& dxfName, const EntityRecordFlags& record)
 {
     const int flags = record.flags;
-    if (dxfName == OdString(OD_T("POLYLINE"))) {
+    // Made once: a file may have many records of these names.
+    static const OdString polylineName(OD_T("POLYLINE")), vertexName(OD_T("VERTEX")),
+        dimensionName(OD_T("DIMENSION")), insertName(OD_T("INSERT"));
+    if (dxfName == polylineName) {
         if (flags & 64)
             return OdDbPolyFaceMesh::desc();
         if (flags & 16)
@@ -71,7 +74,7 @@ OdRxClass* entityClassForRecord(const OdString& dxfName, const EntityRecordFlags
             return OdDb3dPolyline::desc();
         return OdDb2dPolyline::desc();
     }
-    if (dxfName == OdString(OD_T("VERTEX"))) {
+    if (dxfName == vertexName) {
         if ((flags & 128) && !(flags & 64))
             return OdDbFaceRecord::desc();
         if ((flags & 128) && (flags & 64))
@@ -82,7 +85,7 @@ OdRxClass* entityClassForRecord(const OdString& dxfName, const EntityRecordFlags
             return OdDb3dPolylineVertex::desc();
         return OdDb2dVertex::desc();
     }
-    if (dxfName == OdString(OD_T("DIMENSION"))) {
+    if (dxfName == dimensionName) {
         switch (flags & 15) {
         case 1: return OdDbAlignedDimension::desc();
         case 2: return OdDb2LineAngularDimension::desc();
@@ -93,7 +96,7 @@ OdRxClass* entityClassForRecord(const OdString& dxfName, const EntityRecordFlags
         default: return OdDbRotatedDimension::desc();
         }
     }
-    if (dxfName == OdString(OD_T("INSERT")))
+    if (dxfName == insertName)
         return record.columns > 1 || record.rows > 1 ? OdDbMInsertBlock::desc() : OdDbBlockReference::desc();
     return nullptr;
 }

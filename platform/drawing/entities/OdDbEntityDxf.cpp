@@ -43,7 +43,8 @@ OdResult OdDbEntity::dxfInFields(OdDbDxfFiler* filer)
     const OdResult base = OdDbObject::dxfInFields(filer);
     if (base != eOk)
         return base;
-    skipMarker(filer, OD_T("AcDbEntity"));
+    static const OdString marker(OD_T("AcDbEntity"));
+    skipMarker(filer, marker);
     // The common groups come first; the part ends at the first other group, so
     // files without markers hand the rest to the entity's own part.
     while (!filer->atEOF()) {
@@ -111,9 +112,9 @@ bool OdDbEntity::dxfInEntityGroup(OdDbDxfFiler* filer, int code)
     }
     case 60:
         if (filer->rdInt16() != 0)
-            m_entityFlags |= kInvisible;
+            m_classFlags |= kInvisible;
         else
-            m_entityFlags &= static_cast<OdUInt8>(~kInvisible);
+            m_classFlags &= static_cast<OdUInt8>(~kInvisible);
         return true;
     case 440:
         m_transparency.serializeIn(static_cast<OdUInt32>(filer->rdInt32()));
@@ -161,7 +162,7 @@ void OdDbEntity::dxfOutFields(OdDbDxfFiler* filer) const
         filer->wrInt16(370, m_lineWeight);
     if (m_linetypeScale != 1.0)
         filer->wrDouble(48, m_linetypeScale);
-    if (m_entityFlags & kInvisible)
+    if (m_classFlags & kInvisible)
         filer->wrInt16(60, 1);
     if (!m_transparency.isByLayer())
         filer->wrInt32(440, static_cast<OdInt32>(m_transparency.serializeOut()));
@@ -169,8 +170,8 @@ void OdDbEntity::dxfOutFields(OdDbDxfFiler* filer) const
     OdDbDatabase* db = database() ? database() : filer->database();
     if (!m_material.isNull() && (!db || m_material != db->getMaterialByLayerId()))
         filer->wrObjectId(347, m_material);
-    const bool noCast = (m_entityFlags & kNoCastShadows) != 0;
-    const bool noReceive = (m_entityFlags & kNoReceiveShadows) != 0;
+    const bool noCast = (m_classFlags & kNoCastShadows) != 0;
+    const bool noReceive = (m_classFlags & kNoReceiveShadows) != 0;
     if (noCast || noReceive)
         filer->wrInt16(284, noCast && noReceive ? 3 : noCast ? 2 : 1);
 }
