@@ -249,6 +249,15 @@ QStringList sampleFiles()
     return files;
 }
 
+// The rows of a test over drawings: the generated mixed drawing ("") and every sample DXF.
+void addDrawingRows()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("mixed") << QString();
+    for (const QString& file : sampleFiles())
+        QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
+}
+
 std::vector<OdDbObjectId> layoutsOf(OdDbDatabase* db)
 {
     std::vector<OdDbObjectId> ids;
@@ -267,6 +276,20 @@ private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
     OdStaticRxObject<OdDbHostAppServices> m_services;
     OdDbDatabasePtr m_mixed;
+
+    // The drawing of a row: the mixed one for "", else the sample read from its file; null,
+    // with the reason, for a sample the runtime cannot read.
+    OdDbDatabasePtr drawingOf(const QString& file, QString* notRead)
+    {
+        if (file.isEmpty())
+            return m_mixed;
+        try {
+            return m_services.readFile(OdString(file));
+        } catch (const OdError& error) {
+            *notRead = QStringLiteral("not read: ") + error.description().toQString();
+            return OdDbDatabasePtr();
+        }
+    }
 
     // A drawing with what the fast paths treat apart: single lines of several pens
     // (batched), wide lineweights at the edges of grid cells (culling reaches out by
@@ -394,10 +417,7 @@ private slots:
 
     void levelOfDetailChangesOnlyWhatItSimplified_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("mixed") << QString();
-        for (const QString& file : sampleFiles())
-            QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
+        addDrawingRows();
     }
 
     // Every layout of each drawing with the level of detail off and on: a pixel that
@@ -406,16 +426,10 @@ private slots:
     void levelOfDetailChangesOnlyWhatItSimplified()
     {
         QFETCH(QString, file);
-        OdDbDatabasePtr db;
-        if (file.isEmpty()) {
-            db = m_mixed;
-        } else {
-            try {
-                db = m_services.readFile(OdString(file));
-            } catch (const OdError& error) {
-                QSKIP(qPrintable(QStringLiteral("not read: ") + error.description().toQString()));
-            }
-        }
+        QString notRead;
+        const OdDbDatabasePtr db = drawingOf(file, &notRead);
+        if (!db)
+            QSKIP(qPrintable(notRead));
         int layouts = 0;
         OdUInt64 simplifiedInAll = 0;
         for (const OdDbObjectId& layoutId : layoutsOf(db)) {
@@ -501,10 +515,7 @@ private slots:
 
     void keptListsEqualFreshRecordings_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("mixed") << QString();
-        for (const QString& file : sampleFiles())
-            QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
+        addDrawingRows();
     }
 
     // The lists the model keeps (packed: single precision points from a frame, shared
@@ -513,16 +524,10 @@ private slots:
     void keptListsEqualFreshRecordings()
     {
         QFETCH(QString, file);
-        OdDbDatabasePtr db;
-        if (file.isEmpty()) {
-            db = m_mixed;
-        } else {
-            try {
-                db = m_services.readFile(OdString(file));
-            } catch (const OdError& error) {
-                QSKIP(qPrintable(QStringLiteral("not read: ") + error.description().toQString()));
-            }
-        }
+        QString notRead;
+        const OdDbDatabasePtr db = drawingOf(file, &notRead);
+        if (!db)
+            QSKIP(qPrintable(notRead));
         int compared = 0;
         QString mismatch;
         for (const OdDbObjectId& layoutId : layoutsOf(db)) {
@@ -703,10 +708,7 @@ private slots:
 
     void bandsOnThreadsPaintTheSamePicture_data()
     {
-        QTest::addColumn<QString>("file");
-        QTest::newRow("mixed") << QString();
-        for (const QString& file : sampleFiles())
-            QTest::newRow(qPrintable(QDir(QStringLiteral(SKETVON_SAMPLE_DIR)).relativeFilePath(file))) << file;
+        addDrawingRows();
     }
 
     // Every layout of each drawing, at extents and zoomed to scales whose pixels fall
@@ -716,16 +718,10 @@ private slots:
     void bandsOnThreadsPaintTheSamePicture()
     {
         QFETCH(QString, file);
-        OdDbDatabasePtr db;
-        if (file.isEmpty()) {
-            db = m_mixed;
-        } else {
-            try {
-                db = m_services.readFile(OdString(file));
-            } catch (const OdError& error) {
-                QSKIP(qPrintable(QStringLiteral("not read: ") + error.description().toQString()));
-            }
-        }
+        QString notRead;
+        const OdDbDatabasePtr db = drawingOf(file, &notRead);
+        if (!db)
+            QSKIP(qPrintable(notRead));
         int layouts = 0;
         for (const OdDbObjectId& layoutId : layoutsOf(db)) {
             Scene scene(db, layoutId);

@@ -164,6 +164,20 @@ class TestMarkupRequests : public QObject
         return m_service->addMarkup(info);
     }
 
+    // A new, empty drawing as the launch file, whose manifest names one view; the maps
+    // start empty.
+    QString newLaunchDrawing(const QString& name)
+    {
+        const QString path = m_dir.filePath(name);
+        OdDbDatabasePtr database = app().createDatabase(true, OdDb::kEnglish);
+        odDbWriteDxf(database.get(), OdString(path));
+        launch().localPath = CLaunchInfo::launchPath(path);
+        launch().viewIdByName.clear();
+        launch().nameByViewId.clear();
+        m_service->setFileViews(m_file, {{"V-Model", "Model"}});
+        return path;
+    }
+
     // The failure bounds these cases cross: one second without progress.
     struct ShortLimit {
         ShortLimit() { httpkit::setStallLimitMs(1000); }
@@ -546,13 +560,7 @@ private slots:
     // wait for its end; a drawing closed while an answer is held ends the chain.
     void launchViewsFollowTheOpen()
     {
-        const QString path = m_dir.filePath(QStringLiteral("held.dxf"));
-        OdDbDatabasePtr database = app().createDatabase(true, OdDb::kEnglish);
-        odDbWriteDxf(database.get(), OdString(path));
-        launch().localPath = CLaunchInfo::launchPath(path);
-        launch().viewIdByName.clear();
-        launch().nameByViewId.clear();
-        m_service->setFileViews(m_file, {{"V-Model", "Model"}});
+        const QString path = newLaunchDrawing(QStringLiteral("held.dxf"));
         Fault held;
         held.delayMs = 600000;
         fault("GET", "/proxytomquilmet/", held);
@@ -603,13 +611,7 @@ private slots:
     // The chain runs when the launch drawing opens; a second opening adds to the maps.
     void launchFileOpenedTwice()
     {
-        const QString path = m_dir.filePath(QStringLiteral("launch.dxf"));
-        OdDbDatabasePtr database = app().createDatabase(true, OdDb::kEnglish);
-        odDbWriteDxf(database.get(), OdString(path));
-        launch().localPath = CLaunchInfo::launchPath(path);
-        launch().viewIdByName.clear();
-        launch().nameByViewId.clear();
-        m_service->setFileViews(m_file, {{"V-Model", "Model"}});
+        const QString path = newLaunchDrawing(QStringLiteral("launch.dxf"));
         auto* first = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
         QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(!first->viewsPending(), 60000);
