@@ -60,26 +60,6 @@ namespace DrawingRuntime {
 
 // Grid ---------------------------------------------------------------------------
 
-namespace {
-
-float gridFloatBelow(double v)
-{
-    float f = static_cast<float>(v);
-    if (double(f) > v)
-        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-    return f;
-}
-
-float gridFloatAbove(double v)
-{
-    float f = static_cast<float>(v);
-    if (double(f) < v)
-        f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
-}
-
-} // namespace
-
 void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
 {
     m_cellStart.clear();
@@ -111,8 +91,8 @@ void GsGridIndex::build(const std::vector<OdGeExtents3d>& boxes)
             m_boxes.push_back(Box{inf, inf, -inf, -inf});
             continue;
         }
-        m_boxes.push_back(Box{gridFloatBelow(box.minPoint().x - m_x0), gridFloatBelow(box.minPoint().y - m_y0),
-                              gridFloatAbove(box.maxPoint().x - m_x0), gridFloatAbove(box.maxPoint().y - m_y0)});
+        m_boxes.push_back(Box{floatBelow(box.minPoint().x - m_x0), floatBelow(box.minPoint().y - m_y0),
+                              floatAbove(box.maxPoint().x - m_x0), floatAbove(box.maxPoint().y - m_y0)});
     }
     // Two passes over the boxes: the count of each cell, then its entries, into one
     // array (a vector per cell would cost an allocation per cell and per growth).

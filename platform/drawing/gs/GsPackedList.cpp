@@ -42,22 +42,6 @@ bool fitAsFrame(const OdGeMatrix3d& m)
     return size > 0.0 && std::isfinite(det) && std::fabs(det) > 1e-9 * size * size * size;
 }
 
-float floatBelow(double v)
-{
-    float f = static_cast<float>(v);
-    if (double(f) > v)
-        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-    return f;
-}
-
-float floatAbove(double v)
-{
-    float f = static_cast<float>(v);
-    if (double(f) < v)
-        f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
-}
-
 // The box from `origin`, widened to whole floats; false for an invalid box or one
 // that floats cannot hold.
 bool toFloatBox(const OdGeExtents3d& box, const OdGePoint3d& origin, float out[6])

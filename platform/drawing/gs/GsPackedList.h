@@ -17,7 +17,9 @@
 #include "DisplayList.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,6 +28,24 @@
 namespace DrawingRuntime {
 
 class GsShapePool;
+
+// The nearest float at or below (above) a double: boxes kept in single precision still hold
+// what they bound.
+inline float floatBelow(double v)
+{
+    float f = static_cast<float>(v);
+    if (double(f) > v)
+        f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+inline float floatAbove(double v)
+{
+    float f = static_cast<float>(v);
+    if (double(f) < v)
+        f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
 
 struct GsPackedPrimitive {
     enum Flag : OdUInt8 {
