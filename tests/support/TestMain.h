@@ -16,7 +16,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <thread>
 
 namespace TrvTest {
 
@@ -129,6 +135,39 @@ inline void endStartedViewers()
         qputenv("SKETVON_TEST_REPORT", QFile::encodeName(reports.filePath(QStringLiteral("viewer-report.json"))));
 }
 
+// Whether a thread of the process carries the name (as the kernel keeps it, at most 15
+// bytes).
+inline bool threadRunning(const std::string& name)
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name)
+            return true;
+    }
+    return false;
+}
+
+// When the application ends, Qt gives the thread behind its network manager's bearer
+// tracking five seconds to end and then goes on without it. On a busy machine that
+// thread can still be ending when the leak checker stops every thread at exit, and
+// the checker then fails on it. So a test waits for it (a failure bound, not a pace).
+inline void awaitQtBearerThread()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    bool waited = false;
+    while (threadRunning("Qt bearer threa") && Clock::now() - start < std::chrono::minutes(2)) {
+        waited = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (waited)
+        std::fprintf(stderr, "note: waited %lld ms at exit for Qt's bearer thread to end\n",
+                     static_cast<long long>(
+                         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count()));
+}
+
 } // namespace TrvTest
 
 #ifdef QT_WIDGETS_LIB
@@ -149,9 +188,14 @@ inline void endStartedViewers()
     {                                                                                                                  \
         TrvTest::previousHandler() = qInstallMessageHandler(TrvTest::messageHandler);                                 \
         TrvTest::endStartedViewers();                                                                                  \
-        TRV_TEST_APPLICATION app(argc, argv);                                                                          \
-        TRV_TEST_KEEP_SCREENS();                                                                                       \
-        TestObject tc;                                                                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
-        return TrvTest::finish(TrvTest::exec(&tc, argc, argv));                                                       \
+        int result = 0;                                                                                                \
+        {                                                                                                              \
+            TRV_TEST_APPLICATION app(argc, argv);                                                                      \
+            TRV_TEST_KEEP_SCREENS();                                                                                   \
+            TestObject tc;                                                                                             \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                                 \
+            result = TrvTest::exec(&tc, argc, argv);                                                                   \
+        }                                                                                                              \
+        TrvTest::awaitQtBearerThread();                                                                                \
+        return TrvTest::finish(result);                                                                                \
     }
