@@ -406,6 +406,10 @@ private slots:
     void initTestCase()
     {
         odInitialize(&m_system);
+        // Every block's lists are packed on the packing thread while the next are
+        // recorded, as large drawings have them; the other test programs keep the one
+        // thread that small blocks take.
+        DrawingRuntime::GsModelCache::setPackerMinimum(1);
         m_mixed = mixedDrawing();
     }
 

@@ -1,5 +1,6 @@
 #include "GsModelCache.h"
 
+#include "GsListPacker.h"
 #include "GsViewport.h"
 #include "ObjectChangeNotifier.h"
 #include "OdDbBlockTable.h"
@@ -17,6 +18,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace DrawingRuntime {
 
@@ -201,6 +203,10 @@ std::size_t GsGridIndex::memoryUsage() const
 
 namespace {
 
+// Blocks with this many entities to record or more pack them on a thread of their own;
+// below it, starting the thread costs more than it gains.
+std::atomic<std::size_t> packerMinimum{2048};
+
 // Exactly the same box (both invalid counts as the same).
 bool sameBox(const OdGeExtents3d& a, const OdGeExtents3d& b)
 {
@@ -214,6 +220,11 @@ bool sameBox(const OdGeExtents3d& a, const OdGeExtents3d& b)
 }
 
 } // namespace
+
+void GsModelCache::setPackerMinimum(std::size_t entities)
+{
+    packerMinimum.store(std::max<std::size_t>(entities, 1), std::memory_order_relaxed);
+}
 
 OdGiDisplayPathNode GsListRef::root() const
 {
@@ -248,9 +259,9 @@ GsModelCache::Key GsModelCache::keyOf(const OdGiDrawable* drawable)
 
 GsNode& GsModelCache::nodeFor(Key key)
 {
-    std::unique_ptr<GsNode>& node = m_nodes[key];
+    GsNode*& node = m_nodes[key];
     if (!node)
-        node = std::make_unique<GsNode>();
+        node = m_store.make();
     return *node;
 }
 
@@ -312,33 +323,44 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
                 }
             }
         }
+        // A large block listed for the first time has its nodes made on the packing
+        // thread, beside the recording: hundreds of thousands of them cost as much.
+        const bool nodesWhilePacking = children.ids.empty() && usePacker(ids.size());
         children.ids = std::move(ids);
         children.nodes.clear();
-        children.nodes.reserve(children.ids.size());
         m_nodes.reserve(m_nodes.size() + children.ids.size());
-        for (OdDbStub* id : children.ids) {
-            children.nodes.push_back(&nodeFor(id));
-            children.nodes.back()->owner = keyOf(drawable);
+        if (nodesWhilePacking) {
+            children.nodes.assign(children.ids.size(), nullptr);
+        } else {
+            children.nodes.reserve(children.ids.size());
+            for (OdDbStub* id : children.ids)
+                children.nodes.push_back(&childNode(id, drawable));
         }
         children.valid = true;
         children.index.reset();
     }
     // The grid is built again only when a box changed: a change of look keeps them.
+    std::vector<std::size_t> stale;
+    for (std::size_t i = 0; i < children.nodes.size(); ++i)
+        if (!children.nodes[i] || !children.nodes[i]->valid)
+            stale.push_back(i);
+    struct Boxes {
+        OdGeExtents3d extents, bounded;
+    };
+    std::vector<Boxes> before(stale.size());
+    for (std::size_t k = 0; k < stale.size(); ++k)
+        if (const GsNode* child = children.nodes[stale[k]])
+            before[k] = Boxes{child->list.extents(), child->list.boundedExtents()};
+    if (usePacker(stale.size()))
+        recordPipelined(children, stale, drawable, view);
+    else
+        for (std::size_t i : stale)
+            recordChild(children, i, view);
     bool moved = false;
-    for (std::size_t i = 0; i < children.nodes.size(); ++i) {
-        GsNode& child = *children.nodes[i];
-        if (child.valid)
-            continue;
-        const OdGeExtents3d before = child.list.extents();
-        const OdGeExtents3d boundedBefore = child.list.boundedExtents();
-        child.list.clear();
-        OdDbObjectPtr object = OdDbObjectId(children.ids[i]).openObject();
-        // Viewports of a paper layout are shown by views of their own.
-        if (object.isNull() || OdDbViewport::cast(object.get()).get())
-            child.valid = true;
-        else
-            record(child, object.get(), view);
-        moved = moved || !sameBox(before, child.list.extents()) || !sameBox(boundedBefore, child.list.boundedExtents());
+    for (std::size_t k = 0; k < stale.size() && !moved; ++k) {
+        const GsNode& child = *children.nodes[stale[k]];
+        moved = !sameBox(before[k].extents, child.list.extents()) ||
+                !sameBox(before[k].bounded, child.list.boundedExtents());
     }
     if (moved || !children.index.isBuilt()) {
         std::vector<OdGeExtents3d> boxes;
@@ -356,6 +378,62 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
         children.index.build(boxes);
     }
     node.valid = true;
+}
+
+void GsModelCache::recordChild(GsChildren& children, std::size_t i, const OdGsView& view)
+{
+    GsNode& child = *children.nodes[i];
+    child.list.clear();
+    OdDbObjectPtr object = OdDbObjectId(children.ids[i]).openObject();
+    // Viewports of a paper layout are shown by views of their own.
+    if (object.isNull() || OdDbViewport::cast(object.get()).get())
+        child.valid = true;
+    else
+        record(child, object.get(), view);
+}
+
+bool GsModelCache::usePacker(std::size_t lists)
+{
+    return lists >= packerMinimum.load(std::memory_order_relaxed) && std::thread::hardware_concurrency() > 1;
+}
+
+GsNode& GsModelCache::childNode(OdDbStub* id, const OdGiDrawable* block)
+{
+    GsNode& child = nodeFor(id);
+    child.owner = keyOf(block);
+    return child;
+}
+
+void GsModelCache::recordPipelined(GsChildren& children, const std::vector<std::size_t>& stale,
+                                   const OdGiDrawable* block, const OdGsView& view)
+{
+    OdGiDisplayListRecorder& recorder = recorderFor(view);
+    // On the packing thread: the cache's nodes are the packer's until it finishes.
+    auto nodeOf = [this, &children, block](std::size_t i) -> GsNode& {
+        if (!children.nodes[i])
+            children.nodes[i] = &childNode(children.ids[i], block);
+        return *children.nodes[i];
+    };
+    try {
+        GsListPacker packer(m_pool, nodeOf);
+        for (std::size_t i : stale) {
+            OdDbObjectPtr object = OdDbObjectId(children.ids[i]).openObject();
+            if (object.isNull() || OdDbViewport::cast(object.get()).get()) {
+                packer.submitEmpty(i);
+                continue;
+            }
+            recorder.record(object.get(), packer.next());
+            packer.submit(i);
+            ++m_recordCount;
+        }
+        packer.finish();
+    } catch (...) {
+        // Whatever was left undone is recorded again when next asked for; the block
+        // lists every one of its entities all the same.
+        for (std::size_t i : stale)
+            nodeOf(i);
+        throw;
+    }
 }
 
 void GsModelCache::ensureNode(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
@@ -392,6 +470,7 @@ void GsModelCache::forget(const OdGiDrawable* drawable)
     if (found == m_nodes.end())
         return;
     // A block's entities keep their nodes: another container may list them.
+    m_store.recycle(found->second);
     m_nodes.erase(found);
 }
 
@@ -408,7 +487,7 @@ void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& vie
         return;
     // Lists already drawn are only looked up: nothing in the cache changes.
     auto found = m_nodes.find(keyOf(drawable));
-    GsNode* kept = found != m_nodes.end() ? found->second.get() : nullptr;
+    GsNode* kept = found != m_nodes.end() ? found->second : nullptr;
     if (!kept || m_recordEachUse || !kept->valid || (kept->children && !kept->children->valid)) {
         kept = &nodeFor(keyOf(drawable));
         prepare(*kept, drawable, view);
@@ -554,9 +633,9 @@ void GsModelCache::detachView(OdGsView* view)
 
 std::size_t GsModelCache::memoryUsage() const
 {
-    std::size_t bytes = m_pool.memoryUsage();
+    std::size_t bytes = m_pool.memoryUsage() + m_store.memoryUsage();
     for (const auto& entry : m_nodes) {
-        bytes += sizeof(GsNode) - sizeof(GsPackedList) + entry.second->list.memoryUsage();
+        bytes += entry.second->list.memoryUsage() - sizeof(GsPackedList);
         if (const GsChildren* children = entry.second->children.get())
             bytes += sizeof(GsChildren) + children->ids.capacity() * sizeof(OdDbStub*) +
                      children->nodes.capacity() * sizeof(GsNode*) + children->index.memoryUsage();

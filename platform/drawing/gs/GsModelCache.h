@@ -6,6 +6,7 @@
 // invalid (a change to the object, onModified, invalidate).
 
 #include "DisplayList.h"
+#include "GsNodeStore.h"
 #include "GsPackedList.h"
 #include "ObjectChangeNotifier.h"
 #include "OdGeExtents3d.h"
@@ -134,6 +135,9 @@ public:
     const std::vector<OdGsView*>& views() const { return m_views; }
 
     std::size_t memoryUsage() const;
+    // From how many entities to record a block's lists are packed on a thread of their
+    // own while the next are recorded (for every cache of the process).
+    static void setPackerMinimum(std::size_t entities);
     OdUInt64 recordCount() const { return m_recordCount; }
     const GsShapePool& pool() const { return m_pool; }
 
@@ -144,6 +148,16 @@ private:
     void ensureNode(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
     void ensureChildren(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
     void record(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
+    // Records the block's entity at `i` (or clears its list where it draws nothing here).
+    void recordChild(GsChildren& children, std::size_t i, const OdGsView& view);
+    // The same for each of `stale`, packing on another thread while the next is recorded;
+    // makes the nodes of the block's entities where it has none yet.
+    void recordPipelined(GsChildren& children, const std::vector<std::size_t>& stale, const OdGiDrawable* block,
+                         const OdGsView& view);
+    // Whether that many lists are recorded with the packing thread.
+    static bool usePacker(std::size_t lists);
+    // The node of the block's entity `id`.
+    GsNode& childNode(OdDbStub* id, const OdGiDrawable* block);
     void prepare(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
     // The block holding the node draws again; with `relist` it also lists its entities again.
     void invalidateOwner(const GsNode& node, bool relist = true);
@@ -152,7 +166,9 @@ private:
     OdGsModel& m_model;
     // Before the nodes: their lists give their shapes back to it.
     GsShapePool m_pool;
-    std::unordered_map<Key, std::unique_ptr<GsNode>> m_nodes;
+    // After the pool, before the nodes' map.
+    GsNodeStore m_store;
+    std::unordered_map<Key, GsNode*> m_nodes;
     std::vector<OdGsView*> m_views;
     OdUInt64 m_recordCount = 0;
     bool m_recordEachUse = false;

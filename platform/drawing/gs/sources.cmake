@@ -7,9 +7,13 @@ set(DRAWING_GS_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GsCamera.h
     ${CMAKE_CURRENT_LIST_DIR}/GsHitTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GsHitTest.h
+    ${CMAKE_CURRENT_LIST_DIR}/GsListPacker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GsListPacker.h
     ${CMAKE_CURRENT_LIST_DIR}/GsModelCache.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GsModelCache.h
     ${CMAKE_CURRENT_LIST_DIR}/GsModule.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GsNodeStore.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GsNodeStore.h
     ${CMAKE_CURRENT_LIST_DIR}/GsPackedList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GsPackedList.h
     ${CMAKE_CURRENT_LIST_DIR}/GsPainter.cpp
