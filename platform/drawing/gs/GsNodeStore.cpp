@@ -2,8 +2,6 @@
 
 #include "GsModelCache.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
@@ -12,11 +10,10 @@ namespace DrawingRuntime {
 
 namespace {
 
-// Blocks grow from a few nodes, for the many small models, to a huge page's worth.
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-constexpr std::size_t kLargestBlock = kHugePage / sizeof(GsNode);
+// Blocks grow from a few nodes, for the many small models, to some megabytes.
+constexpr std::size_t kLargestBlock = (std::size_t(2) << 20) / sizeof(GsNode);
 constexpr std::size_t kFirstBlock = 32;
-static_assert(kLargestBlock > kFirstBlock, "a huge page holds many nodes");
+static_assert(kLargestBlock > kFirstBlock, "a large block holds many nodes");
 
 } // namespace
 
@@ -39,16 +36,7 @@ GsNode* GsNodeStore::make()
     if (m_blocks.empty() || m_blocks.back().made == m_blocks.back().capacity) {
         const std::size_t capacity =
             m_blocks.empty() ? kFirstBlock : std::min(m_blocks.back().capacity * 2, kLargestBlock);
-        void* memory = nullptr;
-        if (capacity == kLargestBlock) {
-            if (posix_memalign(&memory, kHugePage, kHugePage) != 0)
-                memory = nullptr;
-            else
-                // Only advice: without huge pages the block is ordinary memory.
-                madvise(memory, kHugePage, MADV_HUGEPAGE);
-        } else {
-            memory = std::malloc(capacity * sizeof(GsNode));
-        }
+        void* memory = std::malloc(capacity * sizeof(GsNode));
         if (!memory)
             throw std::bad_alloc();
         m_blocks.reserve(m_blocks.size() + 1);

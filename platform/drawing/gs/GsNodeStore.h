@@ -1,8 +1,8 @@
 #pragma once
 
-// Where a model's cache keeps its nodes: in blocks of some thousands, on huge pages
-// where the system gives them. The first picture of a large drawing makes a node per
-// entity at once, and one heap block each cost it more in page faults than in work.
+// Where a model's cache keeps its nodes: in blocks of up to some thousands. The first
+// picture of a large drawing makes a node per entity at once, hundreds of thousands of
+// them, and a heap block for each cost it more than their work.
 
 #include <cstddef>
 #include <vector>
