@@ -5,6 +5,7 @@
 // kept picture equal a full repaint at the same camera; zooming in and back out gives
 // the same frame again.
 
+#include "GsListPacker.h"
 #include "GsModelCache.h"
 #include "GsQtDevice.h"
 #include "GsViewport.h"
@@ -40,6 +41,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -759,6 +761,51 @@ private slots:
             }
         }
         QVERIFY(layouts > 0);
+    }
+
+    void packerFailureReachesTheCaller_data()
+    {
+        QTest::addColumn<int>("failing");
+        QTest::newRow("while recording") << 300;
+        QTest::newRow("in the last batch") << 900;
+    }
+
+    // A failure on the packing thread reaches the recording side, at its next hand-over
+    // or at the end; the lists handed over before it are packed, none after it.
+    void packerFailureReachesTheCaller()
+    {
+        QFETCH(int, failing);
+        DrawingRuntime::GsShapePool pool;
+        std::vector<std::unique_ptr<DrawingRuntime::GsNode>> nodes;
+        for (int i = 0; i < 1000; ++i)
+            nodes.push_back(std::make_unique<DrawingRuntime::GsNode>());
+        DrawingRuntime::GsListPacker packer(pool, [&](std::size_t i) -> DrawingRuntime::GsNode& {
+            if (i == std::size_t(failing))
+                throw std::runtime_error("no node");
+            return *nodes[i];
+        });
+        bool thrown = false;
+        try {
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                OdGiDisplayList& list = packer.next();
+                list.points = {OdGePoint3d(double(i), 0.0, 0.0), OdGePoint3d(double(i), 1.0, 0.0)};
+                OdGiDisplayPrimitive line;
+                line.pointCount = 2;
+                list.primitives.push_back(line);
+                list.paths.resize(1);
+                list.extents = OdGeExtents3d(list.points[0], list.points[1]);
+                list.boundedExtents = list.extents;
+                packer.submit(i);
+            }
+            packer.finish();
+        } catch (const std::runtime_error& error) {
+            thrown = QByteArray(error.what()) == "no node";
+        }
+        QVERIFY(thrown);
+        for (std::size_t i = 0; i < std::size_t(failing); ++i)
+            QVERIFY2(nodes[i]->valid && !nodes[i]->list.isEmpty(), qPrintable(QString::number(i)));
+        for (std::size_t i = std::size_t(failing); i < nodes.size(); ++i)
+            QVERIFY2(!nodes[i]->valid && nodes[i]->list.isEmpty(), qPrintable(QString::number(i)));
     }
 
     // Zooming in twice the scale and out again paints the same frame as before, from

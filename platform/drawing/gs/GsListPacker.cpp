@@ -52,49 +52,51 @@ OdGiDisplayList& GsListPacker::next()
 
 void GsListPacker::submit(std::size_t index)
 {
-    Entry& entry = m_filling->entries[m_filling->used++];
-    entry.index = index;
-    entry.empty = false;
-    if (m_filling->used == m_filling->entries.size())
-        handOver();
+    add(index, false);
 }
 
 void GsListPacker::submitEmpty(std::size_t index)
 {
-    Entry& entry = m_filling->entries[m_filling->used++];
-    entry.index = index;
-    entry.empty = true;
-    entry.list.clear();
-    if (m_filling->used == m_filling->entries.size())
-        handOver();
+    m_filling->entries[m_filling->used].list.clear();
+    add(index, true);
 }
 
-void GsListPacker::handOver()
+void GsListPacker::add(std::size_t index, bool empty)
 {
+    Entry& entry = m_filling->entries[m_filling->used++];
+    entry.index = index;
+    entry.empty = empty;
+    if (m_filling->used < m_filling->entries.size())
+        return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_full.push_back(m_filling);
-    m_filling = nullptr;
-    m_changed.notify_all();
+    queueFilling();
     m_changed.wait(lock, [this] { return !m_free.empty(); });
-    m_filling = m_free.back();
-    m_free.pop_back();
-    if (m_failure)
-        std::rethrow_exception(m_failure);
+    takeFree();
 }
 
 void GsListPacker::finish()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_filling->used > 0) {
-        m_full.push_back(m_filling);
-        m_filling = nullptr;
-        m_changed.notify_all();
-    }
+    if (m_filling->used > 0)
+        queueFilling();
     m_changed.wait(lock, [this] { return m_full.empty() && !m_busy; });
-    if (!m_filling) {
-        m_filling = m_free.back();
-        m_free.pop_back();
-    }
+    if (!m_filling)
+        takeFree();
+    else if (m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+void GsListPacker::queueFilling()
+{
+    m_full.push_back(m_filling);
+    m_filling = nullptr;
+    m_changed.notify_all();
+}
+
+void GsListPacker::takeFree()
+{
+    m_filling = m_free.back();
+    m_free.pop_back();
     if (m_failure)
         std::rethrow_exception(m_failure);
 }

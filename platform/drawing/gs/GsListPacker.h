@@ -58,9 +58,13 @@ private:
 
     void run();
     void pack(Batch& batch);
-    // Hands the batch being filled to the thread and takes a free one.
-    void handOver();
-    void rethrowFailure();
+    // The list at the end of the batch being filled goes to the indexed node; a full
+    // batch is handed to the thread for a free one.
+    void add(std::size_t index, bool empty);
+    // With the lock held: the batch being filled goes to the thread.
+    void queueFilling();
+    // With the lock held: a free batch is the one filled; throws what packing threw.
+    void takeFree();
 
     GsShapePool& m_pool;
     NodeOf m_nodeOf;
