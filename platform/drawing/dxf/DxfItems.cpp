@@ -4,8 +4,10 @@
 #include "OdDbDatabase.h"
 #include "OdError.h"
 
+#include <QByteArray>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <charconv>
 
 namespace DrawingRuntime {
@@ -20,17 +22,6 @@ constexpr std::size_t kMostNames = 4096;
 bool isNameCode(int code)
 {
     return (code >= 2 && code <= 9) || code == 100;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isBlank(char c)
@@ -84,10 +75,11 @@ OdUInt8Array DxfItem::bytes() const
         ++begin;
     while (end > begin && isBlank(text[end - 1]))
         --end;
+    const QByteArray decoded =
+        QByteArray::fromHex(QByteArray::fromRawData(text + begin, static_cast<int>(end - begin)));
     OdUInt8Array result;
-    result.resize(static_cast<OdUInt32>((end - begin) / 2));
-    for (std::size_t i = begin, n = 0; i + 1 < end; i += 2, ++n)
-        result[static_cast<OdUInt32>(n)] = static_cast<OdUInt8>(hexDigit(text[i]) * 16 + hexDigit(text[i + 1]));
+    result.resize(static_cast<OdUInt32>(decoded.size()));
+    std::copy(decoded.cbegin(), decoded.cend(), result.begin());
     return result;
 }
 
@@ -126,11 +118,16 @@ void DxfItemFiler::fail(const char* what) const
     throw OdError(OdString(text), eInvalidResBuf);
 }
 
-const DxfItem& DxfItemFiler::current(OdResBuf::ValueType type) const
+const DxfItem& DxfItemFiler::currentItem() const
 {
     if (m_position == 0 || m_position > size())
         fail("no current item to read");
-    const DxfItem& item = (*m_items)[m_position - 1];
+    return (*m_items)[m_position - 1];
+}
+
+const DxfItem& DxfItemFiler::current(OdResBuf::ValueType type) const
+{
+    const DxfItem& item = currentItem();
     if (item.type != type)
         fail("item of another type than asked");
     return item;
@@ -218,9 +215,7 @@ OdString DxfItemFiler::rdString()
 
 OdInt64 DxfItemFiler::anyInteger() const
 {
-    if (m_position == 0 || m_position > size())
-        fail("no current item to read");
-    const DxfItem& item = (*m_items)[m_position - 1];
+    const DxfItem& item = currentItem();
     switch (item.type) {
     case OdResBuf::kBool: return item.integer != 0 ? 1 : 0;
     case OdResBuf::kInt8:
@@ -292,9 +287,7 @@ OdGeVector3d DxfItemFiler::rdVector3d()
 
 OdDbHandle DxfItemFiler::rdHandle()
 {
-    if (m_position == 0 || m_position > size())
-        fail("no current item to read");
-    const DxfItem& item = (*m_items)[m_position - 1];
+    const DxfItem& item = currentItem();
     // Group 5 holds the handle as text.
     if (item.type == OdResBuf::kString)
         return OdDbHandle(DxfItem::handleOfText(item.view()));

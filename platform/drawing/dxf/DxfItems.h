@@ -116,6 +116,9 @@ public:
 private:
     [[noreturn]] static void refuseWrite();
     [[noreturn]] void fail(const char* what) const;
+    // The item last stepped onto; a read error when there is none.
+    const DxfItem& currentItem() const;
+    // The same, of the type asked for.
     const DxfItem& current(OdResBuf::ValueType type) const;
     OdInt64 anyInteger() const;
     std::size_t size() const { return m_items ? m_items->size() : 0; }
