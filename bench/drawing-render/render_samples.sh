@@ -7,7 +7,7 @@
 set -u
 build=$1
 out=$2
-samples=${3:-$(dirname "$0")/../../../shared/drawings}
+samples=${3:-$(dirname "$0")/../../tests/data/drawings}
 render="$build/bin/sketvon-render"
 import="$build/bin/sketvon/dwgimport/dwgimport.mjs"
 ezdxf="$(dirname "$0")/ezdxf_render.py"

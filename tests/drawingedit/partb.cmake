@@ -6,9 +6,6 @@
 if(NOT TARGET dwgimport)
     include(${CMAKE_SOURCE_DIR}/platform/drawing/dwgimport/dwgimport.cmake)
 endif()
-set(SKETVON_SAMPLE_DIR "${CMAKE_SOURCE_DIR}/../shared/drawings"
-    CACHE PATH "Folder of the sample drawings, one subfolder per DWG version")
-
 foreach(_test IN ITEMS tst_drawingcopies tst_drawingtables tst_drawingpreview)
     trv_add_qtest(NAME ${_test} SOURCES ${_test}.cpp ${CMAKE_SOURCE_DIR}/tests/drawing/DrawingFixture.h
                   LIBS DrawingRuntime TIMEOUT 1800)
