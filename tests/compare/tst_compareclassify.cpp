@@ -361,6 +361,7 @@ private slots:
     void classifyManyToOne();
     void colours();
     void colourOfSharedDefinition();
+    void colourOfDimensionParts();
     void colourTwiceAndSelfInsert();
     void runEmpty();
     void runSample();
@@ -597,6 +598,31 @@ void TestCompareClassify::colourOfSharedDefinition()
     OdDbEntityPtr e = innerId.safeOpenObject();
     QCOMPARE(int(e->color().red()), 136);
     QCOMPARE(int(e->color().green()), 136);
+}
+
+// A dimension's drawn parts take its category colour with it.
+void TestCompareClassify::colourOfDimensionParts()
+{
+    Run run;
+    const OdDbObjectId id = dimension(run.r, 3);
+    {
+        OdDbDimensionPtr open = id.safeOpenObject(OdDb::kForWrite);
+        open->recomputeDimBlock(true);
+    }
+    run.engine.setCategory(id, 0);
+    run.engine.ColorByCategory(run.r);
+    OdDbDimensionPtr coloured = id.safeOpenObject();
+    QCOMPARE(int(coloured->color().red()), 255);
+    QVERIFY(!coloured->dimBlockId().isNull());
+    OdDbBlockTableRecordPtr parts = coloured->dimBlockId().safeOpenObject();
+    int seen = 0;
+    for (OdDbObjectIteratorPtr it = parts->newIterator(); !it->done(); it->step(), ++seen) {
+        OdDbEntityPtr part = it->objectId().safeOpenObject();
+        QCOMPARE(int(part->color().red()), 255);
+        QCOMPARE(int(part->color().green()), 48);
+        QCOMPARE(int(part->color().blue()), 48);
+    }
+    QVERIFY(seen > 0);
 }
 
 void TestCompareClassify::colourTwiceAndSelfInsert()

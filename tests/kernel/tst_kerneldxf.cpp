@@ -169,7 +169,7 @@ private slots:
     void refusedRecordsBecomeProxies_data();
     void refusedRecordsBecomeProxies();
     void tooManyProfilePointsRefusedByTheWriters();
-    void drawingAfterARefusedLayerStillReads();
+    void typeLayersReadBack();
     void programOrderGivesTheReaderTheClasses();
 };
 
@@ -432,26 +432,18 @@ void TestKernelDxf::tooManyProfilePointsRefusedByTheWriters()
              ExDbStretch::kMaxFiledPoints);
 }
 
-void TestKernelDxf::drawingAfterARefusedLayerStillReads()
+void TestKernelDxf::typeLayersReadBack()
 {
     OdDbDatabasePtr db = newDatabase();
     addLayer(db, OD_T("Walls"), 2);
+    for (int type : {0, 1, 5})
+        QVERIFY(!ExGlobal::addLayer(db, type).isNull());
     QString error;
-    const QJsonArray before = ezdxf(writeBytes(db), error)["layers"].toArray();
+    const QJsonArray seen = ezdxf(writeBytes(db), error)["layers"].toArray();
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    for (int type : {0, 1, 5}) {
-        try {
-            ExGlobal::addLayer(db, type);
-            QFAIL("a nameless layer was added");
-        } catch (const OdError& error) {
-            QCOMPARE(int(error.code()), 5);
-        }
-    }
-    const QJsonObject seen = ezdxf(writeBytes(db), error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(seen["layers"].toArray(), before);
-    QVERIFY(before.contains(QJsonValue("Walls")));
-    QVERIFY(!before.contains(QJsonValue("")));
+    for (const char* name : {"Walls", "SketvonLayer0", "SketvonLayer1", "SketvonLayer5"})
+        QVERIFY2(seen.contains(QJsonValue(QString::fromLatin1(name))), name);
+    QVERIFY(!seen.contains(QJsonValue("")));
 }
 
 // The program's order: the runtime starts, the kernel registers, drawings read

@@ -5,6 +5,7 @@
 #include "KernelDescribe.h"
 #include "KernelFixture.h"
 #include "OdDbDictionary.h"
+#include "OdDbTables.h"
 #include "OdGiContextForDbDatabase.h"
 #include "OdGiDisplayListRecorder.h"
 #include "TestMain.h"
@@ -141,8 +142,8 @@ private slots:
     void newDatabaseAtAFreedAddressGetsItsOwnProject_data();
     void newDatabaseAtAFreedAddressGetsItsOwnProject();
     void projectEntryOfAnotherClass();
-    void addLayerRefusesTheNamelessLayer_data();
-    void addLayerRefusesTheNamelessLayer();
+    void addLayerMakesTheTypesLayer_data();
+    void addLayerMakesTheTypesLayer();
 
     // Grid, node, axis, sphere, wall.
     void gridDrawsOneLineWithItsProperties();
@@ -624,24 +625,37 @@ void TestKernelGeometry::projectEntryOfAnotherClass()
     QCOMPARE(errorCode([&] { ExGlobal::_CreateProject(db2); }), int(eNotThatKindOfClass));
 }
 
-void TestKernelGeometry::addLayerRefusesTheNamelessLayer_data()
+void TestKernelGeometry::addLayerMakesTheTypesLayer_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("0") << 0;
-    QTest::newRow("1") << 1;
-    QTest::newRow("5") << 5;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("colour");
+    QTest::newRow("0") << 0 << "SketvonLayer0" << 6;
+    QTest::newRow("1") << 1 << "SketvonLayer1" << 7;
+    QTest::newRow("2") << 2 << "SketvonLayer2" << 3;
+    QTest::newRow("5") << 5 << "SketvonLayer5" << 7;
 }
 
-void TestKernelGeometry::addLayerRefusesTheNamelessLayer()
+void TestKernelGeometry::addLayerMakesTheTypesLayer()
 {
     QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(int, colour);
     OdDbDatabasePtr db = newDatabase();
     addLayer(db, OD_T("Walls"), 2);
     const QStringList before = layerNames(db);
-    const QString pictureBefore = describe(db);
-    QCOMPARE(errorCode([&] { ExGlobal::addLayer(db, type); }), int(eInvalidInput));
-    QCOMPARE(layerNames(db), before);
-    QCOMPARE(describe(db), pictureBefore);
+    const OdDbObjectId id = ExGlobal::addLayer(db, type);
+    QVERIFY(!id.isNull());
+    QCOMPARE(layerNames(db), QStringList(before) << name);
+    OdDbLayerTableRecordPtr record = id.safeOpenObject();
+    QCOMPARE(record->getName().toQString(), name);
+    QCOMPARE(int(record->colorIndex()), colour);
+    OdDbLinetypeTableRecordPtr linetype = record->linetypeObjectId().safeOpenObject();
+    QCOMPARE(linetype->getName().toQString().toUpper(), QStringLiteral("CONTINUOUS"));
+    record.release();
+    // Asked again, the same layer; nothing is added.
+    QVERIFY(ExGlobal::addLayer(db, type) == id);
+    QCOMPARE(layerNames(db).size(), before.size() + 1);
     OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
     QVERIFY(!layers->isWriteEnabled());
 }

@@ -36,6 +36,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
@@ -983,6 +984,51 @@ private slots:
         QCOMPARE(int(listed().size()), 2);
         QCOMPARE(paneRefills(), refills);
         QCOMPARE(int(m_service->markupsOf(m_fileId).size()), 1);
+    }
+
+    // A stored markup taken as the current one (32876) and saved again (32869) keeps its
+    // anchors as the service gave them, also where they are no whole markup unit.
+    void storedMarkupSavedAgainStaysInPlace_data()
+    {
+        QTest::addColumn<QPoint>("world");
+        QTest::newRow("layout centre") << QPoint(4096, 4096);
+        QTest::newRow("between units") << QPoint(4100, 3990);
+        QTest::newRow("left of the layout") << QPoint(-20, 8200);
+    }
+
+    void storedMarkupSavedAgainStaysInPlace()
+    {
+        QFETCH(QPoint, world);
+        const std::string xdata = QStringLiteral("{\"annotationList\":[{\"id\":\"1\",\"shapeType\":1,"
+                                                 "\"worldPosition\":{\"x\":%1,\"y\":%2},"
+                                                 "\"defaultSize\":{\"width\":10,\"height\":10}}],"
+                                                 "\"state\":{\"viewId\":\"vmodel\"}}")
+                                      .arg(world.x())
+                                      .arg(world.y())
+                                      .toStdString();
+        addServiceMarkup("alice", xdata);
+        QVERIFY(m_doc->RequestMarkupList());
+        QCOMPARE(int(listed().size()), 1);
+        QVERIFY(m_doc->handleCommand(32876));
+        QTRY_VERIFY_WITH_TIMEOUT(frame()->runningRequests() == 0, 60000);
+        QCOMPARE(int(annotations().size()), 1);
+        m_service->clearRequests();
+
+        answerNextDescription(QStringLiteral("again"));
+        QVERIFY(m_doc->handleCommand(32869));
+        m_dialogTimer.stop();
+        QVERIFY(m_dialogAnswered);
+        const auto posts = requestsOf("POST");
+        QCOMPARE(int(posts.size()), 1);
+        const QJsonObject sent =
+            QJsonDocument::fromJson(postedBody(posts.front()).value("xdata").toString().toUtf8()).object();
+        const QJsonArray list = sent.value("annotationList").toArray();
+        QCOMPARE(list.size(), 1);
+        const QJsonObject position = list.at(0).toObject().value("worldPosition").toObject();
+        QCOMPARE(QPoint(position.value("x").toInt(), position.value("y").toInt()), world);
+        // The list's copy, read back from what was sent, holds the same anchor.
+        const CAnnotation& copy = listed().back().GetXData().annotationList.at(0);
+        QCOMPARE(QPoint(copy.worldPosition.x, copy.worldPosition.y), world);
     }
 
     // Tags on a sample drawing saved, fetched and shown again: the picture sent beside

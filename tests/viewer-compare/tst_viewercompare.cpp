@@ -246,6 +246,27 @@ private slots:
         QCOMPARE(errorLines(), errors + 1);
     }
 
+    // Last: the source document keeps the handler that swallows New.
+    void failedNewLeavesTheActiveDocument()
+    {
+        CSketvonDoc* active = app().GetCompareDoc(0);
+        QVERIFY(active && active->GetView());
+        frame()->activateChildFrame(active->GetView()->childFrame());
+        QTRY_COMPARE_WITH_TIMEOUT(app().activeDocument(), static_cast<Frame::DocumentBase*>(active), 60000);
+        QVERIFY(!active->GetCompareEngine());
+        const QString title = active->title();
+        CSketvonDoc* previous = app().GetCompareDoc(2);
+        const int documents = app().documentManager().count();
+        const int errors = errorLines();
+        // New makes no document: the active one takes the command first and does nothing.
+        active->onCommand(CSketvonApp::NewCommand, [] {});
+        QVERIFY(app().commandRouter().route(CMainFrame::CompareBeginCommand));
+        QCOMPARE(active->title(), title);
+        QCOMPARE(app().GetCompareDoc(2), previous);
+        QCOMPARE(app().documentManager().count(), documents);
+        QCOMPARE(errorLines(), errors + 1);
+    }
+
     void cleanupTestCase() { app().ExitInstance(); }
 
 private:

@@ -14,6 +14,7 @@
 #include "TestMain.h"
 
 #include <algorithm>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -118,6 +119,14 @@ private slots:
         m_document->GetCurrentMarkup()->description = "门窗 \"A\"";
         const char shot[] = "PNG\0bytes";
         m_document->GetCurrentMarkup()->screenshot.assign(shot, shot + 9);
+        CMarkupXData& xdata = m_document->GetCurrentMarkup()->GetXData();
+        xdata.ClearAnnotations();
+        CAnnotation rectangle;
+        rectangle.shapeType = 1;
+        rectangle.worldPosition = {10, 15};
+        rectangle.defaultSize = {40, 20};
+        xdata.AddAnnotation(rectangle);
+        xdata.state.viewId = "vmodel";
         QCOMPARE(frame()->messagePort()->send<StartRequestMessage>(kind, m_document), 0);
         waitForRequests();
         const auto seen = requests();
@@ -140,6 +149,16 @@ private slots:
             QCOMPARE(json.value("name").toString(), QStringLiteral("平面.dwg"));
             QCOMPARE(json.value("description").toString(), QStringLiteral("门窗 \"A\""));
             QCOMPARE(json.value("base64").toString(), QStringLiteral("UE5HAGJ5dGVz"));
+            // The shapes travel as the xdata's own JSON text.
+            const QString xdataText = json.value("xdata").toString();
+            QCOMPARE(xdataText.toStdString(), xdata.ToJsonString(m_document));
+            const QJsonObject sent = QJsonDocument::fromJson(xdataText.toUtf8()).object();
+            QCOMPARE(sent.value("state").toObject().value("viewId").toString(), QStringLiteral("vmodel"));
+            const QJsonArray shapes = sent.value("annotationList").toArray();
+            QCOMPARE(shapes.size(), 1);
+            const QJsonObject world = shapes.at(0).toObject().value("worldPosition").toObject();
+            QCOMPARE(world.value("x").toInt(), (10 + 256) * 16);
+            QCOMPARE(world.value("y").toInt(), (256 - 15) * 16);
         }
     }
 

@@ -258,6 +258,30 @@ private slots:
         QVERIFY(near(drawn[1].start, P(0, 10, 1000)) && near(drawn[1].end, P(100, 10, 1000)));
     }
 
+    // No segment to draw: neither layer is made and the current layer stays.
+    void nothingDrawnKeepsLayers_data()
+    {
+        QTest::addColumn<QString>("drawing");
+        QTest::newRow("no stretch") << "none";
+        QTest::newRow("stretch without section") << "unlinked";
+    }
+
+    void nothingDrawnKeepsLayers()
+    {
+        QFETCH(QString, drawing);
+        OdDbDatabasePtr db = newDatabase();
+        addLine(db, P(500, 500), P(600, 600));
+        if (drawing == QLatin1String("unlinked"))
+            addStretch(db, P(0, 0), P(100, 0), OdDbObjectId(), false);
+        const OdDbObjectId current = db->getCLAYER();
+        SectionLines::run(db);
+        QCOMPARE(int(lines(db).size()), 1);
+        QVERIFY(db->getCLAYER() == current);
+        OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
+        for (const char* name : {"section-properties-line", "section-other"})
+            QVERIFY2(layers->getAt(OdString(QString::fromLatin1(name))).isNull(), name);
+    }
+
     void outputPath_data()
     {
         QTest::addColumn<QString>("document");

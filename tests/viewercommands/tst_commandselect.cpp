@@ -43,9 +43,16 @@ std::vector<int>& assertionLines()
     return lines;
 }
 
-void recordAssertion(const char*, const char*, int line)
+std::vector<QString>& assertionTexts()
+{
+    static std::vector<QString> texts;
+    return texts;
+}
+
+void recordAssertion(const char* expression, const char*, int line)
 {
     assertionLines().push_back(line);
+    assertionTexts().push_back(QString::fromLatin1(expression));
 }
 
 // The stream with a Ctrl key that can be held.
@@ -241,6 +248,7 @@ private slots:
         m_ctx = ExDbCommandContext::createObject(&m_io, m_db, nullptr);
         unlightAll();
         assertionLines().clear();
+        assertionTexts().clear();
     }
 
     void cleanup() { m_ctx = nullptr; }
@@ -539,6 +547,41 @@ private slots:
         QCOMPARE(std::count(assertionLines().begin(), assertionLines().end(), 429), 2L);
         QVERIFY(std::count(assertionLines().begin(), assertionLines().end(), 477) <= 1);
         QCOMPARE(result->numEntities(), 0u);
+        for (std::size_t i = 0; i < assertionLines().size(); ++i) {
+            const QString expected = assertionLines()[i] == 429
+                                         ? "pSSet && pRes && pRes->baseDatabase() == pSSet->baseDatabase()"
+                                         : "id && pSSet->baseDatabase() == baseDatabaseBy(id)";
+            QCOMPARE(assertionTexts()[i], expected);
+        }
+    }
+
+    // A set that is not there is reported as the sets of two drawings are, each time.
+    void missingSetAsserts_data()
+    {
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<bool>("candidates");
+        QTest::newRow("no candidates") << true << false;
+        QTest::newRow("no result") << false << true;
+        QTest::newRow("neither") << false << false;
+    }
+
+    void missingSetAsserts()
+    {
+        QFETCH(bool, result);
+        QFETCH(bool, candidates);
+        OdDbSelectionSetPtr into = result ? OdDbSelectionSet::createObject(m_db) : OdDbSelectionSetPtr();
+        OdDbSelectionSetPtr from = candidates ? OdDbSelectionSet::createObject(m_db) : OdDbSelectionSetPtr();
+        if (candidates)
+            from->append(m_ids["L1"]);
+        m_ctx->merge(into, 0, from, nullptr, m_ctx->userIO());
+        m_ctx->merge(into, 0, from, nullptr, m_ctx->userIO());
+        QCOMPARE(assertionLines(), std::vector<int>({429, 429}));
+        QCOMPARE(assertionTexts().front(),
+                 QStringLiteral("pSSet && pRes && pRes->baseDatabase() == pSSet->baseDatabase()"));
+        if (result)
+            QCOMPARE(into->numEntities(), 0u);
+        // Nothing was counted: no "found" line.
+        QVERIFY(m_io.messages().isEmpty());
     }
 
     // The commands' refusals, before they touch anything.

@@ -32,6 +32,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <atomic>
 #include <system_error>
 
@@ -136,7 +137,7 @@ int CMainFrame::OnStartRequest(int kind, CSketvonDoc* document)
         body["screenshotName"] = launch->screenshotName.toStdString();
         body["screenshotType"] = launch->screenshotType.toStdString();
         body["subjectType"] = launch->subjectType.toStdString();
-        body["xdata"] = std::string();
+        body["xdata"] = AnsiToUtf8(markup->GetXData().ToJsonString(document));
         body["base64"] = QByteArray(reinterpret_cast<const char*>(markup->screenshot.data()), int(markup->screenshot.size())).toBase64().toStdString();
         Json::StyledWriter writer;
         const QString text = QString::fromStdString(writer.write(body));
@@ -294,8 +295,16 @@ void CMainFrame::AddOutputLine(const QString& text)
 
 bool CMainFrame::canClose()
 {
-    auto* document = qobject_cast<CSketvonDoc*>(activeDocument());
-    if (document && document->isBusy()) {
+    // Any document, not only the active one: closing the frame closes them all, and a
+    // command waiting at a prompt in a background document would outlive its view.
+    auto* app = CSketvonApp::instance();
+    const QList<Frame::DocumentBase*> documents =
+        app ? app->documentManager().documents() : QList<Frame::DocumentBase*>{activeDocument()};
+    const bool busy = std::any_of(documents.begin(), documents.end(), [](Frame::DocumentBase* base) {
+        auto* document = qobject_cast<CSketvonDoc*>(base);
+        return document && document->isBusy();
+    });
+    if (busy) {
         Frame::FrameMessageBox::show(this, QStringLiteral("命令正在执行，请先终止命令再退出"), QStringLiteral("提示"),
                                      Frame::MessageIcon::Exclamation);
         return false;
@@ -375,10 +384,15 @@ void CMainFrame::OnCompareBegin()
     if (!app)
         return;
     Frame::WaitCursor wait;
+    const QList<Frame::DocumentBase*> before = app->documentManager().documents();
     app->commandRouter().route(CSketvonApp::NewCommand);
     auto* document = qobject_cast<CSketvonDoc*>(activeDocument());
-    if (!document)
+    // Without a new document the active one is a drawing of the user's, which has no
+    // engine: it is neither retitled nor filled.
+    if (!document || before.contains(document) || !document->GetCompareEngine()) {
+        AddOutputLine(QStringLiteral("Error: no new document for the comparison result"));
         return;
+    }
     CSketvonView* view = document->GetView();
     document->setTitle(QStringLiteral("比较结果"));
     CSketvonDoc* source = app->GetCompareDoc(0);

@@ -152,12 +152,18 @@ void run(OdDbDatabase* database)
         }
     }
 
+    // Made with the first segment: a drawing that gets no line keeps its layers and
+    // its current layer as they were.
     OdDbObjectId propertiesLayer;
     OdDbObjectId otherLayer;
-    CCompareEngine::GetOrCreateLayer(nullptr, propertiesLayer, database, OD_T("section-properties-line"), 3,
-                                     OD_T("CONTINUOUS"));
-    CCompareEngine::GetOrCreateLayer(nullptr, otherLayer, database, OD_T("section-other"), 5, OD_T("CONTINUOUS"));
-    database->setCLAYER(otherLayer);
+    const auto makeLayers = [&] {
+        if (!otherLayer.isNull())
+            return;
+        CCompareEngine::GetOrCreateLayer(nullptr, propertiesLayer, database, OD_T("section-properties-line"), 3,
+                                         OD_T("CONTINUOUS"));
+        CCompareEngine::GetOrCreateLayer(nullptr, otherLayer, database, OD_T("section-other"), 5,
+                                         OD_T("CONTINUOUS"));
+    };
 
     for (const OdDbObjectId& id : stretchIds) {
         ExDbStretchPtr stretch = ExDbStretch::cast(id.safeOpenObject().get());
@@ -169,6 +175,7 @@ void run(OdDbDatabase* database)
             OdGePoint3d p2;
             double length = 0.0;
             stretch->getCalEdge(k, length, p1, p2);
+            makeLayers();
             database->setCLAYER(propertiesLayer);
             meet(junctions, stretch->start(), id, k, p1, p2, true);
             meet(junctions, stretch->end(), id, k, p1, p2, false);

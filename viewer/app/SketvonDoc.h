@@ -68,6 +68,8 @@ public:
     // a runtime error ended the command.
     bool ExecuteCommand(const QString& command, bool echo = true, int followUpCommand = 0);
     ExDbCommandContext* cmdCtx(int followUpCommand = 0);
+    // The context if one was made, left as it is.
+    ExDbCommandContext* existingCmdCtx() const { return m_commandContext.get(); }
 
     CSketvonView* GetView() const;
     void SetViewer(CSketvonView* viewer);

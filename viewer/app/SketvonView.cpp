@@ -778,8 +778,15 @@ void CSketvonView::onDestroy()
 {
     if (m_loop)
         m_loop->cancel();
+    OdExEditorObject* e = editor();
+    // A command of the document may still wait at a prompt of this view: once the
+    // editor is freed it must not reach it through the context.
+    if (CSketvonDoc* doc = GetDocument()) {
+        if (ExDbCommandContext* context = doc->existingCmdCtx())
+            context->forgetView(this, e);
+    }
     // The device's views may still show the editor's snap markers: they go first.
-    editor()->uninitialize();
+    e->uninitialize();
     m_pDevice = nullptr;
     ExGlobal::removeViewEditor(this);
     m_destroyed = true;

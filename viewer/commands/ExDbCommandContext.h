@@ -94,6 +94,15 @@ public:
     // The view sets itself here at its initial update; SelectObject needs it.
     void setReservedPointer(void* pointer) { m_reserved = pointer; }
     void* reservedPointer() const { return m_reserved; }
+    // The view is going and its editor with it: a command still waiting in this
+    // context must find neither afterwards.
+    void forgetView(const void* view, const OdExEditorObject* editor)
+    {
+        if (m_reserved == view)
+            m_reserved = nullptr;
+        if (m_editor == editor)
+            m_editor = nullptr;
+    }
     // Nothing sets these: there is no current section.
     OdDbObjectId currentSection() const { return m_currentSection; }
     OdString currentSectionText() const { return m_currentSectionText; }

@@ -292,12 +292,16 @@ bool ExDbCommandContext::ctrlDown()
 void ExDbCommandContext::merge(OdDbSelectionSet* result, int optionWord, const OdDbSelectionSet* candidates,
                                OdEdSSetTracker* tracker, OdEdUserIO* userIO) const
 {
-    if (!result || !candidates)
+    const char* const sameSets = "pSSet && pRes && pRes->baseDatabase() == pSSet->baseDatabase()";
+    // A missing set is a caller's fault like sets of two drawings: reported, not passed over.
+    if (!result || !candidates) {
+        OdAssert(sameSets, kAssertSource, 429);
         return;
+    }
     const OdUInt32 options = static_cast<OdUInt32>(optionWord);
     OdDbDatabase* database = result->database();
     if (candidates->database() != database)
-        OdAssert("pRes->baseDatabase() == pSSet->baseDatabase()", kAssertSource, 429);
+        OdAssert(sameSets, kAssertSource, 429);
     if (userIO)
         userIO->putString(OdString(QStringLiteral("%1 found").arg(candidates->numEntities())));
 
@@ -315,7 +319,7 @@ void ExDbCommandContext::merge(OdDbSelectionSet* result, int optionWord, const O
         if (id.isNull() || id.database() != database) {
             static std::atomic<bool> reported{false};
             if (!reported.exchange(true))
-                OdAssert("id.isValid() && id.database() == pDb", kAssertSource, 477);
+                OdAssert("id && pSSet->baseDatabase() == baseDatabaseBy(id)", kAssertSource, 477);
             continue;
         }
         const OdUInt32 parts = it->subentCount();

@@ -4,6 +4,7 @@
 #include "SketvonCommands.h"
 
 #include "Editor/ExEditorObject.h"
+#include "ExDbCommandContext.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDatabase.h"
 #include "OdDbDimension.h"
@@ -189,14 +190,21 @@ void Cmd_MeasurePP::execute(OdEdCommandContext* commandContext)
     rubber.line->setDatabaseDefaults(database);
 
     // Snapping is on, without the nearest point, while the command runs and off
-    // however it ends.
+    // however it ends, unless the view went with its editor meanwhile (the context
+    // forgets the editor then).
     const OdUInt32 modes = editor->getSnapModes() & ~OdUInt32(0x400);
     editor->setSnapModes(true, modes);
+    auto* context = dynamic_cast<ExDbCommandContext*>(commandContext);
     struct SnapOff {
         OdExEditorObject* editor;
         OdUInt32 modes;
-        ~SnapOff() { editor->setSnapModes(false, modes); }
-    } snapOff{editor, modes};
+        ExDbCommandContext* watched;
+        ~SnapOff()
+        {
+            if (!watched || watched->editorObject() == editor)
+                editor->setSnapModes(false, modes);
+        }
+    } snapOff{editor, modes, context && context->editorObject() == editor ? context : nullptr};
 
     try {
         OdGePoint3d first;

@@ -119,12 +119,18 @@ void cmd_Select::execute(OdEdCommandContext* commandContext)
     if (document && g_host)
         g_host->redrawViews(document);
     context->setPickfirst(nullptr);
+    // The view, and its editor with it, may go while the prompt waits.
+    const auto editorLives = [context, editor] { return context->editorObject() == editor; };
     try {
         OdDbSelectionSetPtr result = context->select(OdString(), 0x850, editor->workingSSet());
+        if (!editorLives())
+            return;
         editor->setWorkingSSet(result);
         if (followUp > 0)
             host().postCommand(followUp);
     } catch (const OdError&) {
+        if (!editorLives())
+            return;
         editor->clear();
     }
     editor->selectionSetChanged();

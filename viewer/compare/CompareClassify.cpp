@@ -521,7 +521,8 @@ void CCompareEngine::ColorEntity(OdDbDatabase* result, const OdDbObjectId& id, O
     }
     if (auto* entity = OdDbEntity::cast(object).get()) {
         try {
-            entity->setColor(color);
+            // A dimension's drawn parts take the colour too.
+            entity->setColor(color, true);
         } catch (const OdError&) {
             // A copy that refuses a colour keeps its own.
         }

@@ -409,12 +409,13 @@ void CCompareEngine::ApplyMappedLayer(const OdDbEntity* entity, OdDbEntity* copy
     OdDbLayerTableRecordPtr record = OdDbLayerTableRecord::cast(layer.openObject().get());
     if (record.isNull() || record->isHidden())
         return;
-    copy->setLayer(layer);
+    // A dimension's drawn parts go with it.
+    copy->setLayer(layer, true);
 }
 
 void CCompareEngine::CopyEntityProperties(const OdDbEntity* entity, OdDbEntity* copy, bool fromSource)
 {
-    copy->setColor(entity->color());
+    copy->setColor(entity->color(), true);
     // After a true colour the index would replace it by the nearest palette colour.
     if (entity->color().isByACI())
         copy->setColorIndex(entity->colorIndex());

@@ -14,6 +14,8 @@
 #include "OdDbSymbolTable.h"
 #include "OdDbTables.h"
 
+#include <QString>
+
 std::map<const OdDbDatabase*, OdDbHandle> ExGlobal::_mapDatabase2Project;
 
 namespace {
@@ -125,8 +127,8 @@ OdDbObjectId ExGlobal::addLayer(OdDbDatabase* database, int layerType)
         colorIndex = 6;
     else if (layerType == 2)
         colorIndex = 3;
-    // No type has a name of its own.
-    const OdString name;
+    // The runtime refuses a nameless layer: each type is named after its number.
+    const OdString name(QStringLiteral("SketvonLayer%1").arg(layerType));
     OdDbLayerTablePtr layers = database->getLayerTableId().safeOpenObject();
     for (OdDbSymbolTableIteratorPtr it = layers->newIterator(true, true); !it->done(); it->step(true, true)) {
         if (it->getRecord()->getName() == name)

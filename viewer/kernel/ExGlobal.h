@@ -30,9 +30,8 @@ public:
     static OdDbObjectId _CreateProject(OdDbDatabase* database);
     // The database's project, open for read.
     static ExDbProjectPtr _GetProject(OdDbDatabase* database);
-    // The layer of a layer type, made when missing. The types carry no name, and the
-    // runtime refuses a nameless layer: a new one ends in OdError(eInvalidInput) with
-    // nothing added.
+    // The layer of a layer type, made when missing: "SketvonLayer<type>", colour index
+    // 6 for type 0, 3 for type 2 and 7 for any other, linetype CONTINUOUS.
     static OdDbObjectId addLayer(OdDbDatabase* database, int layerType);
 
     // The projects made in this process by database. Keyed by the database's address

@@ -68,10 +68,15 @@ bool CAnnotation::WriteJson(Json::Value& object, CSketvonDoc* /*document*/) cons
         styleValue["font-weight"] = style.fontWeight;
         object["style"] = styleValue;
         object["text"] = text;
-        // The anchor is held in markup units; readers take this member in world pixels.
+        // Readers take this member in world pixels; an anchor drawn here is in markup units.
         Json::Value world(Json::objectValue);
-        world["x"] = (worldPosition.x + kWorldHalfUnits) * kWorldPixelsPerUnit;
-        world["y"] = (kWorldHalfUnits - worldPosition.y) * kWorldPixelsPerUnit;
+        if (worldPositionInPixels) {
+            world["x"] = worldPosition.x;
+            world["y"] = worldPosition.y;
+        } else {
+            world["x"] = (worldPosition.x + kWorldHalfUnits) * kWorldPixelsPerUnit;
+            world["y"] = (kWorldHalfUnits - worldPosition.y) * kWorldPixelsPerUnit;
+        }
         object["worldPosition"] = world;
         object["defaultSize"] = sizeValue(defaultSize);
     } catch (const Json::Exception& error) {
@@ -112,6 +117,7 @@ bool CAnnotation::ReadJson(const Json::Value& object, CSketvonDoc* /*document*/)
         const Json::Value& world = object["worldPosition"];
         worldPosition.x = world["x"].asInt();
         worldPosition.y = world["y"].asInt();
+        worldPositionInPixels = true;
         defaultSize = readDoubleSize(object["defaultSize"]);
     } catch (const Json::Exception& error) {
         qWarning("markup annotation %s read in part: %s", id.c_str(), error.what());

@@ -56,8 +56,10 @@ public:
     CMarkupSize originSize;
     CAnnotationStyle style;
     std::string text;
-    // Markup coordinates when made here; world pixels as read from the service.
+    // Markup coordinates when made here; world pixels as read from the service, which
+    // the flag below tells, so that a read annotation is written back as it came.
     CMarkupPoint worldPosition;
+    bool worldPositionInPixels = false;
     CMarkupSize defaultSize;
     OdDbObjectId entity;
 
