@@ -114,17 +114,22 @@ private slots:
         bool reached = false;
         bool closed = true;
         bool busyWhileWaiting = false;
-        OdExEditorObject* editorAfter = reinterpret_cast<OdExEditorObject*>(1);
-        void* reservedAfter = reinterpret_cast<void*>(1);
+        Frame::DocumentBase* activeAtClose = nullptr;
+        // What the context still held right after A went.
+        bool lookedAfterClose = false;
+        OdExEditorObject* editorAfter = nullptr;
+        void* reservedAfter = nullptr;
         ViewScript script(a->GetView());
         script.check([&](CSketvonView*) {
             reached = true;
             busyWhileWaiting = a->isBusy();
             activate(b);
+            activeAtClose = app().activeDocument();
             if (closing == QLatin1String("frame")) {
                 closed = frame()->close();
             } else {
                 a->onCloseDocument();
+                lookedAfterClose = true;
                 editorAfter = context->editorObject();
                 reservedAfter = context->reservedPointer();
             }
@@ -135,6 +140,7 @@ private slots:
         a->ExecuteCommand(command, false);
         QVERIFY(reached);
         QVERIFY(busyWhileWaiting);
+        QCOMPARE(activeAtClose, static_cast<Frame::DocumentBase*>(b.data()));
         QVERIFY(b);
         QVERIFY(!b->isBusy());
 
@@ -152,6 +158,7 @@ private slots:
             a->onCloseDocument();
         } else {
             // The view went while the command waited: the context let go of both.
+            QVERIFY(lookedAfterClose);
             QCOMPARE(editorAfter, static_cast<OdExEditorObject*>(nullptr));
             QCOMPARE(reservedAfter, static_cast<void*>(nullptr));
         }
