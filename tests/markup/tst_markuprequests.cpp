@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -628,6 +629,13 @@ private slots:
         const int linesBefore = paneLines();
         QPointer<CSketvonDoc> document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
         launch().token = token;
+        // Closed however the case ends: the next row opens the same file anew.
+        const auto closer = qScopeGuard([&document] {
+            if (document)
+                document->onCloseDocument();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            launch().localPath.clear();
+        });
         QVERIFY(document);
         QTRY_VERIFY_WITH_TIMEOUT(!document->viewsPending(), 60000);
         QCOMPARE(requestsTo("/document/api/model/viewtoken").size(), std::size_t(withToken ? 1 : 0));
@@ -636,9 +644,6 @@ private slots:
             QCOMPARE(paneLines(), linesBefore);
             QVERIFY(document->layoutIds().empty());
         }
-        document->onCloseDocument();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        launch().localPath.clear();
     }
 
     // The chain runs when the launch drawing opens; a second opening adds to the maps.

@@ -29,10 +29,12 @@
 #include "resources/FrameImages.h"
 #include "looks/ApplicationLook.h"
 
+#include <QAbstractButton>
 #include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QPointer>
 #include <QSignalSpy>
@@ -511,6 +513,8 @@ private slots:
         CSketvonView* view = launchView();
         frame()->activateChildFrame(view->childFrame());
         QSignalSpy output(m_launch.data(), &CSketvonDoc::output);
+        // Nothing typed here is left for the next case, however this one ends.
+        const auto clear = qScopeGuard([view] { view->sendChar(Frame::CharCodes::Escape); });
         const auto press = [view](int code, Qt::KeyboardModifiers held, const QString& typed) {
             QKeyEvent event(QEvent::KeyPress, code, held, typed);
             QApplication::sendEvent(view, &event);
