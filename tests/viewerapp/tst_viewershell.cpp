@@ -661,6 +661,43 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A click on nothing in the idle view starts a box that asks for its other corner;
+    // once the box (and any further selection prompt) is over, no prompt stays.
+    void idleBoxLeavesNoPrompt()
+    {
+        CSketvonView* view = launchView();
+        frame()->activateChildFrame(view->childFrame());
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view->ZoomExtents();
+        const QPoint first(5, 5);
+        const QPoint second(25, 20);
+        QPointer<CSketvonView> watched(view);
+        bool secondClicked = false;
+        bool promptSeen = false;
+        QTimer driver;
+        driver.setInterval(0);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (!watched || watched->inputMode() != CSketvonView::PointMode)
+                return;
+            if (!secondClicked) {
+                promptSeen = !watched->promptWindow()->isHidden() && !frame()->statusPaneText(1).isEmpty();
+                secondClicked = true;
+                QTest::mouseClick(watched, Qt::LeftButton, {}, second);
+            } else {
+                watched->sendChar(Frame::CharCodes::Escape);
+            }
+        });
+        driver.start();
+        QTest::mouseClick(view, Qt::LeftButton, {}, first);
+        driver.stop();
+        QVERIFY(secondClicked);
+        QVERIFY(promptSeen);
+        QCOMPARE(view->inputMode(), int(CSketvonView::IdleMode));
+        QVERIFY(view->promptWindow()->isHidden());
+        QCOMPARE(frame()->statusPaneText(1), QString());
+        view->sendChar(Frame::CharCodes::Escape);
+    }
+
     void trackersFollowTheCursorAndTheText()
     {
         CSketvonView* view = launchView();

@@ -713,8 +713,15 @@ void CSketvonView::onLButtonDown(int flags, const QPoint& point)
     guarded([&] {
         OdExEditorObject* e = editor();
         if (m_inputMode == IdleMode) {
-            if (e->OnMouseLeftButtonClick(OdUInt32(flags), point.x(), point.y(), this))
+            const QPointer<CSketvonView> self(this);
+            const bool changed = e->OnMouseLeftButtonClick(OdUInt32(flags), point.x(), point.y(), this);
+            if (!self)
+                return;
+            if (changed)
                 update();
+            // A box the click began asked for its other corner: that input is over, and
+            // no prompt waits in the idle view.
+            EndPrompts();
         } else if (m_inputMode == PointMode) {
             OdGePoint3d p = e->toEyeToWorld(point.x(), point.y());
             if ((m_options & 0x02) == 0 && !e->toUcsToWorld(p))
