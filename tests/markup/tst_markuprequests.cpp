@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -606,6 +607,43 @@ private slots:
         m_service->endDelays();
         QVERIFY(requestsTo("/inside/databag").empty());
         launch().localPath.clear();
+    }
+
+    // A drawing opened on its own (no token, from the argument or the environment)
+    // asks the service nothing and writes nothing about it; with a token the same
+    // drawing asks for its views.
+    void launchFileWithoutToken_data()
+    {
+        QTest::addColumn<bool>("withToken");
+        QTest::newRow("no token") << false;
+        QTest::newRow("token") << true;
+    }
+
+    void launchFileWithoutToken()
+    {
+        QFETCH(bool, withToken);
+        const QString path = newLaunchDrawing(QStringLiteral("alone.dxf"));
+        const QString token = launch().token;
+        if (!withToken)
+            launch().token.clear();
+        const int linesBefore = paneLines();
+        QPointer<CSketvonDoc> document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
+        launch().token = token;
+        // Closed however the case ends: the next row opens the same file anew.
+        const auto closer = qScopeGuard([&document] {
+            if (document)
+                document->onCloseDocument();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            launch().localPath.clear();
+        });
+        QVERIFY(document);
+        QTRY_VERIFY_WITH_TIMEOUT(!document->viewsPending(), 60000);
+        QCOMPARE(requestsTo("/document/api/model/viewtoken").size(), std::size_t(withToken ? 1 : 0));
+        if (!withToken) {
+            QVERIFY(requests().empty());
+            QCOMPARE(paneLines(), linesBefore);
+            QVERIFY(document->layoutIds().empty());
+        }
     }
 
     // The chain runs when the launch drawing opens; a second opening adds to the maps.

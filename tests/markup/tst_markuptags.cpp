@@ -19,6 +19,8 @@
 #include "DrawingRender.h"
 #include "OdEdExceptions.h"
 #include "TestMain.h"
+#include "MainFrm.h"
+#include "ViewScript.h"
 
 #include <QtTest>
 
@@ -26,6 +28,7 @@
 
 using CommandsTest::Answer;
 using CommandsTest::ScriptedIO;
+using CommandsTest::ViewScript;
 
 namespace {
 
@@ -55,6 +58,20 @@ std::vector<OdGePoint2d> vertices(const OdDbObjectId& id)
         points.push_back(point);
     }
     return points;
+}
+
+// Pixels of the markup pen's red in the rectangle (clipped to the image).
+int redPixels(const QImage& image, const QRect& area)
+{
+    int count = 0;
+    const QRect inside = area.normalized().intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 150 && qGreen(pixel) < 90 && qBlue(pixel) < 90)
+                ++count;
+        }
+    return count;
 }
 
 OdEdCommand* tag(const char* name)
@@ -415,6 +432,82 @@ private slots:
         QCOMPARE(annotations()[0].shapeType, 5);
         QCOMPARE(annotations()[0].text, std::string("a b 张"));
         QVERIFY(annotations()[0].entity == ids[0]);
+    }
+
+    // Texts typed at the real view stay on screen once Enter ended the command, each
+    // at its point; no prompt stays behind. A right click at the text prompt answers
+    // nothing: the text is what the user types next, never an earlier line.
+    void textTagShowsAtOnce_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("typedCommand"); // "TextTag" typed at the view, else run by id
+        QTest::addColumn<bool>("rightClickFirst"); // a right click at the text prompt first
+
+        QTest::newRow("one text") << QStringList{"hello"} << false << false;
+        QTest::newRow("a second text") << QStringList{"hello", "hello2"} << false << false;
+        QTest::newRow("typed command") << QStringList{"hello"} << true << false;
+        QTest::newRow("right click at the text prompt") << QStringList{"typed"} << false << true;
+        QTest::newRow("right click after the typed command") << QStringList{"typed"} << true << true;
+    }
+
+    void textTagShowsAtOnce()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, typedCommand);
+        QFETCH(bool, rightClickFirst);
+        CSketvonView* view = m_doc->GetView();
+        QVERIFY(view);
+        auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
+        QVERIFY(frame);
+        frame->activateChildFrame(view->childFrame());
+        frame->resize(1000, 700);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        showHeight(120.0);
+
+        std::vector<OdGePoint3d> points;
+        for (int i = 0; i < texts.size(); ++i) {
+            const OdGePoint3d point(-40.0 + 45.0 * i, -20.0 + 30.0 * i, 0.0);
+            points.push_back(point);
+            ViewScript script(view);
+            QList<int> modesAtRightClick;
+            script.click(point);
+            if (rightClickFirst) {
+                script.check([&modesAtRightClick](CSketvonView* v) { modesAtRightClick << v->inputMode(); });
+                script.rightClick();
+                script.check([&modesAtRightClick](CSketvonView* v) { modesAtRightClick << v->inputMode(); });
+            }
+            script.type(texts.at(i));
+            script.start();
+            if (typedCommand) {
+                for (const QChar c : QStringLiteral("TextTag"))
+                    view->sendChar(c.unicode());
+                view->sendChar(Frame::CharCodes::Enter);
+            } else {
+                QVERIFY(m_doc->ExecuteCommand(QStringLiteral("TextTag"), true, 0));
+            }
+            QVERIFY(script.finished());
+            if (rightClickFirst) // the click was made at the text prompt, which still waited after it
+                QCOMPARE(modesAtRightClick, (QList<int>{CSketvonView::StringMode, CSketvonView::StringMode}));
+            QCOMPARE(view->inputMode(), int(CSketvonView::IdleMode));
+            QVERIFY(view->promptWindow()->isHidden());
+            QCOMPARE(frame->statusPaneText(1), QString());
+        }
+
+        const std::vector<OdDbObjectId> ids = modelSpaceIds(db());
+        QCOMPARE(int(ids.size()), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            OdDbTextPtr text = OdDbText::cast(ids[std::size_t(i)].safeOpenObject(OdDb::kForRead).get());
+            QVERIFY(!text.isNull());
+            QCOMPARE(text->textString().toQString(), texts.at(i));
+        }
+        // What the view paints now, with no later command or repaint asked for.
+        const QImage image = view->grab().toImage();
+        for (const OdGePoint3d& point : points) {
+            const QRect area(view->WorldToScreen(point + OdGeVector3d(0.0, 12.0, 0.0)),
+                             view->WorldToScreen(point + OdGeVector3d(30.0, 0.0, 0.0)));
+            QVERIFY2(redPixels(image, area) > 20, qPrintable(QStringLiteral("no text at %1,%2").arg(point.x).arg(point.y)));
+        }
     }
 
     void textTagMakesNothing_data()

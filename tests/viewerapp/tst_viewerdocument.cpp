@@ -539,9 +539,9 @@ private slots:
 
         QVERIFY(document->ExecuteCommand(QStringLiteral("ViewerTestQuiet 10")));
         QCOMPARE(document->lastCommand(), QStringLiteral("ViewerTestQuiet"));
-        QCOMPARE(output.size(), 2);
+        // Echoed once: a second echo after the run would read as another command.
+        QCOMPARE(output.size(), 1);
         QCOMPARE(output.at(0).at(0).toString(), QStringLiteral("命令: ViewerTestQuiet"));
-        QCOMPARE(output.at(1).at(0).toString(), QStringLiteral("命令: ViewerTestQuiet"));
         output.clear();
 
         ScriptedCommand* scale = addCommand(OD_T("ViewerTestScale"), [](OdEdCommandContext* context) {

@@ -29,9 +29,12 @@
 #include "resources/FrameImages.h"
 #include "looks/ApplicationLook.h"
 
+#include <QAbstractButton>
 #include <QInputMethodEvent>
+#include <QMessageBox>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QPointer>
 #include <QSignalSpy>
@@ -113,6 +116,7 @@ class TestViewerShell : public QObject
     QTemporaryDir m_dir;
     std::vector<std::unique_ptr<OdStaticRxObject<ScriptedCommand>>> m_commands;
     QPointer<CSketvonDoc> m_launch;
+    ScriptedCommand* m_controlKeyCommand = nullptr;
 
     ScriptedCommand* addCommand(const OdChar* name, std::function<void(OdEdCommandContext*)> body)
     {
@@ -477,6 +481,92 @@ private slots:
         QCOMPARE(view->inputMode(), int(CSketvonView::IdleMode));
     }
 
+    // Keys that do nothing in the view (F1, Ctrl+P, Ctrl+Z, Ctrl+O, Ctrl+S) come with
+    // control characters as their text, as the window system gives them: none of them
+    // becomes part of the command typed after them, which runs and is echoed once.
+    void controlKeysAreNotTyped_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+
+        QTest::newRow("F1") << int(Qt::Key_F1) << int(Qt::NoModifier) << QString();
+        QTest::newRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier) << QString(QChar(0x10));
+        QTest::newRow("Ctrl+Z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << QString(QChar(0x1A));
+        QTest::newRow("Ctrl+O") << int(Qt::Key_O) << int(Qt::ControlModifier) << QString(QChar(0x0F));
+        QTest::newRow("Ctrl+S") << int(Qt::Key_S) << int(Qt::ControlModifier) << QString(QChar(0x13));
+        QTest::newRow("Ctrl+Q, Ctrl+K, Ctrl+N")
+            << int(Qt::Key_Q) << int(Qt::ControlModifier) << QString::fromLatin1("\x11\x0B\x0E");
+        QTest::newRow("Ctrl+@") << int(Qt::Key_At) << int(Qt::ControlModifier) << QString(QChar(0x00));
+        QTest::newRow("a C1 control") << int(Qt::Key_unknown) << int(Qt::NoModifier) << QString(QChar(0x85));
+    }
+
+    void controlKeysAreNotTyped()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        ScriptedCommand* command = m_controlKeyCommand;
+        if (!command)
+            command = m_controlKeyCommand = addCommand(OD_T("ViewerShellKeys"), nullptr);
+        const int runs = command->runs;
+        CSketvonView* view = launchView();
+        frame()->activateChildFrame(view->childFrame());
+        QSignalSpy output(m_launch.data(), &CSketvonDoc::output);
+        // Nothing typed here is left for the next case, however this one ends.
+        const auto clear = qScopeGuard([view] { view->sendChar(Frame::CharCodes::Escape); });
+        const auto press = [view](int code, Qt::KeyboardModifiers held, const QString& typed) {
+            QKeyEvent event(QEvent::KeyPress, code, held, typed);
+            QApplication::sendEvent(view, &event);
+        };
+        press(key, Qt::KeyboardModifiers(modifiers), text);
+        QCOMPARE(view->inputParser().text().toQString(), QString());
+        for (const QChar c : QStringLiteral("ViewerShellKeys"))
+            press(c.isUpper() ? Qt::Key_A + (c.unicode() - 'A') : Qt::Key_A + (c.unicode() - 'a'), Qt::NoModifier,
+                  QString(c));
+        // Between the letters too.
+        press(key, Qt::KeyboardModifiers(modifiers), text);
+        QCOMPARE(view->inputParser().text().toQString(), QStringLiteral("ViewerShellKeys"));
+        press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCOMPARE(command->runs, runs + 1);
+        QStringList lines;
+        for (const QList<QVariant>& line : output)
+            lines << line.at(0).toString();
+        QCOMPARE(lines, QStringList{QStringLiteral("命令: ViewerShellKeys")});
+        QVERIFY(view->promptWindow()->isHidden());
+    }
+
+    // The program's message boxes are Chinese to their buttons, as its own texts are.
+    void messageBoxButtonsSpeakChinese_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("OK") << int(Frame::MessageButtons::Ok) << QStringList{QStringLiteral("确定")};
+        QTest::newRow("Yes and No") << int(Frame::MessageButtons::YesNo)
+                                    << QStringList{QStringLiteral("是"), QStringLiteral("否")};
+    }
+
+    void messageBoxButtonsSpeakChinese()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QStringList, texts);
+        QStringList seen;
+        bool found = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()), 60000);
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            found = true;
+            for (QAbstractButton* button : box->buttons())
+                seen << button->text().remove(QLatin1Char('&'));
+            box->done(0);
+        });
+        Frame::FrameMessageBox::show(frame(), QStringLiteral("帮助文件无法打开"), QString(), Frame::MessageIcon::Exclamation,
+                                     Frame::MessageButtons(buttons));
+        QVERIFY(found);
+        for (const QString& text : texts)
+            QVERIFY2(seen.join(QLatin1Char(' ')).contains(text), qPrintable(seen.join(QLatin1Char(' '))));
+    }
+
     void inputMethodText()
     {
         CSketvonView* view = launchView();
@@ -491,7 +581,7 @@ private slots:
     void prompts_data()
     {
         QTest::addColumn<bool>("point");
-        QTest::addColumn<QString>("action"); // click, right, escape, type:<text>, close
+        QTest::addColumn<QString>("action"); // click, right, escape, type:<text>, close; "|" between steps
         QTest::addColumn<QString>("outcome"); // point, empty, other:<text>, string:<text>, cancel
 
         QTest::newRow("point by click") << true << "click" << "point";
@@ -502,6 +592,12 @@ private slots:
         QTest::newRow("point, caret C") << true << "type:^Cx" << "cancel";
         QTest::newRow("string typed") << false << "type:a b\r" << "string:a";
         QTest::newRow("string, Escape") << false << "escape" << "string:";
+        // A right click answers point prompts only: a text prompt waits for the text,
+        // and never answers with a line typed before it.
+        QTest::newRow("string, right click waits") << false << "right|type:typed\r" << "string:typed";
+        QTest::newRow("string, right click after a typed line")
+            << false << "type:earlier\r|right|type:x\r" << "string:x";
+        QTest::newRow("point, right click after a typed line") << true << "type:earlier\r|right" << "empty";
         QTest::newRow("point, view closed") << true << "close" << "cancel";
         QTest::newRow("string, view closed") << false << "close" << "cancel";
     }
@@ -520,18 +616,24 @@ private slots:
         const QPoint pixel(view->width() / 2, view->height() / 2);
         const OdGePoint3d expected = ExGlobal::getViewEditor(view)->toEyeToWorld(pixel.x(), pixel.y());
         QPointer<CSketvonDoc> doc(document);
-        QTimer::singleShot(0, view, [view, doc, action, pixel] {
+        // A line typed and ended before the prompt starts (as the command's own name is).
+        QStringList steps = action.split(QLatin1Char('|'));
+        if (steps.size() > 1 && steps.first().startsWith(QLatin1String("type:")))
+            typeText(view, steps.takeFirst().mid(5));
+        QTimer::singleShot(0, view, [view, doc, steps, pixel] {
             QCOMPARE(view->promptWindow()->isVisible(), true);
-            if (action == QLatin1String("click"))
-                QTest::mouseClick(view, Qt::LeftButton, {}, pixel);
-            else if (action == QLatin1String("right"))
-                QTest::mouseClick(view, Qt::RightButton, {}, pixel);
-            else if (action == QLatin1String("escape"))
-                view->sendChar(Frame::CharCodes::Escape);
-            else if (action.startsWith(QLatin1String("type:")))
-                typeText(view, action.mid(5));
-            else if (action == QLatin1String("close"))
-                doc->onCloseDocument();
+            for (const QString& step : steps) {
+                if (step == QLatin1String("click"))
+                    QTest::mouseClick(view, Qt::LeftButton, {}, pixel);
+                else if (step == QLatin1String("right"))
+                    QTest::mouseClick(view, Qt::RightButton, {}, pixel);
+                else if (step == QLatin1String("escape"))
+                    view->sendChar(Frame::CharCodes::Escape);
+                else if (step.startsWith(QLatin1String("type:")))
+                    typeText(view, step.mid(5));
+                else if (step == QLatin1String("close"))
+                    doc->onCloseDocument();
+            }
         });
         QString got;
         try {
@@ -557,6 +659,43 @@ private slots:
             view->sendChar(Frame::CharCodes::Escape);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A click on nothing in the idle view starts a box that asks for its other corner;
+    // once the box (and any further selection prompt) is over, no prompt stays.
+    void idleBoxLeavesNoPrompt()
+    {
+        CSketvonView* view = launchView();
+        frame()->activateChildFrame(view->childFrame());
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        view->ZoomExtents();
+        const QPoint first(5, 5);
+        const QPoint second(25, 20);
+        QPointer<CSketvonView> watched(view);
+        bool secondClicked = false;
+        bool promptSeen = false;
+        QTimer driver;
+        driver.setInterval(0);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (!watched || watched->inputMode() != CSketvonView::PointMode)
+                return;
+            if (!secondClicked) {
+                promptSeen = !watched->promptWindow()->isHidden() && !frame()->statusPaneText(1).isEmpty();
+                secondClicked = true;
+                QTest::mouseClick(watched, Qt::LeftButton, {}, second);
+            } else {
+                watched->sendChar(Frame::CharCodes::Escape);
+            }
+        });
+        driver.start();
+        QTest::mouseClick(view, Qt::LeftButton, {}, first);
+        driver.stop();
+        QVERIFY(secondClicked);
+        QVERIFY(promptSeen);
+        QCOMPARE(view->inputMode(), int(CSketvonView::IdleMode));
+        QVERIFY(view->promptWindow()->isHidden());
+        QCOMPARE(frame()->statusPaneText(1), QString());
+        view->sendChar(Frame::CharCodes::Escape);
     }
 
     void trackersFollowTheCursorAndTheText()

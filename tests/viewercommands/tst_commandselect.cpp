@@ -187,6 +187,7 @@ private slots:
         const OdDbObjectId locked = DrawingTest::addLayer(m_db, OD_T("LK"));
         const OdDbObjectId off = DrawingTest::addLayer(m_db, OD_T("OFF"));
         m_ids["LK"] = locked;
+        m_ids["OFF"] = off;
         {
             OdDbLinePtr line = OdDbLine::createObject();
             line->setStartPoint(P(0, 40));
@@ -357,6 +358,9 @@ private slots:
         QTest::newRow("not an entity")
             << 0x10 << QStringList{"(handent \"{LK}\")", "<empty>"} << "set" << ""
             << QStringList{"1 was not an entity."} << QStringList{};
+        QTest::newRow("two not entities: the count in the text")
+            << 0x10 << QStringList{"(handent \"{LK}\",\"{OFF}\")", "<empty>"} << "set" << ""
+            << QStringList{"2 found", "2 were not entities."} << QStringList{};
         QTest::newRow("not an entity, allowed")
             << 0x110 << QStringList{"(handent \"{LK}\")", "<empty>"} << "set" << "LK" << QStringList{}
             << QStringList{};

@@ -2,6 +2,7 @@
 // the document's executor asks for a point and the view is answered as a user would.
 
 #include "ExDbCommandContext.h"
+#include "MainFrm.h"
 #include "OdEdCommandStack.h"
 #include "OdEdExceptions.h"
 #include "OdGsModel.h"
@@ -179,6 +180,11 @@ private slots:
             QVERIFY(output.last().at(0).toString().startsWith(QLatin1String("Error: ")));
         QVERIFY(!document()->isBusy());
         QCOMPARE(document()->GetView()->inputMode(), int(CSketvonView::IdleMode));
+        // However the command ended, its prompt is gone from the view and the status bar.
+        QVERIFY(document()->GetView()->promptWindow()->isHidden());
+        auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
+        QVERIFY(frame);
+        QCOMPARE(frame->statusPaneText(1), QString());
     }
 
     void clickedPoint()

@@ -26,16 +26,34 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QUrl>
 
 CSketvonApp::CSketvonApp(int& argc, char** argv, const QStringList& launchArguments, const QString& token)
     : Frame::FrameApplication(argc, argv), m_launchArguments(launchArguments), m_token(token)
 {
     setApplicationName(QStringLiteral("Sketvon"));
+    installQtTranslations();
     onCommand(NewCommand, [this] { newDocument(); });
     onCommand(OpenCommand, [this] { OnFileOpen(); });
     onCommand(AboutCommand, [this] { OnAppAbout(); });
     onCommand(HelpCommand, [this] { OnHelp(); });
+}
+
+void CSketvonApp::installQtTranslations()
+{
+    // Qt's own buttons and dialogs (the message boxes' OK, the file dialogs) speak the
+    // program's language, Chinese, whatever the system's locale.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        installTranslator(translator);
+        return;
+    }
+    qWarning("Qt's Chinese translations are missing (Debian package qttranslations5-l10n)");
+    delete translator;
 }
 
 CSketvonApp::~CSketvonApp()

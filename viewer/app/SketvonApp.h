@@ -76,6 +76,8 @@ protected:
     int exitInstance() override;
 
 private:
+    void installQtTranslations();
+
     QStringList m_launchArguments;
     QString m_token;
     QPointer<CSketvonDoc> m_resultDoc;

@@ -139,8 +139,9 @@ bool CSketvonDoc::openDrawing(const QString& path)
 
     const CLaunchInfo* launch = app->GetLaunchInfo();
     const bool launchFile = !launch->localPath.isEmpty() && CLaunchInfo::launchPath(path) == launch->localPath;
-    // The service answers while the drawing loads.
-    if (launchFile)
+    // The service answers while the drawing loads. Without a token it has nothing to
+    // answer: a drawing opened on its own asks nothing.
+    if (launchFile && !launch->token.isEmpty())
         startViewRequests();
 
     m_database = app->readFile(OdString(path), true, false, OdSys::kShareDenyNo, OdString());
@@ -381,6 +382,12 @@ void CSketvonDoc::hidePrompt()
         m_pViewer->ShowPrompt(false);
 }
 
+void CSketvonDoc::endPrompts()
+{
+    if (m_pViewer)
+        m_pViewer->EndPrompts();
+}
+
 void CSketvonDoc::refreshView()
 {
     if (CSketvonView* view = GetView())
@@ -435,15 +442,17 @@ bool CSketvonDoc::runCommand(const QString& command, bool echo, int followUpComm
                 BusyGuard busy(m_busy);
                 stack->executeCommand(OdString(name), context);
             }
-            if (echo)
-                putString(OdString(QStringLiteral("命令: ") + name));
+            // Echoed once, before the command's own lines: a second echo after them
+            // would read as a new command.
             m_lastCommand = name;
             refreshView();
         }
-        hidePrompt();
+        endPrompts();
         return true;
     } catch (const OdError& error) {
         m_busy = 0;
+        // A command left by Esc or an error leaves no prompt on screen either.
+        endPrompts();
         putString(OdString(QStringLiteral("Error: ")) + error.description());
         refreshView();
         return false;

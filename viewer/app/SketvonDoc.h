@@ -243,6 +243,8 @@ private:
     // change of the current layout is shown too and is kept out of the undo records.
     void showViews(bool opened);
     void hidePrompt();
+    // The end of a command: no prompt stays in the view or the status bar.
+    void endPrompts();
     void refreshView();
 
     QPointer<CSketvonView> m_pViewer;

@@ -469,13 +469,23 @@ void CSketvonView::showPromptText(const OdString& prompt)
         frame->SetStatusText(prompt, 1);
 }
 
+void CSketvonView::EndPrompts()
+{
+    ShowPrompt(false);
+    // The status bar shows the prompt of a waiting command: none waits any more.
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->SetStatusText(OdString(), 1);
+}
+
 void CSketvonView::ShowPrompt(bool show)
 {
     if (!m_prompt)
         return;
+    // Hidden, not merely unseen: a prompt shown while the window was not would appear
+    // with the window.
     if (show && m_prompt->isHidden())
         m_prompt->show();
-    else if (!show && m_prompt->isVisible())
+    else if (!show && !m_prompt->isHidden())
         m_prompt->hide();
 }
 
@@ -520,6 +530,13 @@ private:
 
 } // namespace
 
+void CSketvonView::forgetAnswers()
+{
+    // The text of an earlier answer is no answer to this prompt.
+    m_entered = OdString();
+    m_answerText = OdString();
+}
+
 OdString CSketvonView::getString(const OdString& prompt, int options, OdEdStringTracker* tracker)
 {
     showPromptText(prompt);
@@ -531,6 +548,7 @@ OdString CSketvonView::getString(const OdString& prompt, int options, OdEdString
     m_response = NoResponse;
     m_cancelled = false;
     m_answered = false;
+    forgetAnswers();
     if (tracker)
         m_parser.reset(true);
     m_options = options;
@@ -565,6 +583,7 @@ OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPoin
     m_response = NoResponse;
     m_cancelled = false;
     m_answered = false;
+    forgetAnswers();
     m_options = options;
     Frame::ModalInputLoop::End end;
     {
@@ -591,9 +610,32 @@ OdGePoint3d CSketvonView::getPoint(const OdString& prompt, int options, OdEdPoin
 
 // --- keyboard
 
+namespace {
+
+// Keys such as Ctrl+P or F1 come as control characters: they are never typed text.
+// Backspace, Tab, line feed, Enter and Escape have their meaning at the prompt.
+bool isTypedText(int code)
+{
+    switch (code) {
+    case Frame::CharCodes::Backspace:
+    case Frame::CharCodes::Tab:
+    case '\n':
+    case Frame::CharCodes::Enter:
+    case Frame::CharCodes::Escape:
+        return true;
+    default:
+        break;
+    }
+    return code >= 0 && QChar::category(uint(code)) != QChar::Other_Control;
+}
+
+} // namespace
+
 void CSketvonView::onChar(int code, int repeat, int flags)
 {
     Q_UNUSED(flags)
+    if (!isTypedText(code))
+        return;
     QPointer<CSketvonView> self(this);
     const bool prompting = m_inputMode == PointMode || m_inputMode == StringMode;
     try {
@@ -671,8 +713,15 @@ void CSketvonView::onLButtonDown(int flags, const QPoint& point)
     guarded([&] {
         OdExEditorObject* e = editor();
         if (m_inputMode == IdleMode) {
-            if (e->OnMouseLeftButtonClick(OdUInt32(flags), point.x(), point.y(), this))
+            const QPointer<CSketvonView> self(this);
+            const bool changed = e->OnMouseLeftButtonClick(OdUInt32(flags), point.x(), point.y(), this);
+            if (!self)
+                return;
+            if (changed)
                 update();
+            // A box the click began asked for its other corner: that input is over, and
+            // no prompt waits in the idle view.
+            EndPrompts();
         } else if (m_inputMode == PointMode) {
             OdGePoint3d p = e->toEyeToWorld(point.x(), point.y());
             if ((m_options & 0x02) == 0 && !e->toUcsToWorld(p))
@@ -693,7 +742,9 @@ void CSketvonView::onRButtonDown(int, const QPoint& point)
 {
     m_oldPoint = point;
     m_right = true;
-    if (m_inputMode == PointMode || m_inputMode == StringMode)
+    // A right click answers a point prompt like Enter; text, keywords and numbers are
+    // typed, so their prompts keep waiting.
+    if (m_inputMode == PointMode)
         answer(EmptyInput);
 }
 

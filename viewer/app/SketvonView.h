@@ -79,6 +79,8 @@ public:
     virtual OdString getString(const OdString& prompt, int options, OdEdStringTracker* tracker);
     virtual OdGePoint3d getPoint(const OdString& prompt, int options, OdEdPointTracker* tracker);
     virtual void ShowPrompt(bool show);
+    // After a command: neither the prompt window nor the status bar shows a prompt.
+    void EndPrompts();
 
     // Runs a command by name as the view's message 0x465 does.
     void OnRunCommand(const QString& command, bool echo);
@@ -129,6 +131,7 @@ private:
     void placePrompt();
     void showPromptText(const OdString& prompt);
     void answer(int response);
+    void forgetAnswers();
     void runByName(const QString& name);
     void reportPaintError(const QString& text);
 

@@ -96,8 +96,8 @@ void reportCount(OdEdUserIO* io, int count, const OdChar* one, const OdChar* man
 {
     if (!count)
         return;
-    io->putString(count == 1 ? OdString(one) : OdString(QString::fromUtf16(reinterpret_cast<const char16_t*>(many))
-                                                            .arg(count)));
+    // The runtime's wide texts are UTF-32 here: OdString reads them as they are.
+    io->putString(count == 1 ? OdString(one) : OdString(OdString(many).toQString().arg(count)));
 }
 
 bool isBlank(QChar c)

@@ -3,6 +3,7 @@
 #include "OdDbDatabase.h"
 #include "OdDbEntity.h"
 #include "OdDbLayout.h"
+#include "ObjectChangeNotifier.h"
 
 DRX_DEFINE_CONCRETE(OdDbObjectIterator, OdRxObject, OD_T(""))
 DRX_DEFINE_DB_CLASS(OdDbBlockTableRecord, OdDbSymbolTableRecord, OD_T("BLOCK_RECORD"))
@@ -86,6 +87,9 @@ OdDbObjectId OdDbBlockTableRecord::appendOdDbEntity(OdDbEntity* entity)
     entity->setDatabaseDefaultsWhereUnset(database());
     const OdDbObjectId id = database()->addOdDbObject(entity, objectId());
     m_entities.push_back(id);
+    // The block may have been open since before the views last listed its entities
+    // (a command opens its space, then asks for points): the new one is shown too.
+    DrawingRuntime::notifyObjectChanged(objectId());
     // A viewport appended to a layout's block joins the layout's viewports (known
     // here by its class's exchange name: the database layer knows no entity kinds).
     static const OdString viewportName(OD_T("VIEWPORT"));
