@@ -493,6 +493,10 @@ private slots:
             << metafile(wmfBrush(Qt::red) + wmfDelete(0) + wmfBrush(Qt::blue) + wmfSelect(0)
                             + wmfBox(0x041B, 0, 0, 100, 100), 1)
             << QPoint(50, 50) << QColor(Qt::blue);
+        QTest::newRow("a selected pen outlives its deletion")
+            << metafile(wmfPen(Qt::red, 6) + wmfSelect(0) + wmfDelete(0) + wmfRecord(0x0214, {50, 20})
+                            + wmfRecord(0x0213, {50, 180}), 1)
+            << QPoint(150, 60) << QColor(Qt::red);
         QTest::newRow("hollow brush") << metafile(wmfBrush(Qt::blue, 1) + wmfSelect(0) + wmfBox(0x041B, 0, 0, 100, 100), 1)
                                       << QPoint(50, 50) << QColor(Qt::white);
         QTest::newRow("no pen") << metafile(wmfPen(Qt::red, 20, 5) + wmfSelect(0) + wmfRecord(0x0214, {50, 20})

@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -121,11 +125,19 @@ private:
 
 } // namespace
 
-// Reads the records into steps, keeping the object table's slots as playing will.
+// Reads the records into steps, handed one by one to the sink (none while the metafile
+// is only checked), keeping the object table's slots as playing will.
 class WmfReader
 {
 public:
-    WmfReader(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
+    using Sink = std::function<void(const WmfPicture::Step&)>;
+
+    WmfReader(const unsigned char* data, std::size_t size, Sink sink)
+        : m_data(data), m_size(size), m_sink(std::move(sink))
+    {
+        if (!m_sink)
+            m_sink = [](const WmfPicture::Step&) {};
+    }
 
     void read(WmfPicture& picture)
     {
@@ -144,6 +156,7 @@ public:
         if (bytes < kHeaderBytes || bytes > m_size - at)
             throw Damaged();
         const std::size_t end = at + std::size_t(bytes);
+        picture.m_bytes = QByteArray(reinterpret_cast<const char*>(m_data + at), int(bytes));
         m_used.assign(objects, false);
         picture.m_slots = objects;
         at += kHeaderBytes;
@@ -202,7 +215,6 @@ private:
     void record(WmfPicture& picture, quint16 function, const Params& p)
     {
         using Kind = WmfPicture::Kind;
-        auto& steps = picture.m_steps;
         switch (function) {
         case SetWindowOrg:
         case SetWindowExt: {
@@ -214,14 +226,14 @@ private:
                 if (!picture.m_initialWindow.isValid() && picture.m_size.isEmpty())
                     picture.m_size = QSize(int(std::abs(s.point.x())), int(std::abs(s.point.y())));
             }
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case SetTextColor:
         case SetBkColor: {
             WmfPicture::Step s = step(function == SetTextColor ? Kind::TextColour : Kind::BackgroundColour);
             s.colour = p.colour(0);
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case SetBkMode:
@@ -231,7 +243,7 @@ private:
                                       : function == SetTextAlign ? Kind::TextAlign
                                                                  : Kind::FillMode);
             s.a = p.u16(0);
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case CreatePenIndirect: {
@@ -240,7 +252,7 @@ private:
             s.b = p.i16(2);
             s.colour = p.colour(6);
             s.slot = create();
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case CreateBrushIndirect: {
@@ -249,7 +261,7 @@ private:
             s.colour = p.colour(2);
             s.b = p.u16(6);
             s.slot = create();
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case CreateFontIndirect: {
@@ -263,7 +275,7 @@ private:
             const QByteArray face = p.bytes(18, std::min<std::size_t>(p.size() - 18, kFaceBytes));
             s.face = face.left(face.indexOf('\0') < 0 ? face.size() : face.indexOf('\0'));
             s.slot = create();
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case CreatePalette:
@@ -273,7 +285,7 @@ private:
             // Not drawn, but each takes its slot: later selections count on it.
             WmfPicture::Step s = step(Kind::CreateOther);
             s.slot = create();
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case SelectObject:
@@ -282,21 +294,21 @@ private:
             s.slot = p.u16(0);
             if (s.kind == Kind::Delete && s.slot < int(m_used.size()))
                 m_used[std::size_t(s.slot)] = false;
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case MoveTo:
         case LineTo: {
             WmfPicture::Step s = step(function == MoveTo ? Kind::MoveTo : Kind::LineTo);
             s.point = QPointF(p.i16(2), p.i16(0));
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case Polyline:
         case Polygon: {
             WmfPicture::Step s = step(function == Polyline ? Kind::Polyline : Kind::Polygon);
             s.points = p.points(2, p.u16(0));
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case PolyPolygon: {
@@ -309,14 +321,14 @@ private:
                 total += std::size_t(s.counts.back());
             }
             s.points = p.points(2 + polygons * 2, total);
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case Rectangle:
         case Ellipse: {
             WmfPicture::Step s = step(function == Rectangle ? Kind::Rectangle : Kind::Ellipse);
             s.rect = p.edges(0);
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case TextOut: {
@@ -325,7 +337,7 @@ private:
             const std::size_t padded = (length + 1) & ~std::size_t(1);
             s.text = p.bytes(2, length);
             s.point = QPointF(p.i16(2 + padded + 2), p.i16(2 + padded));
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         case ExtTextOut: {
@@ -343,7 +355,7 @@ private:
                 at += 8;
             }
             s.text = p.bytes(at, length);
-            steps.push_back(s);
+            m_sink(s);
             return;
         }
         default:
@@ -353,6 +365,7 @@ private:
 
     const unsigned char* m_data;
     std::size_t m_size;
+    Sink m_sink;
     std::vector<bool> m_used;
 };
 
@@ -362,7 +375,7 @@ WmfPicture WmfPicture::read(const unsigned char* data, std::size_t size)
     if (data == nullptr || size == 0)
         return picture;
     try {
-        WmfReader(data, size).read(picture);
+        WmfReader(data, size, nullptr).read(picture);
     } catch (const Damaged&) {
         return WmfPicture();
     }
@@ -374,7 +387,7 @@ class WmfPlayer
 {
 public:
     WmfPlayer(QPainter& painter, const QRect& target, const WmfPicture& picture)
-        : m_painter(painter), m_target(target), m_objects(std::size_t(picture.m_slots))
+        : m_painter(painter), m_target(target), m_objects(std::size_t(std::max(0, picture.m_slots)))
     {
         if (picture.m_initialWindow.isValid()) {
             m_origin = picture.m_initialWindow.topLeft();
@@ -399,7 +412,7 @@ public:
         case Kind::CreatePen:
         case Kind::CreateBrush:
         case Kind::CreateFont:
-        case Kind::CreateOther: m_objects[std::size_t(s.slot)] = &s; return;
+        case Kind::CreateOther: m_objects[std::size_t(s.slot)] = std::make_shared<const WmfPicture::Step>(s); return;
         case Kind::Select: select(s.slot); return;
         case Kind::Delete:
             if (s.slot >= 0 && std::size_t(s.slot) < m_objects.size())
@@ -477,11 +490,11 @@ private:
     {
         if (slot < 0 || std::size_t(slot) >= m_objects.size() || m_objects[std::size_t(slot)] == nullptr)
             return;
-        const WmfPicture::Step& object = *m_objects[std::size_t(slot)];
-        switch (object.kind) {
-        case WmfPicture::Kind::CreatePen: m_penObject = &object; return;
-        case WmfPicture::Kind::CreateBrush: m_brush = brush(object); return;
-        case WmfPicture::Kind::CreateFont: m_font = &object; return;
+        const std::shared_ptr<const WmfPicture::Step>& object = m_objects[std::size_t(slot)];
+        switch (object->kind) {
+        case WmfPicture::Kind::CreatePen: m_penObject = object; return;
+        case WmfPicture::Kind::CreateBrush: m_brush = brush(*object); return;
+        case WmfPicture::Kind::CreateFont: m_font = object; return;
         default: return;
         }
     }
@@ -580,13 +593,14 @@ private:
 
     QPainter& m_painter;
     QRect m_target;
-    std::vector<const WmfPicture::Step*> m_objects;
+    // A selected object stays in use after its slot is freed, as on a device context.
+    std::vector<std::shared_ptr<const WmfPicture::Step>> m_objects;
     QPointF m_origin;
     QPointF m_extent;
     QTransform m_mapping;
-    const WmfPicture::Step* m_penObject = nullptr;
+    std::shared_ptr<const WmfPicture::Step> m_penObject;
     QBrush m_brush{Qt::white};
-    const WmfPicture::Step* m_font = nullptr;
+    std::shared_ptr<const WmfPicture::Step> m_font;
     QColor m_textColour = Qt::black;
     QColor m_backgroundColour = Qt::white;
     bool m_opaque = true;
@@ -604,7 +618,13 @@ void WmfPicture::play(QPainter& painter, const QRect& target) const
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     WmfPlayer player(painter, target, *this);
-    for (const Step& step : m_steps)
-        player.play(step);
+    WmfPicture again;
+    try {
+        WmfReader(reinterpret_cast<const unsigned char*>(m_bytes.constData()), std::size_t(m_bytes.size()),
+                  [&player](const Step& step) { player.play(step); })
+            .read(again);
+    } catch (const Damaged&) {
+        // Not reached: the same bytes were read whole before.
+    }
     painter.restore();
 }

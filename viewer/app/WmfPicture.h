@@ -1,7 +1,7 @@
 #pragma once
 
-// A 16-bit Windows metafile, as a drawing's preview may hold one, read into a list of
-// drawing steps and played on a QPainter. Only what thumbnails use is drawn: window
+// A 16-bit Windows metafile, as a drawing's preview may hold one, checked whole and then
+// played on a QPainter. Only what thumbnails use is drawn: window
 // origin and extent, pens, brushes, fonts and their selection, lines, polylines,
 // polygons, rectangles, ellipses and texts. Records of other kinds are passed over.
 //
@@ -19,7 +19,6 @@
 #include <QByteArray>
 
 #include <cstddef>
-#include <vector>
 
 class QPainter;
 
@@ -42,9 +41,8 @@ public:
     // drawn outside it. The painter's state is kept.
     void play(QPainter& painter, const QRect& target) const;
 
-    // How many records were read and how many of them are drawn or change what is drawn.
+    // How many records the metafile holds, its closing record included.
     int recordCount() const { return m_records; }
-    int stepCount() const { return int(m_steps.size()); }
 
 private:
     enum class Kind {
@@ -91,7 +89,9 @@ private:
         QByteArray face;
     };
 
-    std::vector<Step> m_steps;
+    // The metafile from its header on: read again, step by step, each time it is played,
+    // so that no more than the bytes themselves is kept.
+    QByteArray m_bytes;
     QSize m_size;
     QRectF m_initialWindow;
     int m_slots = 0;
