@@ -797,6 +797,42 @@ private slots:
         QVERIFY(countDrawnPixels(image, qRgb(0, 0, 0)) > 100);
     }
 
+    // The frame's own picture holds what the view paints: at once after a layout tab
+    // made the view's device anew (its first paint is the grab's), and after the view
+    // painted on screen.
+    void frameGrabShowsTheDrawing_data()
+    {
+        QTest::addColumn<bool>("paintedFirst");
+        QTest::newRow("device made anew") << false;
+        QTest::newRow("after a paint on screen") << true;
+    }
+
+    void frameGrabShowsTheDrawing()
+    {
+        QFETCH(bool, paintedFirst);
+        CSketvonView* view = launchView();
+        frame()->activateChildFrame(view->childFrame());
+        frame()->SelectLayoutTab(QStringLiteral("Layout1"));
+        frame()->SelectLayoutTab(QStringLiteral("Model"));
+        view->ZoomExtents();
+        if (paintedFirst) {
+            int paints = 0;
+            struct HookReset {
+                ~HookReset() { CSketvonView::paintedHook() = nullptr; }
+            } reset;
+            CSketvonView::paintedHook() = [&paints](CSketvonView*) { ++paints; };
+            view->update();
+            QTRY_VERIFY_WITH_TIMEOUT(paints > 0, 60000);
+        }
+        const QImage picture = frame()->grab().toImage();
+        const QRect area(view->mapTo(frame(), QPoint()), view->size());
+        QVERIFY(picture.rect().contains(area));
+        const ODCOLORREF background = view->backgroundColour();
+        const int drawn = countDrawnPixels(picture.copy(area),
+                                           qRgb(ODGETRED(background), ODGETGREEN(background), ODGETBLUE(background)));
+        QVERIFY2(drawn > 100, qPrintable(QString::number(drawn)));
+    }
+
     void printToPdf()
     {
         const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));

@@ -38,6 +38,7 @@ void FirstPaintReport::painted(CSketvonView* view)
     if (m_done || !view->device() || !view->database())
         return;
     m_done = true;
+    m_view = view;
     m_report.insert("firstPaintMs", double(m_sinceStart.nsecsElapsed()) / 1e6);
     // The grab waits for the paint to end: a widget is never grabbed inside its paint.
     QTimer::singleShot(0, &m_app, [this] { grabWhenSettled(); });
@@ -65,6 +66,12 @@ void FirstPaintReport::grabWhenSettled()
         QDir().mkpath(m_folder);
         const bool saved = frame->grab().save(QDir(m_folder).filePath(QStringLiteral("window.png")));
         m_report.insert("grabSaved", saved);
+        // Where the drawing is in that picture, for whoever checks that it shows.
+        if (m_view && m_view->isVisible() && frame->isAncestorOf(m_view)) {
+            const QRect area(m_view->mapTo(frame, QPoint()), m_view->size());
+            m_report.insert("view", QJsonObject{{"x", area.x()}, {"y", area.y()}, {"width", area.width()},
+                                                {"height", area.height()}});
+        }
     }
     write();
     const QList<Frame::DocumentBase*> open = m_app.documentManager().documents();

@@ -1,5 +1,7 @@
 #include "PreviewDIB.h"
 
+#include "WmfPicture.h"
+
 #include "OdError.h"
 #include "OdRxSystemServices.h"
 #include "OdStreamBuf.h"
@@ -122,13 +124,23 @@ QImage CPreviewDIB::bitmapImage(const OdBinaryData& dib)
 
 void CPreviewDIB::Draw(QPainter* painter, int x, int y, int width, int height) const
 {
-    if (painter == nullptr || m_thumbnail.bmp.isEmpty())
+    if (painter == nullptr)
         return;
-    const QImage image = bitmapImage(m_thumbnail.bmp);
-    if (image.isNull())
+    if (!m_thumbnail.bmp.isEmpty()) {
+        const QImage image = bitmapImage(m_thumbnail.bmp);
+        if (image.isNull())
+            return;
+        const QRect target = fit(image.width(), image.height(), width, height);
+        if (target.isEmpty())
+            return;
+        painter->drawImage(target.translated(x, y), image);
         return;
-    const QRect target = fit(image.width(), image.height(), width, height);
-    if (target.isEmpty())
+    }
+    if (m_thumbnail.wmf.isEmpty())
         return;
-    painter->drawImage(target.translated(x, y), image);
+    const WmfPicture picture = WmfPicture::read(m_thumbnail.wmf.getPtr(), m_thumbnail.wmf.size());
+    const QRect target = fit(picture.size().width(), picture.size().height(), width, height);
+    if (picture.isNull() || target.isEmpty())
+        return;
+    picture.play(*painter, target.translated(x, y));
 }

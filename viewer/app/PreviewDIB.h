@@ -1,7 +1,8 @@
 #pragma once
 
 // The thumbnail of a drawing in the open dialog: read from the file itself (no import
-// of the drawing), a PNG thumbnail turned into a bitmap, drawn fitted into a rectangle.
+// of the drawing), a PNG thumbnail turned into a bitmap, drawn fitted into a rectangle;
+// without a bitmap, a metafile thumbnail played into the fitted rectangle.
 
 #include "OdThumbnailImage.h"
 #include "dialogs/FileDialogs.h"
@@ -27,8 +28,8 @@ public:
     // Empties the thumbnail, then reads the one of a ".dwg" or ".dxf" file (any letter
     // case). A file that cannot be read, or has no thumbnail, leaves it empty.
     void LoadFile(const QString& path);
-    // Draws the bitmap part fitted into the rectangle; nothing without one, or when it
-    // is malformed (Windows metafiles have no player here).
+    // Draws the bitmap part fitted into the rectangle, else the metafile part; nothing
+    // without either, or when the part there is malformed.
     void Draw(QPainter* painter, int x, int y, int width, int height) const;
 
     const OdThumbnailImage& thumbnail() const { return m_thumbnail; }

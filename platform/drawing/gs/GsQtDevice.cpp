@@ -111,6 +111,10 @@ void GsQtDevice::onSize(const OdGsDCRect& outputRect)
 {
     if (outputRect.isNull())
         return;
+    // The widget's paints reach the device through the bridge from now on: the first
+    // update may come inside a paint that does not show on screen (a grab of the
+    // window), and there the device must paint at once, not ask for a later paint.
+    bindWidget();
     m_size = outputRect;
     for (OdGsViewPtr& view : m_views)
         view->setDeviceRect(m_size);
