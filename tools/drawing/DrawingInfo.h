@@ -12,6 +12,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 namespace DrawingInfo {
 
@@ -22,11 +23,13 @@ QString entityType(const OdDbEntity* entity);
 // The version of the format the drawing was read from ("AC1009", "AC1032", ...).
 QString fileVersion(OdDbDatabase* database);
 
-// The summary; `version` is given by the caller, who knows what was read.
+// The summary; `version` is given by the caller, who knows what was read. Its
+// "warnings" say what the summary left out (extents cut short).
 QJsonObject describe(OdDbDatabase* database, const QString& version);
 
 // The model-space extents as {"min": [x, y, z], "max": [x, y, z]}, or a null value
-// when nothing in model space has extents.
-QJsonValue modelSpaceExtents(OdDbDatabase* database);
+// when nothing in model space has extents. A walk through nested blocks that
+// stopped early adds a line to `warnings`.
+QJsonValue modelSpaceExtents(OdDbDatabase* database, QStringList* warnings = nullptr);
 
 } // namespace DrawingInfo

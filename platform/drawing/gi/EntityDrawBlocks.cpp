@@ -1,6 +1,7 @@
 // How block references, dimensions, leaders, images and proxies draw themselves:
 // most of them through the entities of a block.
 
+#include "BlockInsertPath.h"
 #include "CurveFit.h"
 #include "OdDbAttribute.h"
 #include "OdDbAttributeDefinition.h"
@@ -20,11 +21,6 @@
 #include <cmath>
 
 namespace {
-
-// Blocks that (through broken data) contain references to themselves would draw
-// for ever; deeper nesting than this is cut off.
-constexpr int kMaxBlockNesting = 64;
-thread_local int g_blockNesting = 0;
 
 // A constant attribute has no attribute in the reference: its definition shows its
 // value there, with its own properties and id.
@@ -46,15 +42,6 @@ private:
     const OdDbAttributeDefinition* m_definition;
 };
 
-class NestingGuard {
-public:
-    NestingGuard() { ++g_blockNesting; }
-    ~NestingGuard() { --g_blockNesting; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-    bool tooDeep() const { return g_blockNesting > kMaxBlockNesting; }
-};
-
 // The entities of a block under a transform; attribute definitions stay out (the
 // reference's attributes stand for them).
 } // namespace
@@ -62,8 +49,10 @@ public:
 void drawBlockEntities(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdGeMatrix3d& transform,
                        bool withPoints)
 {
-    NestingGuard guard;
-    if (guard.tooDeep())
+    // A block that (through broken data) inserts itself would draw for ever: the
+    // reference that repeats a block on the path draws nothing.
+    DrawingRuntime::BlockInsertPath::Step step(DrawingRuntime::BlockWalk::Drawing, blockId);
+    if (!step.entered())
         return;
     OdDbObjectPtr object = blockId.openObject();
     const OdDbBlockTableRecord* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
