@@ -34,11 +34,6 @@ namespace DrawingInfo {
 
 namespace {
 
-// Blocks placing blocks many times over multiply: past this many entities
-// measured (each block once for each way it is turned or scaled) the rest of the
-// nesting is left out, and the extents say so, rather than walked for hours.
-constexpr long kMaxPlacedEntities = 5000000;
-
 bool isText(const QString& type)
 {
     static const QSet<QString> texts{"TEXT", "MTEXT", "ATTRIB", "ATTDEF"};
@@ -153,6 +148,7 @@ OdGeExtents3d moved(const OdGeExtents3d& box, const OdGeVector3d& offset)
 // through nested references is measured once, not once per placement.
 class ExtentsCollector {
 public:
+    explicit ExtentsCollector(long entityLimit) : m_limit(entityLimit) {}
     OdGeExtents3d blockExtents(const OdDbObjectId& blockId, const OdGeMatrix3d& linear);
     bool stoppedEarly() const { return m_stopped; }
 
@@ -163,6 +159,7 @@ private:
     using Key = std::pair<OdDbStub*, std::array<double, 9>>;
     std::map<Key, OdGeExtents3d> m_known;
     DrawingRuntime::BlockInsertPath m_path;
+    long m_limit;
     long m_placed = 0;
     bool m_stopped = false;
 };
@@ -183,7 +180,7 @@ OdGeExtents3d ExtentsCollector::blockExtents(const OdDbObjectId& blockId, const 
         return OdGeExtents3d();
     OdGeExtents3d box;
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-        if (++m_placed > kMaxPlacedEntities) {
+        if (++m_placed > m_limit) {
             m_stopped = true;
             return box;
         }
@@ -272,14 +269,14 @@ QString fileVersion(OdDbDatabase* database)
     return odDbOriginalFileVersion(database).toQString();
 }
 
-QJsonValue modelSpaceExtents(OdDbDatabase* database, QStringList* warnings)
+QJsonValue modelSpaceExtents(OdDbDatabase* database, QStringList* warnings, long entityLimit)
 {
-    ExtentsCollector collector;
+    ExtentsCollector collector(entityLimit);
     const OdGeExtents3d box = collector.blockExtents(database->getModelSpaceId(), OdGeMatrix3d::kIdentity);
     if (collector.stoppedEarly() && warnings)
         *warnings << QStringLiteral("extents: the walk through nested blocks stopped after %1 entities; the "
                                     "extents leave the rest out")
-                         .arg(kMaxPlacedEntities);
+                         .arg(entityLimit);
     if (!box.isValidExtents())
         return QJsonValue::Null;
     return QJsonObject{{"min", pointArray(box.minPoint())}, {"max", pointArray(box.maxPoint())}};

@@ -28,8 +28,12 @@ QString fileVersion(OdDbDatabase* database);
 QJsonObject describe(OdDbDatabase* database, const QString& version);
 
 // The model-space extents as {"min": [x, y, z], "max": [x, y, z]}, or a null value
-// when nothing in model space has extents. A walk through nested blocks that
-// stopped early adds a line to `warnings`.
-QJsonValue modelSpaceExtents(OdDbDatabase* database, QStringList* warnings = nullptr);
+// when nothing in model space has extents. Each block is measured once for each
+// way it is turned or scaled; past `entityLimit` entities measured so (blocks
+// placing blocks many times over, each turned its own way) the rest is left out,
+// and a line in `warnings` says so.
+constexpr long kExtentsEntityLimit = 5000000;
+QJsonValue modelSpaceExtents(OdDbDatabase* database, QStringList* warnings = nullptr,
+                             long entityLimit = kExtentsEntityLimit);
 
 } // namespace DrawingInfo

@@ -23,7 +23,7 @@ class BlockInsertPath {
 public:
     // Deeper than any drawing nests its blocks; a chain that long without repeating
     // a block still ends before the stack does.
-    static constexpr std::size_t kMaxDepth = 1000;
+    static constexpr std::size_t kMaxDepth = 512;
 
     BlockInsertPath() = default;
     BlockInsertPath(const BlockInsertPath&) = delete;

@@ -43,9 +43,10 @@ QString cycleText(const std::vector<QString>& names)
         shown << QStringLiteral("...") << names[names.size() - 1];
     }
     shown << names.front();
-    return QStringLiteral("block \"%1\" inserts itself (%2, %3 blocks): drawn once, the repeating reference left out")
-        .arg(names.front(), shown.join(QStringLiteral(" > ")))
-        .arg(names.size());
+    return QStringLiteral("block \"%1\" inserts itself through %2 (%3 in the cycle): drawn once, the repeating "
+                          "reference left out")
+        .arg(names.front(), shown.join(QStringLiteral(" > ")),
+             names.size() == 1 ? QStringLiteral("1 block") : QStringLiteral("%1 blocks").arg(names.size()));
 }
 
 } // namespace

@@ -56,7 +56,7 @@ void drawBlockEntities(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdG
         return;
     OdDbObjectPtr object = blockId.openObject();
     const OdDbBlockTableRecord* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
-    if (!block || block->isLayout())
+    if (!block || block->isLayout() || !wd->geometry().isNewBlockPlacement(blockId, transform))
         return;
     wd->geometry().pushModelTransform(transform);
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
@@ -106,8 +106,9 @@ bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* wd) const
 bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
 {
     assertReadEnabled();
-    const int rowCount = std::max<int>(1, rows());
-    const int columnCount = std::max<int>(1, columns());
+    // Rows or columns no distance apart all lie on the first: one draws them all.
+    const int rowCount = rowSpacing() == 0.0 ? 1 : std::max<int>(1, rows());
+    const int columnCount = columnSpacing() == 0.0 ? 1 : std::max<int>(1, columns());
     // Rows and columns run along the reference's rotated axes, unscaled.
     const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(normal().isZeroLength() ? OdGeVector3d(0, 0, 1) : normal());
     const OdGeVector3d xAxis = plane * OdGeVector3d(std::cos(rotation()), std::sin(rotation()), 0.0);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -68,6 +69,36 @@ struct Frame {
     // Entities nested in the outermost reference that are highlighted alone.
     const std::vector<OdDbStub*>* highlightedParts = nullptr;
     OdUInt32 path = 0;
+};
+
+// A block as placed in a drawing: which, where and with what handed down to it.
+struct PlacementKey {
+    OdDbStub* block = nullptr;
+    double transform[12] = {};
+    OdUInt32 color = 0;
+    OdDbStub* linetype = nullptr;
+    OdInt16 lineWeight = 0;
+    OdDbStub* layer = nullptr;
+    double linetypeScale = 1.0;
+    bool highlighted = false;
+    const void* highlightedParts = nullptr;
+
+    bool operator==(const PlacementKey& other) const
+    {
+        return block == other.block && std::equal(transform, transform + 12, other.transform)
+               && color == other.color && linetype == other.linetype && lineWeight == other.lineWeight
+               && layer == other.layer && linetypeScale == other.linetypeScale && highlighted == other.highlighted
+               && highlightedParts == other.highlightedParts;
+    }
+    struct Hash {
+        std::size_t operator()(const PlacementKey& key) const
+        {
+            std::size_t h = std::hash<const void*>()(key.block);
+            for (double v : key.transform)
+                h = h * 1000003u ^ std::hash<double>()(v);
+            return h ^ (std::size_t(key.color) << 1) ^ std::hash<const void*>()(key.layer);
+        }
+    };
 };
 
 struct Traits {
@@ -252,6 +283,7 @@ public:
     {
         m_transforms.push_back(m_transforms.back() * transform);
     }
+    bool isNewBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel) override;
     void popModelTransform() override
     {
         if (m_transforms.size() > m_transformBase.back())
@@ -334,6 +366,8 @@ private:
     // --- drawing of drawables ---
     bool drawDrawable(const OdGiDrawable* drawable, const Frame& frame);
     void drawNested(const OdGiDrawable* drawable);
+    // What the drawable being drawn hands down to those it draws (all but the path).
+    Frame inheritedFrame();
     OdDbStub* effectiveLayer(OdDbStub* layer);
     const LayerInfo& layerInfo(OdDbStub* layer);
     const Linetype* linetypeOf(OdDbStub* linetype);
@@ -369,6 +403,8 @@ private:
     // A nested drawable cannot pop the transforms of the ones around it.
     std::vector<std::size_t> m_transformBase{1};
     OdGiDisplayList* m_list = nullptr;
+    // The blocks drawn so far for the drawable being recorded, with where and how.
+    std::unordered_set<PlacementKey, PlacementKey::Hash> m_placements;
     bool m_drewSomething = false;
     bool m_unbounded = false;
     std::size_t m_failures = 0;
@@ -396,6 +432,7 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
         return false;
     m_list = &list;
     m_drewSomething = false;
+    m_placements.clear();
     const bool freshList = list.primitives.empty() && list.paths.empty();
     m_frames.clear();
     m_transforms.assign(1, OdGeMatrix3d::kIdentity);
@@ -477,7 +514,27 @@ void OdGiDisplayListRecorder::Impl::drawNested(const OdGiDrawable* drawable)
 {
     if (!drawable || m_frames.empty() || !m_list)
         return;
-    // What the drawable being drawn hands down to the one it draws.
+    Frame frame = inheritedFrame();
+    if (frame.highlightedParts && drawable->id()
+        && std::find(frame.highlightedParts->begin(), frame.highlightedParts->end(), drawable->id())
+               != frame.highlightedParts->end())
+        frame.highlighted = true;
+    OdGiDisplayPath path = m_list->paths[m_frames.back().path];
+    path.push_back({drawable->id(), drawable->isPersistent() ? nullptr : drawable});
+    frame.path = OdUInt32(m_list->paths.size());
+    m_list->paths.push_back(std::move(path));
+    m_list->pathTransforms.push_back(m_transforms.back());
+    drawDrawable(drawable, frame);
+    // A path nothing was drawn under is dropped again.
+    if (frame.path + 1 == m_list->paths.size()
+        && (m_list->primitives.empty() || m_list->primitives.back().path != frame.path)) {
+        m_list->paths.pop_back();
+        m_list->pathTransforms.pop_back();
+    }
+}
+
+Frame OdGiDisplayListRecorder::Impl::inheritedFrame()
+{
     const Frame& parent = m_frames.back();
     OdDbStub* layer = effectiveLayer(m_traits.layer);
     const LayerInfo* info = layer ? &layerInfo(layer) : nullptr;
@@ -500,22 +557,31 @@ void OdGiDisplayListRecorder::Impl::drawNested(const OdGiDrawable* drawable)
     frame.layerZeroSubstitute = layer;
     frame.highlighted = parent.highlighted;
     frame.highlightedParts = parent.highlightedParts;
-    if (frame.highlightedParts && drawable->id()
-        && std::find(frame.highlightedParts->begin(), frame.highlightedParts->end(), drawable->id())
-               != frame.highlightedParts->end())
-        frame.highlighted = true;
-    OdGiDisplayPath path = m_list->paths[parent.path];
-    path.push_back({drawable->id(), drawable->isPersistent() ? nullptr : drawable});
-    frame.path = OdUInt32(m_list->paths.size());
-    m_list->paths.push_back(std::move(path));
-    m_list->pathTransforms.push_back(m_transforms.back());
-    drawDrawable(drawable, frame);
-    // A path nothing was drawn under is dropped again.
-    if (frame.path + 1 == m_list->paths.size()
-        && (m_list->primitives.empty() || m_list->primitives.back().path != frame.path)) {
-        m_list->paths.pop_back();
-        m_list->pathTransforms.pop_back();
-    }
+    return frame;
+}
+
+bool OdGiDisplayListRecorder::Impl::isNewBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel)
+{
+    if (!block || m_frames.empty() || !m_list)
+        return true;
+    // The same block drawn again at the same place, with the same properties handed
+    // down, draws exactly what is there already: nests of references that land on
+    // one another (each block placing the next many times over) add nothing new.
+    const Frame inherited = inheritedFrame();
+    PlacementKey key;
+    key.block = block;
+    const OdGeMatrix3d toWorld = m_transforms.back() * blockToModel;
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = 0; j < 4; ++j)
+            key.transform[i * 4 + j] = toWorld(i, j);
+    key.color = inherited.byBlockColor.color();
+    key.linetype = inherited.byBlockLinetype;
+    key.lineWeight = inherited.byBlockLineWeight;
+    key.layer = inherited.layerZeroSubstitute;
+    key.linetypeScale = m_traits.linetypeScale;
+    key.highlighted = inherited.highlighted;
+    key.highlightedParts = inherited.highlightedParts;
+    return m_placements.insert(key).second;
 }
 
 OdDbStub* OdGiDisplayListRecorder::Impl::effectiveLayer(OdDbStub* layer)

@@ -183,6 +183,15 @@ public:
 
     // Model transforms nest: a pushed transform applies inside the ones before it.
     virtual void pushModelTransform(const OdGeMatrix3d& transform) = 0;
+    // Asked before the entities of a block are drawn under `blockToModel` (pushed
+    // next): false when this drawing has drawn the same block at the same place with
+    // the same properties handed down, so that drawing it again would add nothing.
+    virtual bool isNewBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel)
+    {
+        (void)block;
+        (void)blockToModel;
+        return true;
+    }
     virtual void popModelTransform() = 0;
     virtual OdGeMatrix3d getModelToWorldTransform() const = 0;
     virtual OdGeMatrix3d getWorldToModelTransform() const = 0;
