@@ -92,6 +92,7 @@ void OdGiDisplayList::clear()
     extents = OdGeExtents3d();
     boundedExtents = OdGeExtents3d();
     viewDependent = false;
+    detailSize = 0.0;
 }
 
 void OdGiDisplayList::compact()

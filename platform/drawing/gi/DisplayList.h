@@ -114,6 +114,10 @@ struct OdGiDisplayList {
     OdGeExtents3d boundedExtents;
     // The drawable used viewport drawing: the list holds one view's picture.
     bool viewDependent = false;
+    // The world size of a pixel that block placements were resolved to (smaller ones
+    // drawn as dots, close array cells thinned out); 0 when all were drawn whole. A
+    // view whose pixels are much smaller needs the list drawn again.
+    double detailSize = 0.0;
 
     const OdGePoint3d* pointsOf(const OdGiDisplayPrimitive& primitive) const
     {

@@ -56,7 +56,7 @@ void drawBlockEntities(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdG
         return;
     OdDbObjectPtr object = blockId.openObject();
     const OdDbBlockTableRecord* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
-    if (!block || block->isLayout() || !wd->geometry().isNewBlockPlacement(blockId, transform))
+    if (!block || block->isLayout() || !wd->geometry().drawsBlockPlacement(blockId, transform))
         return;
     wd->geometry().pushModelTransform(transform);
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
@@ -109,13 +109,22 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
     // Rows or columns no distance apart all lie on the first: one draws them all.
     const int rowCount = rowSpacing() == 0.0 ? 1 : std::max<int>(1, rows());
     const int columnCount = columnSpacing() == 0.0 ? 1 : std::max<int>(1, columns());
+    // Cells closer together than the drawing resolves are drawn one in so many, a
+    // pixel or so apart: the others would land on the same pixels.
+    const double detail = rowCount * columnCount > 1 ? wd->geometry().blockDetail() : 0.0;
+    const auto strideFor = [detail](double spacing) {
+        const double gap = std::fabs(spacing);
+        return detail > 0.0 && gap > 0.0 && gap < detail ? int(std::min(std::ceil(detail / gap), 65536.0)) : 1;
+    };
+    const int rowStride = strideFor(rowSpacing());
+    const int columnStride = strideFor(columnSpacing());
     // Rows and columns run along the reference's rotated axes, unscaled.
     const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(normal().isZeroLength() ? OdGeVector3d(0, 0, 1) : normal());
     const OdGeVector3d xAxis = plane * OdGeVector3d(std::cos(rotation()), std::sin(rotation()), 0.0);
     const OdGeVector3d yAxis = plane.getCsZAxis().crossProduct(xAxis);
     const OdGeMatrix3d base = blockTransform();
-    for (int r = 0; r < rowCount; ++r) {
-        for (int c = 0; c < columnCount; ++c) {
+    for (int r = 0; r < rowCount; r += rowStride) {
+        for (int c = 0; c < columnCount; c += columnStride) {
             OdGeMatrix3d shift;
             shift.setToTranslation(xAxis * (c * columnSpacing()) + yAxis * (r * rowSpacing()));
             drawBlock(wd, blockTableRecord(), shift * base);

@@ -1,6 +1,8 @@
 #include "OdGiDisplayListRecorder.h"
 
 #include "GiText.h"
+#include "NestedExtents.h"
+#include "OdDbBlockTable.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntity.h"
 #include "OdDbLayerTable.h"
@@ -69,6 +71,18 @@ struct Frame {
     // Entities nested in the outermost reference that are highlighted alone.
     const std::vector<OdDbStub*>* highlightedParts = nullptr;
     OdUInt32 path = 0;
+};
+
+// A pixel of a view, by its place in world units over the pixel size.
+struct PixelKey {
+    double x = 0.0, y = 0.0, z = 0.0;
+    bool operator==(const PixelKey& other) const { return x == other.x && y == other.y && z == other.z; }
+    struct Hash {
+        std::size_t operator()(const PixelKey& key) const
+        {
+            return std::hash<double>()(key.x) * 1000003u ^ std::hash<double>()(key.y) * 31u ^ std::hash<double>()(key.z);
+        }
+    };
 };
 
 // A block as placed in a drawing: which, where and with what handed down to it.
@@ -283,7 +297,13 @@ public:
     {
         m_transforms.push_back(m_transforms.back() * transform);
     }
-    bool isNewBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel) override;
+    bool drawsBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel) override;
+    double blockDetail() override
+    {
+        if (m_pixelSize > 0.0 && m_list)
+            m_list->detailSize = std::max(m_list->detailSize, m_pixelSize);
+        return m_pixelSize;
+    }
     void popModelTransform() override
     {
         if (m_transforms.size() > m_transformBase.back())
@@ -405,6 +425,12 @@ private:
     OdGiDisplayList* m_list = nullptr;
     // The blocks drawn so far for the drawable being recorded, with where and how.
     std::unordered_set<PlacementKey, PlacementKey::Hash> m_placements;
+    // The world size of a pixel of the view, for a parallel view (else 0), while a
+    // drawable is recorded; the boxes of blocks met, and the pixels given a dot for
+    // a placement smaller than one.
+    double m_pixelSize = 0.0;
+    std::unordered_map<OdDbStub*, OdGeExtents3d> m_blockBoxes;
+    std::unordered_set<PixelKey, PixelKey::Hash> m_dots;
     bool m_drewSomething = false;
     bool m_unbounded = false;
     std::size_t m_failures = 0;
@@ -433,6 +459,16 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
     m_list = &list;
     m_drewSomething = false;
     m_placements.clear();
+    m_blockBoxes.clear();
+    m_dots.clear();
+    m_pixelSize = 0.0;
+    if (m_viewport && !m_viewport->isPerspective()) {
+        OdGePoint2d density;
+        m_viewport->getNumPixelsInUnitSquare(m_viewport->getCameraTarget(), density, false);
+        const double perUnit = std::max(density.x, density.y);
+        if (perUnit > 0.0 && std::isfinite(perUnit))
+            m_pixelSize = 1.0 / perUnit;
+    }
     const bool freshList = list.primitives.empty() && list.paths.empty();
     m_frames.clear();
     m_transforms.assign(1, OdGeMatrix3d::kIdentity);
@@ -560,7 +596,7 @@ Frame OdGiDisplayListRecorder::Impl::inheritedFrame()
     return frame;
 }
 
-bool OdGiDisplayListRecorder::Impl::isNewBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel)
+bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel)
 {
     if (!block || m_frames.empty() || !m_list)
         return true;
@@ -581,7 +617,41 @@ bool OdGiDisplayListRecorder::Impl::isNewBlockPlacement(OdDbStub* block, const O
     key.linetypeScale = m_traits.linetypeScale;
     key.highlighted = inherited.highlighted;
     key.highlightedParts = inherited.highlightedParts;
-    return m_placements.insert(key).second;
+    if (!m_placements.insert(key).second)
+        return false;
+    if (m_pixelSize <= 0.0)
+        return true;
+    // A placement smaller than a pixel shows no shape: a dot stands for it, one per
+    // pixel, and what it holds is not walked (a nest of millions of placements costs
+    // what the view can show).
+    auto known = m_blockBoxes.find(block);
+    if (known == m_blockBoxes.end()) {
+        OdGeExtents3d box;
+        OdDbObjectPtr object = OdDbObjectId(block).openObject();
+        if (const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get()))
+            record->getGeomExtents(box);
+        known = m_blockBoxes.emplace(block, box).first;
+    }
+    if (!known->second.isValidExtents())
+        return true;
+    const OdGeExtents3d placed = DrawingRuntime::transformedBox(known->second, toWorld);
+    if (!(placed.minPoint().distanceTo(placed.maxPoint()) < m_pixelSize))
+        return true;
+    m_list->detailSize = std::max(m_list->detailSize, m_pixelSize);
+    const OdGePoint3d centre = placed.minPoint() + (placed.maxPoint() - placed.minPoint()) / 2.0;
+    const PixelKey pixel{std::floor(centre.x / m_pixelSize), std::floor(centre.y / m_pixelSize),
+                         std::floor(centre.z / m_pixelSize)};
+    if (m_dots.insert(pixel).second) {
+        // The dot takes the placement's colour: ByBlock entities take it anyway.
+        const Traits saved = m_traits;
+        m_traits.color = inherited.byBlockColor;
+        m_traits.layer = inherited.layerZeroSubstitute;
+        m_dirty = true;
+        emitPoint(m_transforms.back().inverse() * centre);
+        m_traits = saved;
+        m_dirty = true;
+    }
+    return false;
 }
 
 OdDbStub* OdGiDisplayListRecorder::Impl::effectiveLayer(OdDbStub* layer)

@@ -289,6 +289,7 @@ void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGs
     m_recording.clear();
     recorderFor(view).record(drawable, m_recording);
     node.list.pack(m_recording, m_pool);
+    noteDetail(node.list);
     // A picture of one view is kept only for overlays, which are drawn again anyway.
     node.valid = !m_recording.viewDependent;
     // The room of an unusually large drawable is not kept for the small ones after it.
@@ -356,6 +357,8 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
     else
         for (std::size_t i : stale)
             recordChild(children, i, view);
+    for (std::size_t i : stale)
+        noteDetail(children.nodes[i]->list);
     bool moved = false;
     for (std::size_t k = 0; k < stale.size() && !moved; ++k) {
         const GsNode& child = *children.nodes[stale[k]];
@@ -449,8 +452,50 @@ void GsModelCache::ensureNode(GsNode& node, const OdGiDrawable* drawable, const 
     record(node, drawable, view);
 }
 
+namespace {
+
+// The world size of a pixel at the view's target; 0 for a perspective view, whose
+// pixels differ in size with the distance.
+double pixelSizeOf(const OdGsView& view)
+{
+    GsViewport viewport(view);
+    if (viewport.isPerspective())
+        return 0.0;
+    OdGePoint2d density;
+    viewport.getNumPixelsInUnitSquare(viewport.getCameraTarget(), density, false);
+    const double perUnit = std::max(density.x, density.y);
+    return perUnit > 0.0 && std::isfinite(perUnit) ? 1.0 / perUnit : 0.0;
+}
+
+} // namespace
+
+bool GsModelCache::tooCoarseFor(const OdGsView& view) const
+{
+    if (m_coarsestDetail <= 0.0)
+        return false;
+    const double pixel = pixelSizeOf(view);
+    return pixel > 0.0 && pixel < m_coarsestDetail / 2.0;
+}
+
+void GsModelCache::refineFor(const OdGsView& view)
+{
+    const double pixel = pixelSizeOf(view);
+    m_coarsestDetail = 0.0;
+    for (const auto& entry : m_nodes) {
+        GsNode& node = *entry.second;
+        if (node.list.detailSize() > 2.0 * pixel) {
+            node.valid = false;
+            invalidateOwner(node, false);
+        } else {
+            noteDetail(node.list);
+        }
+    }
+}
+
 void GsModelCache::prepare(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
 {
+    if (tooCoarseFor(view))
+        refineFor(view);
     if (m_recordEachUse) {
         node.valid = false;
         if (node.children) {
@@ -488,7 +533,7 @@ void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& vie
     // Lists already drawn are only looked up: nothing in the cache changes.
     auto found = m_nodes.find(keyOf(drawable));
     GsNode* kept = found != m_nodes.end() ? found->second : nullptr;
-    if (!kept || m_recordEachUse || !kept->valid || (kept->children && !kept->children->valid)) {
+    if (!kept || m_recordEachUse || !kept->valid || (kept->children && !kept->children->valid) || tooCoarseFor(view)) {
         kept = &nodeFor(keyOf(drawable));
         prepare(*kept, drawable, view);
     }

@@ -12,6 +12,7 @@
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -162,6 +163,11 @@ private:
     // The block holding the node draws again; with `relist` it also lists its entities again.
     void invalidateOwner(const GsNode& node, bool relist = true);
     OdGiDisplayListRecorder& recorderFor(const OdGsView& view);
+    // Lists whose block placements were resolved to pixels much larger than the
+    // view's are drawn again (zooming in far enough shows what their dots stood for).
+    bool tooCoarseFor(const OdGsView& view) const;
+    void refineFor(const OdGsView& view);
+    void noteDetail(const GsPackedList& list) { m_coarsestDetail = std::max(m_coarsestDetail, list.detailSize()); }
 
     OdGsModel& m_model;
     // Before the nodes: their lists give their shapes back to it.
@@ -171,6 +177,8 @@ private:
     std::unordered_map<Key, GsNode*> m_nodes;
     std::vector<OdGsView*> m_views;
     OdUInt64 m_recordCount = 0;
+    // The largest pixel size a kept list was resolved to (0: none was).
+    double m_coarsestDetail = 0.0;
     bool m_recordEachUse = false;
     std::unique_ptr<OdGiDisplayListRecorder> m_recorder;
     // What the recorder draws into before it is packed: kept, so that its room serves

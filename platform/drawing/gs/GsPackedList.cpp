@@ -243,12 +243,14 @@ void GsPackedList::clear()
     m_bounded.reset();
     m_hasExtents = m_hasBounded = false;
     m_viewDependent = false;
+    m_detail = 0.0f;
 }
 
 void GsPackedList::pack(OdGiDisplayList& list, GsShapePool& pool)
 {
     clear();
     m_viewDependent = list.viewDependent;
+    m_detail = floatAbove(list.detailSize);
 
     // The frame: a block reference's transform when the list draws through one, so
     // that references to one block share their shape; else a translation.
@@ -527,6 +529,7 @@ void GsPackedList::unpack(OdGiDisplayList& out, const OdGiDisplayPathNode& root)
 {
     out.clear();
     out.viewDependent = m_viewDependent;
+    out.detailSize = m_detail;
     out.extents = extents();
     out.boundedExtents = boundedExtents();
     if (!m_shape)

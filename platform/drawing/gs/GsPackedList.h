@@ -200,6 +200,8 @@ public:
     bool isEmpty() const { return !m_shape || m_shape->primitives.empty(); }
     const GsShape* shape() const { return m_shape; }
     bool viewDependent() const { return m_viewDependent; }
+    // The pixel size its block placements were resolved to (0: all drawn whole).
+    double detailSize() const { return m_detail; }
     // All of the list lit or unlit, whatever its primitives were recorded with (until
     // it is packed again).
     void setHighlighted(bool on) { m_highlight = on ? 1 : 0; }
@@ -245,6 +247,7 @@ private:
     bool m_hasExtents = false;
     bool m_hasBounded = false;
     bool m_viewDependent = false;
+    float m_detail = 0.0f;
     // -1: as each primitive was recorded.
     OdInt8 m_highlight = -1;
 };
