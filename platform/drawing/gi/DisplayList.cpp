@@ -93,6 +93,7 @@ void OdGiDisplayList::clear()
     boundedExtents = OdGeExtents3d();
     viewDependent = false;
     detailSize = 0.0;
+    detailArea = OdGeExtents3d();
 }
 
 void OdGiDisplayList::compact()

@@ -300,9 +300,23 @@ public:
     bool drawsBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel) override;
     double blockDetail() override
     {
-        if (m_pixelSize > 0.0 && m_list)
-            m_list->detailSize = std::max(m_list->detailSize, m_pixelSize);
+        noteDetail();
         return m_pixelSize;
+    }
+    OdGeExtents3d blockDetailArea() override
+    {
+        if (m_pixelSize <= 0.0 || !m_detailArea.isValidExtents())
+            return OdGeExtents3d();
+        noteDetail();
+        return m_detailArea;
+    }
+    // The list being recorded holds placements resolved to the detail.
+    void noteDetail()
+    {
+        if (m_pixelSize <= 0.0 || !m_list)
+            return;
+        m_list->detailSize = std::max(m_list->detailSize, m_pixelSize);
+        m_list->detailArea = m_detailArea;
     }
     void popModelTransform() override
     {
@@ -429,6 +443,7 @@ private:
     // drawable is recorded; the boxes of blocks met, and the pixels given a dot for
     // a placement smaller than one.
     double m_pixelSize = 0.0;
+    OdGeExtents3d m_detailArea;
     std::unordered_map<OdDbStub*, OdGeExtents3d> m_blockBoxes;
     std::unordered_set<PixelKey, PixelKey::Hash> m_dots;
     bool m_drewSomething = false;
@@ -461,14 +476,6 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
     m_placements.clear();
     m_blockBoxes.clear();
     m_dots.clear();
-    m_pixelSize = 0.0;
-    if (m_viewport && !m_viewport->isPerspective()) {
-        OdGePoint2d density;
-        m_viewport->getNumPixelsInUnitSquare(m_viewport->getCameraTarget(), density, false);
-        const double perUnit = std::max(density.x, density.y);
-        if (perUnit > 0.0 && std::isfinite(perUnit))
-            m_pixelSize = 1.0 / perUnit;
-    }
     const bool freshList = list.primitives.empty() && list.paths.empty();
     m_frames.clear();
     m_transforms.assign(1, OdGeMatrix3d::kIdentity);
@@ -635,9 +642,21 @@ bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const O
     if (!known->second.isValidExtents())
         return true;
     const OdGeExtents3d placed = DrawingRuntime::transformedBox(known->second, toWorld);
+    if (m_detailArea.isValidExtents()
+        && (placed.maxPoint().x < m_detailArea.minPoint().x || placed.minPoint().x > m_detailArea.maxPoint().x
+            || placed.maxPoint().y < m_detailArea.minPoint().y || placed.minPoint().y > m_detailArea.maxPoint().y)) {
+        // Out of sight: its box keeps the list's extents whole (zooming to them).
+        noteDetail();
+        m_list->extents.addExt(placed);
+        m_list->boundedExtents.addExt(placed);
+        return false;
+    }
     if (!(placed.minPoint().distanceTo(placed.maxPoint()) < m_pixelSize))
         return true;
-    m_list->detailSize = std::max(m_list->detailSize, m_pixelSize);
+    noteDetail();
+    // The dot stands for the placement, its box for the list's extents.
+    m_list->extents.addExt(placed);
+    m_list->boundedExtents.addExt(placed);
     const OdGePoint3d centre = placed.minPoint() + (placed.maxPoint() - placed.minPoint()) / 2.0;
     const PixelKey pixel{std::floor(centre.x / m_pixelSize), std::floor(centre.y / m_pixelSize),
                          std::floor(centre.z / m_pixelSize)};
@@ -1275,6 +1294,12 @@ void OdGiDisplayListRecorder::Impl::text(const OdGePoint3d& position, const OdGe
 OdGiDisplayListRecorder::OdGiDisplayListRecorder(OdGiContext* context) : m_impl(std::make_unique<Impl>(context)) {}
 
 OdGiDisplayListRecorder::~OdGiDisplayListRecorder() = default;
+
+void OdGiDisplayListRecorder::setBlockDetail(double pixelSize, const OdGeExtents3d& area)
+{
+    m_impl->m_pixelSize = pixelSize > 0.0 && std::isfinite(pixelSize) ? pixelSize : 0.0;
+    m_impl->m_detailArea = m_impl->m_pixelSize > 0.0 ? area : OdGeExtents3d();
+}
 
 void OdGiDisplayListRecorder::setViewport(const OdGiViewport* viewport)
 {

@@ -197,6 +197,9 @@ public:
     // smaller may be shown as a dot (0: every placement is drawn whole). Asking makes
     // what is drawn depend on that size.
     virtual double blockDetail() { return 0.0; }
+    // The world x-y area outside which block placements may be left out (invalid:
+    // none are).
+    virtual OdGeExtents3d blockDetailArea() { return OdGeExtents3d(); }
     virtual void popModelTransform() = 0;
     virtual OdGeMatrix3d getModelToWorldTransform() const = 0;
     virtual OdGeMatrix3d getWorldToModelTransform() const = 0;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class OdGsModel;
@@ -164,10 +165,15 @@ private:
     void invalidateOwner(const GsNode& node, bool relist = true);
     OdGiDisplayListRecorder& recorderFor(const OdGsView& view);
     // Lists whose block placements were resolved to pixels much larger than the
-    // view's are drawn again (zooming in far enough shows what their dots stood for).
+    // view's, or to an area smaller than the view shows, are drawn again: zooming in
+    // shows what their dots stood for, panning or zooming out what they left out.
     bool tooCoarseFor(const OdGsView& view) const;
     void refineFor(const OdGsView& view);
-    void noteDetail(const GsPackedList& list) { m_coarsestDetail = std::max(m_coarsestDetail, list.detailSize()); }
+    void noteDetail(Key key, const GsPackedList& list)
+    {
+        if (list.detailSize() > 0.0)
+            m_detailed.insert(key);
+    }
 
     OdGsModel& m_model;
     // Before the nodes: their lists give their shapes back to it.
@@ -177,8 +183,8 @@ private:
     std::unordered_map<Key, GsNode*> m_nodes;
     std::vector<OdGsView*> m_views;
     OdUInt64 m_recordCount = 0;
-    // The largest pixel size a kept list was resolved to (0: none was).
-    double m_coarsestDetail = 0.0;
+    // The lists resolved to a view's pixels (some perhaps no longer so, or gone).
+    std::unordered_set<Key> m_detailed;
     bool m_recordEachUse = false;
     std::unique_ptr<OdGiDisplayListRecorder> m_recorder;
     // What the recorder draws into before it is packed: kept, so that its room serves
