@@ -8,6 +8,7 @@
 #include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
 #include "OdDbCircle.h"
+#include "OdDbDxfWriter.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbLayerTable.h"
 #include "OdDbLayout.h"
@@ -20,6 +21,7 @@
 #include <QJsonArray>
 #include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -179,6 +181,8 @@ private slots:
     void extentsCutShortSaySo();
     void readingWarnsOfBlockFaults_data();
     void readingWarnsOfBlockFaults();
+    void cyclesMixedIntoSamples_data();
+    void cyclesMixedIntoSamples();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -431,6 +435,83 @@ void TestDrawingInfo::readingWarnsOfBlockFaults()
     const QJsonValue actual = DrawingInfo::modelSpaceExtents(db, &extentsWarnings);
     QVERIFY2(sameBox(actual, extents.toObject()), qPrintable(show(actual)));
     QVERIFY(extentsWarnings.isEmpty());
+}
+
+void TestDrawingInfo::cyclesMixedIntoSamples_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("length");
+    QTest::newRow("2000/TS1.dxf, a block placing itself") << "2000/TS1.dxf" << 1;
+    QTest::newRow("2018/Leader.dxf, two blocks placing each other") << "2018/Leader.dxf" << 2;
+    QTest::newRow("2000/entities-2d.dxf, a chain of 300") << "2000/entities-2d.dxf" << 300;
+}
+
+void TestDrawingInfo::cyclesMixedIntoSamples()
+{
+    QFETCH(QString, sample);
+    QFETCH(int, length);
+    const auto blockWarnings = [](const QStringList& all) {
+        return all.filter(QRegularExpression(QStringLiteral("^blocks: ")));
+    };
+    OdStaticRxObject<WarningServices> first;
+    OdDbDatabasePtr db;
+    try {
+        db = first.readFile(OdString(QStringLiteral(SKETVON_SAMPLE_DIR "/") + sample));
+    } catch (const OdError& error) {
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    QVERIFY(blockWarnings(first.warnings).isEmpty());
+    const QJsonValue before = DrawingInfo::modelSpaceExtents(db);
+    QVERIFY(before.isObject());
+    // The cycle's blocks hold a line each, from (i, 0) to (i, 1) around a point of
+    // the sample's box, and model space places the first.
+    const QJsonArray low = before.toObject().value("min").toArray();
+    const QJsonArray high = before.toObject().value("max").toArray();
+    const OdGePoint3d at(low.at(0).toDouble(), low.at(1).toDouble(), 0.0);
+    std::vector<OdDbObjectId> chain;
+    for (int i = 0; i < length; ++i) {
+        chain.push_back(addBlock(db, OdString(QString("CYCLE%1").arg(i))));
+        append(chain.back(), line(OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)));
+    }
+    for (int i = 0; i < length; ++i) {
+        OdDbBlockReferencePtr next = OdDbBlockReference::createObject();
+        next->setBlockTableRecord(chain[std::size_t((i + 1) % length)]);
+        append(chain[std::size_t(i)], next);
+    }
+    OdDbBlockReferencePtr placed = OdDbBlockReference::createObject();
+    placed->setBlockTableRecord(chain.front());
+    placed->setPosition(at);
+    append(db->getModelSpaceId(), placed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("mixed.dxf");
+    odDbWriteDxf(db, OdString(path));
+
+    OdStaticRxObject<WarningServices> second;
+    OdDbDatabasePtr mixed;
+    try {
+        mixed = second.readFile(OdString(path));
+    } catch (const OdError& error) {
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    const QStringList warned = blockWarnings(second.warnings);
+    QCOMPARE(warned.size(), 1);
+    QVERIFY2(warned.front().startsWith(QStringLiteral("blocks: block \"CYCLE0\" inserts itself through CYCLE0 > ")),
+             qPrintable(warned.front()));
+    // The extents: the sample's and each line of the cycle once.
+    QStringList extentsWarnings;
+    const QJsonObject after = DrawingInfo::modelSpaceExtents(mixed, &extentsWarnings).toObject();
+    QVERIFY(extentsWarnings.isEmpty());
+    const double expected[2][2] = {{low.at(0).toDouble(), low.at(1).toDouble()},
+                                   {std::max(high.at(0).toDouble(), at.x + length - 1),
+                                    std::max(high.at(1).toDouble(), at.y + 1.0)}};
+    const char* keys[2] = {"min", "max"};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 2; ++i) {
+            const double actual = after.value(keys[k]).toArray().at(i).toDouble();
+            QVERIFY2(std::abs(actual - expected[k][i]) <= 1e-6 * (1.0 + std::abs(expected[k][i])),
+                     qPrintable(QString("%1[%2]: %3, not %4").arg(keys[k]).arg(i).arg(actual).arg(expected[k][i])));
+        }
 }
 
 TRV_TEST_MAIN(TestDrawingInfo)

@@ -624,10 +624,8 @@ bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const O
     key.linetypeScale = m_traits.linetypeScale;
     key.highlighted = inherited.highlighted;
     key.highlightedParts = inherited.highlightedParts;
-    if (!m_placements.insert(key).second)
-        return false;
     if (m_pixelSize <= 0.0)
-        return true;
+        return m_placements.insert(key).second;
     // A placement smaller than a pixel shows no shape: a dot stands for it, one per
     // pixel, and what it holds is not walked (a nest of millions of placements costs
     // what the view can show).
@@ -640,7 +638,7 @@ bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const O
         known = m_blockBoxes.emplace(block, box).first;
     }
     if (!known->second.isValidExtents())
-        return true;
+        return m_placements.insert(key).second;
     const OdGeExtents3d placed = DrawingRuntime::transformedBox(known->second, toWorld);
     if (m_detailArea.isValidExtents()
         && (placed.maxPoint().x < m_detailArea.minPoint().x || placed.minPoint().x > m_detailArea.maxPoint().x
@@ -651,8 +649,10 @@ bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const O
         m_list->boundedExtents.addExt(placed);
         return false;
     }
+    // Only placements drawn whole are kept for finding repeats: dots find theirs by
+    // their pixel.
     if (!(placed.minPoint().distanceTo(placed.maxPoint()) < m_pixelSize))
-        return true;
+        return m_placements.insert(key).second;
     noteDetail();
     // The dot stands for the placement, its box for the list's extents.
     m_list->extents.addExt(placed);
