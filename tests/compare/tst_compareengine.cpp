@@ -231,6 +231,8 @@ private slots:
     void blocksAreNamedAndCopiedOnce();
     void sourceBlockServesTheDestination();
     void deepChainsStopAtTheLimit();
+    void cyclesAreCopiedOnce_data();
+    void cyclesAreCopiedOnce();
     void referenceAndHatchErrorsAreShownAndTheRunGoesOn();
 
     void commonProperties();
@@ -919,23 +921,57 @@ void TestCompareEngine::sourceBlockServesTheDestination()
 void TestCompareEngine::deepChainsStopAtTheLimit()
 {
     OdDbDatabasePtr s = newDatabase(), d = newDatabase(), r = newDatabase();
+    const int length = CCompareEngine::kMaxBlockNesting + 6;
     std::vector<OdDbObjectId> chain;
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < length; ++i) {
         chain.push_back(addBlock(s, OdString(QString("B%1").arg(i))));
         lineIn(chain.back(), OdGePoint3d(0, 0, 0), OdGePoint3d(i + 1, 0, 0));
     }
-    for (int i = 0; i + 1 < 70; ++i)
+    for (int i = 0; i + 1 < length; ++i)
         addReference(chain[i], chain[i + 1], OdGePoint3d(1, 0, 0));
     addReference(s->getModelSpaceId(), chain[0], OdGePoint3d());
     TestEngine engine;
     copyAll(engine, s, d, r);
     OdDbBlockTablePtr blocks = r->getBlockTableId().safeOpenObject();
     int copied = 0;
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < length; ++i)
         if (!blocks->getAt(OdString(QString("B%1").arg(i))).isNull())
             ++copied;
     QCOMPARE(copied, CCompareEngine::kMaxBlockNesting);
-    QCOMPARE(entitiesOf(blocks->getAt(OD_T("B63"))).size(), std::size_t(1));
+    const OdString last(QString("B%1").arg(CCompareEngine::kMaxBlockNesting - 1));
+    QCOMPARE(entitiesOf(blocks->getAt(last)).size(), std::size_t(1));
+}
+
+void TestCompareEngine::cyclesAreCopiedOnce_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("a block inserting itself") << 1;
+    QTest::newRow("two blocks inserting each other") << 2;
+    QTest::newRow("a chain of 300 closing on itself") << 300;
+}
+
+void TestCompareEngine::cyclesAreCopiedOnce()
+{
+    QFETCH(int, length);
+    OdDbDatabasePtr s = newDatabase(), d = newDatabase(), r = newDatabase();
+    std::vector<OdDbObjectId> chain;
+    for (int i = 0; i < length; ++i) {
+        chain.push_back(addBlock(s, OdString(QString("C%1").arg(i))));
+        lineIn(chain.back(), OdGePoint3d(0, 0, 0), OdGePoint3d(i + 1, 0, 0));
+    }
+    for (int i = 0; i < length; ++i)
+        addReference(chain[i], chain[(i + 1) % length], OdGePoint3d(1, 0, 0));
+    addReference(s->getModelSpaceId(), chain[0], OdGePoint3d());
+    TestEngine engine;
+    copyAll(engine, s, d, r);
+    OdDbBlockTablePtr blocks = r->getBlockTableId().safeOpenObject();
+    // Each block once with its line and its reference onwards, the one closing the
+    // cycle included: it names a block that is already there.
+    for (int i = 0; i < length; ++i) {
+        const OdDbObjectId copy = blocks->getAt(OdString(QString("C%1").arg(i)));
+        QVERIFY2(!copy.isNull(), qPrintable(QString("C%1").arg(i)));
+        QCOMPARE(entitiesOf(copy).size(), std::size_t(2));
+    }
 }
 
 void TestCompareEngine::referenceAndHatchErrorsAreShownAndTheRunGoesOn()

@@ -29,6 +29,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <utility>
 
 using namespace DrawingTest;
 
@@ -136,6 +138,11 @@ private slots:
     void hiddenEntitiesDrawNothing();
     void layerChangesReachTheNextDrawing();
     void nestedPathsAndTransforms();
+    void blockCyclesDrawOnce_data();
+    void blockCyclesDrawOnce();
+    void coincidingPlacementsDrawOnce_data();
+    void coincidingPlacementsDrawOnce();
+    void missingBlockDrawsNothing();
     void constantAttributesShowTheirValue();
     void lineweightsFollowDisplaySetting();
 
@@ -373,6 +380,121 @@ void TestDrawingGi::nestedPathsAndTransforms()
     QVERIFY(end.isEqualTo(OdGePoint3d(102, 5, 0)));
     QVERIFY(list.pointsOf(line)[1].isEqualTo(end));
     QVERIFY(list.extents.minPoint().isEqualTo(OdGePoint3d(100, 5, 0)));
+}
+
+void TestDrawingGi::blockCyclesDrawOnce_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("arrayForm");
+    QTest::newRow("a block inserting itself") << 1 << false;
+    QTest::newRow("two blocks inserting each other") << 2 << false;
+    QTest::newRow("a chain of 300 closing on itself") << 300 << false;
+    QTest::newRow("an array inserting itself") << 1 << true;
+    QTest::newRow("a chain of 3 closing through an array") << 3 << true;
+}
+
+void TestDrawingGi::blockCyclesDrawOnce()
+{
+    QFETCH(int, length);
+    QFETCH(bool, arrayForm);
+    // Block i holds a line of its own at x = i and places the next at (0, 2); the
+    // last places the first.
+    OdDbDatabasePtr db = newDatabase();
+    std::vector<OdDbObjectId> chain;
+    for (int i = 0; i < length; ++i) {
+        chain.push_back(addBlock(db, OdString(QString("C%1").arg(i))));
+        appendTo(chain.back(), newLine(OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)));
+    }
+    for (int i = 0; i < length; ++i) {
+        OdDbBlockReferencePtr next;
+        if (arrayForm && i + 1 == length) {
+            OdDbMInsertBlockPtr array = OdDbMInsertBlock::createObject();
+            array->setColumns(2);
+            array->setColumnSpacing(0.0);
+            next = array;
+        } else {
+            next = OdDbBlockReference::createObject();
+        }
+        next->setBlockTableRecord(chain[std::size_t((i + 1) % length)]);
+        next->setPosition(OdGePoint3d(0, 2, 0));
+        appendTo(chain[std::size_t(i)], next);
+    }
+    const OdDbObjectId top = appendToModelSpace(db, newInsert(chain.front(), OdGePoint3d()));
+    // Each block's line once, each two higher than the one before; the reference
+    // back to the first block draws nothing.
+    const OdGiDisplayList list = record(db, top);
+    QCOMPARE(list.primitives.size(), std::size_t(length));
+    for (int i = 0; i < length; ++i) {
+        const OdGiDisplayPrimitive& line = list.primitives[std::size_t(i)];
+        QCOMPARE(list.pathOf(line).size(), std::size_t(i + 2));
+        QVERIFY(list.pointsOf(line)[0].isEqualTo(OdGePoint3d(i, 2.0 * i, 0)));
+    }
+    // Its extents take each line once as well.
+    OdDbEntityPtr reference = top.safeOpenObject();
+    OdGeExtents3d box;
+    QCOMPARE(reference->getGeomExtents(box), eOk);
+    QVERIFY(box.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)));
+    QVERIFY(box.maxPoint().isEqualTo(OdGePoint3d(length - 1, 2.0 * (length - 1) + 1, 0)));
+}
+
+void TestDrawingGi::coincidingPlacementsDrawOnce_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<double>("step");
+    // Copies k at k * 2: 4^7 placements of the innermost block on 22 places.
+    QTest::newRow("8 levels, 4 copies each, overlapping") << 8 << 2.0;
+    // Copies k at k * 4^level apart: every placement has a place of its own.
+    QTest::newRow("5 levels, 4 copies each, apart") << 5 << 0.0;
+}
+
+void TestDrawingGi::coincidingPlacementsDrawOnce()
+{
+    QFETCH(int, levels);
+    QFETCH(double, step);
+    OdDbDatabasePtr db = newDatabase();
+    std::vector<OdDbObjectId> blocks;
+    for (int i = 0; i < levels; ++i) {
+        blocks.push_back(addBlock(db, OdString(QString("N%1").arg(i))));
+        appendTo(blocks.back(), newLine(OdGePoint3d(0, i, 0), OdGePoint3d(1, i, 0)));
+    }
+    // Where each block is placed, relative to the outermost: the lines expected.
+    std::vector<std::set<double>> at(static_cast<std::size_t>(levels));
+    at[0].insert(0.0);
+    for (int i = 0; i + 1 < levels; ++i) {
+        const double gap = step > 0.0 ? step : std::pow(4.0, levels - i);
+        for (int k = 0; k < 4; ++k) {
+            appendTo(blocks[std::size_t(i)], newInsert(blocks[std::size_t(i + 1)], OdGePoint3d(k * gap, 0, 0)));
+            for (double x : at[std::size_t(i)])
+                at[std::size_t(i + 1)].insert(x + k * gap);
+        }
+    }
+    const OdDbObjectId top = appendToModelSpace(db, newInsert(blocks.front(), OdGePoint3d()));
+    std::set<std::pair<double, double>> expected;
+    for (int i = 0; i < levels; ++i)
+        for (double x : at[std::size_t(i)])
+            expected.insert({x, double(i)});
+
+    const OdGiDisplayList list = record(db, top);
+    std::set<std::pair<double, double>> drawn;
+    for (const OdGiDisplayPrimitive& line : list.primitives) {
+        QCOMPARE(line.pointCount, OdUInt32(2));
+        drawn.insert({list.pointsOf(line)[0].x, list.pointsOf(line)[0].y});
+    }
+    QCOMPARE(drawn, expected);
+    // Each line drawn once: a block placed again where it was drawn adds nothing.
+    QCOMPARE(list.primitives.size(), expected.size());
+}
+
+void TestDrawingGi::missingBlockDrawsNothing()
+{
+    OdDbDatabasePtr db = newDatabase();
+    OdDbBlockReferencePtr insert = OdDbBlockReference::createObject();
+    insert->setPosition(OdGePoint3d(3, 3, 0));
+    const OdDbObjectId id = appendToModelSpace(db, insert);
+    const OdGiDisplayList list = record(db, id);
+    QVERIFY(list.primitives.empty());
+    OdGeExtents3d box;
+    QCOMPARE(OdDbEntityPtr(id.safeOpenObject())->getGeomExtents(box), eInvalidExtents);
 }
 
 void TestDrawingGi::constantAttributesShowTheirValue()

@@ -656,6 +656,123 @@ private slots:
         device = nullptr;
     }
 
+    void wideNestsDrawWhatThePixelsShow_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<double>("maxX");
+        QTest::addColumn<double>("maxY");
+        // 10 blocks, each a line placing the next 4 times: 262144 placements of the
+        // innermost block, each at a place of its own, half the size of its parent.
+        QTest::newRow("nest spread out") << 0 << 1.0 << 1.0;
+        // 12 blocks with copies 2 apart and not scaled: 4.2 million placements that
+        // land on one another.
+        QTest::newRow("nest overlapping") << 1 << 67.0 << 1.0;
+        // 30000 x 30000 cells of a one-line block, 1 apart.
+        QTest::newRow("array of 900 million cells") << 2 << 29999.5 << 29999.5;
+    }
+
+    void wideNestsDrawWhatThePixelsShow()
+    {
+        QFETCH(int, shape);
+        QFETCH(double, maxX);
+        QFETCH(double, maxY);
+        OdDbDatabasePtr db = m_services.createDatabase(true, OdDb::kMetric);
+        const auto addBlock = [&db](const OdString& name) {
+            OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+            OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
+            block->setName(name);
+            return blocks->add(block);
+        };
+        const auto append = [](const OdDbObjectId& blockId, OdDbEntity* entity) {
+            OdDbBlockTableRecordPtr block = blockId.safeOpenObject(OdDb::kForWrite);
+            return block->appendOdDbEntity(entity);
+        };
+        const auto line = [](double x1, double y1) {
+            OdDbLinePtr entity = OdDbLine::createObject();
+            entity->setEndPoint(OdGePoint3d(x1, y1, 0));
+            return entity;
+        };
+        OdDbObjectId top;
+        if (shape == 2) {
+            const OdDbObjectId cell = addBlock(OD_T("CELL"));
+            append(cell, line(0.5, 0.5));
+            OdDbMInsertBlockPtr array = OdDbMInsertBlock::createObject();
+            array->setBlockTableRecord(cell);
+            array->setColumns(30000);
+            array->setRows(30000);
+            array->setColumnSpacing(1.0);
+            array->setRowSpacing(1.0);
+            top = append(db->getModelSpaceId(), array);
+        } else {
+            const int levels = shape == 0 ? 10 : 12;
+            std::vector<OdDbObjectId> blocks;
+            for (int i = 0; i < levels; ++i) {
+                blocks.push_back(addBlock(OdString(QString("NEST%1").arg(i))));
+                append(blocks.back(), line(1.0, 1.0));
+            }
+            for (int i = 0; i + 1 < levels; ++i)
+                for (int k = 0; k < 4; ++k) {
+                    OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+                    reference->setBlockTableRecord(blocks[std::size_t(i + 1)]);
+                    if (shape == 0) {
+                        reference->setPosition(OdGePoint3d(k % 2 * 0.5, k / 2 * 0.5, 0));
+                        reference->setScaleFactors(OdGeVector3d(0.5, 0.5, 0.5));
+                    } else {
+                        reference->setPosition(OdGePoint3d(2.0 * k, 0, 0));
+                    }
+                    append(blocks[std::size_t(i)], reference);
+                }
+            OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+            reference->setBlockTableRecord(blocks.front());
+            top = append(db->getModelSpaceId(), reference);
+        }
+        // Extents without walking every placement.
+        OdGeExtents3d box;
+        QCOMPARE(OdDbEntityPtr(top.safeOpenObject())->getGeomExtents(box), eOk);
+        QVERIFY2(box.minPoint().isEqualTo(OdGePoint3d(0, 0, 0)) && box.maxPoint().isEqualTo(OdGePoint3d(maxX, maxY, 0)),
+                 qPrintable(QString("%1 %2").arg(box.maxPoint().x).arg(box.maxPoint().y)));
+
+        OdStaticRxObject<OdGiContextForDbDatabase> context;
+        context.setDatabase(db, false);
+        OdGsDevicePtr device = newDevice();
+        OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
+        layout->onSize(OdGsDCRect(0, 160, 120, 0));
+        OdGsView* view = layout->viewAt(0);
+        QVERIFY(OdAbstractViewPE::cast(view)->zoomExtents(view));
+        // The whole of it framed: its far corner in the picture.
+        const OdGePoint3d far = view->worldToDeviceMatrix() * OdGePoint3d(maxX, maxY, 0);
+        QVERIFY2(far.x > 100 && far.x <= 161 && far.y >= -1 && far.y < 60, qPrintable(QString("%1 %2").arg(far.x).arg(far.y)));
+        // What the view shows costs what its pixels hold, not what the nest places.
+        constexpr std::size_t kMaxListBytes = 64u << 20;
+        const auto drawnPixels = [&]() {
+            layout->update();
+            QImage image;
+            if (!device->getSnapShot(image, OdGsDCRect(0, 160, 120, 0)))
+                return -1;
+            int lit = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    lit += QColor(image.pixel(x, y)).value() > 64 ? 1 : 0;
+            return lit;
+        };
+        QVERIFY(drawnPixels() > 50);
+        QVERIFY2(layout->gsModel()->memoryUsage() < kMaxListBytes, qPrintable(QString::number(layout->gsModel()->memoryUsage())));
+        // Zoomed in on the middle: what the dots stood for is drawn, still within bounds.
+        const OdUInt64 recorded = layout->gsModel()->recordCount();
+        view->zoom(32.0);
+        QVERIFY(drawnPixels() > 50);
+        QVERIFY2(layout->gsModel()->memoryUsage() < kMaxListBytes, qPrintable(QString::number(layout->gsModel()->memoryUsage())));
+        if (shape != 1)
+            QVERIFY(layout->gsModel()->recordCount() > recorded);
+        // Back out again: the extents are still the whole.
+        QVERIFY(OdAbstractViewPE::cast(view)->zoomExtents(view));
+        const OdGePoint3d again = view->worldToDeviceMatrix() * OdGePoint3d(maxX, maxY, 0);
+        QVERIFY(std::fabs(again.x - far.x) < 1.0 && std::fabs(again.y - far.y) < 1.0);
+        QVERIFY(drawnPixels() > 50);
+        layout = nullptr;
+        device = nullptr;
+    }
+
     void paperLayoutWithTwoViewportsHasThreeViews()
     {
         OdDbDatabasePtr db = m_services.createDatabase(true, OdDb::kMetric);

@@ -8,6 +8,7 @@
 #include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
 #include "OdDbCircle.h"
+#include "OdDbDxfWriter.h"
 #include "OdDbHostAppServices.h"
 #include "OdDbLayerTable.h"
 #include "OdDbLayout.h"
@@ -18,7 +19,17 @@
 #include "OdRxSystemServices.h"
 
 #include <QJsonArray>
+#include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <utility>
+#include <vector>
+
+using BlockList = std::vector<std::pair<QString, QStringList>>;
+Q_DECLARE_METATYPE(BlockList)
 
 #include <cmath>
 
@@ -66,6 +77,11 @@ QJsonObject box(double x0, double y0, double x1, double y1)
     return QJsonObject{{"min", QJsonArray{x0, y0, 0.0}}, {"max", QJsonArray{x1, y1, 0.0}}};
 }
 
+QJsonArray pointArray(const OdGePoint3d& p)
+{
+    return QJsonArray{p.x, p.y, p.z};
+}
+
 bool sameBox(const QJsonValue& actual, const QJsonObject& expected)
 {
     if (!actual.isObject())
@@ -87,6 +103,67 @@ QString show(const QJsonValue& value)
                             : QStringLiteral("null");
 }
 
+// Each of `levels` blocks N0..N(levels-1) holds a line from (0,0) to (1,0) and,
+// but the last, places the next `copies` times, copy k at (k * step, 0), turned by
+// k * turn and stretched along its x axis by 1 + k * stretch: copies^(levels-1)
+// placements of the innermost block from a few records.
+void buildNest(OdDbDatabase* db, int levels, int copies, double step, double turn, double stretch = 0.0)
+{
+    std::vector<OdDbObjectId> blocks;
+    for (int i = 0; i < levels; ++i) {
+        blocks.push_back(addBlock(db, OdString(QString("N%1").arg(i))));
+        append(blocks.back(), line(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 0, 0)));
+    }
+    for (int i = 0; i + 1 < levels; ++i) {
+        for (int k = 0; k < copies; ++k) {
+            OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
+            reference->setBlockTableRecord(blocks[std::size_t(i + 1)]);
+            reference->setPosition(OdGePoint3d(k * step, 0, 0));
+            reference->setRotation(k * turn);
+            reference->setScaleFactors(OdGeVector3d(1.0 + k * stretch, 1.0, 1.0));
+            append(blocks[std::size_t(i)], reference);
+        }
+    }
+    OdDbBlockReferencePtr top = OdDbBlockReference::createObject();
+    top->setBlockTableRecord(blocks.front());
+    append(db->getModelSpaceId(), top);
+}
+
+// A DXF file of blocks: each entry names a block and the blocks it places;
+// model space places the first, and the blocks in `missing`, which are not defined.
+QByteArray blocksDxf(const std::vector<std::pair<QString, QStringList>>& blocks, const QStringList& missing)
+{
+    QByteArray dxf = "0\nSECTION\n2\nBLOCKS\n";
+    int n = 0;
+    for (const auto& [name, places] : blocks) {
+        dxf += "0\nBLOCK\n8\n0\n2\n" + name.toUtf8() + "\n70\n0\n10\n0.0\n20\n0.0\n30\n0.0\n3\n" +
+               name.toUtf8() + "\n";
+        dxf += "0\nLINE\n8\n0\n10\n" + QByteArray::number(n) + "\n20\n0.0\n30\n0.0\n11\n" +
+               QByteArray::number(n) + "\n21\n1.0\n31\n0.0\n";
+        for (const QString& placed : places)
+            dxf += "0\nINSERT\n8\n0\n2\n" + placed.toUtf8() + "\n10\n0.0\n20\n0.0\n30\n0.0\n";
+        dxf += "0\nENDBLK\n8\n0\n";
+        ++n;
+    }
+    dxf += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    if (!blocks.empty())
+        dxf += "0\nINSERT\n8\n0\n2\n" + blocks.front().first.toUtf8() + "\n10\n0.0\n20\n0.0\n30\n0.0\n";
+    for (const QString& name : missing)
+        dxf += "0\nINSERT\n8\n0\n2\n" + name.toUtf8() + "\n10\n5.0\n20\n5.0\n30\n0.0\n";
+    dxf += "0\nENDSEC\n0\nEOF\n";
+    return dxf;
+}
+
+// Keeps what reading warns of.
+class WarningServices : public OdDbHostAppServices {
+public:
+    QStringList warnings;
+    void warning(const char* group, const OdString& message) override
+    {
+        warnings << QString::fromUtf8(group ? group : "") + QStringLiteral(": ") + message.toQString();
+    }
+};
+
 } // namespace
 
 class TestDrawingInfo : public QObject {
@@ -99,6 +176,13 @@ private slots:
     void proxiesCountUnderTheirRecordName();
     void extents_data();
     void extents();
+    void nestedPlacementsMeasuredOnce_data();
+    void nestedPlacementsMeasuredOnce();
+    void extentsCutShortSaySo();
+    void readingWarnsOfBlockFaults_data();
+    void readingWarnsOfBlockFaults();
+    void cyclesMixedIntoSamples_data();
+    void cyclesMixedIntoSamples();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -241,6 +325,193 @@ void TestDrawingInfo::extents()
         QVERIFY2(actual.isNull(), qPrintable(show(actual)));
     else
         QVERIFY2(sameBox(actual, expected.toObject()), qPrintable(show(actual)));
+}
+
+void TestDrawingInfo::nestedPlacementsMeasuredOnce_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<double>("turn");
+    QTest::addColumn<QJsonValue>("expected");
+    // 4^11 (4.2 million) placements of the innermost block along the x axis: copy k
+    // of each level moved k * 2, so the last line ends at 3 * 2 * 11 + 1.
+    QTest::newRow("12 levels, 4 copies each") << 12 << 0.0 << QJsonValue(box(0, 0, 67, 0));
+    // Turned copies: each way a block is turned is measured once.
+    QTest::newRow("6 levels, turned copies") << 6 << M_PI / 2 << QJsonValue(QJsonValue::Undefined);
+}
+
+void TestDrawingInfo::nestedPlacementsMeasuredOnce()
+{
+    QFETCH(int, levels);
+    QFETCH(double, turn);
+    QFETCH(QJsonValue, expected);
+    OdDbDatabasePtr db = services().createDatabase();
+    buildNest(db, levels, 4, 2.0, turn);
+    QStringList warnings;
+    const QJsonValue actual = DrawingInfo::modelSpaceExtents(db, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    // The entity's own extents agree with the summary's (no text in the nest).
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
+    OdDbEntityPtr top = model->newIterator()->entity();
+    OdGeExtents3d own;
+    QCOMPARE(top->getGeomExtents(own), eOk);
+    const QJsonObject ownBox{{"min", pointArray(own.minPoint())}, {"max", pointArray(own.maxPoint())}};
+    QVERIFY2(sameBox(actual, ownBox), qPrintable(show(actual) + " " + show(ownBox)));
+    if (!expected.isUndefined())
+        QVERIFY2(sameBox(actual, expected.toObject()), qPrintable(show(actual)));
+}
+
+void TestDrawingInfo::extentsCutShortSaySo()
+{
+    // Every copy turned and stretched its own way: placements hardly ever share a
+    // measurement, and a small limit is reached long before 4^7 placements are done.
+    OdDbDatabasePtr db = services().createDatabase();
+    buildNest(db, 8, 4, 2.0, 0.1, 0.1);
+    QStringList warnings;
+    const QJsonValue cut = DrawingInfo::modelSpaceExtents(db, &warnings, 1000);
+    QVERIFY(cut.isObject());
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.front().contains("stopped after 1000 entities"), qPrintable(warnings.front()));
+    warnings.clear();
+    QVERIFY(DrawingInfo::modelSpaceExtents(db, &warnings).isObject());
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    // Within the limit the summary has nothing to warn of.
+    QVERIFY(DrawingInfo::describe(db, QString()).value("warnings").toArray().isEmpty());
+}
+
+void TestDrawingInfo::readingWarnsOfBlockFaults_data()
+{
+    using Blocks = BlockList;
+    QTest::addColumn<Blocks>("blocks");
+    QTest::addColumn<QStringList>("missing");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QJsonValue>("extents");
+    QTest::newRow("block placing itself")
+        << Blocks{{"SELF", {"SELF"}}} << QStringList()
+        << QStringList{"blocks: block \"SELF\" inserts itself through SELF > SELF (1 block in the cycle)"} << QJsonValue(box(0, 0, 0, 1));
+    QTest::newRow("two blocks placing each other")
+        << Blocks{{"A", {"B"}}, {"B", {"A"}}} << QStringList()
+        << QStringList{"blocks: block \"A\" inserts itself through A > B > A (2 blocks in the cycle)"} << QJsonValue(box(0, 0, 1, 1));
+    Blocks chain;
+    for (int i = 0; i < 300; ++i)
+        chain.push_back({QString("C%1").arg(i), {QString("C%1").arg((i + 1) % 300)}});
+    QTest::newRow("chain of 300 closing on itself")
+        << chain << QStringList()
+        << QStringList{"blocks: block \"C0\" inserts itself through C0 > C1 > C2 > C3 > C4 > C5 > ... > C299 > C0 (300 blocks in the cycle)"}
+        << QJsonValue(box(0, 0, 299, 1));
+    QTest::newRow("missing block")
+        << Blocks{{"HERE", {}}} << QStringList{"GONE", "GONE"}
+        << QStringList{"blocks: 2 reference(s) to block \"GONE\", which the drawing lacks"} << QJsonValue(box(0, 0, 0, 1));
+    QTest::newRow("sound nest") << Blocks{{"P", {"Q", "Q"}}, {"Q", {}}} << QStringList() << QStringList()
+                                << QJsonValue(box(0, 0, 1, 1));
+}
+
+void TestDrawingInfo::readingWarnsOfBlockFaults()
+{
+    using Blocks = BlockList;
+    QFETCH(Blocks, blocks);
+    QFETCH(QStringList, missing);
+    QFETCH(QStringList, expected);
+    QFETCH(QJsonValue, extents);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("blocks.dxf");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(blocksDxf(blocks, missing));
+    file.close();
+    OdStaticRxObject<WarningServices> reading;
+    OdDbDatabasePtr db = reading.readFile(OdString(path));
+    QVERIFY(!db.isNull());
+    QCOMPARE(reading.warnings.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(reading.warnings.at(i).startsWith(expected.at(i)), qPrintable(reading.warnings.at(i)));
+    // The references stay, the missing ones included.
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
+    int references = 0;
+    for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+        references += OdDbBlockReference::cast(it->entity()).isNull() ? 0 : 1;
+    QCOMPARE(references, (blocks.empty() ? 0 : 1) + missing.size());
+    QStringList extentsWarnings;
+    const QJsonValue actual = DrawingInfo::modelSpaceExtents(db, &extentsWarnings);
+    QVERIFY2(sameBox(actual, extents.toObject()), qPrintable(show(actual)));
+    QVERIFY(extentsWarnings.isEmpty());
+}
+
+void TestDrawingInfo::cyclesMixedIntoSamples_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("length");
+    QTest::newRow("2000/TS1.dxf, a block placing itself") << "2000/TS1.dxf" << 1;
+    QTest::newRow("2018/Leader.dxf, two blocks placing each other") << "2018/Leader.dxf" << 2;
+    QTest::newRow("2000/entities-2d.dxf, a chain of 300") << "2000/entities-2d.dxf" << 300;
+}
+
+void TestDrawingInfo::cyclesMixedIntoSamples()
+{
+    QFETCH(QString, sample);
+    QFETCH(int, length);
+    const auto blockWarnings = [](const QStringList& all) {
+        return all.filter(QRegularExpression(QStringLiteral("^blocks: ")));
+    };
+    OdStaticRxObject<WarningServices> first;
+    OdDbDatabasePtr db;
+    try {
+        db = first.readFile(OdString(QStringLiteral(SKETVON_SAMPLE_DIR "/") + sample));
+    } catch (const OdError& error) {
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    QVERIFY(blockWarnings(first.warnings).isEmpty());
+    const QJsonValue before = DrawingInfo::modelSpaceExtents(db);
+    QVERIFY(before.isObject());
+    // The cycle's blocks hold a line each, from (i, 0) to (i, 1) around a point of
+    // the sample's box, and model space places the first.
+    const QJsonArray low = before.toObject().value("min").toArray();
+    const QJsonArray high = before.toObject().value("max").toArray();
+    const OdGePoint3d at(low.at(0).toDouble(), low.at(1).toDouble(), 0.0);
+    std::vector<OdDbObjectId> chain;
+    for (int i = 0; i < length; ++i) {
+        chain.push_back(addBlock(db, OdString(QString("CYCLE%1").arg(i))));
+        append(chain.back(), line(OdGePoint3d(i, 0, 0), OdGePoint3d(i, 1, 0)));
+    }
+    for (int i = 0; i < length; ++i) {
+        OdDbBlockReferencePtr next = OdDbBlockReference::createObject();
+        next->setBlockTableRecord(chain[std::size_t((i + 1) % length)]);
+        append(chain[std::size_t(i)], next);
+    }
+    OdDbBlockReferencePtr placed = OdDbBlockReference::createObject();
+    placed->setBlockTableRecord(chain.front());
+    placed->setPosition(at);
+    append(db->getModelSpaceId(), placed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("mixed.dxf");
+    odDbWriteDxf(db, OdString(path));
+
+    OdStaticRxObject<WarningServices> second;
+    OdDbDatabasePtr mixed;
+    try {
+        mixed = second.readFile(OdString(path));
+    } catch (const OdError& error) {
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    const QStringList warned = blockWarnings(second.warnings);
+    QCOMPARE(warned.size(), 1);
+    QVERIFY2(warned.front().startsWith(QStringLiteral("blocks: block \"CYCLE0\" inserts itself through CYCLE0 > ")),
+             qPrintable(warned.front()));
+    // The extents: the sample's and each line of the cycle once.
+    QStringList extentsWarnings;
+    const QJsonObject after = DrawingInfo::modelSpaceExtents(mixed, &extentsWarnings).toObject();
+    QVERIFY(extentsWarnings.isEmpty());
+    const double expected[2][2] = {{low.at(0).toDouble(), low.at(1).toDouble()},
+                                   {std::max(high.at(0).toDouble(), at.x + length - 1),
+                                    std::max(high.at(1).toDouble(), at.y + 1.0)}};
+    const char* keys[2] = {"min", "max"};
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 2; ++i) {
+            const double actual = after.value(keys[k]).toArray().at(i).toDouble();
+            QVERIFY2(std::abs(actual - expected[k][i]) <= 1e-6 * (1.0 + std::abs(expected[k][i])),
+                     qPrintable(QString("%1[%2]: %3, not %4").arg(keys[k]).arg(i).arg(actual).arg(expected[k][i])));
+        }
 }
 
 TRV_TEST_MAIN(TestDrawingInfo)

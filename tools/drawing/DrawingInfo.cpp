@@ -2,6 +2,7 @@
 
 #include "OdDb2dPolyline.h"
 #include "OdDbArc.h"
+#include "BlockInsertPath.h"
 #include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
 #include "OdDbCircle.h"
@@ -24,18 +25,14 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace DrawingInfo {
 
 namespace {
-
-// Nested blocks deeper than this are a cycle or a hostile file, not a drawing.
-constexpr int kMaxBlockDepth = 32;
-// Blocks placing blocks many times over multiply: past this many placed
-// entities the rest of the nesting is left out rather than walked for hours.
-constexpr long kMaxPlacedEntities = 5000000;
 
 bool isText(const QString& type)
 {
@@ -128,48 +125,95 @@ void addTransformedExtents(const OdDbEntity* entity, const OdGeMatrix3d& transfo
     }
 }
 
-class ExtentsCollector {
-public:
-    void addEntity(const OdDbEntity* entity, const OdGeMatrix3d& transform, bool identity, int depth);
-    void addBlock(const OdDbObjectId& blockId, const OdGeMatrix3d& transform, bool identity, int depth);
-    const OdGeExtents3d& box() const { return m_box; }
-
-private:
-    OdGeExtents3d m_box;
-    long m_placed = 0;
-};
-
-void ExtentsCollector::addBlock(const OdDbObjectId& blockId, const OdGeMatrix3d& transform, bool identity,
-                                int depth)
+// The translation of an affine transform, and the rest of it.
+OdGeVector3d translationOf(const OdGeMatrix3d& transform)
 {
-    if (depth > kMaxBlockDepth || blockId.isNull())
-        return;
-    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject());
-    if (block.isNull())
-        return;
-    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
-        if (depth > 0 && ++m_placed > kMaxPlacedEntities)
-            return;
-        OdDbEntityPtr entity = it->entity();
-        if (!entity.isNull())
-            addEntity(entity, transform, identity, depth);
-    }
+    return OdGeVector3d(transform(0, 3), transform(1, 3), transform(2, 3));
 }
 
-void ExtentsCollector::addEntity(const OdDbEntity* entity, const OdGeMatrix3d& transform, bool identity, int depth)
+OdGeMatrix3d linearPart(const OdGeMatrix3d& transform)
 {
+    OdGeMatrix3d linear = transform;
+    linear(0, 3) = linear(1, 3) = linear(2, 3) = 0.0;
+    return linear;
+}
+
+OdGeExtents3d moved(const OdGeExtents3d& box, const OdGeVector3d& offset)
+{
+    return box.isValidExtents() ? OdGeExtents3d(box.minPoint() + offset, box.maxPoint() + offset) : box;
+}
+
+// The extents of a block's content, found once for each way the block is turned
+// and scaled (a translation only moves them): a block placed millions of times
+// through nested references is measured once, not once per placement.
+class ExtentsCollector {
+public:
+    explicit ExtentsCollector(long entityLimit) : m_limit(entityLimit) {}
+    OdGeExtents3d blockExtents(const OdDbObjectId& blockId, const OdGeMatrix3d& linear);
+    bool stoppedEarly() const { return m_stopped; }
+
+private:
+    OdGeExtents3d entityExtents(const OdDbEntity* entity, const OdGeMatrix3d& linear);
+    OdGeExtents3d placed(const OdDbObjectId& blockId, const OdGeMatrix3d& linear, const OdGeMatrix3d& placement);
+
+    using Key = std::pair<OdDbStub*, std::array<double, 9>>;
+    std::map<Key, OdGeExtents3d> m_known;
+    DrawingRuntime::BlockInsertPath m_path;
+    long m_limit;
+    long m_placed = 0;
+    bool m_stopped = false;
+};
+
+OdGeExtents3d ExtentsCollector::blockExtents(const OdDbObjectId& blockId, const OdGeMatrix3d& linear)
+{
+    Key key{blockId, {}};
+    for (int i = 0; i < 9; ++i)
+        key.second[std::size_t(i)] = linear(unsigned(i / 3), unsigned(i % 3));
+    if (const auto known = m_known.find(key); known != m_known.end())
+        return known->second;
+    // A block that inserts itself counts once: the repeating reference adds nothing.
+    DrawingRuntime::BlockInsertPath::Step step(m_path, blockId);
+    if (!step.entered())
+        return OdGeExtents3d();
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(blockId.openObject());
+    if (block.isNull())
+        return OdGeExtents3d();
+    OdGeExtents3d box;
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
+        if (++m_placed > m_limit) {
+            m_stopped = true;
+            return box;
+        }
+        OdDbEntityPtr entity = it->entity();
+        if (entity.isNull())
+            continue;
+        const OdGeExtents3d part = entityExtents(entity, linear);
+        if (part.isValidExtents())
+            box.addExt(part);
+    }
+    m_known[key] = box;
+    return box;
+}
+
+OdGeExtents3d ExtentsCollector::placed(const OdDbObjectId& blockId, const OdGeMatrix3d& linear,
+                                       const OdGeMatrix3d& placement)
+{
+    const OdGeMatrix3d whole = linear * placement;
+    return moved(blockExtents(blockId, linearPart(whole)), translationOf(whole));
+}
+
+OdGeExtents3d ExtentsCollector::entityExtents(const OdDbEntity* entity, const OdGeMatrix3d& linear)
+{
+    OdGeExtents3d box;
     const QString type = entityType(entity);
     if (isText(type) || isUnbounded(type))
-        return;
+        return box;
     // A block reference counts as its block's entities placed, so that texts in
     // the block stay out like texts of model space; its attributes are texts.
     if (OdDbBlockReferencePtr reference = OdDbBlockReference::cast(entity); !reference.isNull()) {
-        const OdGeMatrix3d placement = transform * reference->blockTransform();
         OdDbMInsertBlockPtr array = OdDbMInsertBlock::cast(entity);
-        if (array.isNull()) {
-            addBlock(reference->blockTableRecord(), placement, false, depth + 1);
-            return;
-        }
+        if (array.isNull())
+            return placed(reference->blockTableRecord(), linear, reference->blockTransform());
         // The cells lie along the reference's rotated axes, unscaled; the cells at
         // the corners of the grid bound all others.
         const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(reference->normal());
@@ -181,20 +225,23 @@ void ExtentsCollector::addEntity(const OdDbEntity* entity, const OdGeMatrix3d& t
         for (const double x : {0.0, lastColumn}) {
             for (const double y : {0.0, lastRow}) {
                 const OdGeMatrix3d cell = OdGeMatrix3d::translation(across * x + up * y);
-                addBlock(reference->blockTableRecord(), transform * cell * reference->blockTransform(), false,
-                         depth + 1);
+                box.addExt(placed(reference->blockTableRecord(), linear, cell * reference->blockTransform()));
             }
         }
-        return;
+        return box;
     }
     // A dimension is the picture in its block, texts left out as elsewhere.
     if (OdDbDimensionPtr dimension = OdDbDimension::cast(entity); !dimension.isNull()) {
         const OdGeMatrix3d placement = OdGeMatrix3d::translation(dimension->dimBlockPosition().asVector())
                                        * OdGeMatrix3d::rotation(dimension->dimBlockRotation(), OdGeVector3d::kZAxis);
-        addBlock(dimension->dimBlockId(), transform * placement, false, depth + 1);
-        return;
+        return placed(dimension->dimBlockId(), linear, placement);
     }
-    addTransformedExtents(entity, transform, identity, m_box);
+    bool identity = true;
+    for (unsigned i = 0; i < 4 && identity; ++i)
+        for (unsigned j = 0; j < 4 && identity; ++j)
+            identity = linear(i, j) == (i == j ? 1.0 : 0.0);
+    addTransformedExtents(entity, linear, identity, box);
+    return box;
 }
 
 QJsonObject countsOf(const std::map<QString, int>& counts)
@@ -222,14 +269,17 @@ QString fileVersion(OdDbDatabase* database)
     return odDbOriginalFileVersion(database).toQString();
 }
 
-QJsonValue modelSpaceExtents(OdDbDatabase* database)
+QJsonValue modelSpaceExtents(OdDbDatabase* database, QStringList* warnings, long entityLimit)
 {
-    ExtentsCollector collector;
-    collector.addBlock(database->getModelSpaceId(), OdGeMatrix3d::kIdentity, true, 0);
-    if (!collector.box().isValidExtents())
+    ExtentsCollector collector(entityLimit);
+    const OdGeExtents3d box = collector.blockExtents(database->getModelSpaceId(), OdGeMatrix3d::kIdentity);
+    if (collector.stoppedEarly() && warnings)
+        *warnings << QStringLiteral("extents: the walk through nested blocks stopped after %1 entities; the "
+                                    "extents leave the rest out")
+                         .arg(entityLimit);
+    if (!box.isValidExtents())
         return QJsonValue::Null;
-    return QJsonObject{{"min", pointArray(collector.box().minPoint())},
-                       {"max", pointArray(collector.box().maxPoint())}};
+    return QJsonObject{{"min", pointArray(box.minPoint())}, {"max", pointArray(box.maxPoint())}};
 }
 
 QJsonObject describe(OdDbDatabase* database, const QString& version)
@@ -278,12 +328,15 @@ QJsonObject describe(OdDbDatabase* database, const QString& version)
     std::sort(blocks.begin(), blocks.end());
     std::sort(layers.begin(), layers.end());
 
+    QStringList warnings;
+    const QJsonValue extents = modelSpaceExtents(database, &warnings);
     return QJsonObject{{"version", version},
                        {"entities", countsOf(totals)},
                        {"layouts", layouts},
                        {"blocks", QJsonArray::fromStringList(blocks)},
                        {"layers", QJsonArray::fromStringList(layers)},
-                       {"extents", modelSpaceExtents(database)}};
+                       {"extents", extents},
+                       {"warnings", QJsonArray::fromStringList(warnings)}};
 }
 
 } // namespace DrawingInfo

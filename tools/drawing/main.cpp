@@ -52,7 +52,11 @@ int run(const QString& fileName)
     OdStaticRxObject<CollectingServices> services;
     OdDbDatabasePtr database = services.readFile(OdString(fileName));
     QJsonObject info = DrawingInfo::describe(database, DrawingInfo::fileVersion(database));
-    info.insert(QStringLiteral("warnings"), services.warnings);
+    // What reading warned of, then what the summary itself left out.
+    QJsonArray warnings = services.warnings;
+    for (const QJsonValue& warning : info.value(QStringLiteral("warnings")).toArray())
+        warnings.append(warning);
+    info.insert(QStringLiteral("warnings"), warnings);
     const QByteArray json = QJsonDocument(info).toJson(QJsonDocument::Compact);
     std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
     std::fputc('\n', stdout);

@@ -692,8 +692,11 @@ void CCompareEngine::copyBlockReference(OdDbDatabase* result, const OdDbObjectId
         const OdDbObjectId definitionId = reference->blockTableRecord();
         if (definitionId.isNull())
             return;
-        // A crafted chain of nested definitions would otherwise exhaust the stack.
-        if (m_blockDepth >= kMaxBlockNesting)
+        // A crafted chain of nested definitions would otherwise exhaust the stack. A
+        // definition that inserts itself is on the path: its copy is made already, so
+        // the reference is copied and the definition not walked again.
+        DrawingRuntime::BlockInsertPath::Step step(m_copyPath, definitionId);
+        if (!step.entered() && !m_copyPath.contains(definitionId))
             return;
         OdDbBlockTableRecordPtr definition = definitionId.safeOpenObject();
         QString name = definition->getName().toQString();
@@ -715,15 +718,8 @@ void CCompareEngine::copyBlockReference(OdDbDatabase* result, const OdDbObjectId
             }
         }
         if (created) {
-            ++m_blockDepth;
-            try {
-                for (OdDbObjectIteratorPtr it = definition->newIterator(); !it->done(); it->step())
-                    CopyEntity(blockId, it->entity(), textStyleId, fromSource);
-            } catch (...) {
-                --m_blockDepth;
-                throw;
-            }
-            --m_blockDepth;
+            for (OdDbObjectIteratorPtr it = definition->newIterator(); !it->done(); it->step())
+                CopyEntity(blockId, it->entity(), textStyleId, fromSource);
         }
 
         OdDbBlockTableRecordPtr target = targetBlockId.safeOpenObject(OdDb::kForWrite);

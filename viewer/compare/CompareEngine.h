@@ -4,6 +4,7 @@
 // destination drawing into one result drawing, records every copy under the handle its
 // entity has in its own drawing, and serves the result document's switches.
 
+#include "BlockInsertPath.h"
 #include "OdCmColor.h"
 #include "OdDbEntity.h"
 #include "OdDbObjectId.h"
@@ -29,7 +30,7 @@ public:
 
     // Block definitions nested deeper than this are not copied (the depth at which
     // the runtime stops drawing nested blocks).
-    static constexpr int kMaxBlockNesting = 64;
+    static constexpr int kMaxBlockNesting = int(DrawingRuntime::BlockInsertPath::kMaxDepth);
 
     CCompareEngine();
     CCompareEngine(const CCompareEngine&) = delete;
@@ -120,6 +121,6 @@ private:
     void copyHatch(OdDbDatabase* result, const OdDbObjectId& targetBlockId, const OdDbEntity* entity,
                    bool fromSource);
 
-    // How many block definitions the copy in progress is inside.
-    int m_blockDepth = 0;
+    // The definitions the copy in progress is inside.
+    DrawingRuntime::BlockInsertPath m_copyPath;
 };

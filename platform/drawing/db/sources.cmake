@@ -1,6 +1,8 @@
 # The drawing database: objects, ids, handles, result buffers, filers, tables,
 # dictionaries, layouts, undo and the base of entities.
 set(DRAWING_DB_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BlockInsertPath.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockInsertPath.h
     ${CMAKE_CURRENT_LIST_DIR}/DatabaseClasses.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DatabaseHeader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DatabaseHeader.h

@@ -1,6 +1,7 @@
 #include "OdDbDxfReader.h"
 
 #include "DatabaseHeader.h"
+#include "BlockReferenceCheck.h"
 #include "BuiltInClasses.h"
 #include "ClassRegistry.h"
 #include "DatabaseImpl.h"
@@ -693,6 +694,10 @@ OdDbDatabasePtr DxfReader::read()
         fail(QStringLiteral("no drawing in the file"), m_source.lastWhere());
     ensureDefaults();
     finish();
+    if (m_services) {
+        for (const OdString& warning : blockReferenceWarnings(m_db))
+            m_services->warning("blocks", warning);
+    }
     impl().m_undoDisabled = false;
     return m_db;
 }

@@ -1,6 +1,8 @@
 // The extents of a block table record, from its entities: defined with the
-// entities, which know which of them are viewports.
+// entities, which know which of them are viewports. Blocks nested in it are
+// measured once each, however often they are placed.
 
+#include "NestedExtents.h"
 #include "OdDbBlockTable.h"
 #include "OdDbObjectIterator.h"
 #include "OdDbViewport.h"
@@ -8,6 +10,7 @@
 OdResult OdDbBlockTableRecord::getGeomExtents(OdGeExtents3d& extents) const
 {
     assertReadEnabled();
+    DrawingRuntime::NestedExtents nesting;
     OdGeExtents3d box;
     for (OdDbObjectIteratorPtr it = newIterator(); !it->done(); it->step()) {
         OdDbEntityPtr entity = it->entity();

@@ -89,27 +89,73 @@ void addBulgeExtents(OdGeExtents3d& extents, const OdGePoint2d& a, const OdGePoi
 
 } // namespace DrawingRuntime
 
+#include "BlockInsertPath.h"
 #include "NestedExtents.h"
+#include "OdDbBlockTable.h"
+#include "OdDbObjectIterator.h"
+
+#include <memory>
+#include <unordered_map>
 
 namespace DrawingRuntime {
 
 namespace {
 
 thread_local int nestedDepth = 0;
-thread_local long nestedVisits = 0;
+// The parts of each block met in the outermost call under way.
+using PartsByBlock = std::unordered_map<OdDbStub*, std::vector<OdGeExtents3d>>;
+thread_local std::unique_ptr<PartsByBlock> nestedParts;
 
 } // namespace
 
 NestedExtents::NestedExtents()
 {
     if (nestedDepth++ == 0)
-        nestedVisits = 0;
+        nestedParts = std::make_unique<PartsByBlock>();
 }
 
-NestedExtents::~NestedExtents() { --nestedDepth; }
+NestedExtents::~NestedExtents()
+{
+    if (--nestedDepth == 0)
+        nestedParts.reset();
+}
 
-bool NestedExtents::allowed() const { return nestedDepth <= kMaxDepth && nestedVisits < kMaxVisits; }
+const std::vector<OdGeExtents3d>* NestedExtents::partsOf(const OdDbObjectId& block)
+{
+    if (block.isNull())
+        return nullptr;
+    const auto found = nestedParts->find(block);
+    if (found != nestedParts->end())
+        return &found->second;
+    BlockInsertPath::Step step(BlockWalk::Extents, block);
+    if (!step.entered())
+        return nullptr;
+    OdDbObjectPtr object = block.openObject();
+    const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
+    if (!record)
+        return nullptr;
+    std::vector<OdGeExtents3d> parts;
+    for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done(); it->step()) {
+        OdDbObjectPtr entityObject = it->objectId().openObject();
+        const OdDbEntity* entity = dynamic_cast<const OdDbEntity*>(entityObject.get());
+        OdGeExtents3d part;
+        if (entity && entity->getGeomExtents(part) == eOk && part.isValidExtents())
+            parts.push_back(part);
+    }
+    // Node-based: what was handed out before stays where it is.
+    std::vector<OdGeExtents3d>& kept = (*nestedParts)[block];
+    kept = std::move(parts);
+    return &kept;
+}
 
-bool NestedExtents::visit() { return ++nestedVisits < kMaxVisits; }
+OdGeExtents3d transformedBox(const OdGeExtents3d& box, const OdGeMatrix3d& transform)
+{
+    OdGeExtents3d result;
+    const OdGePoint3d& a = box.minPoint();
+    const OdGePoint3d& b = box.maxPoint();
+    for (int i = 0; i < 8; ++i)
+        result.addPoint(transform * OdGePoint3d(i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z));
+    return result;
+}
 
 } // namespace DrawingRuntime

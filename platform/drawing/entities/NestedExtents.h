@@ -1,8 +1,16 @@
 #pragma once
 
-// Extents through nested blocks (references, dimensions): a limit on the depth
-// ends blocks that contain themselves, and a limit on the entities visited in one
-// outermost call ends blocks that nest many references many times over.
+// Extents through nested blocks (references, dimensions). Within one outermost
+// extents call the boxes of each block's entities are found once and reused by
+// every reference to that block, so a block placed many times over through
+// nested references costs its entities once, not once per placement. A block
+// already on the path of the walk (a block that inserts itself) is left out.
+
+#include "OdDbObjectId.h"
+#include "OdGeExtents3d.h"
+#include "OdGeMatrix3d.h"
+
+#include <vector>
 
 namespace DrawingRuntime {
 
@@ -13,14 +21,13 @@ public:
     NestedExtents(const NestedExtents&) = delete;
     NestedExtents& operator=(const NestedExtents&) = delete;
 
-    // False when this level is too deep, or the call has visited its share.
-    bool allowed() const;
-    // Counts one visited entity; false once the share is used up.
-    bool visit();
-
-private:
-    static constexpr int kMaxDepth = 32;
-    static constexpr long kMaxVisits = 1000000;
+    // The boxes of the block's entities in the block's coordinates (entities
+    // without extents left out); null when the block cannot be opened or repeats
+    // on the path of this walk.
+    const std::vector<OdGeExtents3d>* partsOf(const OdDbObjectId& block);
 };
+
+// The box holding `box` after the transform.
+OdGeExtents3d transformedBox(const OdGeExtents3d& box, const OdGeMatrix3d& transform);
 
 } // namespace DrawingRuntime

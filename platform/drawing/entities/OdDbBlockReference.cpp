@@ -21,16 +21,6 @@ bool validScale(const OdGeVector3d& scale)
     return isFinite(asPoint(scale)) && scale.x != 0.0 && scale.y != 0.0 && scale.z != 0.0;
 }
 
-OdGeExtents3d transformedBox(const OdGeExtents3d& box, const OdGeMatrix3d& transform)
-{
-    OdGeExtents3d result;
-    const OdGePoint3d& a = box.minPoint();
-    const OdGePoint3d& b = box.maxPoint();
-    for (int i = 0; i < 8; ++i)
-        result.addPoint(transform * OdGePoint3d(i & 1 ? b.x : a.x, i & 2 ? b.y : a.y, i & 4 ? b.z : a.z));
-    return result;
-}
-
 OdDbObjectId blockByName(OdDbDatabase* db, const OdString& name)
 {
     if (!db || name.isEmpty())
@@ -69,6 +59,11 @@ void OdDbBlockReference::setBlockTableRecord(const OdDbObjectId& blockId)
     assertWriteEnabled();
     m_block = blockId;
     m_blockName.empty();
+}
+
+OdString OdDbBlockReference::missingBlockName() const
+{
+    return blockTableRecord().isNull() ? m_blockName : OdString();
 }
 
 DB_PROPERTY(OdDbBlockReference, OdGePoint3d, position, setPosition, const OdGePoint3d&, m_position)
@@ -281,22 +276,13 @@ OdDbEntityPtr OdDbBlockReference::subentPtr(const OdDbFullSubentPath& path) cons
 
 OdResult OdDbBlockReference::placedExtents(OdGeExtents3d& extents, const OdGeMatrix3d& transform) const
 {
-    const OdDbObjectId block = blockTableRecord();
     NestedExtents nesting;
-    if (block.isNull() || !nesting.allowed())
-        return eInvalidExtents;
-    OdDbObjectPtr object = block.openObject();
-    const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
-    if (!record)
+    const std::vector<OdGeExtents3d>* parts = nesting.partsOf(blockTableRecord());
+    if (!parts)
         return eInvalidExtents;
     OdGeExtents3d found;
-    for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done() && nesting.visit(); it->step()) {
-        OdDbObjectPtr entityObject = it->objectId().openObject();
-        const OdDbEntity* entity = dynamic_cast<const OdDbEntity*>(entityObject.get());
-        OdGeExtents3d part;
-        if (entity && entity->getGeomExtents(part) == eOk && part.isValidExtents())
-            found.addExt(transformedBox(part, transform));
-    }
+    for (const OdGeExtents3d& part : *parts)
+        found.addExt(transformedBox(part, transform));
     if (!found.isValidExtents())
         return eInvalidExtents;
     extents.addExt(found);

@@ -21,6 +21,9 @@ public:
     // up by its name when first asked for.
     OdDbObjectId blockTableRecord() const;
     void setBlockTableRecord(const OdDbObjectId& blockId);
+    // The name a file gave for a block that the drawing does not have (empty when
+    // the block is there): such a reference is kept and draws nothing.
+    OdString missingBlockName() const;
     OdGePoint3d position() const;
     void setPosition(const OdGePoint3d& position);
     OdGeVector3d scaleFactors() const;
@@ -45,8 +48,8 @@ public:
     OdDbEntityPtr subentPtr(const OdDbFullSubentPath& path) const override;
     OdResult explode(OdRxObjectPtrArray& entitySet) const override;
     OdResult transformBy(const OdGeMatrix3d& transform) override;
-    // The block's entities placed; nested references count up to a depth limit,
-    // so a block that references itself ends.
+    // The block's entities placed, each entity's box through the transform; a
+    // block that (through others) references itself is counted once.
     OdResult getGeomExtents(OdGeExtents3d& extents) const override;
     OdResult subGetOsnapPoints(OdDb::OsnapMode mode, OdGsMarker marker, const OdGePoint3d& pickPoint,
                                const OdGePoint3d& lastPoint, const OdGeMatrix3d& worldToEye,

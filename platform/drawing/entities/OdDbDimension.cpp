@@ -228,20 +228,12 @@ OdResult OdDbDimension::getGeomExtents(OdGeExtents3d& extents) const
     extents = OdGeExtents3d();
     const OdDbObjectId block = dimBlockId();
     NestedExtents nesting;
-    if (!block.isNull() && nesting.allowed()) {
-        OdDbObjectPtr object = block.openObject();
-        if (const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get())) {
-            const OdGeVector3d offset = ocsToWcs(m_blockPosition, m_normal) - OdGePoint3d::kOrigin;
-            for (OdDbObjectIteratorPtr it = record->newIterator(); !it->done() && nesting.visit(); it->step()) {
-                OdDbObjectPtr entityObject = it->objectId().openObject();
-                const OdDbEntity* entity = dynamic_cast<const OdDbEntity*>(entityObject.get());
-                OdGeExtents3d part;
-                if (entity && entity->getGeomExtents(part) == eOk && part.isValidExtents())
-                    extents.addExt(OdGeExtents3d(part.minPoint() + offset, part.maxPoint() + offset));
-            }
-            if (extents.isValidExtents())
-                return eOk;
-        }
+    if (const std::vector<OdGeExtents3d>* parts = nesting.partsOf(block)) {
+        const OdGeVector3d offset = ocsToWcs(m_blockPosition, m_normal) - OdGePoint3d::kOrigin;
+        for (const OdGeExtents3d& part : *parts)
+            extents.addExt(OdGeExtents3d(part.minPoint() + offset, part.maxPoint() + offset));
+        if (extents.isValidExtents())
+            return eOk;
     }
     collectPoints(extents);
     return eOk;

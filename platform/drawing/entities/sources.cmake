@@ -1,6 +1,8 @@
 # Entities: each in its own source and header, with its DWG and DXF filing.
 set(DRAWING_ENTITY_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/BlockExtents.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockReferenceCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlockReferenceCheck.h
     ${CMAKE_CURRENT_LIST_DIR}/CoreEntitiesDxf.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityClasses.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EntityDxf.cpp

@@ -92,6 +92,8 @@ void OdGiDisplayList::clear()
     extents = OdGeExtents3d();
     boundedExtents = OdGeExtents3d();
     viewDependent = false;
+    detailSize = 0.0;
+    detailArea = OdGeExtents3d();
 }
 
 void OdGiDisplayList::compact()

@@ -114,6 +114,13 @@ struct OdGiDisplayList {
     OdGeExtents3d boundedExtents;
     // The drawable used viewport drawing: the list holds one view's picture.
     bool viewDependent = false;
+    // The world size of a pixel that block placements were resolved to (smaller ones
+    // drawn as dots, close array cells thinned out), and the x-y area outside which
+    // placements were left out (invalid: none was); 0 when all were drawn whole. A
+    // view whose pixels are much smaller, or that shows more than the area, needs the
+    // list drawn again.
+    double detailSize = 0.0;
+    OdGeExtents3d detailArea;
 
     const OdGePoint3d* pointsOf(const OdGiDisplayPrimitive& primitive) const
     {

@@ -1,7 +1,9 @@
 // How block references, dimensions, leaders, images and proxies draw themselves:
 // most of them through the entities of a block.
 
+#include "BlockInsertPath.h"
 #include "CurveFit.h"
+#include "NestedExtents.h"
 #include "OdDbAttribute.h"
 #include "OdDbAttributeDefinition.h"
 #include "OdDbBlockReference.h"
@@ -20,11 +22,6 @@
 #include <cmath>
 
 namespace {
-
-// Blocks that (through broken data) contain references to themselves would draw
-// for ever; deeper nesting than this is cut off.
-constexpr int kMaxBlockNesting = 64;
-thread_local int g_blockNesting = 0;
 
 // A constant attribute has no attribute in the reference: its definition shows its
 // value there, with its own properties and id.
@@ -46,15 +43,6 @@ private:
     const OdDbAttributeDefinition* m_definition;
 };
 
-class NestingGuard {
-public:
-    NestingGuard() { ++g_blockNesting; }
-    ~NestingGuard() { --g_blockNesting; }
-    NestingGuard(const NestingGuard&) = delete;
-    NestingGuard& operator=(const NestingGuard&) = delete;
-    bool tooDeep() const { return g_blockNesting > kMaxBlockNesting; }
-};
-
 // The entities of a block under a transform; attribute definitions stay out (the
 // reference's attributes stand for them).
 } // namespace
@@ -62,12 +50,14 @@ public:
 void drawBlockEntities(OdGiWorldDraw* wd, const OdDbObjectId& blockId, const OdGeMatrix3d& transform,
                        bool withPoints)
 {
-    NestingGuard guard;
-    if (guard.tooDeep())
+    // A block that (through broken data) inserts itself would draw for ever: the
+    // reference that repeats a block on the path draws nothing.
+    DrawingRuntime::BlockInsertPath::Step step(DrawingRuntime::BlockWalk::Drawing, blockId);
+    if (!step.entered())
         return;
     OdDbObjectPtr object = blockId.openObject();
     const OdDbBlockTableRecord* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
-    if (!block || block->isLayout())
+    if (!block || block->isLayout() || !wd->geometry().drawsBlockPlacement(blockId, transform))
         return;
     wd->geometry().pushModelTransform(transform);
     for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step()) {
@@ -114,23 +104,105 @@ bool OdDbBlockReference::subWorldDraw(OdGiWorldDraw* wd) const
     return true;
 }
 
+namespace {
+
+// The rows and columns of an array to draw: all of them, or those whose cells may
+// meet the drawing's detail area, one in so many where cells lie closer together
+// than the drawing resolves (the others would land on the same pixels).
+struct CellRange {
+    int first = 0;
+    int last = 0; // past the end
+    int stride = 1;
+};
+
+CellRange cellsAlong(int count, double spacing, double detail)
+{
+    CellRange range{0, count, 1};
+    const double gap = std::fabs(spacing);
+    if (detail > 0.0 && gap > 0.0 && gap < detail)
+        range.stride = int(std::min(std::ceil(detail / gap), 65536.0));
+    return range;
+}
+
+// Narrows the ranges to the cells whose box, moved by column * across + row * up
+// (world x-y), may meet the area; the first of each range stays on a multiple of
+// its stride, so that the cells drawn do not change as the area moves.
+void narrowToArea(CellRange& columns, CellRange& rows, const OdGeExtents3d& cell, const OdGeVector3d& across,
+                  const OdGeVector3d& up, const OdGeExtents3d& area)
+{
+    if (!area.isValidExtents() || !cell.isValidExtents())
+        return;
+    const double det = across.x * up.y - across.y * up.x;
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det))
+        return;
+    // Offsets that bring the cell's box onto the area.
+    const double x0 = area.minPoint().x - cell.maxPoint().x, x1 = area.maxPoint().x - cell.minPoint().x;
+    const double y0 = area.minPoint().y - cell.maxPoint().y, y1 = area.maxPoint().y - cell.minPoint().y;
+    double c0 = HUGE_VAL, c1 = -HUGE_VAL, r0 = HUGE_VAL, r1 = -HUGE_VAL;
+    for (const double x : {x0, x1})
+        for (const double y : {y0, y1}) {
+            const double c = (x * up.y - y * up.x) / det;
+            const double r = (across.x * y - across.y * x) / det;
+            c0 = std::min(c0, c), c1 = std::max(c1, c), r0 = std::min(r0, r), r1 = std::max(r1, r);
+        }
+    const auto narrow = [](CellRange& range, double low, double high) {
+        if (!std::isfinite(low) || !std::isfinite(high))
+            return;
+        const double first = std::max(0.0, std::floor(low));
+        const double last = std::min(double(range.last), std::floor(high) + 1.0);
+        if (first >= last) {
+            range.first = range.last = 0;
+            return;
+        }
+        range.first = int(first) / range.stride * range.stride;
+        range.last = int(last);
+    };
+    narrow(columns, c0, c1);
+    narrow(rows, r0, r1);
+}
+
+} // namespace
+
 bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
 {
     assertReadEnabled();
-    const int rowCount = std::max<int>(1, rows());
-    const int columnCount = std::max<int>(1, columns());
+    // Rows or columns no distance apart all lie on the first: one draws them all.
+    const int rowCount = rowSpacing() == 0.0 ? 1 : std::max<int>(1, rows());
+    const int columnCount = columnSpacing() == 0.0 ? 1 : std::max<int>(1, columns());
     // Rows and columns run along the reference's rotated axes, unscaled.
     const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(normal().isZeroLength() ? OdGeVector3d(0, 0, 1) : normal());
     const OdGeVector3d xAxis = plane * OdGeVector3d(std::cos(rotation()), std::sin(rotation()), 0.0);
     const OdGeVector3d yAxis = plane.getCsZAxis().crossProduct(xAxis);
     const OdGeMatrix3d base = blockTransform();
-    for (int r = 0; r < rowCount; ++r) {
-        for (int c = 0; c < columnCount; ++c) {
-            OdGeMatrix3d shift;
-            shift.setToTranslation(xAxis * (c * columnSpacing()) + yAxis * (r * rowSpacing()));
-            drawBlock(wd, blockTableRecord(), shift * base);
+    const bool many = rowCount * columnCount > 1;
+    const double detail = many ? wd->geometry().blockDetail() : 0.0;
+    CellRange columnRange = cellsAlong(columnCount, columnSpacing(), detail);
+    CellRange rowRange = cellsAlong(rowCount, rowSpacing(), detail);
+    const OdGeExtents3d area = many ? wd->geometry().blockDetailArea() : OdGeExtents3d();
+    if (area.isValidExtents()) {
+        OdDbObjectPtr object = blockTableRecord().openObject();
+        const OdDbBlockTableRecord* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
+        OdGeExtents3d cell;
+        if (block && block->getGeomExtents(cell) == eOk) {
+            const OdGeMatrix3d toWorld = wd->geometry().getModelToWorldTransform();
+            narrowToArea(columnRange, rowRange, DrawingRuntime::transformedBox(cell, toWorld * base),
+                         toWorld * (xAxis * columnSpacing()), toWorld * (yAxis * rowSpacing()), area);
         }
     }
+    const auto drawCell = [&](int r, int c) {
+        OdGeMatrix3d shift;
+        shift.setToTranslation(xAxis * (c * columnSpacing()) + yAxis * (r * rowSpacing()));
+        drawBlock(wd, blockTableRecord(), shift * base);
+    };
+    // The corner cells bound the others: drawn (or, out of the area, counted in the
+    // extents) whatever the ranges, so that the array's extents stay whole.
+    if (area.isValidExtents())
+        for (const int r : {0, rowCount - 1})
+            for (const int c : {0, columnCount - 1})
+                drawCell(r, c);
+    for (int r = rowRange.first; r < rowRange.last; r += rowRange.stride)
+        for (int c = columnRange.first; c < columnRange.last; c += columnRange.stride)
+            drawCell(r, c);
     drawAttributes(wd, this);
     return true;
 }

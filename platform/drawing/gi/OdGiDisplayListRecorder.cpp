@@ -1,6 +1,8 @@
 #include "OdGiDisplayListRecorder.h"
 
 #include "GiText.h"
+#include "NestedExtents.h"
+#include "OdDbBlockTable.h"
 #include "OdDbDatabase.h"
 #include "OdDbEntity.h"
 #include "OdDbLayerTable.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -68,6 +71,48 @@ struct Frame {
     // Entities nested in the outermost reference that are highlighted alone.
     const std::vector<OdDbStub*>* highlightedParts = nullptr;
     OdUInt32 path = 0;
+};
+
+// A pixel of a view, by its place in world units over the pixel size.
+struct PixelKey {
+    double x = 0.0, y = 0.0, z = 0.0;
+    bool operator==(const PixelKey& other) const { return x == other.x && y == other.y && z == other.z; }
+    struct Hash {
+        std::size_t operator()(const PixelKey& key) const
+        {
+            return std::hash<double>()(key.x) * 1000003u ^ std::hash<double>()(key.y) * 31u ^ std::hash<double>()(key.z);
+        }
+    };
+};
+
+// A block as placed in a drawing: which, where and with what handed down to it.
+struct PlacementKey {
+    OdDbStub* block = nullptr;
+    double transform[12] = {};
+    OdUInt32 color = 0;
+    OdDbStub* linetype = nullptr;
+    OdInt16 lineWeight = 0;
+    OdDbStub* layer = nullptr;
+    double linetypeScale = 1.0;
+    bool highlighted = false;
+    const void* highlightedParts = nullptr;
+
+    bool operator==(const PlacementKey& other) const
+    {
+        return block == other.block && std::equal(transform, transform + 12, other.transform)
+               && color == other.color && linetype == other.linetype && lineWeight == other.lineWeight
+               && layer == other.layer && linetypeScale == other.linetypeScale && highlighted == other.highlighted
+               && highlightedParts == other.highlightedParts;
+    }
+    struct Hash {
+        std::size_t operator()(const PlacementKey& key) const
+        {
+            std::size_t h = std::hash<const void*>()(key.block);
+            for (double v : key.transform)
+                h = h * 1000003u ^ std::hash<double>()(v);
+            return h ^ (std::size_t(key.color) << 1) ^ std::hash<const void*>()(key.layer);
+        }
+    };
 };
 
 struct Traits {
@@ -252,6 +297,27 @@ public:
     {
         m_transforms.push_back(m_transforms.back() * transform);
     }
+    bool drawsBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel) override;
+    double blockDetail() override
+    {
+        noteDetail();
+        return m_pixelSize;
+    }
+    OdGeExtents3d blockDetailArea() override
+    {
+        if (m_pixelSize <= 0.0 || !m_detailArea.isValidExtents())
+            return OdGeExtents3d();
+        noteDetail();
+        return m_detailArea;
+    }
+    // The list being recorded holds placements resolved to the detail.
+    void noteDetail()
+    {
+        if (m_pixelSize <= 0.0 || !m_list)
+            return;
+        m_list->detailSize = std::max(m_list->detailSize, m_pixelSize);
+        m_list->detailArea = m_detailArea;
+    }
     void popModelTransform() override
     {
         if (m_transforms.size() > m_transformBase.back())
@@ -334,6 +400,8 @@ private:
     // --- drawing of drawables ---
     bool drawDrawable(const OdGiDrawable* drawable, const Frame& frame);
     void drawNested(const OdGiDrawable* drawable);
+    // What the drawable being drawn hands down to those it draws (all but the path).
+    Frame inheritedFrame();
     OdDbStub* effectiveLayer(OdDbStub* layer);
     const LayerInfo& layerInfo(OdDbStub* layer);
     const Linetype* linetypeOf(OdDbStub* linetype);
@@ -369,6 +437,15 @@ private:
     // A nested drawable cannot pop the transforms of the ones around it.
     std::vector<std::size_t> m_transformBase{1};
     OdGiDisplayList* m_list = nullptr;
+    // The blocks drawn so far for the drawable being recorded, with where and how.
+    std::unordered_set<PlacementKey, PlacementKey::Hash> m_placements;
+    // The world size of a pixel of the view, for a parallel view (else 0), while a
+    // drawable is recorded; the boxes of blocks met, and the pixels given a dot for
+    // a placement smaller than one.
+    double m_pixelSize = 0.0;
+    OdGeExtents3d m_detailArea;
+    std::unordered_map<OdDbStub*, OdGeExtents3d> m_blockBoxes;
+    std::unordered_set<PixelKey, PixelKey::Hash> m_dots;
     bool m_drewSomething = false;
     bool m_unbounded = false;
     std::size_t m_failures = 0;
@@ -396,6 +473,9 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
         return false;
     m_list = &list;
     m_drewSomething = false;
+    m_placements.clear();
+    m_blockBoxes.clear();
+    m_dots.clear();
     const bool freshList = list.primitives.empty() && list.paths.empty();
     m_frames.clear();
     m_transforms.assign(1, OdGeMatrix3d::kIdentity);
@@ -477,7 +557,27 @@ void OdGiDisplayListRecorder::Impl::drawNested(const OdGiDrawable* drawable)
 {
     if (!drawable || m_frames.empty() || !m_list)
         return;
-    // What the drawable being drawn hands down to the one it draws.
+    Frame frame = inheritedFrame();
+    if (frame.highlightedParts && drawable->id()
+        && std::find(frame.highlightedParts->begin(), frame.highlightedParts->end(), drawable->id())
+               != frame.highlightedParts->end())
+        frame.highlighted = true;
+    OdGiDisplayPath path = m_list->paths[m_frames.back().path];
+    path.push_back({drawable->id(), drawable->isPersistent() ? nullptr : drawable});
+    frame.path = OdUInt32(m_list->paths.size());
+    m_list->paths.push_back(std::move(path));
+    m_list->pathTransforms.push_back(m_transforms.back());
+    drawDrawable(drawable, frame);
+    // A path nothing was drawn under is dropped again.
+    if (frame.path + 1 == m_list->paths.size()
+        && (m_list->primitives.empty() || m_list->primitives.back().path != frame.path)) {
+        m_list->paths.pop_back();
+        m_list->pathTransforms.pop_back();
+    }
+}
+
+Frame OdGiDisplayListRecorder::Impl::inheritedFrame()
+{
     const Frame& parent = m_frames.back();
     OdDbStub* layer = effectiveLayer(m_traits.layer);
     const LayerInfo* info = layer ? &layerInfo(layer) : nullptr;
@@ -500,22 +600,77 @@ void OdGiDisplayListRecorder::Impl::drawNested(const OdGiDrawable* drawable)
     frame.layerZeroSubstitute = layer;
     frame.highlighted = parent.highlighted;
     frame.highlightedParts = parent.highlightedParts;
-    if (frame.highlightedParts && drawable->id()
-        && std::find(frame.highlightedParts->begin(), frame.highlightedParts->end(), drawable->id())
-               != frame.highlightedParts->end())
-        frame.highlighted = true;
-    OdGiDisplayPath path = m_list->paths[parent.path];
-    path.push_back({drawable->id(), drawable->isPersistent() ? nullptr : drawable});
-    frame.path = OdUInt32(m_list->paths.size());
-    m_list->paths.push_back(std::move(path));
-    m_list->pathTransforms.push_back(m_transforms.back());
-    drawDrawable(drawable, frame);
-    // A path nothing was drawn under is dropped again.
-    if (frame.path + 1 == m_list->paths.size()
-        && (m_list->primitives.empty() || m_list->primitives.back().path != frame.path)) {
-        m_list->paths.pop_back();
-        m_list->pathTransforms.pop_back();
+    return frame;
+}
+
+bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel)
+{
+    if (!block || m_frames.empty() || !m_list)
+        return true;
+    // The same block drawn again at the same place, with the same properties handed
+    // down, draws exactly what is there already: nests of references that land on
+    // one another (each block placing the next many times over) add nothing new.
+    const Frame inherited = inheritedFrame();
+    PlacementKey key;
+    key.block = block;
+    const OdGeMatrix3d toWorld = m_transforms.back() * blockToModel;
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = 0; j < 4; ++j)
+            key.transform[i * 4 + j] = toWorld(i, j);
+    key.color = inherited.byBlockColor.color();
+    key.linetype = inherited.byBlockLinetype;
+    key.lineWeight = inherited.byBlockLineWeight;
+    key.layer = inherited.layerZeroSubstitute;
+    key.linetypeScale = m_traits.linetypeScale;
+    key.highlighted = inherited.highlighted;
+    key.highlightedParts = inherited.highlightedParts;
+    if (m_pixelSize <= 0.0)
+        return m_placements.insert(key).second;
+    // A placement smaller than a pixel shows no shape: a dot stands for it, one per
+    // pixel, and what it holds is not walked (a nest of millions of placements costs
+    // what the view can show).
+    auto known = m_blockBoxes.find(block);
+    if (known == m_blockBoxes.end()) {
+        OdGeExtents3d box;
+        OdDbObjectPtr object = OdDbObjectId(block).openObject();
+        if (const OdDbBlockTableRecord* record = dynamic_cast<const OdDbBlockTableRecord*>(object.get()))
+            record->getGeomExtents(box);
+        known = m_blockBoxes.emplace(block, box).first;
     }
+    if (!known->second.isValidExtents())
+        return m_placements.insert(key).second;
+    const OdGeExtents3d placed = DrawingRuntime::transformedBox(known->second, toWorld);
+    if (m_detailArea.isValidExtents()
+        && (placed.maxPoint().x < m_detailArea.minPoint().x || placed.minPoint().x > m_detailArea.maxPoint().x
+            || placed.maxPoint().y < m_detailArea.minPoint().y || placed.minPoint().y > m_detailArea.maxPoint().y)) {
+        // Out of sight: its box keeps the list's extents whole (zooming to them).
+        noteDetail();
+        m_list->extents.addExt(placed);
+        m_list->boundedExtents.addExt(placed);
+        return false;
+    }
+    // Only placements drawn whole are kept for finding repeats: dots find theirs by
+    // their pixel.
+    if (!(placed.minPoint().distanceTo(placed.maxPoint()) < m_pixelSize))
+        return m_placements.insert(key).second;
+    noteDetail();
+    // The dot stands for the placement, its box for the list's extents.
+    m_list->extents.addExt(placed);
+    m_list->boundedExtents.addExt(placed);
+    const OdGePoint3d centre = placed.minPoint() + (placed.maxPoint() - placed.minPoint()) / 2.0;
+    const PixelKey pixel{std::floor(centre.x / m_pixelSize), std::floor(centre.y / m_pixelSize),
+                         std::floor(centre.z / m_pixelSize)};
+    if (m_dots.insert(pixel).second) {
+        // The dot takes the placement's colour: ByBlock entities take it anyway.
+        const Traits saved = m_traits;
+        m_traits.color = inherited.byBlockColor;
+        m_traits.layer = inherited.layerZeroSubstitute;
+        m_dirty = true;
+        emitPoint(m_transforms.back().inverse() * centre);
+        m_traits = saved;
+        m_dirty = true;
+    }
+    return false;
 }
 
 OdDbStub* OdGiDisplayListRecorder::Impl::effectiveLayer(OdDbStub* layer)
@@ -1139,6 +1294,12 @@ void OdGiDisplayListRecorder::Impl::text(const OdGePoint3d& position, const OdGe
 OdGiDisplayListRecorder::OdGiDisplayListRecorder(OdGiContext* context) : m_impl(std::make_unique<Impl>(context)) {}
 
 OdGiDisplayListRecorder::~OdGiDisplayListRecorder() = default;
+
+void OdGiDisplayListRecorder::setBlockDetail(double pixelSize, const OdGeExtents3d& area)
+{
+    m_impl->m_pixelSize = pixelSize > 0.0 && std::isfinite(pixelSize) ? pixelSize : 0.0;
+    m_impl->m_detailArea = m_impl->m_pixelSize > 0.0 ? area : OdGeExtents3d();
+}
 
 void OdGiDisplayListRecorder::setViewport(const OdGiViewport* viewport)
 {

@@ -28,6 +28,12 @@ public:
     // The largest distance between a curve and the polyline drawn for it, in world
     // units; 0 chooses from each curve's size.
     void setDeviation(double deviation);
+    // How finely block placements are resolved, for a view of pixels of `pixelSize`
+    // world units over the x-y `area` (world coordinates; invalid for no limit): a
+    // placement smaller than a pixel is drawn as a dot, one lying outside the area is
+    // left out (its box still counts in the list's extents), array cells closer than
+    // a pixel are thinned out. A pixel size of 0 draws every placement whole.
+    void setBlockDetail(double pixelSize, const OdGeExtents3d& area);
     // A list recorded for one drawable gives back the room its vectors grew beyond
     // what they hold (the default); off for a list that is read once and cleared for
     // the next, which then keeps its room.

@@ -183,6 +183,23 @@ public:
 
     // Model transforms nest: a pushed transform applies inside the ones before it.
     virtual void pushModelTransform(const OdGeMatrix3d& transform) = 0;
+    // Asked before the entities of a block are drawn under `blockToModel` (pushed
+    // next): false when drawing them would add nothing, the same block having been
+    // drawn at the same place with the same properties handed down, or the placement
+    // being smaller than the drawing's block detail (a dot then stands for it).
+    virtual bool drawsBlockPlacement(OdDbStub* block, const OdGeMatrix3d& blockToModel)
+    {
+        (void)block;
+        (void)blockToModel;
+        return true;
+    }
+    // The world size of a device pixel that block placements are resolved to: those
+    // smaller may be shown as a dot (0: every placement is drawn whole). Asking makes
+    // what is drawn depend on that size.
+    virtual double blockDetail() { return 0.0; }
+    // The world x-y area outside which block placements may be left out (invalid:
+    // none are).
+    virtual OdGeExtents3d blockDetailArea() { return OdGeExtents3d(); }
     virtual void popModelTransform() = 0;
     virtual OdGeMatrix3d getModelToWorldTransform() const = 0;
     virtual OdGeMatrix3d getWorldToModelTransform() const = 0;

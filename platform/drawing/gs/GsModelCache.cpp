@@ -265,6 +265,68 @@ GsNode& GsModelCache::nodeFor(Key key)
     return *node;
 }
 
+namespace {
+
+// How finely a view resolves block placements: the world size of its pixels (at
+// the target, for a perspective view), what it shows of the x-y plane in a plan
+// view, and the area a list drawn for it covers: what it shows and as much again
+// on each side, so that panning and zooming a little draw nothing again.
+struct ViewDetail {
+    double pixel = 0.0;
+    OdGeExtents3d shown;
+    OdGeExtents3d area;
+};
+
+ViewDetail detailOf(const OdGsView& view)
+{
+    ViewDetail detail;
+    OdGsDCRect rect;
+    view.getViewport(rect);
+    const double width = std::fabs(double(rect.width()));
+    const double height = std::fabs(double(rect.height()));
+    if (width < 1.0 || height < 1.0)
+        return detail;
+    GsViewport viewport(view);
+    OdGePoint2d density;
+    viewport.getNumPixelsInUnitSquare(viewport.getCameraTarget(), density, true);
+    const double perUnit = std::max(density.x, density.y);
+    if (!(perUnit > 0.0) || !std::isfinite(perUnit))
+        return detail;
+    detail.pixel = 1.0 / perUnit;
+    const OdGeVector3d eyeZ = view.eyeToWorldMatrix() * OdGeVector3d::kZAxis;
+    if (view.isPerspective() || eyeZ.isZeroLength() || !eyeZ.isParallelTo(OdGeVector3d::kZAxis))
+        return detail;
+    const OdGeMatrix3d toWorld = view.worldToDeviceMatrix().inverse();
+    for (const double x : {double(rect.m_min.x), double(rect.m_max.x)})
+        for (const double y : {double(rect.m_min.y), double(rect.m_max.y)}) {
+            const OdGePoint3d p = toWorld * OdGePoint3d(x, y, 0.0);
+            detail.shown.addPoint(OdGePoint3d(p.x, p.y, 0.0));
+        }
+    if (!detail.shown.isValidExtents())
+        return detail;
+    const OdGeVector3d size = detail.shown.maxPoint() - detail.shown.minPoint();
+    const OdGeVector3d margin(size.x, size.y, 0.0);
+    detail.area = OdGeExtents3d(detail.shown.minPoint() - margin, detail.shown.maxPoint() + margin);
+    return detail;
+}
+
+bool needsFinerDetail(const GsPackedList& list, const ViewDetail& view)
+{
+    const double kept = list.detailSize();
+    if (kept <= 0.0)
+        return false;
+    if (view.pixel > 0.0 && view.pixel < kept / 2.0)
+        return true;
+    const OdGeExtents3d area = list.detailArea();
+    if (!area.isValidExtents())
+        return false;
+    return !view.shown.isValidExtents() || view.shown.minPoint().x < area.minPoint().x ||
+           view.shown.minPoint().y < area.minPoint().y || view.shown.maxPoint().x > area.maxPoint().x ||
+           view.shown.maxPoint().y > area.maxPoint().y;
+}
+
+} // namespace
+
 OdGiDisplayListRecorder& GsModelCache::recorderFor(const OdGsView& view)
 {
     OdGiContext* context = m_model.context() ? m_model.context() : view.userGiContext();
@@ -281,6 +343,8 @@ OdGiDisplayListRecorder& GsModelCache::recorderFor(const OdGsView& view)
     else if (view.device())
         background = view.device()->getBackgroundColor();
     m_recorder->setPaletteBackground(background);
+    const ViewDetail detail = detailOf(view);
+    m_recorder->setBlockDetail(detail.pixel, detail.area);
     return *m_recorder;
 }
 
@@ -289,6 +353,7 @@ void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGs
     m_recording.clear();
     recorderFor(view).record(drawable, m_recording);
     node.list.pack(m_recording, m_pool);
+    noteDetail(keyOf(drawable), node.list);
     // A picture of one view is kept only for overlays, which are drawn again anyway.
     node.valid = !m_recording.viewDependent;
     // The room of an unusually large drawable is not kept for the small ones after it.
@@ -356,6 +421,8 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
     else
         for (std::size_t i : stale)
             recordChild(children, i, view);
+    for (std::size_t i : stale)
+        noteDetail(children.ids[i], children.nodes[i]->list);
     bool moved = false;
     for (std::size_t k = 0; k < stale.size() && !moved; ++k) {
         const GsNode& child = *children.nodes[stale[k]];
@@ -449,8 +516,43 @@ void GsModelCache::ensureNode(GsNode& node, const OdGiDrawable* drawable, const 
     record(node, drawable, view);
 }
 
+bool GsModelCache::tooCoarseFor(const OdGsView& view) const
+{
+    if (m_detailed.empty())
+        return false;
+    const ViewDetail detail = detailOf(view);
+    for (Key key : m_detailed) {
+        const auto found = m_nodes.find(key);
+        if (found != m_nodes.end() && needsFinerDetail(found->second->list, detail))
+            return true;
+    }
+    return false;
+}
+
+void GsModelCache::refineFor(const OdGsView& view)
+{
+    const ViewDetail detail = detailOf(view);
+    std::unordered_set<Key> kept;
+    for (Key key : m_detailed) {
+        const auto found = m_nodes.find(key);
+        if (found == m_nodes.end() || found->second->list.detailSize() <= 0.0)
+            continue;
+        GsNode& node = *found->second;
+        if (needsFinerDetail(node.list, detail)) {
+            node.valid = false;
+            invalidateOwner(node, false);
+        } else {
+            kept.insert(key);
+        }
+    }
+    // The nodes drawn again say anew whether they are resolved to the view.
+    m_detailed = std::move(kept);
+}
+
 void GsModelCache::prepare(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
 {
+    if (tooCoarseFor(view))
+        refineFor(view);
     if (m_recordEachUse) {
         node.valid = false;
         if (node.children) {
@@ -488,7 +590,7 @@ void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& vie
     // Lists already drawn are only looked up: nothing in the cache changes.
     auto found = m_nodes.find(keyOf(drawable));
     GsNode* kept = found != m_nodes.end() ? found->second : nullptr;
-    if (!kept || m_recordEachUse || !kept->valid || (kept->children && !kept->children->valid)) {
+    if (!kept || m_recordEachUse || !kept->valid || (kept->children && !kept->children->valid) || tooCoarseFor(view)) {
         kept = &nodeFor(keyOf(drawable));
         prepare(*kept, drawable, view);
     }

@@ -12,10 +12,12 @@
 #include "OdGeExtents3d.h"
 #include "OdGiDrawable.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class OdGsModel;
@@ -162,6 +164,16 @@ private:
     // The block holding the node draws again; with `relist` it also lists its entities again.
     void invalidateOwner(const GsNode& node, bool relist = true);
     OdGiDisplayListRecorder& recorderFor(const OdGsView& view);
+    // Lists whose block placements were resolved to pixels much larger than the
+    // view's, or to an area smaller than the view shows, are drawn again: zooming in
+    // shows what their dots stood for, panning or zooming out what they left out.
+    bool tooCoarseFor(const OdGsView& view) const;
+    void refineFor(const OdGsView& view);
+    void noteDetail(Key key, const GsPackedList& list)
+    {
+        if (list.detailSize() > 0.0)
+            m_detailed.insert(key);
+    }
 
     OdGsModel& m_model;
     // Before the nodes: their lists give their shapes back to it.
@@ -171,6 +183,8 @@ private:
     std::unordered_map<Key, GsNode*> m_nodes;
     std::vector<OdGsView*> m_views;
     OdUInt64 m_recordCount = 0;
+    // The lists resolved to a view's pixels (some perhaps no longer so, or gone).
+    std::unordered_set<Key> m_detailed;
     bool m_recordEachUse = false;
     std::unique_ptr<OdGiDisplayListRecorder> m_recorder;
     // What the recorder draws into before it is packed: kept, so that its room serves

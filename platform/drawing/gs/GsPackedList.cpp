@@ -243,12 +243,17 @@ void GsPackedList::clear()
     m_bounded.reset();
     m_hasExtents = m_hasBounded = false;
     m_viewDependent = false;
+    m_detail = 0.0f;
+    m_detailArea.reset();
 }
 
 void GsPackedList::pack(OdGiDisplayList& list, GsShapePool& pool)
 {
     clear();
     m_viewDependent = list.viewDependent;
+    m_detail = floatAbove(list.detailSize);
+    if (list.detailArea.isValidExtents())
+        m_detailArea = std::make_unique<OdGeExtents3d>(list.detailArea);
 
     // The frame: a block reference's transform when the list draws through one, so
     // that references to one block share their shape; else a translation.
@@ -527,6 +532,8 @@ void GsPackedList::unpack(OdGiDisplayList& out, const OdGiDisplayPathNode& root)
 {
     out.clear();
     out.viewDependent = m_viewDependent;
+    out.detailSize = m_detail;
+    out.detailArea = detailArea();
     out.extents = extents();
     out.boundedExtents = boundedExtents();
     if (!m_shape)
@@ -582,7 +589,8 @@ void GsPackedList::unpack(OdGiDisplayList& out, const OdGiDisplayPathNode& root)
 
 std::size_t GsPackedList::memoryUsage() const
 {
-    return sizeof(*this) + (m_frame ? sizeof(OdGeMatrix3d) : 0) + (m_bounded ? sizeof(*m_bounded) : 0);
+    return sizeof(*this) + (m_frame ? sizeof(OdGeMatrix3d) : 0) + (m_bounded ? sizeof(*m_bounded) : 0) +
+           (m_detailArea ? sizeof(OdGeExtents3d) : 0);
 }
 
 } // namespace DrawingRuntime

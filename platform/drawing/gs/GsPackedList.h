@@ -200,6 +200,10 @@ public:
     bool isEmpty() const { return !m_shape || m_shape->primitives.empty(); }
     const GsShape* shape() const { return m_shape; }
     bool viewDependent() const { return m_viewDependent; }
+    // The pixel size its block placements were resolved to (0: all drawn whole), and
+    // the x-y area outside which they were left out (invalid: none was).
+    double detailSize() const { return m_detail; }
+    OdGeExtents3d detailArea() const { return m_detailArea ? *m_detailArea : OdGeExtents3d(); }
     // All of the list lit or unlit, whatever its primitives were recorded with (until
     // it is packed again).
     void setHighlighted(bool on) { m_highlight = on ? 1 : 0; }
@@ -236,6 +240,7 @@ private:
     std::unique_ptr<OdGeMatrix3d> m_frame;
     // The bounded box only where it differs from the box (endless lines).
     std::unique_ptr<std::array<float, 6>> m_bounded;
+    std::unique_ptr<OdGeExtents3d> m_detailArea;
     // A point a float holds near the list's low corner: what its boxes, and without a
     // frame its points, are counted from. A float's step there is far below the
     // list's own size, which keeps the points as precise as the list is small.
@@ -245,6 +250,7 @@ private:
     bool m_hasExtents = false;
     bool m_hasBounded = false;
     bool m_viewDependent = false;
+    float m_detail = 0.0f;
     // -1: as each primitive was recorded.
     OdInt8 m_highlight = -1;
 };
