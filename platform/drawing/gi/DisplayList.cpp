@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QThread>
 #include <QTransform>
 
 #include <cmath>
@@ -135,12 +136,27 @@ QFont odgiTextRunFont(const OdGiTextRun& run)
     return font;
 }
 
-void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatrix3d& worldToDevice)
+bool odgiShapeTextRun(const OdGiTextRun& run)
+{
+    if (run.shaped)
+        return true;
+    // The glyphs keep the font engines they were shaped with, and an engine's
+    // FreeType faces are those of the thread that made it, closed when that thread
+    // ends: only the application's own thread, which lasts as long as the fonts,
+    // may shape.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (run.text.isEmpty() || !qobject_cast<const QGuiApplication*>(app) || QThread::currentThread() != app->thread())
+        return false;
+    run.shaped = shape(run);
+    return true;
+}
+
+bool odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatrix3d& worldToDevice)
 {
     // Fonts need a GUI application (a program with only a core application has no
     // font database): without one texts are left out.
     if (run.text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
+        return true;
     // The run's frame in device pixels: where its origin, its x unit and its y unit land.
     const OdGeMatrix3d& p = run.placement;
     const OdGePoint3d origin = p * OdGePoint3d(0, 0, 0);
@@ -149,12 +165,12 @@ void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     QPointF o, x, y;
     if (!projectPoint(worldToDevice, origin, o) || !projectPoint(worldToDevice, xUnit, x)
         || !projectPoint(worldToDevice, yUnit, y))
-        return;
+        return true;
     // Below half a pixel of cap height a text is no more than a speck.
     if (std::hypot(y.x() - o.x(), y.y() - o.y()) < 0.5)
-        return;
-    if (!run.shaped)
-        run.shaped = shape(run);
+        return true;
+    if (!odgiShapeTextRun(run))
+        return false;
     const OdGiShapedText& shaped = *run.shaped;
     // Shaping units (y down) to run units (cap height 1, y up), then to device.
     const double s = 1.0 / shaped.capHeight;
@@ -162,8 +178,15 @@ void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     const QTransform toDevice(x.x() - o.x(), x.y() - o.y(), y.x() - o.x(), y.y() - o.y(), o.x(), o.y());
     const QTransform saved = painter.transform();
     painter.setTransform(toRun * toDevice * saved);
-    painter.setFont(shaped.font);
-    for (const QGlyphRun& glyphs : shaped.glyphs)
-        painter.drawGlyphRun(QPointF(0, 0), glyphs);
+    {
+        // Bands of a paint draw at once on several threads, and a font engine's glyph
+        // caches are not guarded: one run at a time.
+        static QMutex drawing;
+        const QMutexLocker lock(&drawing);
+        painter.setFont(shaped.font);
+        for (const QGlyphRun& glyphs : shaped.glyphs)
+            painter.drawGlyphRun(QPointF(0, 0), glyphs);
+    }
     painter.setTransform(saved);
+    return true;
 }
