@@ -140,10 +140,10 @@ bool odgiShapeTextRun(const OdGiTextRun& run)
 {
     if (run.shaped)
         return true;
-    // The glyphs keep the font engines they were shaped with, and an engine's
-    // FreeType faces are those of the thread that made it, closed when that thread
-    // ends: only the application's own thread, which lasts as long as the fonts,
-    // may shape.
+    // The glyphs keep the font engines they were shaped with, and Qt's font engines
+    // and the FreeType data behind them belong to the thread that made them (each
+    // thread has its font cache and FreeType library, which go when it ends): only
+    // the application's own thread, which lasts as long as the fonts, may shape.
     const QCoreApplication* app = QCoreApplication::instance();
     if (run.text.isEmpty() || !qobject_cast<const QGuiApplication*>(app) || QThread::currentThread() != app->thread())
         return false;
