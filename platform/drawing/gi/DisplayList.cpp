@@ -136,7 +136,19 @@ QFont odgiTextRunFont(const OdGiTextRun& run)
     return font;
 }
 
-bool odgiShapeTextRun(const OdGiTextRun& run)
+namespace {
+
+// Shaping and drawing of texts: bands of a paint run at once on several threads, and
+// a run's shape is set once by one of them, read by all; a font engine's glyph caches
+// and FreeType's faces are not guarded either. One text at a time.
+QMutex& textMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// With the text mutex held.
+bool shapeHere(const OdGiTextRun& run)
 {
     if (run.shaped)
         return true;
@@ -149,6 +161,14 @@ bool odgiShapeTextRun(const OdGiTextRun& run)
         return false;
     run.shaped = shape(run);
     return true;
+}
+
+} // namespace
+
+bool odgiShapeTextRun(const OdGiTextRun& run)
+{
+    const QMutexLocker lock(&textMutex());
+    return shapeHere(run);
 }
 
 bool odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatrix3d& worldToDevice)
@@ -169,7 +189,8 @@ bool odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     // Below half a pixel of cap height a text is no more than a speck.
     if (std::hypot(y.x() - o.x(), y.y() - o.y()) < 0.5)
         return true;
-    if (!odgiShapeTextRun(run))
+    const QMutexLocker lock(&textMutex());
+    if (!shapeHere(run))
         return false;
     const OdGiShapedText& shaped = *run.shaped;
     // Shaping units (y down) to run units (cap height 1, y up), then to device.
@@ -178,15 +199,9 @@ bool odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     const QTransform toDevice(x.x() - o.x(), x.y() - o.y(), y.x() - o.x(), y.y() - o.y(), o.x(), o.y());
     const QTransform saved = painter.transform();
     painter.setTransform(toRun * toDevice * saved);
-    {
-        // Bands of a paint draw at once on several threads, and a font engine's glyph
-        // caches are not guarded: one run at a time.
-        static QMutex drawing;
-        const QMutexLocker lock(&drawing);
-        painter.setFont(shaped.font);
-        for (const QGlyphRun& glyphs : shaped.glyphs)
-            painter.drawGlyphRun(QPointF(0, 0), glyphs);
-    }
+    painter.setFont(shaped.font);
+    for (const QGlyphRun& glyphs : shaped.glyphs)
+        painter.drawGlyphRun(QPointF(0, 0), glyphs);
     painter.setTransform(saved);
     return true;
 }
