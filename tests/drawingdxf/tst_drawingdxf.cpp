@@ -10,6 +10,8 @@
 #include "OdDbDxfWriter.h"
 #include "OdDbLine.h"
 #include "OdDbProxy.h"
+#include "OdGiContextForDbDatabase.h"
+#include "OdGiDisplayListRecorder.h"
 #include "OdDbTables.h"
 #include "OdError.h"
 #include "OdResBuf.h"
@@ -251,6 +253,8 @@ private slots:
     void refusedAndUnknownRecordsWrittenBackUnchanged_data();
     void refusedAndUnknownRecordsWrittenBackUnchanged();
     void polylineVertexCountNotTrusted_data();
+    void proxyEntityKeepsItsLayerAndColour_data();
+    void proxyEntityKeepsItsLayerAndColour();
     void numbersReadExactly_data();
     void numbersReadExactly();
     void polylineVertexCountNotTrusted();
@@ -763,6 +767,59 @@ void TestDrawingDxf::polylineVertexCountNotTrusted()
     QCOMPARE(read->getBulgeAt(1), 0.5);
     // Written back with the true count.
     QVERIFY(recordText(writeBytes(db), "LWPOLYLINE").contains(" 90\n3\n"));
+}
+
+void TestDrawingDxf::proxyEntityKeepsItsLayerAndColour_data()
+{
+    QTest::addColumn<QByteArray>("entityGroups");
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<int>("colour"); // the palette index its elements are drawn in, 0 for none drawn
+    QTest::newRow("by layer on a cyan layer") << QByteArray("  8\nCyan\n") << "Cyan" << 4;
+    QTest::newRow("by layer, said so") << QByteArray("  8\nCyan\n 62\n256\n") << "Cyan" << 4;
+    QTest::newRow("its own colour") << QByteArray("  8\nCyan\n 62\n1\n") << "Cyan" << 1;
+    QTest::newRow("on a frozen layer") << QByteArray("  8\nFrozen\n") << "Frozen" << 0;
+    QTest::newRow("no layer named") << QByteArray() << "0" << 7;
+}
+
+void TestDrawingDxf::proxyEntityKeepsItsLayerAndColour()
+{
+    // A multiline (read as a proxy: its style is no class of the runtime) whose two
+    // elements are by layer: the entity's own groups place it on its layer, whose
+    // colour its elements take.
+    QFETCH(QByteArray, entityGroups);
+    QFETCH(QString, layer);
+    QFETCH(int, colour);
+    const QByteArray layers = "  0\nTABLE\n  2\nLAYER\n  5\n2\n 70\n2\n"
+                              "  0\nLAYER\n  5\n10\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n"
+                              "  2\nCyan\n 70\n0\n 62\n4\n  6\nContinuous\n"
+                              "  0\nLAYER\n  5\n11\n100\nAcDbSymbolTableRecord\n100\nAcDbLayerTableRecord\n"
+                              "  2\nFrozen\n 70\n1\n 62\n2\n  6\nContinuous\n  0\nENDTAB\n";
+    QByteArray mline = "  0\nMLINE\n  5\n60\n330\n1F\n100\nAcDbEntity\n" + entityGroups
+                       + "100\nAcDbMline\n  2\nSTANDARD\n 40\n1.0\n 70\n0\n 71\n1\n 72\n2\n 73\n2\n"
+                         " 10\n0.0\n 20\n0.0\n 30\n0.0\n210\n0.0\n220\n0.0\n230\n1.0\n";
+    for (const char* x : {"0.0", "10.0"})
+        mline += QByteArray(" 11\n") + x + "\n 21\n0.0\n 31\n0.0\n 12\n1.0\n 22\n0.0\n 32\n0.0\n 13\n0.0\n 23\n1.0\n 33\n0.0\n"
+                 " 74\n2\n 41\n0.5\n 41\n0.0\n 75\n0\n 74\n2\n 41\n-0.5\n 41\n0.0\n 75\n0\n";
+    OdDbDatabasePtr db = readBytes(kHeader2018 + section("TABLES", layers) + section("ENTITIES", mline) + "  0\nEOF\n");
+    OdDbEntityPtr entity = OdDbEntity::cast(objectOf(db, 0x60));
+    QVERIFY(!entity.isNull());
+    QCOMPARE(entity->isA(), OdDbProxyEntity::desc());
+    QCOMPARE(entity->layer().toQString(), layer);
+
+    OdStaticRxObject<OdGiContextForDbDatabase> context;
+    context.setDatabase(db, false);
+    OdGiDisplayListRecorder recorder(&context);
+    OdGiDisplayList list;
+    recorder.record(entity.get(), list);
+    if (colour == 0) {
+        QVERIFY(list.primitives.empty());
+    } else {
+        QCOMPARE(list.primitives.size(), std::size_t(2));
+        for (const OdGiDisplayPrimitive& element : list.primitives)
+            QCOMPARE(element.argb, 0xFF000000u | OdCmEntityColor::lookUpRGB(OdInt16(colour)));
+    }
+    // Written back as it was read.
+    QCOMPARE(recordText(writeBytes(db), "MLINE"), mline);
 }
 
 void TestDrawingDxf::numbersReadExactly_data()

@@ -51,7 +51,7 @@ constexpr int kHeight = 320;
 // One layout of a drawing on a device of its own.
 class Scene {
 public:
-    Scene(OdDbDatabase* db, const OdDbObjectId& layoutId) : m_db(db)
+    Scene(OdDbDatabase* db, const OdDbObjectId& layoutId, const QSize& size = QSize(kWidth, kHeight)) : m_db(db)
     {
         m_context.setDatabase(db, false);
         m_context.setPaletteBackground(ODRGB(0, 0, 0));
@@ -61,7 +61,7 @@ public:
                                      : OdDbGsManager::setupLayoutViews(layoutId, m_device, &m_context);
         if (m_layout.isNull())
             return;
-        m_layout->onSize(OdGsDCRect(0, kWidth, kHeight, 0));
+        m_layout->onSize(OdGsDCRect(0, size.width(), size.height(), 0));
         OdGsView* view = m_layout->activeView();
         if (view)
             OdAbstractViewPE::cast(view)->zoomExtents(view);
@@ -74,6 +74,14 @@ public:
     }
 
     bool isValid() const { return !m_layout.isNull() && m_layout->activeView(); }
+    OdGiContext* context() { return &m_context; }
+
+    // Ends the device, its views and the threads it painted on; the context stays.
+    void dropDevice()
+    {
+        m_layout = nullptr;
+        m_device = nullptr;
+    }
     OdGsView* view() const { return m_layout->activeView(); }
     DrawingRuntime::GsQtDevice* device() const { return dynamic_cast<DrawingRuntime::GsQtDevice*>(m_device.get()); }
 
@@ -384,6 +392,35 @@ private:
             line->setEndPoint(OdGePoint3d(x + 0.05, y + 0.04, 0.0));
             line->setColorIndex(OdInt16(1 + i % 7));
             space->appendOdDbEntity(line);
+        }
+        return db;
+    }
+
+    // A large drawing's kind of texts: in each cell of a grid a line, a circle and a
+    // text of `pattern` (%1 the cell's number), of heights that cross the size drawn as
+    // a line one after another as the view zooms in.
+    OdDbDatabasePtr textDrawing(const QString& pattern, int cells)
+    {
+        OdDbDatabasePtr db = m_services.createDatabase();
+        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+        const int columns = std::max(1, int(std::sqrt(double(cells))));
+        for (int i = 0; i < cells; ++i) {
+            const double x = (i % columns) * 10.0, y = (i / columns) * 10.0;
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setStartPoint(OdGePoint3d(x, y, 0.0));
+            line->setEndPoint(OdGePoint3d(x + 8.0, y + 1.0, 0.0));
+            line->setColorIndex(OdInt16(1 + i % 7));
+            space->appendOdDbEntity(line);
+            OdDbCirclePtr circle = OdDbCircle::createObject();
+            circle->setCenter(OdGePoint3d(x + 7.0, y + 6.0, 0.0));
+            circle->setRadius(1.5);
+            space->appendOdDbEntity(circle);
+            OdDbTextPtr text = OdDbText::createObject();
+            text->setPosition(OdGePoint3d(x + 0.5, y + 2.0, 0.0));
+            text->setHeight(0.5 + 0.1 * (i % 20));
+            text->setTextString(OdString(pattern.arg(i)));
+            text->setColorIndex(OdInt16(1 + (i / 7) % 7));
+            space->appendOdDbEntity(text);
         }
         return db;
     }
@@ -761,6 +798,96 @@ private slots:
             }
         }
         QVERIFY(layouts > 0);
+    }
+
+    void textsInBandsThroughWheelSteps_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("bands");
+        QTest::newRow("latin, 4 bands") << QStringLiteral("T%1") << 4;
+        QTest::newRow("latin and chinese, 4 bands") << QStringLiteral("T%1 \u6587\u5b57") << 4;
+        QTest::newRow("latin and chinese, 2 bands") << QStringLiteral("T%1 \u6587\u5b57") << 2;
+    }
+
+    // Nine wheel steps in at the middle of a drawing of thousands of texts, each frame
+    // painted in bands on several threads first: every step brings texts above the
+    // size drawn as a line, met for the first time by whichever band paints them. Each
+    // frame is the one a single thread paints afterwards, pixel for pixel, and the
+    // sanitizer sees nothing of the threads' fonts.
+    void textsInBandsThroughWheelSteps()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, bands);
+        OdDbDatabasePtr db = textDrawing(pattern, 6400);
+        Scene scene(db, OdDbObjectId(), QSize(800, 500));
+        QVERIFY(scene.isValid());
+        for (int step = 0; step <= 9; ++step) {
+            if (step > 0)
+                scene.view()->zoom(1.25);
+            const QString where = QStringLiteral("step %1: ").arg(step);
+            scene.device()->setPaintThreads(bands);
+            const OdUInt64 passes = scene.device()->paintStats().mainPasses;
+            const QImage inBands = scene.frame();
+            QVERIFY2(scene.device()->paintStats().mainPasses > passes, qPrintable(where + QStringLiteral("not painted")));
+            scene.device()->setPaintThreads(1);
+            scene.device()->invalidate();
+            const QImage single = scene.frame();
+            const std::vector<QPoint> diff = differences(single, inBands);
+            if (!diff.empty())
+                QFAIL(qPrintable(where + describe(diff)));
+        }
+    }
+
+    void textsOutliveTheThreadsThatFirstPaintedThem_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("latin") << QStringLiteral("T%1");
+        QTest::newRow("latin and chinese") << QStringLiteral("T%1 \u6587\u5b57");
+    }
+
+    // Texts met first by bands on worker threads are painted again after those threads
+    // ended (as a thread pool ends its idle threads): the model kept, its device gone
+    // with its threads, a new device shows it at another scale (glyphs not drawn
+    // before) as a fresh model of the drawing does.
+    void textsOutliveTheThreadsThatFirstPaintedThem()
+    {
+        QFETCH(QString, pattern);
+        constexpr int kSide = 640;
+        OdDbDatabasePtr db = textDrawing(pattern, 900);
+        Scene scene(db, OdDbObjectId(), QSize(kSide, kSide));
+        QVERIFY(scene.isValid());
+        scene.view()->zoom(3.0);
+        scene.device()->setPaintThreads(4);
+        scene.frame();
+        const OdGsView::DrawableEntry entry = scene.view()->drawables().front();
+        const OdUInt64 records = entry.model->recordCount();
+        OdGsView* old = scene.view();
+        const OdGePoint3d position = old->position(), target = old->target();
+        const OdGeVector3d up = old->upVector();
+        const double width = old->fieldWidth() / 1.3, height = old->fieldHeight() / 1.3;
+        scene.dropDevice();
+
+        const auto paintOnNewDevice = [&](OdGsModel* model) {
+            OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get());
+            OdGsDevicePtr device = module->createBitmapDevice();
+            device->setUserGiContext(scene.context());
+            device->onSize(OdGsDCRect(0, kSide, kSide, 0));
+            OdGsModelPtr fresh = model ? OdGsModelPtr(model) : device->createModel();
+            OdGsViewPtr view = device->createView();
+            device->addView(view);
+            view->setView(position, target, up, width, height);
+            view->add(entry.drawable.get(), fresh.get());
+            device->update();
+            QImage image;
+            device->getSnapShot(image, OdGsDCRect());
+            return image;
+        };
+        const QImage kept = paintOnNewDevice(entry.model.get());
+        QCOMPARE(entry.model->recordCount(), records);
+        const QImage fresh = paintOnNewDevice(nullptr);
+        QVERIFY(!fresh.isNull());
+        const std::vector<QPoint> diff = differences(fresh, kept);
+        QVERIFY2(diff.empty(), qPrintable(describe(diff)));
     }
 
     void packerFailureReachesTheCaller_data()

@@ -4,8 +4,14 @@
 
 #include "DrawingFixture.h"
 #include "LayerDialogs.h"
+#include "OdAbstractViewPE.h"
+#include "OdDbGsManager.h"
 #include "OdDbLayerTable.h"
+#include "OdDbLine.h"
 #include "OdDbTables.h"
+#include "OdGiContextForDbDatabase.h"
+#include "OdGsDevice.h"
+#include "OdGsLayoutHelper.h"
 #include "OdLyLayerFilter.h"
 #include "OdRxSystemServices.h"
 #include "TestMain.h"
@@ -91,6 +97,61 @@ QStringList rowNames(QTreeWidget* list)
 int rowOf(QTreeWidget* list, const QString& name)
 {
     return rowNames(list).indexOf(name);
+}
+
+// The model space of a drawing as a view shows it, painted offscreen on a black
+// background; each frame is what the view shows after its next update.
+class Picture {
+public:
+    explicit Picture(OdDbDatabase* db)
+    {
+        m_context.setDatabase(db, false);
+        m_context.setPaletteBackground(ODRGB(0, 0, 0));
+        OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get());
+        m_device = module->createBitmapDevice();
+        m_layout = OdDbGsManager::setupActiveLayoutViews(m_device, &m_context);
+        m_layout->onSize(OdGsDCRect(0, 240, 160, 0));
+        OdGsView* view = m_layout->activeView();
+        OdAbstractViewPE::cast(view)->zoomExtents(view);
+    }
+
+    ~Picture()
+    {
+        m_layout = nullptr;
+        m_device = nullptr;
+    }
+
+    QImage frame()
+    {
+        m_layout->update();
+        QImage image;
+        m_layout->getSnapShot(image, OdGsDCRect());
+        return image;
+    }
+
+private:
+    OdStaticRxObject<OdGiContextForDbDatabase> m_context;
+    OdGsDevicePtr m_device;
+    OdGsLayoutHelperPtr m_layout;
+};
+
+// Pixels mostly of one primary or secondary colour: red (colour 1, the layer Walls),
+// green (colour 3, Doors) or cyan (colour 4).
+enum class Hue { Red, Green, Cyan };
+
+int pixelsOf(const QImage& image, Hue hue)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int r = qRed(image.pixel(x, y)), g = qGreen(image.pixel(x, y)), b = qBlue(image.pixel(x, y));
+            switch (hue) {
+            case Hue::Red: count += r > 100 && g < r / 2 && b < r / 2; break;
+            case Hue::Green: count += g > 100 && r < g / 2 && b < g / 2; break;
+            case Hue::Cyan: count += g > 100 && b > 100 && r < g / 2; break;
+            }
+        }
+    return count;
 }
 
 } // namespace
@@ -258,6 +319,92 @@ private slots:
         QCOMPARE(afterOne.filter(QStringLiteral(" off1 ")).size(), 3);
         QVERIFY(afterOne.first().startsWith(QStringLiteral("0 off0")));
         QCOMPARE(afterTwo, before);
+    }
+
+    void propertyReachesTheView_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("off") << int(OdaLayerPropManagerDlg::OnColumn) << QString() << "gone";
+        QTest::newRow("frozen") << int(OdaLayerPropManagerDlg::FreezeColumn) << QString() << "gone";
+        QTest::newRow("colour") << int(OdaLayerPropManagerDlg::ColorColumn) << "row 3" << "cyan";
+        QTest::newRow("linetype") << int(OdaLayerPropManagerDlg::LinetypeColumn) << "DASHED" << "dashed";
+        QTest::newRow("lineweight") << int(OdaLayerPropManagerDlg::LineweightColumn) << "2.11 mm" << "wider";
+    }
+
+    // A view shows a red line on layer Walls and a green one on Doors. Each property
+    // the manager sets on Walls shows in the view's next frame while the manager is
+    // still open, Doors as it was; Cancel undoes it and the frame is the first again.
+    void propertyReachesTheView()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, choice);
+        QFETCH(QString, seen);
+        OdDbDatabasePtr db = fixture();
+        db->setLWDISPLAY(true);
+        {
+            OdDbLinetypeTablePtr linetypes = db->getLinetypeTableId().safeOpenObject(OdDb::kForWrite);
+            OdDbLinetypeTableRecordPtr dashed = OdDbLinetypeTableRecord::createObject();
+            dashed->setName(OD_T("DASHED"));
+            dashed->setNumDashes(2);
+            dashed->setDashLengthAt(0, 6.0);
+            dashed->setDashLengthAt(1, -6.0);
+            dashed->setPatternLength(12.0);
+            linetypes->add(dashed);
+        }
+        OdDbLayerTablePtr layers = db->getLayerTableId().safeOpenObject();
+        for (const auto& line : {std::make_pair(OD_T("Walls"), 0.0), std::make_pair(OD_T("Doors"), 40.0)}) {
+            OdDbLinePtr entity = OdDbLine::cast(addLine(db, OdGePoint3d(0, line.second, 0),
+                                                        OdGePoint3d(120, line.second, 0)).safeOpenObject(OdDb::kForWrite));
+            entity->setLayer(layers->getAt(line.first));
+        }
+        layers.release();
+
+        Picture picture(db);
+        const QImage before = picture.frame();
+        const int red = pixelsOf(before, Hue::Red);
+        const int green = pixelsOf(before, Hue::Green);
+        QVERIFY(red > 100);
+        QVERIFY(green > 100);
+        QImage during;
+        const int result = runManager(db, [&](OdaLayerPropManagerDlg* manager) {
+            QTreeWidget* list = manager->layerList();
+            const int walls = rowOf(list, QStringLiteral("Walls"));
+            list->setCurrentItem(list->topLevelItem(walls));
+            if (!choice.isEmpty()) {
+                whenModal([choice](QWidget* property) {
+                    if (auto* items = property->findChild<QListWidget*>()) {
+                        if (choice.startsWith(QLatin1String("row ")))
+                            items->setCurrentRow(choice.mid(4).toInt());
+                        else
+                            items->setCurrentItem(items->findItems(choice, Qt::MatchExactly).value(0));
+                    } else if (auto* tree = property->findChild<QTreeWidget*>()) {
+                        tree->setCurrentItem(tree->findItems(choice, Qt::MatchFixedString).value(0));
+                    }
+                    button(property, QStringLiteral("确定"))->click();
+                }, manager);
+            }
+            manager->clickCell(walls, column);
+            during = picture.frame();
+        }, QStringLiteral("取消"));
+        QCOMPARE(result, int(Frame::FrameDialog::ResultCancel));
+        const int redDuring = pixelsOf(during, Hue::Red);
+        QCOMPARE(pixelsOf(during, Hue::Green), green);
+        if (seen == QLatin1String("gone")) {
+            QCOMPARE(redDuring, 0);
+        } else if (seen == QLatin1String("cyan")) {
+            QCOMPARE(redDuring, 0);
+            QVERIFY2(pixelsOf(during, Hue::Cyan) > red / 2, qPrintable(QString::number(pixelsOf(during, Hue::Cyan))));
+        } else if (seen == QLatin1String("dashed")) {
+            QVERIFY2(redDuring > red / 4 && redDuring < red * 3 / 4,
+                     qPrintable(QStringLiteral("%1 of %2").arg(redDuring).arg(red)));
+        } else {
+            QVERIFY2(redDuring > red * 2, qPrintable(QStringLiteral("%1 of %2").arg(redDuring).arg(red)));
+        }
+        QVERIFY(during != before);
+        const QImage after = picture.frame();
+        QVERIFY2(after == before, "Cancel undid the change in the drawing but not in the view");
     }
 
     void addFillsTheGap()

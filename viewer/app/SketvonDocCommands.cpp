@@ -282,9 +282,10 @@ void CSketvonDoc::OnLayers()
     QPointer<OdaLayerPropManagerDlg> dialog(
         new OdaLayerPropManagerDlg(m_database.get(), app ? app->mainFrame() : nullptr));
     const QPointer<CSketvonDoc> self(this);
-    const int result = dialog->runModal();
+    dialog->runModal();
     delete dialog.data();
-    if (result == Frame::FrameDialog::ResultOk && self)
+    // Cancel undid what the manager changed: the views follow either way.
+    if (self)
         updateAllViews();
 }
 

@@ -1077,6 +1077,20 @@ OdDbObjectPtr DxfReader::makeProxy(const DxfRecord& record, bool entity)
     if (entity) {
         OdDbProxyEntityPtr proxy = OdDbProxyEntity::createObject();
         proxy->setProxyData(data);
+        // The groups every entity has are the proxy's own all the same: its layer,
+        // colour, linetype, lineweight and visibility, which its drawing resolves
+        // through (a multiline's by-layer elements take its layer's colour).
+        OdStaticRxObject<DxfItemFiler> filer(m_db.get(), m_decoder, m_fileNameText);
+        filer.setItems(&record.items);
+        OdResult result = eOk;
+        try {
+            result = proxy->dxfIn(&filer);
+        } catch (const OdError& error) {
+            result = error.code() == eOk ? eInvalidInput : error.code();
+        }
+        if (result != eOk && m_services)
+            m_services->warning("dxf", OdString(QStringLiteral("%1: %2 kept the default layer and colour (%3)")
+                                                    .arg(m_fileName, record.nameText(), m_source.place(record.where))));
         return OdDbObjectPtr(proxy);
     }
     OdDbProxyObjectPtr proxy = OdDbProxyObject::createObject();

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPainter>
+#include <QThread>
 #include <QTransform>
 
 #include <cmath>
@@ -137,12 +138,47 @@ QFont odgiTextRunFont(const OdGiTextRun& run)
     return font;
 }
 
-void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatrix3d& worldToDevice)
+namespace {
+
+// Shaping and drawing of texts: bands of a paint run at once on several threads, and
+// a run's shape is set once by one of them, read by all; a font engine's glyph caches
+// and FreeType's faces are not guarded either. One text at a time.
+QMutex& textMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// With the text mutex held.
+bool shapeHere(const OdGiTextRun& run)
+{
+    if (run.shaped)
+        return true;
+    // The glyphs keep the font engines they were shaped with, and Qt's font engines
+    // and the FreeType data behind them belong to the thread that made them (each
+    // thread has its font cache and FreeType library, which go when it ends): only
+    // the application's own thread, which lasts as long as the fonts, may shape.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (run.text.isEmpty() || !qobject_cast<const QGuiApplication*>(app) || QThread::currentThread() != app->thread())
+        return false;
+    run.shaped = shape(run);
+    return true;
+}
+
+} // namespace
+
+bool odgiShapeTextRun(const OdGiTextRun& run)
+{
+    const QMutexLocker lock(&textMutex());
+    return shapeHere(run);
+}
+
+bool odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatrix3d& worldToDevice)
 {
     // Fonts need a GUI application (a program with only a core application has no
     // font database): without one texts are left out.
     if (run.text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
+        return true;
     // The run's frame in device pixels: where its origin, its x unit and its y unit land.
     const OdGeMatrix3d& p = run.placement;
     const OdGePoint3d origin = p * OdGePoint3d(0, 0, 0);
@@ -151,12 +187,13 @@ void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     QPointF o, x, y;
     if (!projectPoint(worldToDevice, origin, o) || !projectPoint(worldToDevice, xUnit, x)
         || !projectPoint(worldToDevice, yUnit, y))
-        return;
+        return true;
     // Below half a pixel of cap height a text is no more than a speck.
     if (std::hypot(y.x() - o.x(), y.y() - o.y()) < 0.5)
-        return;
-    if (!run.shaped)
-        run.shaped = shape(run);
+        return true;
+    const QMutexLocker lock(&textMutex());
+    if (!shapeHere(run))
+        return false;
     const OdGiShapedText& shaped = *run.shaped;
     // Shaping units (y down) to run units (cap height 1, y up), then to device.
     const double s = 1.0 / shaped.capHeight;
@@ -168,4 +205,5 @@ void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     for (const QGlyphRun& glyphs : shaped.glyphs)
         painter.drawGlyphRun(QPointF(0, 0), glyphs);
     painter.setTransform(saved);
+    return true;
 }

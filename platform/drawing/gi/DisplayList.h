@@ -136,7 +136,14 @@ struct OdGiDisplayList {
 
 // Fonts and painting of text runs.
 QFont odgiTextRunFont(const OdGiTextRun& run);
+// Shapes the run for painting unless it is shaped already; only the application's
+// thread shapes (false on any other, and without a GUI application).
+bool odgiShapeTextRun(const OdGiTextRun& run);
 // Paints the run on a painter whose transform is the identity, through the
 // world-to-device matrix (projective; the run is mapped by its anchor frame).
-// Paints nothing in a program without a GUI application (no fonts there).
-void odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatrix3d& worldToDevice);
+// Paints nothing in a program without a GUI application (no fonts there). False,
+// with nothing painted, for a run that is to be seen but is not shaped, on a thread
+// that may not shape it (odgiShapeTextRun): its painter has to come back for it.
+// Painters on several threads at once take turns: a font engine's glyph caches are
+// its own.
+bool odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatrix3d& worldToDevice);

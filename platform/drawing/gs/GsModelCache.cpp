@@ -3,7 +3,9 @@
 #include "GsListPacker.h"
 #include "GsViewport.h"
 #include "ObjectChangeNotifier.h"
+#include "DbStub.h"
 #include "OdDbBlockTable.h"
+#include "OdDbLayerTable.h"
 #include "OdDbObjectIterator.h"
 #include "OdDbViewport.h"
 #include "OdGiContextForDbDatabase.h"
@@ -49,13 +51,22 @@ void odgsNotifyObjectChanged(OdDbStub* id, DrawingRuntime::ObjectChange change)
     using DrawingRuntime::GsModelCache;
     if (!id || DrawingRuntime::registeredCaches.load(std::memory_order_acquire) == 0)
         return;
+    // A list holds the colour, linetype, lineweight and visibility its entities had
+    // from their layers when it was drawn, and no list is a layer's own: a layer
+    // opened for write (set by hand or by an undo) has every list drawn again.
+    const bool layer = change == DrawingRuntime::ObjectChange::Modified && id->object &&
+                       id->object->isKindOf(OdDbLayerTableRecord::desc());
     std::vector<GsModelCache*> caches;
     {
         std::lock_guard<std::mutex> lock(DrawingRuntime::registryMutex());
         caches.assign(DrawingRuntime::registry().begin(), DrawingRuntime::registry().end());
     }
-    for (GsModelCache* cache : caches)
-        cache->markObjectChanged(id, change);
+    for (GsModelCache* cache : caches) {
+        if (layer)
+            cache->markLayersChanged();
+        else
+            cache->markObjectChanged(id, change);
+    }
 }
 
 namespace DrawingRuntime {
@@ -706,6 +717,12 @@ bool GsModelCache::markObjectChanged(OdDbStub* id, ObjectChange change)
     invalidateOwner(node, change == ObjectChange::Modified);
     m_model.notifyViews(false);
     return true;
+}
+
+void GsModelCache::markLayersChanged()
+{
+    markAllInvalid();
+    m_model.notifyViews(false);
 }
 
 void GsModelCache::markAllInvalid()

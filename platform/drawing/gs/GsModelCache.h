@@ -124,6 +124,8 @@ public:
     // held a list for it.
     bool markObjectChanged(OdDbStub* id, ObjectChange change = ObjectChange::Modified);
     void markAllInvalid();
+    // A layer changed: every list is drawn again, and the views showing them repaint.
+    void markLayersChanged();
     // A cache that keeps nothing between uses: every list is drawn again each time it
     // is asked for (the drawables of a view added without a model, which no database
     // change ever reaches).

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 namespace DrawingRuntime {
@@ -528,13 +527,8 @@ private:
         takePainter();
         m_painter.setPen(QPen(colorOf(style.argb)));
         m_painter.setBrush(Qt::NoBrush);
-        {
-            // A run is shaped at its first paint and its fonts' glyph caches are
-            // shared: painters on several threads take turns with texts.
-            static std::mutex textMutex;
-            std::lock_guard<std::mutex> lock(textMutex);
-            odgiPaintTextRun(m_painter, run, m_toDevice);
-        }
+        if (!odgiPaintTextRun(m_painter, run, m_toDevice) && m_options.unshapedTexts)
+            m_options.unshapedTexts->push_back(&run);
         ++m_stats.primitivesPainted;
     }
 

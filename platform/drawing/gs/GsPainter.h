@@ -13,6 +13,7 @@
 
 class OdGsView;
 class QPainter;
+struct OdGiTextRun;
 
 namespace DrawingRuntime {
 
@@ -40,6 +41,9 @@ struct GsPaintOptions {
     // Set for a pass that runs beside others on other threads (each with its own
     // marks): the lists must be drawn already (GsModelCache::prepareLists).
     GsGridMarks* marks = nullptr;
+    // Set for a pass off the application's thread, which may not shape texts: receives
+    // the runs it left out for want of their glyphs (odgiShapeTextRun).
+    std::vector<const OdGiTextRun*>* unshapedTexts = nullptr;
 };
 
 class GsPainter {

@@ -269,8 +269,8 @@ void GsQtDevice::paintMain(const OdGsDCRect* area)
         GsPainter::paintView(painter, *view, false, area, m_stats, m_options);
 }
 
-void GsQtDevice::paintOnScratch(QImage& scratch, const OdGsDCRect& strip, GsPaintStats& stats,
-                                GsGridMarks* marks) const
+void GsQtDevice::paintOnScratch(QImage& scratch, const OdGsDCRect& strip, GsPaintStats& stats, GsGridMarks* marks,
+                                std::vector<const OdGiTextRun*>* unshapedTexts) const
 {
     // Drawn with the views' own clips, then copied: clipped to the strip, lines
     // crossing its border would be stepped from another start and their antialiased
@@ -287,6 +287,7 @@ void GsQtDevice::paintOnScratch(QImage& scratch, const OdGsDCRect& strip, GsPain
     GsPaintOptions options = m_options;
     options.areaSelectsOnly = true;
     options.marks = marks;
+    options.unshapedTexts = unshapedTexts;
     for (const OdGsViewPtr& view : m_views)
         GsPainter::paintView(painter, *view, false, &strip, stats, options);
 }
@@ -360,9 +361,12 @@ bool GsQtDevice::paintMainInBands()
     m_bandMarks.resize(std::size_t(bands));
     std::vector<GsPaintStats> stats(static_cast<std::size_t>(bands));
     std::vector<std::exception_ptr> errors(static_cast<std::size_t>(bands));
+    std::vector<std::vector<const OdGiTextRun*>> unshaped(static_cast<std::size_t>(bands));
     auto paintBand = [&](std::size_t i) {
         try {
-            paintOnScratch(m_bandImages[i], strips[i], stats[i], &m_bandMarks[i]);
+            stats[i] = GsPaintStats();
+            unshaped[i].clear();
+            paintOnScratch(m_bandImages[i], strips[i], stats[i], &m_bandMarks[i], &unshaped[i]);
         } catch (...) {
             errors[i] = std::current_exception();
         }
@@ -370,13 +374,31 @@ bool GsQtDevice::paintMainInBands()
     if (!m_pool)
         m_pool = std::make_unique<QThreadPool>();
     m_pool->setMaxThreadCount(bands - 1);
-    for (std::size_t i = 1; i < strips.size(); ++i)
-        m_pool->start([&paintBand, i] { paintBand(i); });
-    paintBand(0);
-    m_pool->waitForDone();
-    for (const std::exception_ptr& error : errors)
-        if (error)
-            std::rethrow_exception(error);
+    auto paintBands = [&](const std::vector<std::size_t>& which) {
+        // The calling thread takes the first band of its own.
+        for (std::size_t k = 1; k < which.size(); ++k)
+            m_pool->start([&paintBand, i = which[k]] { paintBand(i); });
+        paintBand(which.front());
+        m_pool->waitForDone();
+        for (const std::exception_ptr& error : errors)
+            if (error)
+                std::rethrow_exception(error);
+    };
+    std::vector<std::size_t> all(strips.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    paintBands(all);
+    // Texts seen for the first time are shaped here, on the application's thread, and
+    // the bands that had to leave them out are painted again.
+    std::vector<std::size_t> again;
+    for (std::size_t i = 0; i < unshaped.size(); ++i) {
+        for (const OdGiTextRun* run : unshaped[i])
+            odgiShapeTextRun(*run);
+        if (!unshaped[i].empty())
+            again.push_back(i);
+    }
+    if (!again.empty())
+        paintBands(again);
     for (std::size_t i = 0; i < strips.size(); ++i) {
         copyRows(m_bandImages[i], strips[i]);
         // A primitive on a band's border counts once per band it was painted in.

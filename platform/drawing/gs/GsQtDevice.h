@@ -81,7 +81,8 @@ private:
     void paintMain(const OdGsDCRect* area);
     void paintStrip(const OdGsDCRect& strip);
     bool paintMainInBands();
-    void paintOnScratch(QImage& scratch, const OdGsDCRect& strip, GsPaintStats& stats, GsGridMarks* marks) const;
+    void paintOnScratch(QImage& scratch, const OdGsDCRect& strip, GsPaintStats& stats, GsGridMarks* marks,
+                        std::vector<const OdGiTextRun*>* unshapedTexts = nullptr) const;
     void copyRows(const QImage& from, const OdGsDCRect& strip);
     bool scrollView(OdGsView& view, int dx, int dy, std::vector<OdGsDCRect>& strips);
 
