@@ -3,6 +3,7 @@
 // workspace and folder, the upload dialog, attributes for uploads, and the notices about
 // files uploaded back after a change.
 
+#include "AFileOperationHelper.h"
 #include "AFilePropertySettingHelperBase.h"
 #include "BFileOpenManager.h"
 #include "BFileTransferManager.h"
@@ -27,11 +28,13 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 
@@ -509,6 +512,65 @@ private slots:
         QTest::mouseClick(qobject_cast<QPushButton*>(uploadButton()), Qt::LeftButton);
         QCOMPARE(caption, QString::fromUtf8("选择上传文件（夹）"));
         QCOMPARE(mQueued, accept ? QStringList{path} : QStringList());
+    }
+
+    // File dialogs start in the folder last chosen in one, and at home when there is none
+    // (any more): never in the folder the program happened to be started from.
+    void fileDialogsStartAtTheLastFolder()
+    {
+        const QString savedHome = QString::fromLocal8Bit(qgetenv("HOME"));
+        const auto restoreHome = qScopeGuard([&savedHome] { qputenv("HOME", savedHome.toLocal8Bit()); });
+        const QString home = mLocal.filePath(QStringLiteral("home"));
+        const QString gone = mLocal.filePath(QStringLiteral("gone"));
+        const QString picked = mLocal.filePath(QStringLiteral("picked"));
+        for (const QString& folder : {home, gone, picked})
+            QVERIFY(QDir().mkpath(folder));
+        qputenv("HOME", QFile::encodeName(home));
+        for (const QString& folder : {gone, picked}) {
+            QFile file(folder + QStringLiteral("/chosen.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("chosen") == 6);
+        }
+
+        // Each dialog's start folder; a file of the given folder is chosen, or nothing.
+        const auto upload = [&](const QString& chooseIn) {
+            QString start;
+            WidgetTest::onModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (!dialog)
+                    return;
+                start = dialog->directory().absolutePath();
+                if (chooseIn.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->setDirectory(chooseIn);
+                dialog->selectFile(chooseIn + QStringLiteral("/chosen.txt"));
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            QTest::mouseClick(qobject_cast<QPushButton*>(uploadButton()), Qt::LeftButton);
+            return start;
+        };
+        QVERIFY(!upload(gone).isEmpty());
+        QVERIFY(QDir(gone).removeRecursively());
+        QCOMPARE(upload(picked), home);
+        QCOMPARE(upload(QString()), picked);
+
+        // A download's folder dialog starts there too.
+        const MFileShared root = cloud()->getActiveFolder().toStrongRef();
+        QVERIFY(root && root->getChildren()->size() >= 2);
+        QString downloadStart;
+        WidgetTest::onModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                downloadStart = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+        });
+        TRVStudio::AFileOperationHelper::downloadFiles(
+            mSignedIn.world.get(), mWindow.get(),
+            {root->getChildren()->at(0).toWeakRef(), root->getChildren()->at(1).toWeakRef()});
+        QCOMPARE(downloadStart, picked);
+        QCOMPARE(mQueued.size(), 2);
+        mQueued.clear();
     }
 
     void uploadAsksTheHookForAttributes()
