@@ -384,6 +384,8 @@ void BZCloudManager::uploadFiles(const QString& workspaceId, const QStringList& 
         return;
     // A root whose meta data has not been read yet is named by its workspace.
     const QString targetId = folder->getId().isEmpty() ? folder->getWorkspaceId() : folder->getId();
+    // The queue addresses the folder by id; the user knows it by its names.
+    mFileTransferManager->getUploadFolderNames()->remember(targetId, folder->getPath());
     uploadFiles(workspaceId, localPaths, targetId);
 }
 
