@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -38,6 +39,7 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -570,6 +572,63 @@ private slots:
             {root->getChildren()->at(0).toWeakRef(), root->getChildren()->at(1).toWeakRef()});
         QCOMPARE(downloadStart, picked);
         QCOMPARE(mQueued.size(), 2);
+        mQueued.clear();
+    }
+
+    // Rows that come while the list is sorted take their place in the order the user
+    // chose: folders above files by name, and a descending sort the whole order reversed.
+    void addedRowsKeepTheOrder_data()
+    {
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::newRow("ascending") << Qt::AscendingOrder;
+        QTest::newRow("descending") << Qt::DescendingOrder;
+    }
+
+    void addedRowsKeepTheOrder()
+    {
+        QFETCH(Qt::SortOrder, order);
+        const MFileShared folder = cloud()->getActiveFolder().toStrongRef();
+        QVERIFY(folder);
+        QHeaderView* header = mExplorer->getFileDetailView()->header();
+        header->setSortIndicator(0, order);
+        QCOMPARE(files()->getFileItemModel()->getSortOrder(), int(order));
+        const QAbstractItemModel* model = files()->getFileItemModel();
+        const auto shown = [&] {
+            QStringList names;
+            for (int row = 0; row < model->rowCount(); ++row)
+                names << model->index(row, 0).data().toString();
+            return names;
+        };
+        const auto inOrder = [&] {
+            QStringList folders;
+            QStringList plain;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const MFileShared file = files()->getFileItemModel()->getFile(model->index(row, 0)).toStrongRef();
+                (file && file->getIsFolder() ? folders : plain) << model->index(row, 0).data().toString();
+            }
+            const auto byName = [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; };
+            std::sort(folders.begin(), folders.end(), byName);
+            std::sort(plain.begin(), plain.end(), byName);
+            QStringList expected = folders + plain;
+            if (order == Qt::DescendingOrder)
+                std::reverse(expected.begin(), expected.end());
+            return shown() == expected && !folders.isEmpty() && !plain.isEmpty();
+        };
+        QVERIFY2(inOrder(), qPrintable(shown().join(QLatin1Char(' '))));
+
+        // A file whose name sorts first and one whose name sorts last, uploaded.
+        const QString tag = order == Qt::AscendingOrder ? QStringLiteral("up") : QStringLiteral("down");
+        QStringList paths;
+        for (const QString& name : {QStringLiteral("0-%1.txt").arg(tag), QStringLiteral("zz-%1.txt").arg(tag)}) {
+            paths << mLocal.filePath(name);
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("sorted") == 6);
+        }
+        const int before = model->rowCount();
+        manager()->uploadFiles(paths);
+        QVERIFY(TrvTest::waitUntil([&] { return model->rowCount() == before + 2; }));
+        QVERIFY2(inOrder(), qPrintable(shown().join(QLatin1Char(' '))));
+        header->setSortIndicator(0, Qt::AscendingOrder);
         mQueued.clear();
     }
 
