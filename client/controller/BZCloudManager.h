@@ -48,6 +48,14 @@ struct BRenameRefusal {
     QString message;
 };
 
+// Where a user was when the service ended the session: the workspace and the folder shown
+// (no folder id: the workspace's root).
+struct BSessionPlace {
+    QString userId;
+    QString workspaceId;
+    QString folderId;
+};
+
 class BZCloudManager : public QObject {
     Q_OBJECT
 public:
@@ -88,6 +96,10 @@ public:
     // Why the service refused the rename whose renameFileFinished (false, ...) is being
     // delivered.
     const BRenameRefusal& getRenameRefusal() const { return mRenameRefusal; }
+
+    // The place of the session the service ended last, for the next login to go back to;
+    // empty after takeExpiredSessionPlace().
+    BSessionPlace takeExpiredSessionPlace();
 
     // Folder listing and file meta data.
     void queryChildren(const QString& workspaceId, const TRVModel::MWeakFile& folder, bool withAttributes,
@@ -293,6 +305,7 @@ private:
     BFileAttributeUpdateHelper* mFileAttributeUpdateHelper = nullptr;
     QString mWorkspaceId;
     BRenameRefusal mRenameRefusal;
+    BSessionPlace mExpiredPlace;
 
     // A password login whose profile has not arrived yet.
     bool mLoginPending = false;

@@ -6,11 +6,14 @@
 #include "ApplicationSettings.h"
 #include "BZCloudManager.h"
 #include "MToken.h"
+#include "MUser.h"
+#include "MWorkspace.h"
 #include "ServiceConfig.h"
 #include "Util/FileUtil.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QUrl>
 
 namespace Brevik {
@@ -164,7 +167,31 @@ void ACloudWorld::slotQueryAllWorkspacesFinished(bool bSuccess)
         return;
     }
     activateRememberedWorkspace();
+    if (bSuccess) {
+        QPointer<ACloudWorld> self(this);
+        returnToExpiredPlace();
+        if (!self)
+            return;
+    }
     finishLogin(bSuccess ? LoginSucceeded : LoginRefused);
+}
+
+void ACloudWorld::returnToExpiredPlace()
+{
+    const TRVController::BSessionPlace place = mCloudManager->takeExpiredSessionPlace();
+    const TRVModel::MUser* user = mCloudManager->getCurrentUser();
+    if (place.workspaceId.isEmpty() || !user || user->getId() != place.userId)
+        return;
+    TRVModel::MWorkspace* workspace = mCloudManager->getWorkspaceById(place.workspaceId);
+    if (!workspace)
+        return;
+    // The switch waits for the workspace's root; anything may have changed meanwhile.
+    QPointer<TRVController::BZCloudManager> manager(mCloudManager);
+    mCloudManager->setActiveWorkspace(workspace);
+    if (!manager || place.folderId.isEmpty() || manager->getActiveWorkspace() != workspace)
+        return;
+    // The file list follows the answer; a folder that is gone leaves the root shown.
+    manager->queryChildrenByInfo(place.workspaceId, place.folderId, false);
 }
 
 void ACloudWorld::activateRememberedWorkspace()

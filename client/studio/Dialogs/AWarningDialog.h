@@ -31,13 +31,15 @@ public:
     // in a read-only line that holds the focus with the text selected.
     static int informationWithCopy(const QString& title, const QString& text, const QString& copyable,
                                    QWidget* parent);
+    // Adds that line to a dialog built here (its text selected, holding the focus).
+    void setCopyableText(const QString& text);
+    // The dialog as a message with OK alone.
+    void setInfoMode(bool info);
 
 private:
     static int run(const QString& title, const QString& text, QWidget* parent, const QString& okText,
                    bool infoMode, const QString& copyable = QString());
-    void setCopyableText(const QString& text);
     void setupForm();
-    void setInfoMode(bool info);
     void setOKText(const QString& text);
 
     ZSysCloseButton* mSysCloseButton = nullptr;
