@@ -115,8 +115,8 @@ void AWarningDialog::setCopyableText(const QString& text)
     auto* line = new QLineEdit(text, this);
     line->setObjectName(QStringLiteral("copyLineEdit"));
     line->setReadOnly(true);
-    line->setCursorPosition(0);
-    line->selectAll();
+    // All selected for copying, from the end back to the start: the address's host shows.
+    line->setSelection(text.size(), -text.size());
     // Beneath the message, lined up with its text.
     auto* row = new QHBoxLayout();
     row->setContentsMargins(15 + 55 + 20, 10, 20, 0);
