@@ -190,8 +190,31 @@ void ACloudWorld::returnToExpiredPlace()
     mCloudManager->setActiveWorkspace(workspace);
     if (!manager || place.folderId.isEmpty() || manager->getActiveWorkspace() != workspace)
         return;
-    // The file list follows the answer; a folder that is gone leaves the root shown.
-    manager->queryChildrenByInfo(place.workspaceId, place.folderId, false);
+    // The file list follows the answer; a folder that is gone leaves the root shown. The
+    // root's own listing, under way since the switch, would replace the folder's node when
+    // it came later: the folder is asked for once the root is listed.
+    const QString workspaceId = place.workspaceId;
+    const QString folderId = place.folderId;
+    const auto goToFolder = [manager, workspaceId, folderId] {
+        if (manager && manager->getActiveWorkspace() && manager->getActiveWorkspace()->getId() == workspaceId)
+            manager->queryChildrenByInfo(workspaceId, folderId, false);
+    };
+    const QSharedPointer<TRVModel::MFile> root = workspace->getRootFolder();
+    if (!root || root->hasStatus(TRVModel::MFile::StatusChildrenLoaded)) {
+        goToFolder();
+        return;
+    }
+    auto* once = new QObject(this);
+    const QWeakPointer<TRVModel::MFile> rootWeak = root.toWeakRef();
+    connect(manager.data(), &TRVController::BZCloudManager::queryChildrenFinished, once,
+            [once, rootWeak, goToFolder](int, const QString&, const TRVModel::MWeakFile& parent) {
+                if (parent != rootWeak)
+                    return;
+                once->deleteLater();
+                goToFolder();
+            });
+    // A root that never answers leaves the watch to the next login at most.
+    connect(manager.data(), &TRVController::BZCloudManager::activeWorkspaceChanged, once, [once] { once->deleteLater(); });
 }
 
 void ACloudWorld::activateRememberedWorkspace()

@@ -570,6 +570,8 @@ private slots:
         AMainWindow* window = Fixture::window();
         auto* manager = window->getCloudManager();
         QVERIFY(TrvTest::waitUntil([&] { return manager->getActiveWorkspace() != nullptr; }, kGuard));
+        // The sign-in is over once its workspace shows its rows.
+        QVERIFY(TrvTest::waitUntil([] { return statusBar()->getFileNumber() > 0; }, kGuard));
         const auto workspaceNamed = [manager](const QString& name) -> Brevik::Pav::TRVModel::MWorkspace* {
             for (Brevik::Pav::TRVModel::MWorkspace* workspace : *manager->getWorkspaces()) {
                 if (workspace->getName() == name)

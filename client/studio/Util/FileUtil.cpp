@@ -81,31 +81,20 @@ void FileUtil::tellNotStarted(const QString& title, const QString& text, QWidget
     });
 }
 
-namespace {
-
-QString& lastDialogFolder()
-{
-    static QString folder;
-    return folder;
-}
-
-} // namespace
-
 QString FileUtil::dialogFolder()
 {
-    const QString& last = lastDialogFolder();
-    if (!last.isEmpty() && QFileInfo(last).isDir())
-        return last;
+    // The process's current directory is the one the last choice left (and the desktop
+    // or home folder the program starts in); a folder removed meanwhile has none.
+    const QFileInfo current(QDir::currentPath());
+    if (current.isDir())
+        return current.absoluteFilePath();
     return QDir::homePath();
 }
 
 void FileUtil::rememberDialogFolder(const QString& folder)
 {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return;
-    lastDialogFolder() = QFileInfo(folder).absoluteFilePath();
-    // Qt's own dialogs and relative paths follow the same folder.
-    QDir::setCurrent(lastDialogFolder());
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        QDir::setCurrent(folder);
 }
 
 QString FileUtil::truncateFileName(const QString& fileName, int head, int tail)

@@ -39,12 +39,12 @@ public:
     // window when null) once the caller has returned.
     static void tellNotStarted(const QString& title, const QString& text, QWidget* parent = nullptr);
 
-    // Where a file dialog starts: the folder last chosen in one while it still exists,
-    // else the home folder. A dialog's own empty start would be the folder the program
-    // happened to be started from.
+    // Where a file dialog starts: the current directory, which holds the folder last
+    // chosen in one (the program starts on the desktop, else at home), while it exists;
+    // else the home folder.
     static QString dialogFolder();
-    // Remembers the folder of a choice made in a file dialog (a folder itself, or the
-    // folder of a chosen file) for the next dialog.
+    // Makes the folder of a choice made in a file dialog (a folder itself, or the folder
+    // of a chosen file) the current directory, for the next dialog.
     static void rememberDialogFolder(const QString& folder);
 
     // A long name shortened for display: the first head and last tail characters of the
