@@ -84,6 +84,16 @@ void BRenameFileHandler::parseReply()
         readFileObject(data);
 }
 
+void BRenameFileHandler::parseRefusal()
+{
+    // A duplicate and an unusable name are refused alike by status; the user needs the
+    // service's own words to tell them apart.
+    constexpr int kLongestMessage = 200;
+    QJsonObject object;
+    if (parseJsonObject(object))
+        mRefusalMessage = object.value(QStringLiteral("message")).toString().simplified().left(kLongestMessage);
+}
+
 BCopyFilesHandler::BCopyFilesHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,
                                      const MFileWeak& sourceFolder, const MFileWeak& targetFolder,
                                      const QList<MFileWeak>& files, bool isMove)

@@ -82,11 +82,15 @@ public:
     MFileWeak getTargetFile() const { return mTargetFile; }
     const QString& getOldName() const { return mOldName; }
     const QString& getNewName() const { return mNewName; }
+    // The "message" of a refusal's body; empty when it gave none.
+    const QString& getRefusalMessage() const { return mRefusalMessage; }
 
 protected:
     void parseReply() override;
+    void parseRefusal() override;
 
 private:
+    QString mRefusalMessage;
     QString mWorkspaceId;
     MFileWeak mTargetFile;
     QString mOldName;

@@ -73,6 +73,7 @@ BFileTransferManager::~BFileTransferManager()
 
 void BFileTransferManager::init()
 {
+    mUploadFolderNames = new BUploadFolderNames(this);
     qRegisterMetaType<MFileTransferItem*>("Brevik::Pav::TRVModel::MFileTransferItem*");
     qRegisterMetaType<BFileTransferWorker*>("Brevik::Pav::TRVController::BFileTransferWorker*");
 
@@ -743,9 +744,15 @@ void BFileTransferManager::setUserId(const QString& userId, const QString& acces
     mUserId = userId;
     if (!oldId.isEmpty()) {
         clear();
-        mAccessToken = accessToken;
+        setAccessToken(accessToken);
     }
     loadItemsFromDB();
+}
+
+void BFileTransferManager::setAccessToken(const QString& accessToken)
+{
+    mAccessToken = accessToken;
+    mUploadFolderNames->setAccessToken(accessToken);
 }
 
 void BFileTransferManager::clear()

@@ -2,6 +2,7 @@
 
 #include "BFileCacheManager.h"
 #include "BFileInfoHandlerBase.h"
+#include "BUploadFolderNames.h"
 
 #include <MFile.h>
 #include <MFileCacheItem.h>
@@ -75,9 +76,12 @@ public:
 
     void setUserId(const QString& userId, const QString& accessToken);
     void setUserName(const QString& userName) { mUserName = userName; }
-    void setAccessToken(const QString& accessToken) { mAccessToken = accessToken; }
+    void setAccessToken(const QString& accessToken);
     QString getUserId() const { return mUserId; }
     QString getUserName() const { return mUserName; }
+
+    // The names of the folders uploads are addressed to by id, for showing them.
+    BUploadFolderNames* getUploadFolderNames() const { return mUploadFolderNames; }
 
     // How long clear() and the destructor wait for the running workers to end.
     static int workerStopWaitMs() { return 10000; }
@@ -192,6 +196,7 @@ private:
     QString mUserId;
     QString mUserName;
     QString mAccessToken;
+    BUploadFolderNames* mUploadFolderNames = nullptr; // a child of this queue
     QList<Item*> mUnfinishedItems;
     QList<Item*> mFinishedItems;
     // Every item of both lists by its id, and which of them are unfinished.

@@ -92,6 +92,8 @@ void BReplyHandlerBase::slotFinished()
         parseReply();
     else if (mStatusCode == 401)
         BUnauthorizedReplies::reportUnauthorized(reply->request().rawHeader("Authorization"));
+    else if (mStatusCode >= 400 && mComplete)
+        parseRefusal();
     reply->deleteLater();
     if (!mCancelled && mCaller)
         mCaller->callFinished(this);

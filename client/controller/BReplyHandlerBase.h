@@ -61,6 +61,9 @@ public slots:
 
 protected:
     virtual void parseReply();
+    // Reads what the service said when it answered with a refusal (a 4xx or 5xx status
+    // and a whole body); most requests need no more than the status.
+    virtual void parseRefusal() {}
     virtual bool acceptsStatus(int statusCode) const { return statusCode == 200; }
     BActionFinishedCallerBase* getCaller() const { return mCaller; }
 

@@ -255,10 +255,24 @@ void BZCloudManager::slotUnauthorizedReply(const QString& token)
     // token that was refused (the token then stays, as a failed login leaves it).
     if (!mToken || !mCurrentUser || token.isEmpty() || token != accessToken())
         return;
+    mExpiredPlace = BSessionPlace{mCurrentUser->getId(), QString(), QString()};
+    if (mActiveWorkspace) {
+        mExpiredPlace.workspaceId = mActiveWorkspace->getId();
+        const QSharedPointer<TRVModel::MFile> folder = mActiveFolder.toStrongRef();
+        if (folder && folder != mActiveWorkspace->getRootFolder())
+            mExpiredPlace.folderId = folder->getId();
+    }
     QPointer<BZCloudManager> self(this);
     logout();
     if (self)
         emit sessionExpired();
+}
+
+BSessionPlace BZCloudManager::takeExpiredSessionPlace()
+{
+    const BSessionPlace place = mExpiredPlace;
+    mExpiredPlace = BSessionPlace();
+    return place;
 }
 
 void BZCloudManager::endSessionOfFileManagers()

@@ -41,6 +41,21 @@ class BSyncWorkerManger;
 //
 // Signals name the model types with their namespace: other libraries connect them by
 // signature strings.
+// A refused rename: the HTTP status (0 when no answer came) and the message of the
+// service's answer, when it gave one.
+struct BRenameRefusal {
+    int status = 0;
+    QString message;
+};
+
+// Where a user was when the service ended the session: the workspace and the folder shown
+// (no folder id: the workspace's root).
+struct BSessionPlace {
+    QString userId;
+    QString workspaceId;
+    QString folderId;
+};
+
 class BZCloudManager : public QObject {
     Q_OBJECT
 public:
@@ -77,6 +92,14 @@ public:
     TRVModel::MWorkspace* getActiveWorkspace() const { return mActiveWorkspace; }
     bool isWorkingWorkspace(const TRVModel::MWorkspace* workspace) const;
     void setActiveWorkspace(TRVModel::MWorkspace* workspace);
+
+    // Why the service refused the rename whose renameFileFinished (false, ...) is being
+    // delivered.
+    const BRenameRefusal& getRenameRefusal() const { return mRenameRefusal; }
+
+    // The place of the session the service ended last, for the next login to go back to;
+    // empty after takeExpiredSessionPlace().
+    BSessionPlace takeExpiredSessionPlace();
 
     // Folder listing and file meta data.
     void queryChildren(const QString& workspaceId, const TRVModel::MWeakFile& folder, bool withAttributes,
@@ -254,7 +277,8 @@ private:
     void reportCopyFailed(const QString& workspaceId, const TRVModel::MWeakFile& source,
                           const TRVModel::MWeakFile& target, const QList<TRVModel::MWeakFile>& files, bool isMove);
     void finishRename(bool ok, const TRVModel::MFile* read, const QString& workspaceId,
-                      const TRVModel::MWeakFile& file, const QString& oldName, const QString& newName);
+                      const TRVModel::MWeakFile& file, const QString& oldName, const QString& newName,
+                      const BRenameRefusal& refusal = BRenameRefusal());
     void finishAddAttributes(bool ok, const TRVModel::MWeakFile& file, const QMap<QString, QString>& attributes);
     void finishRemoveFavorites(bool ok, const QString& workspaceId, const QList<TRVModel::MWeakFile>& files);
     void finishRemoveShareLinks(bool ok, const QString& workspaceId,
@@ -280,6 +304,8 @@ private:
     BQueryChildrenAttributesHelper* mChildrenAttributesHelper = nullptr;
     BFileAttributeUpdateHelper* mFileAttributeUpdateHelper = nullptr;
     QString mWorkspaceId;
+    BRenameRefusal mRenameRefusal;
+    BSessionPlace mExpiredPlace;
 
     // A password login whose profile has not arrived yet.
     bool mLoginPending = false;

@@ -252,11 +252,17 @@ void BZCloudManager::onRenameFileFinished(BReplyHandlerBase* handler)
         return;
     const bool ok = h->isSucceeded();
     const MFileShared read = ok ? h->getFile() : MFileShared();
-    finishRename(ok, read.data(), h->getWorkspaceId(), h->getTargetFile(), h->getOldName(), h->getNewName());
+    BRenameRefusal refusal;
+    if (!ok) {
+        refusal.status = h->getStatusCode(); // 0 when no answer came
+        refusal.message = h->getRefusalMessage();
+    }
+    finishRename(ok, read.data(), h->getWorkspaceId(), h->getTargetFile(), h->getOldName(), h->getNewName(),
+                 refusal);
 }
 
 void BZCloudManager::finishRename(bool ok, const MFile* read, const QString& workspaceId, const MWeakFile& file,
-                                  const QString& oldName, const QString& newName)
+                                  const QString& oldName, const QString& newName, const BRenameRefusal& refusal)
 {
     const MFileShared f = file.toStrongRef();
     if (!f)
@@ -272,6 +278,7 @@ void BZCloudManager::finishRename(bool ok, const MFile* read, const QString& wor
     } else {
         f->setFileName(oldName);
     }
+    mRenameRefusal = refusal;
     emit renameFileFinished(success, workspaceId, file, oldName, newName);
 }
 
@@ -377,6 +384,8 @@ void BZCloudManager::uploadFiles(const QString& workspaceId, const QStringList& 
         return;
     // A root whose meta data has not been read yet is named by its workspace.
     const QString targetId = folder->getId().isEmpty() ? folder->getWorkspaceId() : folder->getId();
+    // The queue addresses the folder by id; the user knows it by its names.
+    mFileTransferManager->getUploadFolderNames()->remember(targetId, folder->getPath());
     uploadFiles(workspaceId, localPaths, targetId);
 }
 

@@ -6,6 +6,7 @@
 #include <ACloudWorld.h>
 #include <AConfiguration.h>
 #include <ServiceConfig.h>
+#include <Dialogs/AWarningDialog.h>
 #include <Util/FileUtil.h>
 #include <Widgets/ZLabels.h>
 #include <Widgets/ZMultiDotWidget.h>
@@ -370,8 +371,12 @@ void ALoginDialog::slotReadRememberedPassword()
         mKeepPasswordCheckBox->setChecked(false);
         AConfiguration::setValue(AConfiguration::keepPassword(), false);
         AConfiguration::setValue(AConfiguration::autoLogin(), false);
-        setWarning(reached ? QStringLiteral("未能记住密码，请重新输入")
-                           : QStringLiteral("系统密钥环不可用，未能记住密码"));
+        const QString keyring = reached ? QStringLiteral("未能记住密码，请重新输入")
+                                        : QStringLiteral("系统密钥环不可用，未能记住密码");
+        // A reason given before the read (the session that ended) matters more: it stays
+        // first, and the keyring's word follows it.
+        const QString shown = mWarningContainer->isHidden() ? QString() : mWarningLabel->text();
+        setWarning(shown.isEmpty() ? keyring : shown + QLatin1Char('\n') + keyring);
     }
     // Only when the name shown is still the remembered one, and nothing was typed.
     if (mUserComboBox->currentText() == mRememberedUserName && mPasswordLineEdit->text().isEmpty())
@@ -430,10 +435,15 @@ void ALoginDialog::slotLogin()
     // a password only while keep-password is on, so it is left alone when that was off
     // and stays off.
     if (keepPassword || mKeepPassword) {
-        AConfiguration::setCurrentUserPassword(keepPassword ? password : QString());
+        const bool stored = AConfiguration::setCurrentUserPassword(keepPassword ? password : QString());
         if (!self)
             return;
         mKeepPassword = keepPassword;
+        if (!stored && keepPassword && !tellPasswordNotKept(self)) {
+            if (self)
+                endLoginAttempt();
+            return;
+        }
     }
     AConfiguration::setValue(AConfiguration::autoLogin(), mAutoLoginCheckBox->isChecked());
     QStringList recent{userName};
@@ -446,6 +456,24 @@ void ALoginDialog::slotLogin()
 
     if (!login(userName, password) && self)
         endLoginAttempt();
+}
+
+bool ALoginDialog::tellPasswordNotKept(const QPointer<ALoginDialog>& self)
+{
+    // Nothing was kept: the boxes and the settings say so, so that the next start neither
+    // promises a password nor tells the same news again.
+    mKeepPassword = false;
+    mKeepPasswordCheckBox->setChecked(false);
+    mAutoLoginCheckBox->setChecked(false);
+    AConfiguration::setValue(AConfiguration::keepPassword(), false);
+    TRVStudio::AWarningDialog::information(QStringLiteral("记住密码"), passwordNotKeptText(), this, QString());
+    // The notice runs a nested loop; the dialog may have gone meanwhile.
+    return self && isVisible();
+}
+
+QString ALoginDialog::passwordNotKeptText()
+{
+    return QStringLiteral("系统密钥环不可用，未能记住密码。\n本次照常登录，下次登录时请重新输入密码。");
 }
 
 bool ALoginDialog::waitForVersionAnswer()

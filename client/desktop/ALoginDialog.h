@@ -44,6 +44,8 @@ public:
 
     bool login(const QString& userName, const QString& password);
     void setWarning(const QString& text);
+    // The notice when the keyring refuses to keep the password at a login.
+    static QString passwordNotKeptText();
 
     // How long after showing the automatic login starts, at the earliest.
     static constexpr int AUTO_LOGIN_DELAY_MS = 500;
@@ -77,6 +79,8 @@ private:
     void endLoginAttempt();
     void startAutoLoginWhenReady();
     bool waitForVersionAnswer();
+    // Says, once, that the keyring refused the password; false when the dialog went meanwhile.
+    bool tellPasswordNotKept(const QPointer<ALoginDialog>& self);
 
     TRVStudio::ACloudWorld* mWorld = nullptr;
     QPointer<TRVVersionManager> mVersionManager;

@@ -5,9 +5,11 @@
 #include "TRVVersionManager.h"
 
 #include "ACloudWorld.h"
+#include "Util/FileUtil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocalServer>
@@ -84,9 +86,12 @@ TRVApplication::TRVApplication(int& argc, char** argv)
     setQuitOnLastWindowClosed(false);
     setWindowIcon(QIcon(QStringLiteral(":/TRVDesktop/Resources/Images/App/AppLogo_32x32.png")));
     installQtTranslations();
+    // File dialogs start on the desktop; without one they start at home, never wherever
+    // the program happened to be started from.
     const QStringList desktops = QStandardPaths::standardLocations(QStandardPaths::DesktopLocation);
-    if (!desktops.isEmpty())
-        QDir::setCurrent(desktops.first());
+    const QString start = !desktops.isEmpty() && QFileInfo(desktops.first()).isDir() ? desktops.first()
+                                                                                      : QDir::homePath();
+    TRVStudio::Util::FileUtil::rememberDialogFolder(start);
 
     // A remembered restart looks now and then whether the last nested loop has closed.
     mRestartTimer = new QTimer(this);

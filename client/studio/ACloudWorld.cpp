@@ -6,11 +6,14 @@
 #include "ApplicationSettings.h"
 #include "BZCloudManager.h"
 #include "MToken.h"
+#include "MUser.h"
+#include "MWorkspace.h"
 #include "ServiceConfig.h"
 #include "Util/FileUtil.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 #include <QUrl>
 
 namespace Brevik {
@@ -164,7 +167,54 @@ void ACloudWorld::slotQueryAllWorkspacesFinished(bool bSuccess)
         return;
     }
     activateRememberedWorkspace();
+    if (bSuccess) {
+        QPointer<ACloudWorld> self(this);
+        returnToExpiredPlace();
+        if (!self)
+            return;
+    }
     finishLogin(bSuccess ? LoginSucceeded : LoginRefused);
+}
+
+void ACloudWorld::returnToExpiredPlace()
+{
+    const TRVController::BSessionPlace place = mCloudManager->takeExpiredSessionPlace();
+    const TRVModel::MUser* user = mCloudManager->getCurrentUser();
+    if (place.workspaceId.isEmpty() || !user || user->getId() != place.userId)
+        return;
+    TRVModel::MWorkspace* workspace = mCloudManager->getWorkspaceById(place.workspaceId);
+    if (!workspace)
+        return;
+    // The switch waits for the workspace's root; anything may have changed meanwhile.
+    QPointer<TRVController::BZCloudManager> manager(mCloudManager);
+    mCloudManager->setActiveWorkspace(workspace);
+    if (!manager || place.folderId.isEmpty() || manager->getActiveWorkspace() != workspace)
+        return;
+    // The file list follows the answer; a folder that is gone leaves the root shown. The
+    // root's own listing, under way since the switch, would replace the folder's node when
+    // it came later: the folder is asked for once the root is listed.
+    const QString workspaceId = place.workspaceId;
+    const QString folderId = place.folderId;
+    const auto goToFolder = [manager, workspaceId, folderId] {
+        if (manager && manager->getActiveWorkspace() && manager->getActiveWorkspace()->getId() == workspaceId)
+            manager->queryChildrenByInfo(workspaceId, folderId, false);
+    };
+    const QSharedPointer<TRVModel::MFile> root = workspace->getRootFolder();
+    if (!root || root->hasStatus(TRVModel::MFile::StatusChildrenLoaded)) {
+        goToFolder();
+        return;
+    }
+    auto* once = new QObject(this);
+    const QWeakPointer<TRVModel::MFile> rootWeak = root.toWeakRef();
+    connect(manager.data(), &TRVController::BZCloudManager::queryChildrenFinished, once,
+            [once, rootWeak, goToFolder](int, const QString&, const TRVModel::MWeakFile& parent) {
+                if (parent != rootWeak)
+                    return;
+                once->deleteLater();
+                goToFolder();
+            });
+    // A root that never answers leaves the watch to the next login at most.
+    connect(manager.data(), &TRVController::BZCloudManager::activeWorkspaceChanged, once, [once] { once->deleteLater(); });
 }
 
 void ACloudWorld::activateRememberedWorkspace()

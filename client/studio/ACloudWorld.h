@@ -54,6 +54,9 @@ private slots:
 private:
     void init();
     void activateRememberedWorkspace();
+    // After a login that followed an ended session of the same user: back to the
+    // workspace and folder of that session, when they still exist.
+    void returnToExpiredPlace();
     void finishTokenLoginWhenAnswered();
     void finishLogin(int status);
 

@@ -9,6 +9,7 @@
 #include "MFileShareLink.h"
 #include "MWorkspace.h"
 #include "ServiceConfig.h"
+#include "Util/FileUtil.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -81,7 +82,7 @@ void AFileOperationHelper::downloadFiles(ACloudWorld* world, QWidget* parent, co
     if (singleFile) {
         // The proposed name is used only when it is a plain file name.
         const QString proposed = TRVController::BTransferLocalName::isUsable(name) ? name : QString();
-        const QString startPath = QDir::currentPath() + QLatin1Char('/') + proposed;
+        const QString startPath = Util::FileUtil::dialogFolder() + QLatin1Char('/') + proposed;
         const QString chosen =
             QFileDialog::getSaveFileName(parent, QStringLiteral("保存"), startPath, saveFilter(name));
         BZCloudManager* manager = cloudManagerOf(guardedWorld);
@@ -89,13 +90,15 @@ void AFileOperationHelper::downloadFiles(ACloudWorld* world, QWidget* parent, co
             return;
         const QFileInfo target(chosen);
         // The next dialog starts where this one ended.
-        QDir::setCurrent(target.absolutePath());
+        Util::FileUtil::rememberDialogFolder(target.absolutePath());
         manager->downloadFile(workspaceId, weakSingle, target.absolutePath(), target.fileName());
         return;
     }
 
-    const QString folder =
-        QFileDialog::getExistingDirectory(parent, QStringLiteral("保存"), QString(), QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(parent, QStringLiteral("保存"),
+                                                             Util::FileUtil::dialogFolder(), QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        Util::FileUtil::rememberDialogFolder(folder);
     BZCloudManager* manager = cloudManagerOf(guardedWorld);
     if (folder.isEmpty() || !manager)
         return;

@@ -34,6 +34,15 @@ bool IDesktopPlatform::openWebPage(const QUrl&) const
     return false;
 }
 
+bool IDesktopPlatform::openWebPageWatched(const QUrl& url, QObject* context, const WebPageOutcome& outcome) const
+{
+    if (!openWebPage(url))
+        return false;
+    if (context && outcome)
+        QMetaObject::invokeMethod(context, [outcome] { outcome(true); }, Qt::QueuedConnection);
+    return true;
+}
+
 bool IDesktopPlatform::openDownloadedFile(const QUrl&) const
 {
     return false;

@@ -28,7 +28,22 @@ public:
     ~Descriptor() { reset(); }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
+    Descriptor(Descriptor&& other) noexcept : m_fd(other.release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = other.release();
+        }
+        return *this;
+    }
     int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     void reset()
     {
         if (m_fd >= 0)
@@ -91,7 +106,28 @@ std::vector<char*> pointersTo(std::vector<QByteArray>& storage)
 
 } // namespace
 
+namespace {
+
+bool startDetachedImpl(const DetachedStart& start, int* exitReport);
+
+} // namespace
+
 bool startDetached(const DetachedStart& start)
+{
+    return startDetachedImpl(start, nullptr);
+}
+
+bool startDetachedWatched(const DetachedStart& start, int* exitReport)
+{
+    if (!exitReport)
+        return false;
+    *exitReport = -1;
+    return startDetachedImpl(start, exitReport);
+}
+
+namespace {
+
+bool startDetachedImpl(const DetachedStart& start, int* exitReport)
 {
     if (start.program.isEmpty())
         return false;
@@ -141,17 +177,47 @@ bool startDetached(const DetachedStart& start)
         return false;
     Descriptor reportRead(report[0]);
     Descriptor reportWrite(report[1]);
+    Descriptor endRead;
+    Descriptor endWrite;
+    if (exitReport) {
+        int ending[2];
+        if (::pipe2(ending, O_CLOEXEC) != 0)
+            return false;
+        endRead = Descriptor(ending[0]);
+        endWrite = Descriptor(ending[1]);
+    }
 
     // The go-between starts the program and ends at once, so the program is handed to
-    // init and nobody here has to wait for it. It makes system calls only.
+    // init and nobody here has to wait for it. A watched start puts a second go-between
+    // between the two that stays, waits for the program and writes its status. They make
+    // system calls only.
     const pid_t between = ::fork();
     if (between == 0) {
+        if (endWrite.get() >= 0) {
+            const pid_t watcher = ::fork();
+            if (watcher != 0)
+                ::_exit(watcher > 0 ? 0 : 1);
+        }
         pid_t program = 0;
         const int error = posix_spawn(&program, argv[0], actions.get(), attributes.get(), argv.data(), envp);
         const ssize_t written = ::write(reportWrite.get(), &error, sizeof error);
+        if (error == 0 && endWrite.get() >= 0) {
+            ::close(reportWrite.get());
+            int status = 0;
+            pid_t waited = 0;
+            do {
+                waited = ::waitpid(program, &status, 0);
+            } while (waited < 0 && errno == EINTR);
+            if (waited == program) {
+                const ssize_t told = ::write(endWrite.get(), &status, sizeof status);
+                ::_exit(told == static_cast<ssize_t>(sizeof status) ? 0 : 1);
+            }
+            ::_exit(1);
+        }
         ::_exit(written == static_cast<ssize_t>(sizeof error) ? 0 : 1);
     }
     reportWrite.reset();
+    endWrite.reset();
     if (between < 0)
         return false;
 
@@ -164,8 +230,14 @@ bool startDetached(const DetachedStart& start)
         error = ECHILD;
     while (::waitpid(between, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return error == 0;
+    if (error != 0)
+        return false;
+    if (exitReport)
+        *exitReport = endRead.release();
+    return true;
 }
+
+} // namespace
 
 } // namespace Platform
 } // namespace Pav

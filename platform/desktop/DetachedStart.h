@@ -26,6 +26,13 @@ struct DetachedStart {
 // is the caller's.
 bool startDetached(const DetachedStart& start);
 
+// Starts the program as startDetached does and hands back, in *exitReport, the reading
+// end of a pipe (close-on-exec, owned by the caller) on which one int arrives when the
+// program ends: its wait status as waitpid() gives it. The program is still never the
+// caller's child: a go-between of its own waits for it. The pipe ends without a word
+// when that go-between was killed. False, and no descriptor, when it could not start.
+bool startDetachedWatched(const DetachedStart& start, int* exitReport);
+
 } // namespace Platform
 } // namespace Pav
 } // namespace Brevik

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <functional>
 
 namespace Brevik {
 namespace Pav {
@@ -60,6 +63,15 @@ public:
     // Opens a web page (http or https only) in the desktop's browser. False when the
     // address was refused or nothing could be started. The default opens nothing.
     virtual bool openWebPage(const QUrl& url) const;
+
+    // Opens a web page as openWebPage does, and tells once whether the browser took it:
+    // outcome(false) when the desktop's opener ended with a failure (no browser there),
+    // outcome(true) when it ended well. The outcome comes through the event loop of the
+    // context's thread (call it on that thread) and never after the context is gone. False, and no outcome, when
+    // nothing could be started. The default asks openWebPage and takes a start for a
+    // success.
+    using WebPageOutcome = std::function<void(bool opened)>;
+    virtual bool openWebPageWatched(const QUrl& url, QObject* context, const WebPageOutcome& outcome) const;
 
     // Hands a file that the client downloaded (the installer of a new release) to the
     // desktop as a file: address, for the desktop to open as it opens any such file.

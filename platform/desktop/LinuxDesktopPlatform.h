@@ -41,6 +41,9 @@ public:
 
     // `xdg-open` with the address as one argument; http and https only.
     bool openWebPage(const QUrl& url) const override;
+    // The same, with `xdg-open`'s exit status read: 0 is a success, anything else (3: no
+    // program for web pages, 4: the browser failed) a failure.
+    bool openWebPageWatched(const QUrl& url, QObject* context, const WebPageOutcome& outcome) const override;
 
     // `xdg-open` with the file: address as one argument.
     bool openDownloadedFile(const QUrl& fileUrl) const override;

@@ -187,6 +187,47 @@ private slots:
                  (QList<QStringList>{{"https://example.test/tokenLogin?token=a%2Bb&target_url=%E4%B8%AD%20x"}}));
     }
 
+    // The opener's own exit status is the browser's answer: 3 (no program for web pages)
+    // and 4 (it failed) are failures, 0 a success. The answer comes once, on the context's
+    // event loop; a context gone first takes it with it.
+    void openWebPageWatchedReadsTheExitStatus_data()
+    {
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("opened") << 0 << true;
+        QTest::newRow("no program for web pages") << 3 << false;
+        QTest::newRow("the browser failed") << 4 << false;
+        QTest::newRow("another failure") << 1 << false;
+    }
+
+    void openWebPageWatchedReadsTheExitStatus()
+    {
+        QFETCH(int, exitStatus);
+        QFETCH(bool, opened);
+        TrvTest::CommandStandIn xdgOpen(m_dir.path() + "/watched", "xdg-open");
+        QVERIFY(xdgOpen.isValid());
+        QVERIFY(xdgOpen.setExitStatus(exitStatus));
+        const LinuxDesktopPlatform platform;
+        QObject context;
+        QList<bool> outcomes;
+        const auto record = [&outcomes](bool ok) { outcomes.append(ok); };
+        QVERIFY(!platform.openWebPageWatched(QUrl("file:///etc/passwd"), &context, record));
+        QVERIFY(platform.openWebPageWatched(QUrl("https://example.test/page"), &context, record));
+        QVERIFY(TrvTest::waitUntil([&] { return !outcomes.isEmpty(); }));
+        QCOMPARE(outcomes, QList<bool>{opened});
+        QCOMPARE(xdgOpen.calls(), (QList<QStringList>{{"https://example.test/page"}}));
+
+        // A context that goes before the answer hears nothing, and nothing else does.
+        xdgOpen.clearCalls();
+        auto gone = std::make_unique<QObject>();
+        QVERIFY(platform.openWebPageWatched(QUrl("https://example.test/again"), gone.get(), record));
+        gone.reset();
+        QVERIFY(xdgOpen.waitForCalls(1));
+        QVERIFY(platform.openWebPageWatched(QUrl("https://example.test/third"), &context, record));
+        QVERIFY(TrvTest::waitUntil([&] { return outcomes.size() == 2; }));
+        QCOMPARE(outcomes, (QList<bool>{opened, opened}));
+    }
+
     // A downloaded file goes to the desktop as one file: address; nothing else does.
     void downloadedFileRunsXdgOpen()
     {

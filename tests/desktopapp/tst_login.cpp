@@ -101,6 +101,8 @@ private slots:
     void closedDuringTheVersionWaitLogsNobodyIn();
     void passwordNeverInTheDataFolder();
     void keyringOnlyWhileKeepingThePassword();
+    void refusedKeyringIsToldAtTheLogin_data();
+    void refusedKeyringIsToldAtTheLogin();
     void picturesTurn();
     void linksOpenInTheBrowser();
 
@@ -380,9 +382,17 @@ void LoginTest::closedDuringTheKeyringReadLogsNobodyIn()
 void LoginTest::automaticLoginWithoutKeyringStops_data()
 {
     QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("no keyring") << false << QStringLiteral("系统密钥环不可用，未能记住密码");
-    QTest::newRow("keyring without the password") << true << QStringLiteral("未能记住密码，请重新输入");
+    QTest::newRow("no keyring") << false << QString() << QStringLiteral("系统密钥环不可用，未能记住密码");
+    QTest::newRow("keyring without the password") << true << QString() << QStringLiteral("未能记住密码，请重新输入");
+    // After a session ended the dialog comes up with its reason: it stays, first.
+    QTest::newRow("no keyring, session ended")
+        << false << QStringLiteral("登录已失效，请重新登录")
+        << QStringLiteral("登录已失效，请重新登录\n系统密钥环不可用，未能记住密码");
+    QTest::newRow("keyring without the password, session ended")
+        << true << QStringLiteral("登录已失效，请重新登录")
+        << QStringLiteral("登录已失效，请重新登录\n未能记住密码，请重新输入");
 }
 
 // The flags say a password was kept but none can be read: both boxes are unticked, the
@@ -390,6 +400,7 @@ void LoginTest::automaticLoginWithoutKeyringStops_data()
 void LoginTest::automaticLoginWithoutKeyringStops()
 {
     QFETCH(bool, reachable);
+    QFETCH(QString, reason);
     QFETCH(QString, warning);
     AConfiguration::setCurrentUserName(QStringLiteral("alice"));
     AConfiguration::setValue(AConfiguration::keepPassword(), true);
@@ -397,8 +408,10 @@ void LoginTest::automaticLoginWithoutKeyringStops()
     mSecrets.setAvailable(reachable);
     std::unique_ptr<ALoginDialog> dialog(newDialog());
     dialog->setAutoLogin(true);
+    // As the main window gives it, before the dialog is shown.
+    dialog->setWarning(reason);
     dialog->show();
-    QVERIFY(TrvTest::waitUntil([&] { return !warningOf(*dialog).isEmpty(); }));
+    QVERIFY(TrvTest::waitUntil([&] { return warningOf(*dialog) != reason; }));
     QCOMPARE(warningOf(*dialog), warning);
     QVERIFY(!dialog->findChild<QCheckBox*>(QStringLiteral("keepPasswordCheckBox"))->isChecked());
     QVERIFY(!dialog->findChild<QCheckBox*>(QStringLiteral("autoLoginCheckBox"))->isChecked());
@@ -539,6 +552,58 @@ void LoginTest::keyringOnlyWhileKeepingThePassword()
     QVERIFY(attempt(false));
     QCOMPARE(keyring.writes, 2);
     TRVStudio::ASecretStore::setInstance(&mSecrets);
+}
+
+void LoginTest::refusedKeyringIsToldAtTheLogin_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<bool>("autoLogin");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("keyring refuses") << false << false << 1;
+    QTest::newRow("keyring refuses, automatic login ticked") << false << true << 1;
+    QTest::newRow("keyring keeps it") << true << true << 0;
+}
+
+// A password the keyring would not keep is told when the user ticked the box and logged
+// in, not at the next start; the login itself goes on.
+void LoginTest::refusedKeyringIsToldAtTheLogin()
+{
+    QFETCH(bool, reachable);
+    QFETCH(bool, autoLogin);
+    QFETCH(int, notices);
+    mSecrets.setAvailable(reachable);
+    QStringList texts;
+    TrvTest::ModalDriver driver([&](QWidget* modal) {
+        for (QLabel* label : modal->findChildren<QLabel*>())
+            texts << label->text();
+        static_cast<QDialog*>(modal)->accept();
+    });
+    {
+        std::unique_ptr<ALoginDialog> dialog(newDialog());
+        QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+        dialog->show();
+        dialog->findChild<QCheckBox*>(QStringLiteral("keepPasswordCheckBox"))->setChecked(true);
+        dialog->findChild<QCheckBox*>(QStringLiteral("autoLoginCheckBox"))->setChecked(autoLogin);
+        fill(*dialog, QStringLiteral("alice"), QStringLiteral("alice-pass"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+        QVERIFY(TrvTest::waitUntil([&] { return accepted.count() == 1; }));
+        QCOMPARE(driver.seen(), notices);
+        QCOMPARE(texts.join(QString()).contains(QStringLiteral("未能记住密码")), notices > 0);
+        QCOMPARE(dialog->findChild<QCheckBox*>(QStringLiteral("keepPasswordCheckBox"))->isChecked(), reachable);
+    }
+    QCOMPARE(AConfiguration::getValue(AConfiguration::keepPassword(), !reachable).toBool(), reachable);
+    QCOMPARE(AConfiguration::getValue(AConfiguration::autoLogin(), !reachable).toBool(), reachable && autoLogin);
+
+    // Told once: the next start neither fills a password nor says the same again.
+    mSecrets.setAvailable(reachable);
+    std::unique_ptr<ALoginDialog> next(newDialog());
+    next->show();
+    QVERIFY(TrvTest::waitUntil([&] {
+        return !reachable || !next->findChild<QLineEdit*>(QStringLiteral("passwordLineEdit"))->text().isEmpty();
+    }));
+    QCoreApplication::processEvents();
+    QCOMPARE(warningOf(*next), QString());
+    QCOMPARE(driver.seen(), notices);
 }
 
 void LoginTest::picturesTurn()

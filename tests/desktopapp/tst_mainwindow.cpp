@@ -22,6 +22,9 @@
 
 #include <algorithm>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLocalSocket>
 #include <QScopeGuard>
@@ -556,6 +559,71 @@ private slots:
         AMainWindow* after = application->getMainWindow();
         QTest::qWait(50);
         QCOMPARE(application->getMainWindow(), after);
+    }
+
+    // The service ends the session while the user is in a folder of a workspace that is
+    // not the default one: after the new login the client is back there, not at the
+    // default workspace's root.
+    void newLoginGoesBackToTheExpiredPlace()
+    {
+        QVERIFY(TrvTest::waitUntil([] { return !Fixture::userButton()->getUserName().isEmpty(); }, kGuard));
+        AMainWindow* window = Fixture::window();
+        auto* manager = window->getCloudManager();
+        QVERIFY(TrvTest::waitUntil([&] { return manager->getActiveWorkspace() != nullptr; }, kGuard));
+        // The sign-in is over once its workspace shows its rows.
+        QVERIFY(TrvTest::waitUntil([] { return statusBar()->getFileNumber() > 0; }, kGuard));
+        const auto workspaceNamed = [manager](const QString& name) -> Brevik::Pav::TRVModel::MWorkspace* {
+            for (Brevik::Pav::TRVModel::MWorkspace* workspace : *manager->getWorkspaces()) {
+                if (workspace->getName() == name)
+                    return workspace;
+            }
+            return nullptr;
+        };
+        Brevik::Pav::TRVModel::MWorkspace* team = workspaceNamed(QStringLiteral("Team Space"));
+        QVERIFY(team && !team->isDefaultWorkspace());
+        const QString teamId = team->getId();
+        manager->setActiveWorkspace(team);
+        QVERIFY(TrvTest::waitUntil([&] {
+            return manager->getActiveWorkspace() && manager->getActiveWorkspace()->getId() == teamId
+                && manager->getActiveWorkspace()->getRootFolder()->getChild(QStringLiteral("Drawings"));
+        }, kGuard));
+        const QSharedPointer<Brevik::Pav::TRVModel::MFile> drawings =
+            manager->getActiveWorkspace()->getRootFolder()->getChild(QStringLiteral("Drawings"));
+        const QString folderId = drawings->getId();
+        QVERIFY(!folderId.isEmpty());
+        window->getDocumentPanel()->getFileExplorer()->slotNavigateDocument(manager->getActiveWorkspace(),
+                                                                           drawings.toWeakRef());
+        QVERIFY(TrvTest::waitUntil([&] { return manager->isActiveFolder(drawings.toWeakRef()); }, kGuard));
+
+        ls::Fault forgotten;
+        forgotten.status = 401;
+        forgotten.body = "{\"code\":401,\"message\":\"invalid token\"}";
+        mFixture.service->addFault("", "/", forgotten);
+        QString dialogClass;
+        onNextModal([&](QWidget* modal) {
+            dialogClass = QString::fromLatin1(modal->metaObject()->className());
+            mFixture.service->clearFaults();
+            modal->findChild<QComboBox*>(QStringLiteral("userComboBox"))->setEditText(QStringLiteral("alice"));
+            modal->findChild<QLineEdit*>(QStringLiteral("passwordLineEdit"))->setText(QStringLiteral("alice-pass"));
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+        });
+        manager->queryChildren(teamId, drawings.toWeakRef(), false, true);
+        QVERIFY(TrvTest::waitUntil([&] { return !dialogClass.isEmpty(); }, kGuard));
+        QCOMPARE(dialogClass, QStringLiteral("Brevik::Pav::TRVDesktop::ALoginDialog"));
+        const auto placeOf = [manager] {
+            const QSharedPointer<Brevik::Pav::TRVModel::MFile> folder = manager->getActiveFolder().toStrongRef();
+            return QStringList{manager->getActiveWorkspace() ? manager->getActiveWorkspace()->getId() : QString(),
+                               folder ? folder->getId() : QString()};
+        };
+        QVERIFY2(TrvTest::waitUntil([&] {
+            return manager->getCurrentUser() && window->isVisible() && placeOf() == QStringList{teamId, folderId};
+        }, kGuard), qPrintable(placeOf().join(QLatin1Char(' '))));
+        // The list shows that folder's rows.
+        QVERIFY(TrvTest::waitUntil([&] {
+            const QSharedPointer<Brevik::Pav::TRVModel::MFile> folder = manager->getActiveFolder().toStrongRef();
+            return folder && folder->hasStatus(Brevik::Pav::TRVModel::MFile::StatusChildrenLoaded)
+                && statusBar()->getFileNumber() == folder->getChildren()->size();
+        }, kGuard));
     }
 
     // Last: it ends the session. The service forgets the token (every call answers 401):

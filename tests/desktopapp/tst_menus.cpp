@@ -1,6 +1,7 @@
 // The tray icon and both menus: their actions, order and targets on a signed-in main
 // window; the user menu's head; and the exit confirmation's form and answers.
 #include "DesktopAppFixture.h"
+#include "DesktopFakes.h"
 
 #include "AExitWarningDialog.h"
 #include "ASettingDialog.h"
@@ -15,7 +16,9 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QWidgetAction>
 
 using namespace DesktopTest;
@@ -190,6 +193,71 @@ private slots:
         }
         QCOMPARE(mFixture.requests("GET", "/account/login_token") - loginTokens,
                  text == QStringLiteral("进入用户中心") || text == QStringLiteral("访问网页版") ? 1 : 0);
+    }
+
+    // Where nothing opens web pages the desktop's opener starts, finds no browser and ends
+    // with a failure: the web actions say so, with the address to copy, instead of
+    // nothing. A browser that took the page gets no message.
+    void webActionsWithoutABrowser_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("exitStatus");
+        for (const char* action : {"进入用户中心", "访问网页版", "访问Corvela"}) {
+            for (int status : {3, 4, 0})
+                QTest::newRow(QByteArray(action).append(" exits ").append(QByteArray::number(status)).constData())
+                    << QString::fromUtf8(action) << status;
+        }
+    }
+
+    void webActionsWithoutABrowser()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, exitStatus);
+        QVERIFY(mFixture.browser->setExitStatus(exitStatus));
+        const auto restore = qScopeGuard([this] { mFixture.browser->setExitStatus(0); });
+        QVERIFY(TrvTest::waitUntil([this] { return window()->getCloudManager()->getActiveWorkspace() != nullptr; },
+                                   kGuard));
+        mFixture.browser->clearCalls();
+        QString title;
+        QString text;
+        QString copyable;
+        TrvTest::ModalDriver driver([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<TRVStudio::AWarningDialog*>(modal)) {
+                title = dialog->getTitle();
+                text = dialog->findChild<QLabel*>(QStringLiteral("contentLabel"))->text();
+                if (auto* line = dialog->findChild<QLineEdit*>(QStringLiteral("copyLineEdit")))
+                    copyable = line->text();
+            }
+            static_cast<QDialog*>(modal)->reject();
+        });
+        if (action == QStringLiteral("访问Corvela")) {
+            auto* button = window()->findChild<QWidget*>(QStringLiteral("statusJumpWebButton"));
+            QVERIFY(button);
+            QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+        } else {
+            QAction* item = actionNamed(*window()->getTrayIcon()->getMenu(), action);
+            QVERIFY(item);
+            item->trigger();
+        }
+        QVERIFY(mFixture.browser->waitForCalls(1));
+        const QString address = mFixture.opened().last();
+        QString failing = address;
+        if (exitStatus == 0) {
+            // A page the browser took gets no message: a failing one after it gets the only
+            // one, for its own address.
+            QVERIFY(mFixture.browser->setExitStatus(3));
+            mFixture.browser->clearCalls();
+            actionNamed(*window()->getTrayIcon()->getMenu(), QStringLiteral("进入用户中心"))->trigger();
+            QVERIFY(mFixture.browser->waitForCalls(1));
+            failing = mFixture.opened().last();
+        }
+        QVERIFY(TrvTest::waitUntil([&] { return driver.seen() > 0; }, kGuard));
+        QCoreApplication::processEvents();
+        QCOMPARE(driver.seen(), 1);
+        QCOMPARE(title, QStringLiteral("打开网页"));
+        QVERIFY2(text.contains(QStringLiteral("无法打开网页")), qPrintable(text));
+        QCOMPARE(copyable, failing);
+        QVERIFY(copyable.startsWith(QStringLiteral("https://")));
     }
 
     void trayActivation_data()

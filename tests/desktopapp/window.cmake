@@ -15,8 +15,9 @@ if(TARGET localservice)
     target_include_directories(desktopapp_mainwindow PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
 endif()
 if(TARGET localservice)
-    trv_add_qtest(NAME desktopapp_menus SOURCES tst_menus.cpp DesktopAppFixture.h
+    trv_add_qtest(NAME desktopapp_menus SOURCES tst_menus.cpp DesktopAppFixture.h DesktopFakes.h
         LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig localservice Qt5::Network)
+    target_include_directories(desktopapp_menus PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
 endif()
 trv_add_qtest(NAME desktopapp_resources SOURCES tst_resources.cpp
     LIBS TRVDesktopObjects TRVDesktopTestSupport TRVServiceConfig)

@@ -3,6 +3,7 @@
 // workspace and folder, the upload dialog, attributes for uploads, and the notices about
 // files uploaded back after a change.
 
+#include "AFileOperationHelper.h"
 #include "AFilePropertySettingHelperBase.h"
 #include "BFileOpenManager.h"
 #include "BFileTransferManager.h"
@@ -27,14 +28,18 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QDir>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -509,6 +514,122 @@ private slots:
         QTest::mouseClick(qobject_cast<QPushButton*>(uploadButton()), Qt::LeftButton);
         QCOMPARE(caption, QString::fromUtf8("选择上传文件（夹）"));
         QCOMPARE(mQueued, accept ? QStringList{path} : QStringList());
+    }
+
+    // File dialogs start in the folder last chosen in one, and at home when there is none
+    // (any more): never in the folder the program happened to be started from.
+    void fileDialogsStartAtTheLastFolder()
+    {
+        const QString savedHome = QString::fromLocal8Bit(qgetenv("HOME"));
+        const auto restoreHome = qScopeGuard([&savedHome] { qputenv("HOME", savedHome.toLocal8Bit()); });
+        const QString home = mLocal.filePath(QStringLiteral("home"));
+        const QString gone = mLocal.filePath(QStringLiteral("gone"));
+        const QString picked = mLocal.filePath(QStringLiteral("picked"));
+        for (const QString& folder : {home, gone, picked})
+            QVERIFY(QDir().mkpath(folder));
+        qputenv("HOME", QFile::encodeName(home));
+        for (const QString& folder : {gone, picked}) {
+            QFile file(folder + QStringLiteral("/chosen.txt"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("chosen") == 6);
+        }
+
+        // Each dialog's start folder; a file of the given folder is chosen, or nothing.
+        const auto upload = [&](const QString& chooseIn) {
+            QString start;
+            WidgetTest::onModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                if (!dialog)
+                    return;
+                start = dialog->directory().absolutePath();
+                if (chooseIn.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->setDirectory(chooseIn);
+                dialog->selectFile(chooseIn + QStringLiteral("/chosen.txt"));
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            QTest::mouseClick(qobject_cast<QPushButton*>(uploadButton()), Qt::LeftButton);
+            return start;
+        };
+        QVERIFY(!upload(gone).isEmpty());
+        QVERIFY(QDir(gone).removeRecursively());
+        QCOMPARE(upload(picked), home);
+        QCOMPARE(upload(QString()), picked);
+
+        // A download's folder dialog starts there too.
+        const MFileShared root = cloud()->getActiveFolder().toStrongRef();
+        QVERIFY(root && root->getChildren()->size() >= 2);
+        QString downloadStart;
+        WidgetTest::onModal([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                downloadStart = dialog->directory().absolutePath();
+                dialog->reject();
+            }
+        });
+        TRVStudio::AFileOperationHelper::downloadFiles(
+            mSignedIn.world.get(), mWindow.get(),
+            {root->getChildren()->at(0).toWeakRef(), root->getChildren()->at(1).toWeakRef()});
+        QCOMPARE(downloadStart, picked);
+        QCOMPARE(mQueued.size(), 2);
+        mQueued.clear();
+    }
+
+    // Rows that come while the list is sorted take their place in the order the user
+    // chose: folders above files by name, and a descending sort the whole order reversed.
+    void addedRowsKeepTheOrder_data()
+    {
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::newRow("ascending") << Qt::AscendingOrder;
+        QTest::newRow("descending") << Qt::DescendingOrder;
+    }
+
+    void addedRowsKeepTheOrder()
+    {
+        QFETCH(Qt::SortOrder, order);
+        const MFileShared folder = cloud()->getActiveFolder().toStrongRef();
+        QVERIFY(folder);
+        QHeaderView* header = mExplorer->getFileDetailView()->header();
+        header->setSortIndicator(0, order);
+        QCOMPARE(files()->getFileItemModel()->getSortOrder(), int(order));
+        const QAbstractItemModel* model = files()->getFileItemModel();
+        const auto shown = [&] {
+            QStringList names;
+            for (int row = 0; row < model->rowCount(); ++row)
+                names << model->index(row, 0).data().toString();
+            return names;
+        };
+        const auto inOrder = [&] {
+            QStringList folders;
+            QStringList plain;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const MFileShared file = files()->getFileItemModel()->getFile(model->index(row, 0)).toStrongRef();
+                (file && file->getIsFolder() ? folders : plain) << model->index(row, 0).data().toString();
+            }
+            const auto byName = [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; };
+            std::sort(folders.begin(), folders.end(), byName);
+            std::sort(plain.begin(), plain.end(), byName);
+            QStringList expected = folders + plain;
+            if (order == Qt::DescendingOrder)
+                std::reverse(expected.begin(), expected.end());
+            return shown() == expected && !folders.isEmpty() && !plain.isEmpty();
+        };
+        QVERIFY2(inOrder(), qPrintable(shown().join(QLatin1Char(' '))));
+
+        // A file whose name sorts first and one whose name sorts last, uploaded.
+        const QString tag = order == Qt::AscendingOrder ? QStringLiteral("up") : QStringLiteral("down");
+        QStringList paths;
+        for (const QString& name : {QStringLiteral("0-%1.txt").arg(tag), QStringLiteral("zz-%1.txt").arg(tag)}) {
+            paths << mLocal.filePath(name);
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("sorted") == 6);
+        }
+        const int before = model->rowCount();
+        manager()->uploadFiles(paths);
+        QVERIFY(TrvTest::waitUntil([&] { return model->rowCount() == before + 2; }));
+        QVERIFY2(inOrder(), qPrintable(shown().join(QLatin1Char(' '))));
+        header->setSortIndicator(0, Qt::AscendingOrder);
+        mQueued.clear();
     }
 
     void uploadAsksTheHookForAttributes()

@@ -391,14 +391,25 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("iconChanges");
+        // A refusal scripted as a 403 without a message, else the service's own answer.
+        QTest::addColumn<bool>("scripted");
+        // The reason the refusal's notice gives.
+        QTest::addColumn<QString>("reason");
 
-        QTest::newRow("txt to dwg") << "r1.txt" << "r1.dwg" << false << true;
-        QTest::newRow("txt to txt") << "r2.txt" << "other.txt" << false << false;
-        QTest::newRow("folder") << "Folder" << "Renamed" << false << false;
-        QTest::newRow("folder, refused") << "Folder" << "Refused" << true << false;
-        QTest::newRow("file, refused") << "r1.txt" << "r9.txt" << true << false;
-        QTest::newRow("slash, refused by the service") << "r2.txt" << "a/b.txt" << true << false;
-        QTest::newRow("same name sends nothing") << "r1.txt" << "r1.txt" << false << false;
+        QTest::newRow("txt to dwg") << "r1.txt" << "r1.dwg" << false << true << false << QString();
+        QTest::newRow("txt to txt") << "r2.txt" << "other.txt" << false << false << false << QString();
+        QTest::newRow("folder") << "Folder" << "Renamed" << false << false << false << QString();
+        QTest::newRow("folder, refused") << "Folder" << "Refused" << true << false << true
+                                         << QString::fromUtf8("没有重命名的权限");
+        QTest::newRow("file, refused") << "r1.txt" << "r9.txt" << true << false << true
+                                       << QString::fromUtf8("没有重命名的权限");
+        QTest::newRow("slash, refused by the service")
+            << "r2.txt" << "a/b.txt" << true << false << false << QString::fromUtf8("文件名不合法");
+        QTest::newRow("taken, refused by the service")
+            << "r1.txt" << "r2.txt" << true << false << false << QString::fromUtf8("已存在同名文件");
+        QTest::newRow("folder name taken, refused by the service")
+            << "Folder" << "r1.txt" << true << false << false << QString::fromUtf8("已存在同名文件");
+        QTest::newRow("same name sends nothing") << "r1.txt" << "r1.txt" << false << false << false << QString();
     }
 
     void rename()
@@ -407,6 +418,8 @@ private slots:
         QFETCH(QString, to);
         QFETCH(bool, refused);
         QFETCH(bool, iconChanges);
+        QFETCH(bool, scripted);
+        QFETCH(QString, reason);
 
         const MFileShared folder = freshFolder({"r1.txt", "r2.txt"});
         QVERIFY(folder);
@@ -419,7 +432,7 @@ private slots:
         // The answer is held back until the checks of the moment after the commit ran.
         ls::Fault hold;
         hold.delayMs = kWaitMs;
-        if (refused && !to.contains(QLatin1Char('/'))) {
+        if (scripted) {
             hold.status = 403;
             hold.body = "{}";
         }
@@ -467,7 +480,9 @@ private slots:
         // The commit runs once the editor has closed.
         QVERIFY(TrvTest::waitUntil([&] { return file->getFileName() == to; }, kWaitMs));
         QVERIFY(answered.isEmpty());
-        const qint64 iconAfter = f.rowOf(to).data(AFileItemRole::LargeIcon).value<QIcon>().cacheKey();
+        // The file's own row: a taken name is on another row too.
+        const qint64 iconAfter =
+            f.model()->indexOfFile(file.toWeakRef()).data(AFileItemRole::LargeIcon).value<QIcon>().cacheKey();
         QCOMPARE(iconAfter != iconBefore, iconChanges);
         if (isFolder)
             QCOMPARE(events, QStringList{QStringLiteral("announced %1 -> %2").arg(from, to)});
@@ -490,6 +505,8 @@ private slots:
             const QString text = shownTexts(said.first()).join(QLatin1Char(' '));
             QVERIFY2(text.contains(QString::fromUtf8("重命名失败")) && text.contains(from) && text.contains(to),
                      qPrintable(text));
+            // Why, in words: a taken name and an unusable one are told apart.
+            QVERIFY2(text.contains(reason), qPrintable(text));
         }
         closeNotices();
     }

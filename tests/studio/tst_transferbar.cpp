@@ -545,6 +545,77 @@ private slots:
         QCOMPARE(goTo.first(), (QVariantList{m_workspace, sent->getRemoteParentPath(), true, sent->getFileId()}));
     }
 
+    // The queue addresses an upload by the id of the folder it goes to, as the file list
+    // hands it over ("<folder id>" or "<folder id>/<subfolder>" for the files of a dropped
+    // folder): the panel shows the folder's names, never its id.
+    void uploadDestinationsByFolderId_data()
+    {
+        QTest::addColumn<QString>("target");  // the folder the upload goes to, by names
+        QTest::addColumn<QStringList>("files"); // local files, some in a dropped folder
+        QTest::addColumn<QStringList>("destinations");
+        QTest::newRow("a file into a folder")
+            << "Plans/2026" << QStringList{"one.dwg"} << QStringList{"/Plans/2026"};
+        QTest::newRow("a dropped folder with a subfolder")
+            << "Plans" << QStringList{"Drop/a.dwg", "Drop/sub/b.dwg"}
+            << QStringList{"/Plans/Drop", "/Plans/Drop/sub"};
+        QTest::newRow("into the root by its id") << "" << QStringList{"root.dwg"} << QStringList{"/"};
+    }
+
+    void uploadDestinationsByFolderId()
+    {
+        QFETCH(QString, target);
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, destinations);
+        // The folders on the service, put there once through a queue of their own.
+        if (m_service->idOfPath("Alice Personal", "Plans/2026").empty()) {
+            const QString seed = m_dir.filePath(QStringLiteral("seed/Plans"));
+            QVERIFY(writeFile(seed + QStringLiteral("/2026/seed.txt"), "seed"));
+            BFileTransferManager seeding(false);
+            seeding.setAccessToken(m_token);
+            // Addressed as the queue addresses a folder of a workspace: from its id.
+            seeding.upload(seed, m_workspace, m_workspace, QString());
+            QVERIFY(TrvTest::waitUntil([&] { return seeding.getFinishedItems().size() == 1; }, kWaitMs));
+        }
+        const QString folderId = qs(m_service->idOfPath("Alice Personal", target.toStdString()));
+        QVERIFY(!folderId.isEmpty());
+
+        const QString local = m_dir.filePath(QStringLiteral("local%1").arg(++m_counter));
+        for (const QString& file : files)
+            QVERIFY(writeFile(local + QLatin1Char('/') + file, "data"));
+        QStringList dropped;
+        for (const QString& file : files) {
+            const QString top = local + QLatin1Char('/') + file.section(QLatin1Char('/'), 0, 0);
+            if (!dropped.contains(top))
+                dropped << top;
+        }
+
+        BFileTransferManager queue(false);
+        queue.setAccessToken(m_token);
+        AFileTransferStatusBar bar(nullptr, &queue);
+        PanelView panel{bar};
+        queue.upload(dropped, m_workspace, folderId);
+        QAbstractItemModel* model = panel.list()->model();
+        const auto shown = [&] {
+            QStringList seen;
+            for (const QString& file : files) {
+                const QString name = file.section(QLatin1Char('/'), -1);
+                for (int row = 0; row < model->rowCount(); ++row) {
+                    if (model->index(row, 0).data(Qt::UserRole + 1).toString() == name)
+                        seen << model->index(row, 2).data(Qt::UserRole + 1).toString();
+                }
+            }
+            return seen;
+        };
+        QVERIFY2(TrvTest::waitUntil([&] { return shown() == destinations; }, kWaitMs),
+                 qPrintable(shown().join(QLatin1Char(' '))));
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString hint = model->index(row, 2).data(Qt::ToolTipRole).toString();
+            QVERIFY2(!hint.contains(folderId), qPrintable(hint));
+        }
+        QVERIFY(TrvTest::waitUntil([&] { return queue.getFinishedItems().size() == files.size(); }, kWaitMs));
+        QCOMPARE(shown(), destinations);
+    }
+
 private:
     static bool running(BFileTransferManager& queue, const QString& name)
     {

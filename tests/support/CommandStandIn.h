@@ -21,15 +21,8 @@ public:
         : m_record(folder + QLatin1Char('/') + name + QStringLiteral(".calls")), m_savedPath(qgetenv("PATH"))
     {
         QDir().mkpath(folder);
-        QFile script(folder + QLatin1Char('/') + name);
-        m_ok = script.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        script.write("#!/bin/sh\n"
-                     "record=\"$0.calls\"\n"
-                     "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> \"$record.tmp\"\n"
-                     "mv \"$record.tmp\" \"$record\"\n");
-        script.close();
-        m_ok = m_ok
-            && script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_script = folder + QLatin1Char('/') + name;
+        m_ok = writeScript(0);
         QFile::remove(m_record);
         qputenv("PATH", QFile::encodeName(folder) + ':' + m_savedPath);
     }
@@ -38,6 +31,12 @@ public:
     CommandStandIn& operator=(const CommandStandIn&) = delete;
 
     bool isValid() const { return m_ok; }
+
+    // Forgets the runs so far (each run keeps only its own arguments).
+    void clearCalls() { QFile::remove(m_record); }
+
+    // The status each later run ends with (0 at first), as a command that failed would.
+    bool setExitStatus(int status) { return writeScript(status); }
 
     // The argument lists of the runs so far.
     QList<QStringList> calls() const
@@ -65,6 +64,23 @@ public:
     }
 
 private:
+    bool writeScript(int exitStatus)
+    {
+        // Written aside and renamed over: a run that starts meanwhile reads a whole script.
+        QFile script(m_script + QStringLiteral(".new"));
+        bool ok = script.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        script.write("#!/bin/sh\n"
+                     "record=\"$0.calls\"\n"
+                     "{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo --; } >> \"$record.tmp\"\n"
+                     "mv \"$record.tmp\" \"$record\"\n"
+                     "exit " + QByteArray::number(exitStatus) + "\n");
+        script.close();
+        ok = ok && script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::remove(m_script);
+        return ok && script.rename(m_script);
+    }
+
+    QString m_script;
     QString m_record;
     QByteArray m_savedPath;
     bool m_ok = false;

@@ -10,11 +10,14 @@
 #include "ACloudWorld.h"
 #include "AConfiguration.h"
 #include "BZCloudManager.h"
+#include "Dialogs/AWarningDialog.h"
+#include "Keyring/AMemorySecretStore.h"
 #include "Sync/ASyncManager.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
@@ -79,6 +82,37 @@ TRV_GALLERY_PAGE(desktopLogin)
     dialog.setWarning(QStringLiteral("登录已失效，请重新登录"));
     session.save(&dialog, QStringLiteral("sessionExpired"));
     dialog.hide();
+}
+
+// The session ended while a password was to be remembered, on a desktop without a
+// keyring: the reason first, the keyring's word under it.
+TRV_GALLERY_PAGE(desktopLoginNoKeyring)
+{
+    LoginPageStyle style;
+    PrivateData data;
+    TRVStudio::AMemorySecretStore keyring;
+    keyring.setAvailable(false);
+    TRVStudio::ASecretStore::setInstance(&keyring);
+    AConfiguration::setCurrentUserName(QStringLiteral("alice"));
+    AConfiguration::setValue(AConfiguration::keepPassword(), true);
+    {
+        ACloudWorld world;
+        ALoginDialog dialog(&world);
+        dialog.setWarning(QStringLiteral("登录已失效，请重新登录"));
+        dialog.show();
+        Gallery::settleUntil([&dialog] {
+            return dialog.findChild<QLabel*>(QStringLiteral("warningLabel"))->text().contains(QLatin1Char('\n'));
+        });
+        session.save(&dialog, QStringLiteral("sessionExpired"));
+        dialog.hide();
+    }
+    // A login that asked to remember the password, which the keyring refused: said then.
+    TRVStudio::AWarningDialog notice(QStringLiteral("记住密码"), ALoginDialog::passwordNotKeptText(),
+                                     session.parentWindow());
+    notice.setInfoMode(true);
+    session.save(&notice, QStringLiteral("passwordNotKept"));
+    notice.hide();
+    TRVStudio::ASecretStore::setInstance(nullptr);
 }
 
 TRV_GALLERY_PAGE(desktopVersionUpdate)

@@ -5,6 +5,8 @@
 
 #include "Dialogs/AProgressDialog.h"
 #include "Dialogs/AWarningDialog.h"
+#include "FileList/AFileNoticeText.h"
+#include "Util/FileUtil.h"
 #include "Widgets/ZDialog.h"
 #include "Widgets/ZFadeWidget.h"
 
@@ -96,6 +98,46 @@ TRV_GALLERY_PAGE(aWarningDialog)
                             QStringLiteral("所选的 12 个文件将被删除，删除后不能恢复，其他成员也将无法再查看这些文件。确定删除吗？"),
                             session.parentWindow());
     session.save(&longText, QStringLiteral("long"));
+}
+
+// A web page that nothing could open: the message and the address to copy.
+TRV_GALLERY_PAGE(aWarningDialogWebPage)
+{
+    AWarningDialog dialog(QStringLiteral("打开网页"), Util::FileUtil::webPageNotOpenedText(), session.parentWindow());
+    dialog.setInfoMode(true);
+    dialog.setCopyableText(QStringLiteral(
+        "https://account.example.test/tokenLogin?token=8f3a2c1d&target_url=https%3A%2F%2Fteam.example.test%2Fdocument%2F16a9b01a9bb34"));
+    session.save(&dialog);
+    savePlacement(session);
+    dialog.hide();
+}
+
+// A rename the service refused, with its reason: a taken name, an unusable one, and a
+// refusal without words (its status told in words).
+TRV_GALLERY_PAGE(renameRefusedNotice)
+{
+    const struct {
+        const char* shot;
+        const char* newName;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"taken", "总图.dwg", 400, "已存在同名文件"},
+        {"invalid", "a/b.dwg", 400, "文件名不合法"},
+        {"noPrivilege", "总图-新.dwg", 403, ""},
+        {"noAnswer", "总图-新.dwg", 0, ""},
+    };
+    for (const auto& shown : cases) {
+        const QString reason = AFileNoticeText::renameRefusalReason(shown.status, QString::fromUtf8(shown.message));
+        auto* popup = new ZSimpleFadeInfoWidget(
+            AFileNoticeText::literal(AFileNoticeText::renameRefused(QStringLiteral("项目总图.dwg"),
+                                                                    QString::fromUtf8(shown.newName), reason)),
+            session.parentWindow());
+        popup->show();
+        holdFullOpacity(popup);
+        session.save(popup, QString::fromLatin1(shown.shot));
+        delete popup;
+    }
 }
 
 TRV_GALLERY_PAGE(aProgressDialog)

@@ -1262,10 +1262,10 @@ Reply LocalService::Impl::routeDocumentById(Call& call)
                 return denied;
             const QString name = call.value("name");
             if (!validName(name) || node->parentId.isEmpty())
-                return Reply::error(400, "bad name");
+                return Reply::error(400, QStringLiteral("文件名不合法"));
             NodeRecord* clash = state->child(node->parentId, name);
             if (clash && clash != node)
-                return Reply::error(400, "that name is taken");
+                return Reply::error(400, QStringLiteral("已存在同名文件"));
             node->name = name;
             node->updateTime = ServiceState::now();
             persist();

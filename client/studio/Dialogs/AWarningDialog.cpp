@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -109,13 +110,31 @@ void AWarningDialog::setOKText(const QString& text)
     mOkButton->setText(text);
 }
 
+void AWarningDialog::setCopyableText(const QString& text)
+{
+    auto* line = new QLineEdit(text, this);
+    line->setObjectName(QStringLiteral("copyLineEdit"));
+    line->setReadOnly(true);
+    // All selected for copying, from the end back to the start: the address's host shows.
+    line->setSelection(text.size(), -text.size());
+    // Beneath the message, lined up with its text.
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(15 + 55 + 20, 10, 20, 0);
+    row->addWidget(line);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertLayout(column->indexOf(mSepLine) - 1, row);
+    line->setFocus();
+}
+
 int AWarningDialog::run(const QString& title, const QString& text, QWidget* parent, const QString& okText,
-                        bool infoMode)
+                        bool infoMode, const QString& copyable)
 {
     // On the heap: a parent destroyed while the dialog runs takes the dialog with it, and
     // a dialog on the stack would then be destroyed a second time.
     QPointer<AWarningDialog> dialog = new AWarningDialog(title, text, parent);
     dialog->setInfoMode(infoMode);
+    if (!copyable.isEmpty())
+        dialog->setCopyableText(copyable);
     if (!okText.isEmpty())
         dialog->setOKText(okText);
     const int result = dialog->exec();
@@ -128,6 +147,12 @@ int AWarningDialog::run(const QString& title, const QString& text, QWidget* pare
 int AWarningDialog::information(const QString& title, const QString& text, QWidget* parent, const QString& okText)
 {
     return run(title, text, parent, okText, true);
+}
+
+int AWarningDialog::informationWithCopy(const QString& title, const QString& text, const QString& copyable,
+                                        QWidget* parent)
+{
+    return run(title, text, parent, QString(), true, copyable);
 }
 
 int AWarningDialog::warning(const QString& title, const QString& text, QWidget* parent, const QString& okText)

@@ -27,12 +27,19 @@ public:
                            const QString& okText = QString());
     static int warning(const QString& title, const QString& text, QWidget* parent,
                        const QString& okText = QString());
+    // A message with a text to copy beneath it (an address the program could not open),
+    // in a read-only line that holds the focus with the text selected.
+    static int informationWithCopy(const QString& title, const QString& text, const QString& copyable,
+                                   QWidget* parent);
+    // Adds that line to a dialog built here (its text selected, holding the focus).
+    void setCopyableText(const QString& text);
+    // The dialog as a message with OK alone.
+    void setInfoMode(bool info);
 
 private:
     static int run(const QString& title, const QString& text, QWidget* parent, const QString& okText,
-                   bool infoMode);
+                   bool infoMode, const QString& copyable = QString());
     void setupForm();
-    void setInfoMode(bool info);
     void setOKText(const QString& text);
 
     ZSysCloseButton* mSysCloseButton = nullptr;

@@ -10,6 +10,7 @@
 #include "FileList/AFileManager.h"
 #include "FileList/AModifiedFileNotices.h"
 #include "MWorkspace.h"
+#include "Util/FileUtil.h"
 #include "Widgets/ZFileViewBar.h"
 #include "Widgets/ZNavigationBar.h"
 
@@ -239,8 +240,10 @@ void AFileExplorerManager::slotFoldersDeleted(MWorkspace* workspace, const QList
 void AFileExplorerManager::selectAndUploadFiles()
 {
     QPointer<AFileExplorerManager> self(this);
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(mExplorer->getTopWindow(), QString::fromUtf8("选择上传文件（夹）"));
+    const QStringList paths = QFileDialog::getOpenFileNames(
+        mExplorer->getTopWindow(), QString::fromUtf8("选择上传文件（夹）"), Util::FileUtil::dialogFolder());
+    if (!paths.isEmpty())
+        Util::FileUtil::rememberDialogFolder(QFileInfo(paths.first()).absolutePath());
     if (!self || paths.isEmpty())
         return;
     uploadFiles(paths);

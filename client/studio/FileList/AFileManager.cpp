@@ -501,8 +501,10 @@ void AFileManager::slotRenameFileFinished(bool success, const QString& workspace
     if (strong->getIsFolder())
         emit folderRenamed(workspace, file, newName, oldName);
     // The old name is back in the row; without a word the refusal would look like a slip.
-    ZSimpleFadeInfoWidget::showInfo(AFileNoticeText::literal(AFileNoticeText::renameRefused(oldName, newName)),
-                                    mTopWindow);
+    const TRVController::BRenameRefusal& refusal = manager->getRenameRefusal();
+    const QString reason = AFileNoticeText::renameRefusalReason(refusal.status, refusal.message);
+    ZSimpleFadeInfoWidget::showInfo(
+        AFileNoticeText::literal(AFileNoticeText::renameRefused(oldName, newName, reason)), mTopWindow);
 }
 
 // --- Privileges ----------------------------------------------------------------------

@@ -46,9 +46,29 @@ QString uploadBackFailed(const QString& localPath)
         .arg(Util::FileUtil::truncateFileName(localPath, 6, 5));
 }
 
-QString renameRefused(const QString& oldName, const QString& newName)
+QString renameRefused(const QString& oldName, const QString& newName, const QString& reason)
 {
-    return QStringLiteral("重命名失败：\"%2\"未被接受，已恢复为\"%1\"").arg(oldName, newName);
+    return QStringLiteral("重命名失败：\"%2\"未被接受，已恢复为\"%1\"\n原因：%3").arg(oldName, newName, reason);
+}
+
+QString renameRefusalReason(int status, const QString& message)
+{
+    if (!message.isEmpty())
+        return message;
+    switch (status) {
+    case 0:
+        return QStringLiteral("网络错误，服务没有应答");
+    case 400:
+        return QStringLiteral("名称不可用");
+    case 403:
+        return QStringLiteral("没有重命名的权限");
+    case 404:
+        return QStringLiteral("文件已不存在");
+    case 409:
+        return QStringLiteral("已存在同名的文件或文件夹");
+    default:
+        return QStringLiteral("服务出错（%1）").arg(status);
+    }
 }
 
 QString openFailed(const QString& fileName, const QString& reason)

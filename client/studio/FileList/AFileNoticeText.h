@@ -27,8 +27,13 @@ QString uploadBackStarted(const QString& fileName);
 // The question after a failed upload-back: show the cached copy?
 QString uploadBackFailed(const QString& localPath);
 
-// The notice after the service refused a rename (or it could not be sent).
-QString renameRefused(const QString& oldName, const QString& newName);
+// The notice after the service refused a rename (or it could not be sent), with the
+// reason in words.
+QString renameRefused(const QString& oldName, const QString& newName, const QString& reason);
+
+// Why a rename was refused: the service's own message when it gave one, else its HTTP
+// status (0: no answer) in words.
+QString renameRefusalReason(int status, const QString& message);
 
 // The question after no program could be started for a downloaded file: why, and
 // whether to show the copy, which stays in the cache folder.

@@ -35,6 +35,9 @@ const int NameRole = Qt::UserRole + 1;
 const int IsDownloadRole = Qt::UserRole + 2;
 const int ItemRole = Qt::UserRole + 3;
 const int DestinationRole = Qt::UserRole + 1;
+// An upload's address whose folder names are awaited: the id it starts with, the rest.
+const int AddressHeadRole = Qt::UserRole + 10;
+const int AddressBelowRole = Qt::UserRole + 11;
 
 const int ExpandedHeight = 360;
 
@@ -202,6 +205,8 @@ void AFileTransferStatusBar::init()
                 SLOT(slotTransferItemStatusUpdated(Brevik::Pav::TRVModel::MFileTransferItem*, int, int)));
         connect(m_transferManager, SIGNAL(transferItemSizeUpdated(Brevik::Pav::TRVModel::MFileTransferItem*)), this,
                 SLOT(slotTransferItemSizeUpdated(Brevik::Pav::TRVModel::MFileTransferItem*)));
+        connect(m_transferManager->getUploadFolderNames(), &TRVController::BUploadFolderNames::namesFound, this,
+                [this](const QString& folderId) { showFolderNames(folderId); });
     }
     connect(&m_speedTimer, &QTimer::timeout, this, &AFileTransferStatusBar::slotSpeedCheckTimerTriggered);
 
@@ -225,19 +230,75 @@ void AFileTransferStatusBar::initModel()
 
 namespace {
 
-// An upload's folder is addressed as "<workspace id>/<names>"; the user knows it by the
-// names alone.
-QString folderNamesOf(const QString& remoteParentPath, const QString& workspaceId)
+// An upload's folder is addressed by an id first, "<id>/<names below it>": the id of the
+// folder the upload was dropped into or of its workspace (a stored or finished upload's
+// address may hold names throughout). The user knows it by names alone.
+struct FolderAddress {
+    QString head;
+    QString below;
+};
+
+FolderAddress addressOf(const QString& remoteParentPath)
 {
     QString path = remoteParentPath;
     while (path.startsWith(QLatin1Char('/')))
         path.remove(0, 1);
-    if (!workspaceId.isEmpty() && (path == workspaceId || path.startsWith(workspaceId + QLatin1Char('/'))))
-        path.remove(0, qMin(path.size(), workspaceId.size() + 1));
-    return path;
+    const int slash = path.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {path, QString()};
+    return {path.left(slash), path.mid(slash + 1)};
+}
+
+QString joinedPath(const QString& above, const QString& below)
+{
+    if (above.isEmpty() || below.isEmpty())
+        return above + below;
+    return above + QLatin1Char('/') + below;
 }
 
 } // namespace
+
+void AFileTransferStatusBar::showUploadDestination(MFileTransferItem* item, QStandardItem* destinationItem) const
+{
+    // The address the row was first shown with: a finished upload's address turns into
+    // names, and the folder's names may come after that.
+    FolderAddress address{destinationItem->data(AddressHeadRole).toString(),
+                          destinationItem->data(AddressBelowRole).toString()};
+    if (!destinationItem->data(AddressHeadRole).isValid())
+        address = addressOf(item->getRemoteParentPath());
+    QString names;
+    bool known = true;
+    if (!address.head.isEmpty() && address.head == item->getWorkspaceId())
+        names = address.below;
+    else if (m_transferManager && m_transferManager->getUploadFolderNames()->namesOf(address.head, &names))
+        names = joinedPath(names, address.below);
+    else
+        known = false;
+    if (known) {
+        destinationItem->setData(QVariant(), AddressHeadRole);
+        destinationItem->setData(QVariant(), AddressBelowRole);
+    } else {
+        names = joinedPath(address.head, address.below);
+        destinationItem->setData(address.head, AddressHeadRole);
+        destinationItem->setData(address.below, AddressBelowRole);
+    }
+    const QString destination = QLatin1Char('/') + names;
+    QString hint = destination;
+    if (!hint.endsWith(QLatin1Char('/')))
+        hint += QLatin1Char('/');
+    hint += item->getRemoteFileName() + QStringLiteral("\n点击显示");
+    destinationItem->setData(destination, DestinationRole);
+    destinationItem->setToolTip(hint);
+}
+
+void AFileTransferStatusBar::showFolderNames(const QString& folderId)
+{
+    for (auto it = m_rowMap.constBegin(); it != m_rowMap.constEnd(); ++it) {
+        QStandardItem* destinationItem = m_model->item(it.value()->row(), 2);
+        if (destinationItem && destinationItem->data(AddressHeadRole).toString() == folderId)
+            showUploadDestination(it.key(), destinationItem);
+    }
+}
 
 QList<QStandardItem*> AFileTransferStatusBar::createRow(MFileTransferItem* item) const
 {
@@ -251,11 +312,6 @@ QList<QStandardItem*> AFileTransferStatusBar::createRow(MFileTransferItem* item)
         destinationHint = item->getLocalPath() + QStringLiteral("\n点击打开");
     } else {
         name = item->getLocalFileName();
-        destination = QLatin1Char('/') + folderNamesOf(item->getRemoteParentPath(), item->getWorkspaceId());
-        destinationHint = destination;
-        if (!destination.endsWith(QLatin1Char('/')))
-            destinationHint += QLatin1Char('/');
-        destinationHint += item->getRemoteFileName() + QStringLiteral("\n点击显示");
     }
 
     auto* nameItem = new QStandardItem();
@@ -267,8 +323,12 @@ QList<QStandardItem*> AFileTransferStatusBar::createRow(MFileTransferItem* item)
     auto* sizeItem = new QStandardItem(sizeText(item->getSize()));
 
     auto* destinationItem = new QStandardItem();
-    destinationItem->setData(destination, DestinationRole);
-    destinationItem->setToolTip(destinationHint);
+    if (isDownload) {
+        destinationItem->setData(destination, DestinationRole);
+        destinationItem->setToolTip(destinationHint);
+    } else {
+        showUploadDestination(item, destinationItem);
+    }
 
     return {nameItem, sizeItem, destinationItem, new QStandardItem(), new QStandardItem()};
 }

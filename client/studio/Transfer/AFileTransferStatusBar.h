@@ -69,6 +69,11 @@ private:
     void init();
     void initModel();
     QList<QStandardItem*> createRow(TRVModel::MFileTransferItem* item) const;
+    // Shows an upload's destination as the user knows it ("/plans/2026"), or as addressed
+    // while the names of the folder are not known yet.
+    void showUploadDestination(TRVModel::MFileTransferItem* item, QStandardItem* destinationItem) const;
+    // The destinations of the uploads into the folder, once its names are known.
+    void showFolderNames(const QString& folderId);
     void addItemToModel(TRVModel::MFileTransferItem* item);
     void clear();
     void setFilesInfo(int total, int finished, int failed);

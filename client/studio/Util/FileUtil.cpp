@@ -4,6 +4,7 @@
 #include "IDesktopPlatform.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
@@ -28,13 +29,43 @@ void FileUtil::showInExplorer(const QString& path)
         tellNotStarted(QStringLiteral("打开文件夹"), QStringLiteral("没有可以显示文件夹的程序。"));
 }
 
+namespace {
+
+void tellPageNotOpened(const QString& address, const QPointer<QWidget>& over, bool hadParent)
+{
+    // The address may carry a login token: it is shown to its user, never written to a log.
+    qWarning("the web page could not be opened in a browser");
+    QTimer::singleShot(0, qApp, [address, over, hadParent] {
+        // A parent that went meanwhile takes its message with it.
+        if (hadParent && !over)
+            return;
+        AWarningDialog::informationWithCopy(QStringLiteral("打开网页"), FileUtil::webPageNotOpenedText(), address,
+                                            over);
+    });
+}
+
+} // namespace
+
+QString FileUtil::webPageNotOpenedText()
+{
+    return QStringLiteral("无法打开网页：没有可以打开网页的浏览器。\n请复制下面的地址，在浏览器中打开。");
+}
+
 bool FileUtil::openWebPage(const QUrl& url, QWidget* parent)
 {
-    if (url.isValid() && Platform::desktopPlatform().openWebPage(url))
+    const QPointer<QWidget> over(parent ? parent : QApplication::activeWindow());
+    const bool hadParent = !over.isNull();
+    const QString address = url.toString(QUrl::FullyEncoded);
+    // The opener is a program of the desktop that may start and then find no browser: its
+    // end is watched, and a failure is told as one that showed at once.
+    QObject* context = parent ? static_cast<QObject*>(parent) : static_cast<QObject*>(qApp);
+    const auto outcome = [address, over, hadParent](bool opened) {
+        if (!opened)
+            tellPageNotOpened(address, over, hadParent);
+    };
+    if (url.isValid() && Platform::desktopPlatform().openWebPageWatched(url, context, outcome))
         return true;
-    // The address may carry a login token: it is never written to a log.
-    qWarning("the web page could not be opened in a browser");
-    tellNotStarted(QStringLiteral("打开网页"), QStringLiteral("无法打开网页：没有可以打开网页的浏览器。"), parent);
+    tellPageNotOpened(address, over, hadParent);
     return false;
 }
 
@@ -48,6 +79,22 @@ void FileUtil::tellNotStarted(const QString& title, const QString& text, QWidget
             return;
         AWarningDialog::information(title, text, over, QString());
     });
+}
+
+QString FileUtil::dialogFolder()
+{
+    // The process's current directory is the one the last choice left (and the desktop
+    // or home folder the program starts in); a folder removed meanwhile has none.
+    const QFileInfo current(QDir::currentPath());
+    if (current.isDir())
+        return current.absoluteFilePath();
+    return QDir::homePath();
+}
+
+void FileUtil::rememberDialogFolder(const QString& folder)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        QDir::setCurrent(folder);
 }
 
 QString FileUtil::truncateFileName(const QString& fileName, int head, int tail)

@@ -29,11 +29,23 @@ public:
     // could open it, the user is told over the parent (the active window when null) and
     // false comes back. The message comes once the caller has returned: callers may sit
     // in a reply's callback.
+    // When the desktop's opener starts but then finds no browser, the same message comes
+    // once it has ended.
     static bool openWebPage(const QUrl& url, QWidget* parent = nullptr);
+    // The message of a web page that could not be opened; its address is shown to copy.
+    static QString webPageNotOpenedText();
 
     // The message that something could not be started, shown over the parent (the active
     // window when null) once the caller has returned.
     static void tellNotStarted(const QString& title, const QString& text, QWidget* parent = nullptr);
+
+    // Where a file dialog starts: the current directory, which holds the folder last
+    // chosen in one (the program starts on the desktop, else at home), while it exists;
+    // else the home folder.
+    static QString dialogFolder();
+    // Makes the folder of a choice made in a file dialog (a folder itself, or the folder
+    // of a chosen file) the current directory, for the next dialog.
+    static void rememberDialogFolder(const QString& folder);
 
     // A long name shortened for display: the first head and last tail characters of the
     // name up to its first dot, "..." between them, then the rest after that dot. A name
