@@ -685,6 +685,7 @@ class DxfWriter {
         this.decoder = options.decoder;
         this.narrowKeys = options.narrowKeys;
         this.thumbnail = options.thumbnail;
+        this.layersHavePlotFlag = options.layersHavePlotFlag !== false;
         this.blockRecords = db.tables.BLOCK_RECORD.entries;
         this.styleHandles = new Map(db.tables.STYLE.entries.map((s) => [String(s.name).toUpperCase(), hex(s.handle)]));
         if (options.narrowKeys) {
@@ -988,15 +989,15 @@ class DxfWriter {
             this.table('LAYER', 'LAYER', t.LAYER.entries, (l) => {
                 out.str(100, 'AcDbLayerTableRecord');
                 out.str(2, dxfName(l.name, '0'));
-                let flags = int(l.standardFlag) & 0x60;
-                if (l.frozen) flags |= 1;
-                if (l.frozenInNew) flags |= 2;
-                if (l.locked) flags |= 4;
-                out.int(70, flags);
+                // The package's own booleans do not follow the file (its
+                // "locked" is set on every layer); the flag word it passes on
+                // holds frozen, frozen-in-new and locked as DXF has them.
+                out.int(70, int(l.standardFlag) & 0x67);
                 const color = Math.abs(colorIndexOf(l.colorIndex, 7)) || 7;
                 out.int(62, l.off ? -color : color);
                 out.str(6, dxfName(l.lineType, 'Continuous'));
-                if (l.plotFlag === 0 || l.plotFlag === false) out.int(290, 0);
+                // Files before 2000 keep no plot flag; their layers all plot.
+                if (this.layersHavePlotFlag && (l.plotFlag === 0 || l.plotFlag === false)) out.int(290, 0);
                 out.int(370, lineweight(l.lineweight));
             });
             this.table('STYLE', 'STYLE', t.STYLE.entries, (s) => {
@@ -2292,12 +2293,12 @@ function versionOf(lib, data) {
         const v = lib.dwg_get_version_type(data);
         if (v && typeof v === 'object') {
             const order = int(v.version, 0);
-            return { name: String(v.hdr || v.type || ''), narrow: order < 26, beforeR13: order < 19 };
+            return { name: String(v.hdr || v.type || ''), narrow: order < 26, beforeR13: order < 19, beforeR2000: order < 23 };
         }
     } catch {
         // fall through
     }
-    return { name: '', narrow: false, beforeR13: false };
+    return { name: '', narrow: false, beforeR13: false, beforeR2000: false };
 }
 
 function writeAtomically(target, pieces) {
@@ -2415,7 +2416,7 @@ async function run() {
     } catch {
         decoder = new TextDecoder('latin1');
     }
-    const writer = new DxfWriter(db, inv, { decoder, narrowKeys: version.narrow, thumbnail });
+    const writer = new DxfWriter(db, inv, { decoder, narrowKeys: version.narrow, thumbnail, layersHavePlotFlag: !version.beforeR2000 });
     const pieces = writer.build();
     const unwrittenObjects = writer.tallyUnwritten();
     if (args.output) writeAtomically(args.output, pieces);
