@@ -204,6 +204,17 @@ function looksLikeDwg(bytes) {
 
 const SUB_ENTITY_TYPES = new Set(['ATTRIB', 'VERTEX_2D', 'VERTEX_3D', 'VERTEX_MESH', 'VERTEX_PFACE', 'VERTEX_PFACE_FACE', 'SEQEND', 'BLOCK', 'ENDBLK']);
 
+// Kinds the runtime draws from the fields written for them; any other entity's
+// own graphics (the drawn form the file keeps of it) go along, so that one
+// written as a proxy, or of a kind the runtime only keeps, still draws.
+const SELF_DRAWN_TYPES = new Set([
+    'LINE', 'POINT', 'CIRCLE', 'ARC', 'ELLIPSE', 'SPLINE', 'TEXT', 'MTEXT', 'ATTDEF', 'ATTRIB', 'INSERT', 'MINSERT',
+    'LWPOLYLINE', 'POLYLINE_2D', 'POLYLINE_3D', 'POLYLINE_PFACE', 'POLYLINE_MESH', 'SOLID', 'TRACE', '3DFACE', 'RAY',
+    'XLINE', 'VIEWPORT', 'HATCH', 'LEADER', 'TOLERANCE', 'SHAPE', 'IMAGE', 'WIPEOUT', 'MLINE', 'DIMENSION_ORDINATE',
+    'DIMENSION_LINEAR', 'DIMENSION_ALIGNED', 'DIMENSION_ANG3PT', 'DIMENSION_ANG2LN', 'DIMENSION_RADIUS',
+    'DIMENSION_DIAMETER', 'ARC_DIMENSION', 'LARGE_RADIAL_DIMENSION'
+]);
+
 // Written through the tables of the converted database.
 const TABLE_ENTRY_TYPES = new Set(['BLOCK_HEADER', 'LAYER', 'STYLE', 'LTYPE', 'VPORT', 'DIMSTYLE']);
 
@@ -245,6 +256,7 @@ function takeInventory(ctx, data, db) {
         clipBoundaries: new Map(), // image or wipeout handle -> 2D points
         fixes: new Map(), // handle -> values the package gives wrongly or not at all
         mlineStyles: [], // the package converts none
+        graphics: new Map(), // handle -> the entity's own drawn form, for kinds the runtime does not draw itself
         maxHandle: 0n
     };
     const layerNames = new Map(db.tables.LAYER.entries.map((l) => [hex(l.handle), l.name]));
@@ -279,6 +291,10 @@ function takeInventory(ctx, data, db) {
             const fix = readFixes(ctx, obj, name);
             if (fix) inv.fixes.set(h, fix);
             if (!SUB_ENTITY_TYPES.has(name)) inv.entities.set(h, name);
+            if (!SELF_DRAWN_TYPES.has(name) && !SUB_ENTITY_TYPES.has(name) && !name.startsWith('VERTEX_')) {
+                const graphics = readGraphics(ctx, obj);
+                if (graphics) inv.graphics.set(h, graphics);
+            }
             if (name === 'TRACE') {
                 const extra = readTrace(ctx, obj, h, layerNames, ltypeNames);
                 if (extra) inv.extraEntities.push(extra);
@@ -346,6 +362,16 @@ function takeInventory(ctx, data, db) {
         }
     }
     return inv;
+}
+
+// The drawn form a file keeps of an entity (proxy graphics), or null.
+function readGraphics(ctx, obj) {
+    try {
+        const bytes = ctx.lib.dwg_entity_get_preview(obj);
+        return bytes && bytes.length ? Buffer.from(bytes) : null;
+    } catch {
+        return null;
+    }
 }
 
 function refHandle(ref) {
@@ -1171,7 +1197,7 @@ class DxfWriter {
         }
         try {
             this.writeCommon('ACAD_PROXY_ENTITY', entity, hex(entity.handle), owner, paperSpace);
-            writeProxyBody(this.out);
+            writeProxyBody(this.out, this.inv.graphics.get(handle));
         } catch {
             this.out.rollback(mark);
             return '';
@@ -1204,6 +1230,7 @@ class DxfWriter {
         if (lw !== -1) out.int(370, lw);
         if (e.lineTypeScale !== undefined && num(e.lineTypeScale, 1) !== 1) out.real(48, e.lineTypeScale);
         if (e.isVisible === false) out.int(60, 1);
+        if (dxfType !== 'ACAD_PROXY_ENTITY') writeGraphics(out, this.inv.graphics.get(handle));
     }
 
     // Extended data as the package decodes it is damaged in every sample
@@ -1530,17 +1557,26 @@ function isIntCode(code) {
 // ---------------------------------------------------------------------------
 // Entities, one writer per type the package converts
 
-// The proxy of an entity that cannot be written as itself: no graphics and no
-// data, so that readers keep its place, layer and owner and know it is there.
-function writeProxyBody(out) {
+// The proxy of an entity that cannot be written as itself: its drawn form where
+// the file keeps one, and no data, so that readers keep its place, layer and
+// owner, know it is there and draw what the file shows of it.
+function writeProxyBody(out, graphics) {
     out.str(100, 'AcDbProxyEntity');
     out.int(90, 498);
     out.int(91, 499);
-    out.int(92, 0);
+    if (graphics) writeGraphics(out, graphics);
+    else out.int(92, 0);
     out.int(93, 0);
     out.int(94, 0);
     out.int(95, 0);
     out.int(70, 0);
+}
+
+// Binary data as DXF holds it: its size in bytes, then at most 127 bytes a line.
+function writeGraphics(out, bytes) {
+    if (!bytes || !bytes.length) return;
+    out.int(92, bytes.length);
+    for (let i = 0; i < bytes.length; i += 127) out.tag(310, bytes.subarray(i, i + 127).toString('hex').toUpperCase());
 }
 
 function writeTextBody(w, t, subclassAfter, fix = {}, text = t.text) {
