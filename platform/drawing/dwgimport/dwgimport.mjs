@@ -2079,9 +2079,15 @@ function writeHatch(w, e) {
         out.int(78, lines.length);
         for (const l of lines) {
             const dashes = Array.isArray(l.dashLengths) ? l.dashLengths : [];
+            // The base and offset of a pattern line are pairs of adjacent codes,
+            // not points of the usual code + 10 form.
+            const base = pt(l.base);
+            const offset = pt(l.offset);
             out.real(53, deg(l.angle));
-            out.point(43, l.base, false);
-            out.point(45, l.offset, false);
+            out.real(43, base.x);
+            out.real(44, base.y);
+            out.real(45, offset.x);
+            out.real(46, offset.y);
             out.int(79, dashes.length);
             for (const d of dashes) out.real(49, d);
         }
