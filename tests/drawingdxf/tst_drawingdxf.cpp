@@ -341,6 +341,8 @@ private slots:
     void dwgImportFailures();
     void dwgImportPrivateFolderRemoved();
     void dwgImportReadsOutput();
+    void dwgImportWarnsOfUndecodedKinds_data();
+    void dwgImportWarnsOfUndecodedKinds();
     void layoutRecordsPairedByTheirBlocks_data();
     void layoutRecordsPairedByTheirBlocks();
 
@@ -1129,6 +1131,58 @@ void TestDrawingDxf::layoutRecordsPairedByTheirBlocks()
     // Written and read back the same.
     OdDbDatabasePtr again = readBytes(writeBytes(db));
     QCOMPARE(describe(again).split('\n'), describe(db).split('\n'));
+}
+
+void TestDrawingDxf::dwgImportWarnsOfUndecodedKinds_data()
+{
+    QTest::addColumn<QByteArray>("summary");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("everything decoded") << QByteArray(R"({"entities":{"LINE":2},"proxies":{},"unwritten":{}})")
+                                        << QStringList();
+    QTest::newRow("proxies that draw their graphics")
+        << QByteArray(R"({"proxies":{"MULTILEADER":2},"proxyGraphics":{"MULTILEADER":2},"unwritten":{}})")
+        << QStringList();
+    QTest::newRow("proxies without graphics and kinds left out")
+        << QByteArray(R"({"proxies":{"3DSOLID":3,"TCH_WALL":4},"proxyGraphics":{"TCH_WALL":1},)"
+                      R"("unwritten":{"LAYOUTPRINTCONFIG":1}})")
+        << QStringList({"3 3DSOLID: not decoded, kept as proxies that draw nothing",
+                        "3 TCH_WALL: not decoded, kept as proxies that draw nothing",
+                        "1 LAYOUTPRINTCONFIG: not decoded, left out"});
+    QTest::newRow("a summary that is no JSON") << QByteArray("done") << QStringList();
+}
+
+// What the import could not decode reaches the drawing's warnings, kind and count.
+void TestDrawingDxf::dwgImportWarnsOfUndecodedKinds()
+{
+    QFETCH(QByteArray, summary);
+    QFETCH(QStringList, warnings);
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    const QString dxf = m_dir.filePath("warned.dxf");
+    const QString summaryFile = m_dir.filePath("summary.txt");
+    for (const auto& [path, bytes] : {std::pair{dxf, writeBytes(sampleDatabase())}, {summaryFile, summary + '\n'}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir = OdString(writeImporter("process.stdout.write(fs.readFileSync('" + dxf.toUtf8() + "'));\n"
+                                                  "process.stderr.write('some word of the reader\\n');\n"
+                                                  "process.stderr.write(fs.readFileSync('" + summaryFile.toUtf8() + "'));\n"));
+    odDbSetDwgImportSettings(settings);
+    OdStaticRxObject<WarningServices> recording;
+    try {
+        recording.readFile(OdString(m_fakeDwg));
+    } catch (const OdError& error) {
+        odDbSetDwgImportSettings(saved);
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    odDbSetDwgImportSettings(saved);
+    QStringList expected;
+    for (const QString& warning : warnings)
+        expected << m_fakeDwg + QStringLiteral(": ") + warning;
+    QCOMPARE(recording.warnings, expected);
 }
 
 TRV_TEST_MAIN(TestDrawingDxf)

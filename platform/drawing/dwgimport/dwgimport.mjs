@@ -10,7 +10,8 @@
 // top-level entity counts per type ("entities") and per layout
 // ("layouts"), the entities written as proxies because they cannot be
 // written as themselves ("proxies", by the reader's type names; they count
-// as ACAD_PROXY_ENTITY above), the entities and objects that could not be
+// as ACAD_PROXY_ENTITY above; "proxyGraphics" counts those of them that draw
+// the graphics the file keeps of them), the entities and objects that could not be
 // written at all ("unwritten", "unwrittenObjects", and the number of
 // extended-data groups left out, "unwrittenXData"), the DWG
 // version and what became of the preview ("thumbnail"); on failure a plain
@@ -708,6 +709,7 @@ class DxfWriter {
         this.layoutCounts = {}; // per layout name
         this.unwritten = {};
         this.proxies = {}; // entities written as proxies, by their own kind
+        this.proxyGraphics = {}; // those of them that carry the file's graphics of them
         this.decoder = options.decoder;
         this.narrowKeys = options.narrowKeys;
         this.thumbnail = options.thumbnail;
@@ -1204,6 +1206,7 @@ class DxfWriter {
         }
         const kind = e.type === 'PROXY' ? e.originalType : (this.inv.entities.get(handle) ?? e.type);
         this.proxies[kind] = (this.proxies[kind] || 0) + 1;
+        if (this.inv.graphics.has(handle)) this.proxyGraphics[kind] = (this.proxyGraphics[kind] || 0) + 1;
         this.written.add(handle);
         return 'ACAD_PROXY_ENTITY';
     }
@@ -1572,10 +1575,11 @@ function writeProxyBody(out, graphics) {
     out.int(70, 0);
 }
 
-// Binary data as DXF holds it: its size in bytes, then at most 127 bytes a line.
+// Graphics as DXF 2013 and later hold them: their size in bytes (group 160,
+// where older versions have 92), then at most 127 bytes a line.
 function writeGraphics(out, bytes) {
     if (!bytes || !bytes.length) return;
-    out.int(92, bytes.length);
+    out.int(160, bytes.length);
     for (let i = 0; i < bytes.length; i += 127) out.tag(310, bytes.subarray(i, i + 127).toString('hex').toUpperCase());
 }
 
@@ -2469,6 +2473,7 @@ async function run() {
         layouts: Object.fromEntries(db.objects.LAYOUT.map((l) => [l.layoutName, sortKeys(writer.layoutCounts[l.layoutName] || {})])),
         unwritten: sortKeys(writer.unwritten),
         proxies: sortKeys(writer.proxies),
+        proxyGraphics: sortKeys(writer.proxyGraphics),
         unwrittenObjects: sortKeys(unwrittenObjects),
         unwrittenXData: writer.unwrittenXData,
         thumbnail: !thumbnail || !thumbnail.data || !thumbnail.data.length ? 'none' : writer.thumbnailWritten ? 'written' : 'unusable',
