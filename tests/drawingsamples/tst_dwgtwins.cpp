@@ -54,8 +54,8 @@ const std::vector<Shortfall> kShortfalls = {
      "the DWG holds no such layer",
      false, {}, true},
     {"2007/Text",
-     "the text style's font family lies in extended data, which the package decodes damaged: the text is drawn in "
-     "another face",
+     "the text is drawn in another face: the DXF's text style names its typeface in extended data, which the "
+     "package does not give for table records",
      true, {}, false},
     {"2000/TS1",
      "the package gives the region and the 3D solid without their body data and the OLE frame without its corners, "
