@@ -8,8 +8,10 @@ per layout, the block and layer names, the entity counts per type of each
 block ("block_entities"), the references (INSERT) per block name in layouts
 and blocks ("references") and the model-space extents. Text
 entities (also those inside blocks and dimensions) are left out of the
-extents, and so are the unbounded XLINE and RAY. Exit code 0 on success,
-1 with a one-line reason on stderr when ezdxf cannot read the file.
+extents, and so are the unbounded XLINE and RAY. When only the extents fail
+(ezdxf cannot draw some proxy graphics) they are null, with the reason in
+"extentsError". Exit code 0 on success, 1 with a one-line reason on stderr
+when ezdxf cannot read the file.
 """
 import json
 import sys
@@ -74,12 +76,23 @@ def main(argv):
     if len(argv) != 2:
         print("usage: ezdxf_info.py FILE", file=sys.stderr)
         return 2
+    global model_space_extents
     try:
         result = info(argv[1])
     except Exception as error:  # any reader failure is a clean refusal
         reason = " ".join(str(error).split()) or type(error).__name__
-        print(f"{argv[1]}: {reason}", file=sys.stderr)
-        return 1
+        # ezdxf cannot draw some proxy graphics, the real program's own among
+        # them: the rest of the summary still stands, without the extents.
+        extents = model_space_extents
+        model_space_extents = lambda msp: None
+        try:
+            result = info(argv[1])
+            result["extentsError"] = reason
+        except Exception:
+            print(f"{argv[1]}: {reason}", file=sys.stderr)
+            return 1
+        finally:
+            model_space_extents = extents
     json.dump(result, sys.stdout, sort_keys=True)
     sys.stdout.write("\n")
     return 0

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <charconv>
 #include <cstring>
 #include <set>
@@ -230,6 +231,85 @@ public:
     CountingMeter meter;
 };
 
+class WarningServices : public OdDbHostAppServices {
+public:
+    void warning(const char*, const OdString& message) override { warnings << message.toQString(); }
+    QStringList warnings;
+};
+
+// An R14 file with markers whose model-space and paper-space block records carry
+// the given names (another program names the model-space one "*U", its true name
+// in extended data), each paired with its BLOCK by the BLOCK's owner: model space
+// holds five lines and an insert of "*T14", paper space one line, and the
+// anonymous blocks *D4 to *D13, *T14 and *X15 a line each.
+QByteArray layoutRecordFile(const QByteArray& modelRecord, const QByteArray& paperRecord)
+{
+    QByteArray out;
+    const auto group = [&out](int code, const QByteArray& value) {
+        out += QByteArray::number(code).rightJustified(3, ' ') + '\n' + value + '\n';
+    };
+    const auto line = [&](const QByteArray& handle, const QByteArray& owner, int x, bool paper) {
+        group(0, "LINE");
+        group(5, handle);
+        group(330, owner);
+        group(100, "AcDbEntity");
+        if (paper)
+            group(67, "1");
+        group(8, "0");
+        group(100, "AcDbLine");
+        for (const auto& [code, value] : {std::pair{10, x}, {20, 0}, {30, 0}, {11, x}, {21, 1}, {31, 0}})
+            group(code, QByteArray::number(value) + ".0");
+    };
+    const auto hex = [](int value) { return QByteArray::number(value, 16).toUpper(); };
+    QList<QByteArray> anonymous;
+    for (int i = 4; i <= 13; ++i)
+        anonymous << "*D" + QByteArray::number(i);
+    anonymous << "*T14" << "*X15";
+
+    out += "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1014\n  9\n$HANDSEED\n  5\n200\n  0\nENDSEC\n";
+    out += "  0\nSECTION\n  2\nTABLES\n";
+    out += "  0\nTABLE\n  2\nAPPID\n  5\n9\n100\nAcDbSymbolTable\n 70\n2\n";
+    out += "  0\nAPPID\n  5\n12\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n  2\nACAD\n 70\n0\n";
+    out += "  0\nAPPID\n  5\n13\n330\n9\n100\nAcDbSymbolTableRecord\n100\nAcDbRegAppTableRecord\n"
+           "  2\nACDBDYNAMICBLOCKTRUENAME2\n 70\n0\n  0\nENDTAB\n";
+    out += "  0\nTABLE\n  2\nBLOCK_RECORD\n  5\n1\n100\nAcDbSymbolTable\n 70\n14\n";
+    const auto blockRecord = [&](const QByteArray& handle, const QByteArray& name, const QByteArray& trueName) {
+        out += "  0\nBLOCK_RECORD\n  5\n" + handle + "\n330\n1\n100\nAcDbSymbolTableRecord\n100\nAcDbBlockTableRecord\n"
+               "  2\n" + name + "\n";
+        if (name != trueName)
+            out += "1001\nACDBDYNAMICBLOCKTRUENAME2\n1000\n" + trueName.toUpper() + "\n";
+    };
+    blockRecord("1F", modelRecord, "*Model_Space");
+    blockRecord("1B", paperRecord, "*Paper_Space");
+    for (int i = 0; i < anonymous.size(); ++i)
+        blockRecord(hex(0x40 + i), anonymous[i], anonymous[i]);
+    out += "  0\nENDTAB\n  0\nENDSEC\n";
+
+    out += "  0\nSECTION\n  2\nBLOCKS\n";
+    const auto block = [&](int handle, const QByteArray& owner, const QByteArray& name, bool paper,
+                           const std::function<void()>& contents) {
+        out += "  0\nBLOCK\n  5\n" + hex(handle) + "\n330\n" + owner + "\n100\nAcDbEntity\n" + (paper ? " 67\n1\n" : "")
+               + "  8\n0\n100\nAcDbBlockBegin\n  2\n" + name + "\n 70\n" + (name.contains("_Space") ? "0" : "1")
+               + "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\n" + name + "\n  1\n\n";
+        contents();
+        out += "  0\nENDBLK\n  5\n" + hex(handle + 1) + "\n330\n" + owner + "\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n";
+    };
+    block(0x20, "1F", "*Model_Space", false, [] {});
+    block(0x1C, "1B", "*Paper_Space", true, [] {});
+    for (int i = 0; i < anonymous.size(); ++i)
+        block(0x80 + 2 * i, hex(0x40 + i), anonymous[i], false, [&] { line(hex(0xC0 + i), hex(0x40 + i), i, false); });
+    out += "  0\nENDSEC\n";
+
+    out += "  0\nSECTION\n  2\nENTITIES\n";
+    for (int i = 0; i < 5; ++i)
+        line(hex(0x100 + i), "1F", 10 + i, false);
+    out += "  0\nINSERT\n  5\n110\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockReference\n  2\n*T14\n"
+           " 10\n0.0\n 20\n5.0\n 30\n0.0\n";
+    line("120", "1B", 50, true);
+    out += "  0\nENDSEC\n  0\nEOF\n";
+    return out;
+}
+
 } // namespace
 
 class TestDrawingDxf : public QObject {
@@ -265,6 +345,10 @@ private slots:
     void dwgImportFailures();
     void dwgImportPrivateFolderRemoved();
     void dwgImportReadsOutput();
+    void dwgImportWarnsOfUndecodedKinds_data();
+    void dwgImportWarnsOfUndecodedKinds();
+    void layoutRecordsPairedByTheirBlocks_data();
+    void layoutRecordsPairedByTheirBlocks();
 
 private:
     QString writeImporter(const QByteArray& body);
@@ -1048,6 +1132,114 @@ void TestDrawingDxf::dwgImportReadsOutput()
     odDbSetDwgImportSettings(saved);
     QCOMPARE(db->getFilename().toQString(), m_fakeDwg);
     QCOMPARE(describe(db).split('\n'), describe(sampleDatabase()).split('\n'));
+}
+
+
+void TestDrawingDxf::layoutRecordsPairedByTheirBlocks_data()
+{
+    QTest::addColumn<QByteArray>("modelRecord");
+    QTest::addColumn<QByteArray>("paperRecord");
+    QTest::newRow("standard names") << QByteArray("*Model_Space") << QByteArray("*Paper_Space");
+    QTest::newRow("model space record named *U") << QByteArray("*U") << QByteArray("*Paper_Space");
+    QTest::newRow("both records of other names") << QByteArray("*U") << QByteArray("*U2");
+}
+
+void TestDrawingDxf::layoutRecordsPairedByTheirBlocks()
+{
+    QFETCH(QByteArray, modelRecord);
+    QFETCH(QByteArray, paperRecord);
+    OdStaticRxObject<WarningServices> recording;
+    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(layoutRecordFile(modelRecord, paperRecord), OdString("u.dxf"));
+    OdDbDatabasePtr db;
+    try {
+        db = odDbReadDxf(&recording, stream.get());
+    } catch (const OdError& error) {
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    QVERIFY2(recording.warnings.isEmpty(), qPrintable(recording.warnings.join('\n')));
+
+    // The records the BLOCKs name are model and paper space, with the file's handles.
+    QCOMPARE(db->getModelSpaceId().getHandle().value(), OdUInt64(0x1F));
+    QCOMPARE(db->getPaperSpaceId().getHandle().value(), OdUInt64(0x1B));
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
+    QCOMPARE(model->numEntities(), 6u);
+    OdDbBlockTableRecordPtr paper = db->getPaperSpaceId().safeOpenObject();
+    QCOMPARE(paper->numEntities(), 1u);
+
+    // Every anonymous block is there with its line; no record of the odd names stays.
+    QStringList names;
+    OdDbSymbolTablePtr blocks = db->getBlockTableId().safeOpenObject();
+    for (OdDbSymbolTableIteratorPtr it = blocks->newIterator(); !it->done(); it->step()) {
+        OdDbBlockTableRecordPtr block = it->getRecord();
+        names << block->getName().toQString();
+        if (!block->isLayout())
+            QCOMPARE(block->numEntities(), 1u);
+    }
+    std::sort(names.begin(), names.end());
+    QCOMPARE(names, QStringList({"*D10", "*D11", "*D12", "*D13", "*D4", "*D5", "*D6", "*D7", "*D8", "*D9",
+                                 "*Model_Space", "*Paper_Space", "*T14", "*X15"}));
+    OdDbObjectIteratorPtr it = model->newIterator();
+    for (int i = 0; i < 5; ++i)
+        it->step();
+    OdDbBlockReferencePtr insert = OdDbBlockReference::cast(it->entity());
+    QVERIFY(!insert.isNull());
+    QCOMPARE(OdDbBlockTableRecordPtr(insert->blockTableRecord().safeOpenObject())->getName(), OdString(OD_T("*T14")));
+
+    // Written and read back the same.
+    OdDbDatabasePtr again = readBytes(writeBytes(db));
+    QCOMPARE(describe(again).split('\n'), describe(db).split('\n'));
+}
+
+void TestDrawingDxf::dwgImportWarnsOfUndecodedKinds_data()
+{
+    QTest::addColumn<QByteArray>("summary");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("everything decoded") << QByteArray(R"({"entities":{"LINE":2},"proxies":{},"unwritten":{}})")
+                                        << QStringList();
+    QTest::newRow("proxies that draw their graphics")
+        << QByteArray(R"({"proxies":{"MULTILEADER":2},"proxyGraphics":{"MULTILEADER":2},"unwritten":{}})")
+        << QStringList();
+    QTest::newRow("proxies without graphics and kinds left out")
+        << QByteArray(R"({"proxies":{"3DSOLID":3,"TCH_WALL":4},"proxyGraphics":{"TCH_WALL":1},)"
+                      R"("unwritten":{"LAYOUTPRINTCONFIG":1}})")
+        << QStringList({"3 3DSOLID: not decoded, kept as proxies that draw nothing",
+                        "3 TCH_WALL: not decoded, kept as proxies that draw nothing",
+                        "1 LAYOUTPRINTCONFIG: not decoded, left out"});
+    QTest::newRow("a summary that is no JSON") << QByteArray("done") << QStringList();
+}
+
+// What the import could not decode reaches the drawing's warnings, kind and count.
+void TestDrawingDxf::dwgImportWarnsOfUndecodedKinds()
+{
+    QFETCH(QByteArray, summary);
+    QFETCH(QStringList, warnings);
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    const QString dxf = m_dir.filePath("warned.dxf");
+    const QString summaryFile = m_dir.filePath("summary.txt");
+    for (const auto& [path, bytes] : {std::pair{dxf, writeBytes(sampleDatabase())}, {summaryFile, summary + '\n'}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir = OdString(writeImporter("process.stdout.write(fs.readFileSync('" + dxf.toUtf8() + "'));\n"
+                                                  "process.stderr.write('some word of the reader\\n');\n"
+                                                  "process.stderr.write(fs.readFileSync('" + summaryFile.toUtf8() + "'));\n"));
+    odDbSetDwgImportSettings(settings);
+    OdStaticRxObject<WarningServices> recording;
+    try {
+        recording.readFile(OdString(m_fakeDwg));
+    } catch (const OdError& error) {
+        odDbSetDwgImportSettings(saved);
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    odDbSetDwgImportSettings(saved);
+    QStringList expected;
+    for (const QString& warning : warnings)
+        expected << m_fakeDwg + QStringLiteral(": ") + warning;
+    QCOMPARE(recording.warnings, expected);
 }
 
 TRV_TEST_MAIN(TestDrawingDxf)

@@ -173,7 +173,8 @@ def check_sample(dwg, args, outdir):
             if known:
                 notes.append("known differences " + ", ".join(known))
             if proxies:
-                # The import's proxies carry no graphics of their own.
+                # The import's proxies draw the graphics the file keeps of
+                # them, where it keeps some; their extents are not compared.
                 notes.append("proxies " + json.dumps(proxies, sort_keys=True))
             if not known and not proxies:
                 problem = extents_problem(info["extents"], ref["extents"])

@@ -10,7 +10,8 @@
 // top-level entity counts per type ("entities") and per layout
 // ("layouts"), the entities written as proxies because they cannot be
 // written as themselves ("proxies", by the reader's type names; they count
-// as ACAD_PROXY_ENTITY above), the entities and objects that could not be
+// as ACAD_PROXY_ENTITY above; "proxyGraphics" counts those of them that draw
+// the graphics the file keeps of them), the entities and objects that could not be
 // written at all ("unwritten", "unwrittenObjects", and the number of
 // extended-data groups left out, "unwrittenXData"), the DWG
 // version and what became of the preview ("thumbnail"); on failure a plain
@@ -204,6 +205,17 @@ function looksLikeDwg(bytes) {
 
 const SUB_ENTITY_TYPES = new Set(['ATTRIB', 'VERTEX_2D', 'VERTEX_3D', 'VERTEX_MESH', 'VERTEX_PFACE', 'VERTEX_PFACE_FACE', 'SEQEND', 'BLOCK', 'ENDBLK']);
 
+// Kinds the runtime draws from the fields written for them; any other entity's
+// own graphics (the drawn form the file keeps of it) go along, so that one
+// written as a proxy, or of a kind the runtime only keeps, still draws.
+const SELF_DRAWN_TYPES = new Set([
+    'LINE', 'POINT', 'CIRCLE', 'ARC', 'ELLIPSE', 'SPLINE', 'TEXT', 'MTEXT', 'ATTDEF', 'ATTRIB', 'INSERT', 'MINSERT',
+    'LWPOLYLINE', 'POLYLINE_2D', 'POLYLINE_3D', 'POLYLINE_PFACE', 'POLYLINE_MESH', 'SOLID', 'TRACE', '3DFACE', 'RAY',
+    'XLINE', 'VIEWPORT', 'HATCH', 'LEADER', 'TOLERANCE', 'SHAPE', 'IMAGE', 'WIPEOUT', 'MLINE', 'DIMENSION_ORDINATE',
+    'DIMENSION_LINEAR', 'DIMENSION_ALIGNED', 'DIMENSION_ANG3PT', 'DIMENSION_ANG2LN', 'DIMENSION_RADIUS',
+    'DIMENSION_DIAMETER', 'ARC_DIMENSION', 'LARGE_RADIAL_DIMENSION'
+]);
+
 // Written through the tables of the converted database.
 const TABLE_ENTRY_TYPES = new Set(['BLOCK_HEADER', 'LAYER', 'STYLE', 'LTYPE', 'VPORT', 'DIMSTYLE']);
 
@@ -245,6 +257,7 @@ function takeInventory(ctx, data, db) {
         clipBoundaries: new Map(), // image or wipeout handle -> 2D points
         fixes: new Map(), // handle -> values the package gives wrongly or not at all
         mlineStyles: [], // the package converts none
+        graphics: new Map(), // handle -> the entity's own drawn form, for kinds the runtime does not draw itself
         maxHandle: 0n
     };
     const layerNames = new Map(db.tables.LAYER.entries.map((l) => [hex(l.handle), l.name]));
@@ -279,6 +292,10 @@ function takeInventory(ctx, data, db) {
             const fix = readFixes(ctx, obj, name);
             if (fix) inv.fixes.set(h, fix);
             if (!SUB_ENTITY_TYPES.has(name)) inv.entities.set(h, name);
+            if (!SELF_DRAWN_TYPES.has(name) && !SUB_ENTITY_TYPES.has(name) && !name.startsWith('VERTEX_')) {
+                const graphics = readGraphics(ctx, obj);
+                if (graphics) inv.graphics.set(h, graphics);
+            }
             if (name === 'TRACE') {
                 const extra = readTrace(ctx, obj, h, layerNames, ltypeNames);
                 if (extra) inv.extraEntities.push(extra);
@@ -346,6 +363,16 @@ function takeInventory(ctx, data, db) {
         }
     }
     return inv;
+}
+
+// The drawn form a file keeps of an entity (proxy graphics), or null.
+function readGraphics(ctx, obj) {
+    try {
+        const bytes = ctx.lib.dwg_entity_get_preview(obj);
+        return bytes && bytes.length ? Buffer.from(bytes) : null;
+    } catch {
+        return null;
+    }
 }
 
 function refHandle(ref) {
@@ -682,9 +709,11 @@ class DxfWriter {
         this.layoutCounts = {}; // per layout name
         this.unwritten = {};
         this.proxies = {}; // entities written as proxies, by their own kind
+        this.proxyGraphics = {}; // those of them that carry the file's graphics of them
         this.decoder = options.decoder;
         this.narrowKeys = options.narrowKeys;
         this.thumbnail = options.thumbnail;
+        this.layersHavePlotFlag = options.layersHavePlotFlag !== false;
         this.blockRecords = db.tables.BLOCK_RECORD.entries;
         this.styleHandles = new Map(db.tables.STYLE.entries.map((s) => [String(s.name).toUpperCase(), hex(s.handle)]));
         if (options.narrowKeys) {
@@ -988,15 +1017,15 @@ class DxfWriter {
             this.table('LAYER', 'LAYER', t.LAYER.entries, (l) => {
                 out.str(100, 'AcDbLayerTableRecord');
                 out.str(2, dxfName(l.name, '0'));
-                let flags = int(l.standardFlag) & 0x60;
-                if (l.frozen) flags |= 1;
-                if (l.frozenInNew) flags |= 2;
-                if (l.locked) flags |= 4;
-                out.int(70, flags);
+                // The package's own booleans do not follow the file (its
+                // "locked" is set on every layer); the flag word it passes on
+                // holds frozen, frozen-in-new and locked as DXF has them.
+                out.int(70, int(l.standardFlag) & 0x67);
                 const color = Math.abs(colorIndexOf(l.colorIndex, 7)) || 7;
                 out.int(62, l.off ? -color : color);
                 out.str(6, dxfName(l.lineType, 'Continuous'));
-                if (l.plotFlag === 0 || l.plotFlag === false) out.int(290, 0);
+                // Files before 2000 keep no plot flag; their layers all plot.
+                if (this.layersHavePlotFlag && (l.plotFlag === 0 || l.plotFlag === false)) out.int(290, 0);
                 out.int(370, lineweight(l.lineweight));
             });
             this.table('STYLE', 'STYLE', t.STYLE.entries, (s) => {
@@ -1170,13 +1199,14 @@ class DxfWriter {
         }
         try {
             this.writeCommon('ACAD_PROXY_ENTITY', entity, hex(entity.handle), owner, paperSpace);
-            writeProxyBody(this.out);
+            writeProxyBody(this.out, this.inv.graphics.get(handle));
         } catch {
             this.out.rollback(mark);
             return '';
         }
         const kind = e.type === 'PROXY' ? e.originalType : (this.inv.entities.get(handle) ?? e.type);
         this.proxies[kind] = (this.proxies[kind] || 0) + 1;
+        if (this.inv.graphics.has(handle)) this.proxyGraphics[kind] = (this.proxyGraphics[kind] || 0) + 1;
         this.written.add(handle);
         return 'ACAD_PROXY_ENTITY';
     }
@@ -1203,6 +1233,7 @@ class DxfWriter {
         if (lw !== -1) out.int(370, lw);
         if (e.lineTypeScale !== undefined && num(e.lineTypeScale, 1) !== 1) out.real(48, e.lineTypeScale);
         if (e.isVisible === false) out.int(60, 1);
+        if (dxfType !== 'ACAD_PROXY_ENTITY') writeGraphics(out, this.inv.graphics.get(handle));
     }
 
     // Extended data as the package decodes it is damaged in every sample
@@ -1529,17 +1560,27 @@ function isIntCode(code) {
 // ---------------------------------------------------------------------------
 // Entities, one writer per type the package converts
 
-// The proxy of an entity that cannot be written as itself: no graphics and no
-// data, so that readers keep its place, layer and owner and know it is there.
-function writeProxyBody(out) {
+// The proxy of an entity that cannot be written as itself: its drawn form where
+// the file keeps one, and no data, so that readers keep its place, layer and
+// owner, know it is there and draw what the file shows of it.
+function writeProxyBody(out, graphics) {
     out.str(100, 'AcDbProxyEntity');
     out.int(90, 498);
     out.int(91, 499);
-    out.int(92, 0);
+    if (graphics) writeGraphics(out, graphics);
+    else out.int(92, 0);
     out.int(93, 0);
     out.int(94, 0);
     out.int(95, 0);
     out.int(70, 0);
+}
+
+// Graphics as DXF 2013 and later hold them: their size in bytes (group 160,
+// where older versions have 92), then at most 127 bytes a line.
+function writeGraphics(out, bytes) {
+    if (!bytes || !bytes.length) return;
+    out.int(160, bytes.length);
+    for (let i = 0; i < bytes.length; i += 127) out.tag(310, bytes.subarray(i, i + 127).toString('hex').toUpperCase());
 }
 
 function writeTextBody(w, t, subclassAfter, fix = {}, text = t.text) {
@@ -2042,9 +2083,15 @@ function writeHatch(w, e) {
         out.int(78, lines.length);
         for (const l of lines) {
             const dashes = Array.isArray(l.dashLengths) ? l.dashLengths : [];
+            // The base and offset of a pattern line are pairs of adjacent codes,
+            // not points of the usual code + 10 form.
+            const base = pt(l.base);
+            const offset = pt(l.offset);
             out.real(53, deg(l.angle));
-            out.point(43, l.base, false);
-            out.point(45, l.offset, false);
+            out.real(43, base.x);
+            out.real(44, base.y);
+            out.real(45, offset.x);
+            out.real(46, offset.y);
             out.int(79, dashes.length);
             for (const d of dashes) out.real(49, d);
         }
@@ -2292,12 +2339,12 @@ function versionOf(lib, data) {
         const v = lib.dwg_get_version_type(data);
         if (v && typeof v === 'object') {
             const order = int(v.version, 0);
-            return { name: String(v.hdr || v.type || ''), narrow: order < 26, beforeR13: order < 19 };
+            return { name: String(v.hdr || v.type || ''), narrow: order < 26, beforeR13: order < 19, beforeR2000: order < 23 };
         }
     } catch {
         // fall through
     }
-    return { name: '', narrow: false, beforeR13: false };
+    return { name: '', narrow: false, beforeR13: false, beforeR2000: false };
 }
 
 function writeAtomically(target, pieces) {
@@ -2415,7 +2462,7 @@ async function run() {
     } catch {
         decoder = new TextDecoder('latin1');
     }
-    const writer = new DxfWriter(db, inv, { decoder, narrowKeys: version.narrow, thumbnail });
+    const writer = new DxfWriter(db, inv, { decoder, narrowKeys: version.narrow, thumbnail, layersHavePlotFlag: !version.beforeR2000 });
     const pieces = writer.build();
     const unwrittenObjects = writer.tallyUnwritten();
     if (args.output) writeAtomically(args.output, pieces);
@@ -2426,6 +2473,7 @@ async function run() {
         layouts: Object.fromEntries(db.objects.LAYOUT.map((l) => [l.layoutName, sortKeys(writer.layoutCounts[l.layoutName] || {})])),
         unwritten: sortKeys(writer.unwritten),
         proxies: sortKeys(writer.proxies),
+        proxyGraphics: sortKeys(writer.proxyGraphics),
         unwrittenObjects: sortKeys(unwrittenObjects),
         unwrittenXData: writer.unwrittenXData,
         thumbnail: !thumbnail || !thumbnail.data || !thumbnail.data.length ? 'none' : writer.thumbnailWritten ? 'written' : 'unusable',

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,16 +41,41 @@ QString nodeExecutable(const OdDbDwgImportSettings& settings)
     return QStandardPaths::findExecutable(program);
 }
 
+// The importer's stderr ends with its one line: the summary, or the reason it failed.
+QString lastLine(const QByteArray& output)
+{
+    const QString text = QString::fromUtf8(output).trimmed();
+    return text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
+}
+
 // The importer's stderr: one line, a reason on failure; kept short for the message.
 QString reasonOf(const QByteArray& errorOutput)
 {
-    QString text = QString::fromUtf8(errorOutput).trimmed();
-    const int lastLine = text.lastIndexOf(QLatin1Char('\n'));
-    if (lastLine >= 0)
-        text = text.mid(lastLine + 1);
+    QString text = lastLine(errorOutput);
     if (text.size() > 400)
         text = text.left(400) + QStringLiteral("...");
     return text;
+}
+
+// What the import could not hand over, from its summary line: the kinds it wrote
+// as proxies with nothing to draw, and those it left out, each with its count.
+QStringList undecodedKinds(const QString& summaryLine)
+{
+    const QJsonObject summary = QJsonDocument::fromJson(summaryLine.toUtf8()).object();
+    const QJsonObject proxies = summary.value(QStringLiteral("proxies")).toObject();
+    const QJsonObject drawn = summary.value(QStringLiteral("proxyGraphics")).toObject();
+    const QJsonObject unwritten = summary.value(QStringLiteral("unwritten")).toObject();
+    QStringList lines;
+    for (auto it = proxies.begin(); it != proxies.end(); ++it) {
+        const int count = it.value().toInt() - drawn.value(it.key()).toInt();
+        if (count > 0)
+            lines << QStringLiteral("%1 %2: not decoded, kept as proxies that draw nothing").arg(count).arg(it.key());
+    }
+    for (auto it = unwritten.begin(); it != unwritten.end(); ++it) {
+        if (it.value().toInt() > 0)
+            lines << QStringLiteral("%1 %2: not decoded, left out").arg(it.value().toInt()).arg(it.key());
+    }
+    return lines;
 }
 
 bool looksLikeDwg(const QByteArray& head)
@@ -159,7 +186,8 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
         process.waitForFinished(5000);
         importFailed(fileName, QStringLiteral("the import took longer than %1 s").arg(settings.timeLimitSeconds));
     }
-    QString reason = reasonOf(process.readAllStandardError());
+    const QByteArray errorOutput = process.readAllStandardError();
+    QString reason = reasonOf(errorOutput);
     // The importer names the file it was given; the message names it already.
     const QString namedInput = QFileInfo(fileName).absoluteFilePath() + QStringLiteral(": ");
     if (reason.startsWith(namedInput))
@@ -180,5 +208,9 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
         importFailed(fileName, error.description().toQString());
     }
     database->setFilename(fileNameIn);
+    if (services) {
+        for (const QString& line : undecodedKinds(lastLine(errorOutput)))
+            services->warning("dwg", OdString(QStringLiteral("%1: %2").arg(fileName, line)));
+    }
     return database;
 }

@@ -276,6 +276,7 @@ public:
     OdDbDatabasePtr read();
 
 private:
+    OdDbDatabasePtr readWhole();
     DatabaseImpl& impl() { return m_db->impl(); }
     [[noreturn]] void fail(const QString& what, qint64 where) const { m_source.fail(what, where); }
     bool nextGroup(DxfRawGroup& group) { return m_source.next(group); }
@@ -296,6 +297,7 @@ private:
     void readEntities();
     // True for the block of model space or of a paper-space layout.
     bool isLayoutBlock(OdDbStub* stub) const;
+    void adoptLayoutRecord(const OdDbObjectId& block, const OdDbHandle& recordHandle);
     void readObjects();
     void readThumbnail();
     void ensureDefaults();
@@ -646,6 +648,20 @@ void DxfReader::skipSection(qint64 where)
 }
 
 OdDbDatabasePtr DxfReader::read()
+{
+    try {
+        return readWhole();
+    } catch (const OdError& error) {
+        // A reason of the reader's own names the file. Any other is the runtime
+        // refusing a step the file's records led to: the user learns that the
+        // file does not hold together, and where, not the runtime's state.
+        if (error.code() == eUserBreak || error.description().toQString().startsWith(m_fileName + QLatin1String(": ")))
+            throw;
+        fail(QStringLiteral("the records of the drawing do not fit together, so it cannot be read"), m_source.lastWhere());
+    }
+}
+
+OdDbDatabasePtr DxfReader::readWhole()
 {
     // Records find their classes in the registry, which must know the runtime's own.
     registerBuiltInClasses();
@@ -1665,6 +1681,7 @@ void DxfReader::readBlocks()
             if (name.isEmpty())
                 fail(QStringLiteral("block without name"), record.where);
             block = blockNamed(name, true);
+            adoptLayoutRecord(block, record.owner);
             OdDbBlockTableRecordPtr blockRecord = block.safeOpenObject(OdDb::kForWrite);
             if (const OdResBuf* base = record.first(10))
                 blockRecord->setOrigin(base->getPoint3d());
@@ -1712,14 +1729,44 @@ void DxfReader::readEntities()
     }
 }
 
+void DxfReader::adoptLayoutRecord(const OdDbObjectId& block, const OdDbHandle& recordHandle)
+{
+    // Which record is model or paper space shows in the BLOCK that names it as
+    // owner, not in the record's own name: some writers name the model-space
+    // record "*U" (its true name in extended data) and pair it with the BLOCK
+    // "*Model_Space". That record is the layout's block: it takes the record's
+    // handle, which the layout's entities name as their owner, and the empty
+    // record of the odd name goes.
+    if (recordHandle.isNull() || (block != m_db->getModelSpaceId() && block != m_db->getPaperSpaceId()))
+        return;
+    OdDbStub* layoutStub = static_cast<OdDbStub*>(block);
+    OdDbStub* named = impl().stubOf(recordHandle.value());
+    if (!named || named == layoutStub || !named->object || named->erased() || fromFile(layoutStub))
+        return;
+    const OdDbObjectId namedId(named);
+    {
+        OdDbBlockTableRecordPtr other = OdDbBlockTableRecord::cast(namedId.openObject());
+        if (other.isNull() || other->ownerId() != m_db->getBlockTableId() || other->numEntities() != 0
+            || other->isLayout())
+            return;
+    }
+    DatabaseImpl& d = impl();
+    moveStub(named, std::max(d.m_handseed, recordHandle.value() + 1));
+    OdDbObjectPtr other = namedId.safeOpenObject(OdDb::kForWrite);
+    other->erase();
+    other = nullptr;
+    moveStub(layoutStub, recordHandle.value());
+    claim(layoutStub);
+}
+
 bool DxfReader::isLayoutBlock(OdDbStub* stub) const
 {
     const OdDbObjectId id(stub);
     if (id == m_db->getModelSpaceId() || id == m_db->getPaperSpaceId())
         return true;
     // The blocks of other paper-space layouts, whose layouts may not be read yet.
-    const OdDbBlockTableRecord* block = dynamic_cast<const OdDbBlockTableRecord*>(stub->object);
-    return block && block->getName().toQString().startsWith(QLatin1String("*Paper_Space"), Qt::CaseInsensitive);
+    OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(id.openObject());
+    return !block.isNull() && block->getName().toQString().startsWith(QLatin1String("*Paper_Space"), Qt::CaseInsensitive);
 }
 
 void DxfReader::readObjects()
