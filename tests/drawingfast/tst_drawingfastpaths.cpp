@@ -233,12 +233,17 @@ void compareKeptLists(Scene& scene, const QString& what, int& compared, QString&
             OdDbObjectPtr object = OdDbObjectId(ref.id).openObject();
             if (object.isNull())
                 return;
-            OdGiDisplayList fresh;
-            recorder.record(object.get(), fresh);
-            if (fresh.viewDependent || ref.list->isEmpty())
+            if (ref.list->isEmpty())
                 return;
             OdGiDisplayList kept;
             ref.list->unpack(kept, ref.root());
+            // A list whose block placements were resolved to the view's pixels is
+            // recorded again at the same resolution.
+            recorder.setBlockDetail(kept.detailSize, kept.detailArea);
+            OdGiDisplayList fresh;
+            recorder.record(object.get(), fresh);
+            if (fresh.viewDependent)
+                return;
             const QString why = difference(kept, fresh);
             if (!why.isEmpty() && mismatch.isEmpty())
                 mismatch = QStringLiteral("%1 of %2: %3").arg(quintptr(ref.id), 0, 16).arg(what, why);
@@ -675,6 +680,9 @@ private slots:
 
         Scene scene(db, OdDbObjectId());
         QVERIFY(scene.isValid());
+        // The references fill the view: with the far line in it too, each would be
+        // smaller than a pixel and drawn as a dot of its own.
+        scene.view()->zoomExtents(OdGePoint3d(-30, -30, 0), OdGePoint3d(130, 110, 0));
         int compared = 0;
         QString mismatch;
         compareKeptLists(scene, QStringLiteral("references"), compared, mismatch);
