@@ -1163,8 +1163,7 @@ void TestDrawingDxf::damagedDwgFailsCleanly()
     QFETCH(int, keptPercent);
     QFETCH(int, flips);
     QFETCH(bool, mustFail);
-    const QString wasm = QStringLiteral(SKETVON_DWGIMPORT_DIR "/node_modules/@mlightcad/libredwg-web/wasm/libredwg-web.wasm");
-    if (QStandardPaths::findExecutable("node").isEmpty() || !QFileInfo::exists(wasm))
+    if (QStandardPaths::findExecutable("node").isEmpty() || !QFileInfo::exists(SKETVON_DWGIMPORT_DIR "/node_modules"))
         QSKIP("node or the import program's package is not installed");
     QFile source(QStringLiteral(SKETVON_SAMPLE_DIR "/") + sample);
     QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
