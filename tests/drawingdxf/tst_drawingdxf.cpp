@@ -20,6 +20,7 @@
 #include "../support/TestMain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <functional>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <set>
 
@@ -327,6 +329,8 @@ private slots:
     void r12SequencesAndHandles();
     void malformedInputs_data();
     void malformedInputs();
+    void badTextQuotedWithControlsEscaped_data();
+    void badTextQuotedWithControlsEscaped();
     void codePages_data();
     void codePages();
     void sharedNameResolvedByMarker();
@@ -349,6 +353,12 @@ private slots:
     void dwgImportWarnsOfUndecodedKinds();
     void layoutRecordsPairedByTheirBlocks_data();
     void layoutRecordsPairedByTheirBlocks();
+    void dwgImportLimitsGrowWithSize_data();
+    void dwgImportLimitsGrowWithSize();
+    void dwgImportProcessMemoryBounded_data();
+    void dwgImportProcessMemoryBounded();
+    void damagedDwgFailsCleanly_data();
+    void damagedDwgFailsCleanly();
 
 private:
     QString writeImporter(const QByteArray& body);
@@ -721,6 +731,53 @@ void TestDrawingDxf::malformedInputs()
         QVERIFY2(text.startsWith(QLatin1String("bad.dxf: ")), qPrintable(text));
         QVERIFY2(text.contains(reason), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("(line ")), qPrintable(text));
+    }
+}
+
+void TestDrawingDxf::badTextQuotedWithControlsEscaped_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("quoted");
+    QTest::addColumn<QString>("place");
+    const QByteArray entities = kHeader2018 + "  0\nSECTION\n  2\nENTITIES\n"; // 18 lines
+    QTest::newRow("NUL in a group code") << (entities + QByteArray("1\0\nx\n", 5)) << R"(bad group code "1\x00")"
+                                         << "(line 19)";
+    QTest::newRow("escape sequence in a group code")
+        << (entities + "\x1b[2J\x1b[H\nx\n") << R"(bad group code "\x1B[2J\x1B[H")" << "(line 19)";
+    QTest::newRow("title sequence outside a section")
+        << QByteArray("  0\nSEC\x1b]0;owned\x07TION\n") << R"("SEC\x1B]0;owned\x07TION" outside a section)"
+        << "(line 1)";
+    QTest::newRow("C1 control outside a section")
+        << QByteArray("  0\nA\x9b" "31mB\n") << R"("A\x9B31mB" outside a section)" << "(line 1)";
+    QTest::newRow("NUL outside a section")
+        << QByteArray("  0\nSEC\0TION\n", 13) << R"("SEC\x00TION" outside a section)" << "(line 1)";
+    QTest::newRow("DEL and carriage return outside a section")
+        << QByteArray("999\nnote\n  0\nSEC\x7f\rTION\n") << R"("SEC\x7F\x0DTION" outside a section)" << "(line 3)";
+    QTest::newRow("escape sequence in a dictionary entry")
+        << (kHeader2018
+            + section("OBJECTS", "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n  3\nLO\x1b[8mOP\n350\nD\n"
+                                 "  0\nDICTIONARY\n  5\nD\n330\nC\n100\nAcDbDictionary\n  3\nBA\x1b[8mCK\n350\nC\n"))
+        << R"(dictionary entry "BA\x1B[8mCK")" << "(line 31)";
+}
+
+// A reader's message quotes what it could not read: shown, never obeyed by the
+// terminal it reaches, and whole up to the place it names.
+void TestDrawingDxf::badTextQuotedWithControlsEscaped()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, quoted);
+    QFETCH(QString, place);
+    try {
+        readBytes(data, "bad.dxf");
+        QFAIL("a malformed file was read");
+    } catch (const OdError& error) {
+        const QString text = error.description().toQString();
+        QVERIFY2(text.startsWith(QLatin1String("bad.dxf: ")), qPrintable(text));
+        QVERIFY2(text.contains(quoted), qPrintable(text));
+        QVERIFY2(text.endsWith(place), qPrintable(text));
+        for (QChar c : text)
+            QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F),
+                     qPrintable(QString::number(c.unicode(), 16)));
     }
 }
 
@@ -1240,6 +1297,163 @@ void TestDrawingDxf::dwgImportWarnsOfUndecodedKinds()
     for (const QString& warning : warnings)
         expected << m_fakeDwg + QStringLiteral(": ") + warning;
     QCOMPARE(recording.warnings, expected);
+}
+
+void TestDrawingDxf::dwgImportLimitsGrowWithSize_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("secondsPerMb");
+    QTest::addColumn<int>("memoryMb");
+    QTest::addColumn<int>("memoryMbPerMb");
+    QTest::addColumn<qint64>("fileBytes");
+    QTest::addColumn<int>("expectedMs");
+    QTest::addColumn<int>("expectedMb");
+    constexpr qint64 kMb = 1024 * 1024;
+    QTest::newRow("empty file") << 30 << 10 << 1536 << 256 << qint64(0) << 30000 << 1536;
+    QTest::newRow("one MB") << 30 << 10 << 1536 << 256 << kMb << 40000 << 1792;
+    QTest::newRow("half a MB") << 30 << 10 << 1536 << 256 << kMb / 2 << 35000 << 1664;
+    QTest::newRow("a few bytes round up") << 30 << 10 << 1536 << 256 << qint64(70) << 30001 << 1537;
+    QTest::newRow("100 MB") << 30 << 10 << 1536 << 256 << 100 * kMb << 1030000 << 27136;
+    QTest::newRow("no growth") << 20 << 0 << 1000 << 0 << 50 * kMb << 20000 << 1000;
+    QTest::newRow("no limits") << 0 << 10 << 0 << 256 << kMb << -1 << -1;
+    QTest::newRow("time capped, memory capped") << 30 << 1000000 << 1536 << 1000000 << 1000000 * kMb << INT_MAX
+                                                << (1 << 20);
+}
+
+void TestDrawingDxf::dwgImportLimitsGrowWithSize()
+{
+    QFETCH(int, seconds);
+    QFETCH(int, secondsPerMb);
+    QFETCH(int, memoryMb);
+    QFETCH(int, memoryMbPerMb);
+    QFETCH(qint64, fileBytes);
+    QFETCH(int, expectedMs);
+    QFETCH(int, expectedMb);
+    OdDbDwgImportSettings settings;
+    settings.timeLimitSeconds = seconds;
+    settings.timeLimitSecondsPerMb = secondsPerMb;
+    settings.processMemoryLimitMb = memoryMb;
+    settings.processMemoryLimitMbPerMb = memoryMbPerMb;
+    QCOMPARE(odDbDwgImportTimeLimitMs(settings, fileBytes), expectedMs);
+    QCOMPARE(odDbDwgImportMemoryLimitMb(settings, fileBytes), expectedMb);
+}
+
+// The bound holds for the whole import process, the reader's WebAssembly memory
+// included (Node's heap option leaves that out), and a run past it is a clean
+// failure that says why.
+void TestDrawingDxf::dwgImportProcessMemoryBounded_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    // Each script writes a drawing when its memory was granted.
+    const QByteArray drawing = "process.stdout.write('  0\\nSECTION\\n  2\\nENTITIES\\n  0\\nENDSEC\\n  0\\nEOF\\n');\n";
+    QTest::newRow("WebAssembly memory grown past the bound")
+        << "const memory = new WebAssembly.Memory({initial: 1});\n"
+           "try { memory.grow(16384); } catch (error) { process.stderr.write(String(error) + '\\n'); process.exit(4); }\n"
+               + drawing;
+    QTest::newRow("buffers past the bound")
+        << "const kept = [];\n"
+           "for (let i = 0; i < 16; ++i) kept.push(Buffer.alloc(64 * 1024 * 1024, 1));\n" + drawing;
+}
+
+void TestDrawingDxf::dwgImportProcessMemoryBounded()
+{
+    QFETCH(QByteArray, script);
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    const QString limits = m_dir.filePath("limits.txt");
+    QFile::remove(limits);
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir = OdString(writeImporter(
+        "fs.writeFileSync('" + limits.toUtf8() + "', fs.readFileSync('/proc/self/limits'));\n" + script));
+    settings.processMemoryLimitMb = 512;
+    settings.processMemoryLimitMbPerMb = 0;
+    odDbSetDwgImportSettings(settings);
+    QString failure;
+    try {
+        services().readFile(OdString(m_fakeDwg));
+    } catch (const OdError& error) {
+        failure = error.description().toQString();
+    }
+    odDbSetDwgImportSettings(saved);
+    QFile record(limits);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray table = record.readAll();
+    QVERIFY2(table.contains(QByteArray("Max data size")), table.constData());
+    const QByteArray line = table.mid(table.indexOf("Max data size")).split('\n').first().simplified();
+    QCOMPARE(line, QByteArray("Max data size 536870912 536870912 bytes"));
+    QVERIFY2(failure.startsWith(m_fakeDwg + ": the DWG file could not be imported: "), qPrintable(failure));
+    QVERIFY2(failure.contains("more than its 512 MB of memory"), qPrintable(failure));
+}
+
+// Drawings cut short or with bytes changed, made here from a sample, go through
+// the real import: each is read or refused with a message, never a crash, a
+// hang or a success without a drawing.
+void TestDrawingDxf::damagedDwgFailsCleanly_data()
+{
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<int>("keptPercent"); // of the file's length; 100: not cut
+    QTest::addColumn<int>("flips");       // bytes changed after the version
+    QTest::addColumn<bool>("mustFail");
+    QTest::newRow("cut after 200 bytes") << "2018/Line.dwg" << 1 << 0 << true;
+    QTest::newRow("cut in half") << "2018/Dynblocks.dwg" << 50 << 0 << true;
+    QTest::newRow("last tenth cut") << "2000/TS1.dwg" << 90 << 0 << true;
+    QTest::newRow("R14 cut to a tenth") << "r14/v.dwg" << 10 << 0 << true;
+    // Its drawing lies in the first quarter: the rest is not needed to read it.
+    QTest::newRow("R14 cut in half") << "r14/v.dwg" << 50 << 0 << false;
+    QTest::newRow("bytes flipped, small") << "2013/Line.dwg" << 100 << 40 << false;
+    QTest::newRow("bytes flipped, large") << "2018/Dynblocks.dwg" << 100 << 40 << false;
+    QTest::newRow("cut and flipped") << "2004/material.dwg" << 30 << 20 << true;
+}
+
+void TestDrawingDxf::damagedDwgFailsCleanly()
+{
+    QFETCH(QString, sample);
+    QFETCH(int, keptPercent);
+    QFETCH(int, flips);
+    QFETCH(bool, mustFail);
+    if (QStandardPaths::findExecutable("node").isEmpty() || !QFileInfo::exists(SKETVON_DWGIMPORT_DIR "/node_modules"))
+        QSKIP("node or the import program's package is not installed");
+    QFile source(QStringLiteral(SKETVON_SAMPLE_DIR "/") + sample);
+    QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+    QByteArray bytes = source.readAll();
+    bytes.truncate(keptPercent == 1 ? 200 : bytes.size() * keptPercent / 100);
+    // A fixed pattern: the same file on every run.
+    quint32 state = 2166136261u;
+    for (int i = 0; i < flips; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const int at = 6 + int(state % quint32(bytes.size() - 6));
+        bytes[at] = char(bytes[at] ^ char(1 << (state >> 29)));
+    }
+    const QString path = m_dir.filePath(QStringLiteral("damaged-%1.dwg").arg(QTest::currentDataTag()).replace(' ', '-'));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    }
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir = OdString(QStringLiteral(SKETVON_DWGIMPORT_DIR));
+    // Generous for a loaded machine; the default limits otherwise.
+    settings.timeLimitSeconds = 300;
+    odDbSetDwgImportSettings(settings);
+    QString failure;
+    OdDbDatabasePtr db;
+    try {
+        db = services().readFile(OdString(path));
+    } catch (const OdError& error) {
+        failure = error.description().toQString();
+    }
+    odDbSetDwgImportSettings(saved);
+    if (failure.isEmpty()) {
+        QVERIFY2(!mustFail, "a cut drawing was read as whole");
+        QVERIFY(!db.isNull());
+        return;
+    }
+    QVERIFY2(failure.startsWith(path + ": the DWG file could not be imported: "), qPrintable(failure));
+    QVERIFY2(!failure.contains("crashed"), qPrintable(failure));
+    for (QChar c : failure)
+        QVERIFY2(c.unicode() >= 0x20, qPrintable(failure));
 }
 
 TRV_TEST_MAIN(TestDrawingDxf)

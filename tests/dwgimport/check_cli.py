@@ -200,6 +200,26 @@ def main():
             problems.append(f"exit code {code}, not 6")
         results.append((name, problems))
 
+        # A file older than R13 is refused on its header alone: even with the
+        # reader module damaged, the refusal names the old version, so the
+        # reader never ran over the (here damaged) rest of the file.
+        for magic in ("AC1009", "AC1006", "AC1004", "AC1003", "AC2.10", "AC1.40", "AC1.50", "MC0.0\x00"):
+            old = work / f"old-{magic[:5]}.dwg"
+            old.write_bytes(magic.encode("latin1") + bytes((i * 7919 + 13) % 251 for i in range(65536)))
+            name, problems = check_refusal(damaged_case, f"older than R13 {magic.strip(chr(0))}", [old, "-"], None,
+                                           "older than R13")
+            code, _, err = damaged_case.run(old, "-")
+            if code != 4:
+                problems.append(f"exit code {code}, not 4")
+            if "\x00" in err:
+                problems.append(f"the header's bytes reach the reason raw: {err!r}")
+            results.append((name, problems))
+        # R13 and later still go to the reader (which is damaged here).
+        newer = work / "newer.dwg"
+        newer.write_bytes(b"AC1012" + bytes(4096))
+        results.append(check_refusal(damaged_case, "R13 header goes to the reader", [newer, "-"], None,
+                                     "could not be loaded"))
+
         # --summary counts the same and writes nothing.
         quiet = work / "quiet"
         quiet.mkdir()

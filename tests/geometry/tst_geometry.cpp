@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <vector>
 
 Q_DECLARE_METATYPE(OdGePoint3d)
 Q_DECLARE_METATYPE(OdGeVector3d)
@@ -77,6 +78,68 @@ OdGePoint3dArray points(std::initializer_list<OdGePoint3d> values)
     return a;
 }
 
+// De Boor's algorithm as written in the textbooks, independent of the curve's
+// own evaluation: the span by a walk over the knots, the points weighted when
+// rational. The end of the range belongs to the last non-empty span.
+OdGePoint3d deBoor(int p, const OdGeDoubleArray& k, const OdGePoint3dArray& c, const OdGeDoubleArray& w, double t)
+{
+    const int n = static_cast<int>(c.size());
+    int s = p;
+    for (int i = p; i < n; ++i) {
+        if (k[i] < k[i + 1] && k[i] <= t)
+            s = i;
+    }
+    std::vector<double> x(p + 1), y(p + 1), z(p + 1), h(p + 1);
+    for (int j = 0; j <= p; ++j) {
+        const unsigned i = static_cast<unsigned>(j + s - p);
+        const double weight = w.isEmpty() ? 1.0 : w[i];
+        x[j] = c[i].x * weight;
+        y[j] = c[i].y * weight;
+        z[j] = c[i].z * weight;
+        h[j] = weight;
+    }
+    for (int r = 1; r <= p; ++r) {
+        for (int j = p; j >= r; --j) {
+            const double a = (t - k[j + s - p]) / (k[j + 1 + s - r] - k[j + s - p]);
+            x[j] = (1 - a) * x[j - 1] + a * x[j];
+            y[j] = (1 - a) * y[j - 1] + a * y[j];
+            z[j] = (1 - a) * z[j - 1] + a * z[j];
+            h[j] = (1 - a) * h[j - 1] + a * h[j];
+        }
+    }
+    return OdGePoint3d(x[p] / h[p], y[p] / h[p], z[p] / h[p]);
+}
+
+// A clamped curve of the given degree through count wavy points, knots of the
+// given multiplicity inside, weights when asked.
+struct LongCurve
+{
+    OdGeDoubleArray knots;
+    OdGePoint3dArray points;
+    OdGeDoubleArray weights;
+};
+
+LongCurve longCurve(int degree, int count, int multiplicity, bool rational)
+{
+    LongCurve curve;
+    for (int i = 0; i < count; ++i) {
+        curve.points.append(OdGePoint3d(i, 5.0 * std::sin(i * 0.7), (i % 5) * 0.25));
+        if (rational)
+            curve.weights.append(0.5 + (i % 4) * 0.5);
+    }
+    for (int i = 0; i <= degree; ++i)
+        curve.knots.append(0.0);
+    double knot = 0.0;
+    while (static_cast<int>(curve.knots.size()) < count) {
+        knot += 0.5 + (curve.knots.size() % 3) * 0.25;
+        for (int m = 0; m < multiplicity && static_cast<int>(curve.knots.size()) < count; ++m)
+            curve.knots.append(knot);
+    }
+    for (int i = 0; i <= degree; ++i)
+        curve.knots.append(knot + 1.0);
+    return curve;
+}
+
 } // namespace
 
 class TestGeometry : public QObject
@@ -107,6 +170,8 @@ private slots:
     void nurbsMatchesTheBasisSum_data();
     void nurbsMatchesTheBasisSum();
     void rationalNurbsDrawsACircle();
+    void nurbsMatchesDeBoor_data();
+    void nurbsMatchesDeBoor();
     void nurbsRefusesBadDefinitions_data();
     void nurbsRefusesBadDefinitions();
     void sphere();
@@ -472,6 +537,64 @@ void TestGeometry::rationalNurbsDrawsACircle()
     QVERIFY(samples[8].isEqualTo(OdGePoint3d(0, 1, 0)));
     // Halfway in parameter is halfway round by symmetry.
     QVERIFY(samples[4].isEqualTo(OdGePoint3d(std::sqrt(0.5), std::sqrt(0.5), 0), kTight));
+}
+
+void TestGeometry::nurbsMatchesDeBoor_data()
+{
+    QTest::addColumn<int>("degree");
+    QTest::addColumn<OdGeDoubleArray>("knots");
+    QTest::addColumn<OdGePoint3dArray>("controlPoints");
+    QTest::addColumn<OdGeDoubleArray>("weights");
+
+    const OdGeDoubleArray none;
+    const auto add = [&](const char* name, int degree, const LongCurve& c) {
+        QTest::newRow(name) << degree << c.knots << c.points << c.weights;
+    };
+    add("long cubic", 3, longCurve(3, 400, 1, false));
+    add("long rational quadratic", 2, longCurve(2, 300, 1, true));
+    add("cubic with double knots", 3, longCurve(3, 120, 2, false));
+    add("rational cubic with knots of full multiplicity", 3, longCurve(3, 90, 3, true));
+    add("degree 5", 5, longCurve(5, 60, 1, false));
+    add("degree 20", 20, longCurve(20, 80, 1, true));
+    add("long polyline", 1, longCurve(1, 500, 1, false));
+    QTest::newRow("unclamped rational cubic")
+        << 3 << doubles({0, 1, 2, 3, 4, 5, 6, 7, 8})
+        << points({{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 1, 0}, {4, 0, 0}}) << doubles({1, 2, 0.5, 1, 3});
+    QTest::newRow("quarter circle") << 2 << doubles({0, 0, 0, 1, 1, 1}) << points({{1, 0, 0}, {1, 1, 0}, {0, 1, 0}})
+                                    << doubles({1, std::sqrt(0.5), 1});
+}
+
+// At every knot, inside every span and at the ends, the curve gives the point
+// de Boor's algorithm gives, whatever its length.
+void TestGeometry::nurbsMatchesDeBoor()
+{
+    QFETCH(int, degree);
+    QFETCH(OdGeDoubleArray, knots);
+    QFETCH(OdGePoint3dArray, controlPoints);
+    QFETCH(OdGeDoubleArray, weights);
+
+    const OdGeNurbCurve3d curve(degree, knots, controlPoints, weights);
+    const int n = static_cast<int>(controlPoints.size());
+    std::vector<double> params;
+    for (int i = degree; i < n; ++i) {
+        const double a = knots[static_cast<unsigned>(i)], b = knots[static_cast<unsigned>(i + 1)];
+        params.insert(params.end(), {a, a + (b - a) / 3.0, (a + b) / 2.0, b - (b - a) * 1e-9});
+    }
+    params.push_back(knots[static_cast<unsigned>(n)]);
+    for (double t : params) {
+        const OdGePoint3d expected = deBoor(degree, knots, controlPoints, weights, t);
+        QVERIFY2(curve.evalPoint(t).isEqualTo(expected, kTight), qPrintable(QString::number(t, 'g', 17)));
+    }
+    // The samples along the whole curve are the same points.
+    OdGePoint3dArray samples;
+    curve.getSamplePoints(257, samples);
+    QCOMPARE(samples.size(), 257u);
+    const double lo = knots[static_cast<unsigned>(degree)], hi = knots[static_cast<unsigned>(n)];
+    for (unsigned i = 0; i < samples.size(); ++i) {
+        const double t = i + 1 == samples.size() ? hi : lo + (hi - lo) / 256.0 * i;
+        QVERIFY2(samples[i].isEqualTo(deBoor(degree, knots, controlPoints, weights, t), kTight),
+                 qPrintable(QString::number(i)));
+    }
 }
 
 void TestGeometry::nurbsRefusesBadDefinitions_data()

@@ -2412,9 +2412,22 @@ async function writeToStdout(pieces) {
     }
 }
 
+// The header's version text when it names a version before R13 (AC1012),
+// else null. Read before the reader runs: a damaged old file could otherwise
+// keep it busy for minutes only to be refused.
+function headerBeforeR13(bytes) {
+    const magic = bytes.subarray(0, 6).toString('latin1');
+    if (!/^(MC0\.0|AC[12]\.\d|AC10(0\d|1[01]))/.test(magic)) return null;
+    return magic.replace(/[^\x20-\x7e]/g, '?');
+}
+
 async function run() {
     const args = parseArgs(process.argv);
     const bytes = readInput(args.input);
+    const oldHeader = headerBeforeR13(bytes);
+    if (oldHeader !== null) {
+        throw new ImportFailure(EXIT_READ, `${args.input}: DWG files older than R13 are not supported (this one is ${oldHeader})`);
+    }
     if (args.output && fs.existsSync(args.output) && !fs.statSync(args.output).isFile()) {
         throw new ImportFailure(EXIT_WRITE, `${args.output}: not a regular file`);
     }

@@ -1,5 +1,7 @@
 #include "OdDbDxfReader.h"
 
+#include "DxfText.h"
+
 #include "OdError.h"
 
 #include <QCoreApplication>
@@ -12,7 +14,12 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <mutex>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -48,13 +55,60 @@ QString lastLine(const QByteArray& output)
     return text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
 }
 
-// The importer's stderr: one line, a reason on failure; kept short for the message.
+// The importer's stderr: one line, a reason on failure; kept short for the
+// message. It may quote the file, so its control characters are shown escaped.
 QString reasonOf(const QByteArray& errorOutput)
 {
     QString text = lastLine(errorOutput);
     if (text.size() > 400)
         text = text.left(400) + QStringLiteral("...");
-    return text;
+    return DrawingRuntime::escapeControlCharacters(text);
+}
+
+// A size-scaled limit: base plus perMb for each MB of the file (in proportion),
+// rounded up; none (-1) when the base is 0 or less.
+long long scaledLimit(long long base, long long perMb, OdInt64 fileBytes)
+{
+    if (base <= 0)
+        return -1;
+    constexpr double kMb = 1024.0 * 1024.0;
+    const double extra = std::ceil(double(std::max<long long>(0, perMb)) * double(std::max<OdInt64>(0, fileBytes)) / kMb);
+    return base + static_cast<long long>(std::min(extra, 1e15));
+}
+
+// The import process with its writable memory bounded. RLIMIT_DATA, unlike
+// Node's heap option, also counts the reader's WebAssembly memory, which is
+// where a damaged file makes the import grow.
+class LimitedProcess : public QProcess {
+public:
+    explicit LimitedProcess(int memoryLimitMb) : m_memoryLimitMb(memoryLimitMb) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        // Between fork and exec: a system call only.
+        if (m_memoryLimitMb > 0) {
+            const rlim_t bytes = static_cast<rlim_t>(m_memoryLimitMb) * 1024 * 1024;
+            struct rlimit limit;
+            if (getrlimit(RLIMIT_DATA, &limit) == 0 && (limit.rlim_max == RLIM_INFINITY || bytes < limit.rlim_max)) {
+                limit.rlim_cur = bytes;
+                limit.rlim_max = bytes;
+                setrlimit(RLIMIT_DATA, &limit);
+            }
+        }
+    }
+
+private:
+    int m_memoryLimitMb;
+};
+
+// Node and its reader say so in several ways when memory runs out: a fatal
+// heap error with a stack, or the reader's own abort.
+bool ranOutOfMemory(const QByteArray& errorOutput)
+{
+    const QByteArray text = errorOutput.toLower();
+    return text.contains("out of memory") || text.contains("allocation failed") || text.contains("cannot allocate")
+        || text.contains("unable to grow") || text.contains("(oom)");
 }
 
 // What the import could not hand over, from its summary line: the kinds it wrote
@@ -140,6 +194,19 @@ const DwgReaderRegistration g_dwgReaderRegistration;
 
 } // namespace
 
+int odDbDwgImportTimeLimitMs(const OdDbDwgImportSettings& settings, OdInt64 fileBytes)
+{
+    const long long ms = scaledLimit(settings.timeLimitSeconds * 1000LL, settings.timeLimitSecondsPerMb * 1000LL, fileBytes);
+    return ms < 0 ? -1 : static_cast<int>(std::min<long long>(ms, INT_MAX));
+}
+
+int odDbDwgImportMemoryLimitMb(const OdDbDwgImportSettings& settings, OdInt64 fileBytes)
+{
+    const long long mb = scaledLimit(settings.processMemoryLimitMb, settings.processMemoryLimitMbPerMb, fileBytes);
+    // Beyond a terabyte it bounds nothing a machine has.
+    return mb < 0 ? -1 : static_cast<int>(std::min<long long>(mb, 1LL << 20));
+}
+
 OdDbDwgImportSettings odDbDwgImportSettings()
 {
     std::lock_guard<std::mutex> lock(g_settingsMutex);
@@ -172,21 +239,29 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
         importFailed(fileName, QStringLiteral("no temporary folder: %1").arg(dir.errorString()));
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QProcess process;
+    const qint64 fileBytes = QFileInfo(fileName).size();
+    const int limitMs = odDbDwgImportTimeLimitMs(settings, fileBytes);
+    const int memoryLimitMb = odDbDwgImportMemoryLimitMb(settings, fileBytes);
+    LimitedProcess process(memoryLimitMb);
     process.setWorkingDirectory(dir.path());
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    const QStringList arguments{QStringLiteral("--max-old-space-size=%1").arg(settings.nodeMemoryLimitMb), script,
-                                QFileInfo(fileName).absoluteFilePath(), QStringLiteral("-")};
+    QStringList arguments;
+    if (settings.nodeMemoryLimitMb > 0)
+        arguments << QStringLiteral("--max-old-space-size=%1").arg(settings.nodeMemoryLimitMb);
+    arguments << script << QFileInfo(fileName).absoluteFilePath() << QStringLiteral("-");
     process.start(node, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(30000))
         importFailed(fileName, QStringLiteral("Node.js could not be started: %1").arg(process.errorString()));
-    const int limitMs = settings.timeLimitSeconds > 0 ? settings.timeLimitSeconds * 1000 : -1;
     if (!process.waitForFinished(limitMs)) {
         process.kill();
         process.waitForFinished(5000);
-        importFailed(fileName, QStringLiteral("the import took longer than %1 s").arg(settings.timeLimitSeconds));
+        importFailed(fileName, QStringLiteral("the import took longer than %1 s").arg((limitMs + 500) / 1000));
     }
     const QByteArray errorOutput = process.readAllStandardError();
+    if ((process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0) && ranOutOfMemory(errorOutput))
+        importFailed(fileName, memoryLimitMb > 0
+                                   ? QStringLiteral("the import needed more than its %1 MB of memory").arg(memoryLimitMb)
+                                   : QStringLiteral("the import ran out of memory"));
     QString reason = reasonOf(errorOutput);
     // The importer names the file it was given; the message names it already.
     const QString namedInput = QFileInfo(fileName).absoluteFilePath() + QStringLiteral(": ");

@@ -1,5 +1,7 @@
 #include "DxfGroupSource.h"
 
+#include "DxfText.h"
+
 #include "OdError.h"
 #include "OdResBuf.h"
 
@@ -51,7 +53,11 @@ QString DxfGroupSource::place(qint64 where) const
 
 void DxfGroupSource::fail(const QString& what, qint64 where) const
 {
-    throw OdError(OdString(QStringLiteral("%1: %2 (%3)").arg(m_fileName, what, place(where))), eFileInternalError);
+    // What is quoted from the file goes to terminals and logs: its control
+    // characters are shown, never obeyed, and a NUL cannot end the message
+    // before the place it names.
+    throw OdError(OdString(QStringLiteral("%1: %2 (%3)").arg(m_fileName, escapeControlCharacters(what), place(where))),
+                  eFileInternalError);
 }
 
 bool DxfGroupSource::next(DxfRawGroup& group)

@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <algorithm>
+
 namespace DrawingRuntime {
 
 QTextCodec* codecForDxfCodePage(const QString& codePage)
@@ -130,6 +132,26 @@ QByteArray encodeDxfText(const QString& text)
         if (static_cast<unsigned char>(c) < 0x20) {
             out += '^';
             out += static_cast<char>(c + 0x40);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString escapeControlCharacters(const QString& text)
+{
+    const auto isControl = [](QChar c) { return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F); };
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
+    QString out;
+    out.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (isControl(c)) {
+            static const char digits[] = "0123456789ABCDEF";
+            out += QLatin1String("\\x");
+            out += QLatin1Char(digits[c.unicode() >> 4]);
+            out += QLatin1Char(digits[c.unicode() & 0xF]);
         } else {
             out += c;
         }

@@ -17,5 +17,9 @@ QString decodeDxfText(const QByteArray& raw, QTextCodec* codec);
 QString decodeDxfText(const char* raw, int length, QTextCodec* codec);
 // Control characters of a value as the caret form a line of the file can hold.
 QByteArray encodeDxfText(const QString& text);
+// Text from a file made fit for a message: each control character (C0, DEL,
+// C1) as \xNN, so that a terminal shows it instead of obeying it and a NUL
+// does not end the message early.
+QString escapeControlCharacters(const QString& text);
 
 } // namespace DrawingRuntime

@@ -202,12 +202,14 @@ OdGePoint3d OdGeNurbCurve3d::evalPoint(double param) const
         throw OdError(OdString(OD_T("The spline has no definition")), eNotApplicable);
     const int p = m_degree;
     const int n = numControlPoints();
-    const std::vector<double> k(m_knots.begin(), m_knots.end());
+    // Read in place: a curve is sampled thousands of times, and a copy of the
+    // knots per point made sampling cost the square of the curve's size.
+    const double* const k = m_knots.getPtr();
     const double t = std::clamp(param, k[p], k[n]);
 
     // The span [k[s], k[s + 1]) holding t; the end of the range belongs to the
     // last span of non-zero length.
-    int s = static_cast<int>(std::upper_bound(k.begin() + p, k.begin() + n + 1, t) - k.begin()) - 1;
+    int s = static_cast<int>(std::upper_bound(k + p, k + n + 1, t) - k) - 1;
     s = std::min(s, n - 1);
     while (s > p && !(k[s] < k[s + 1]))
         --s;
@@ -217,11 +219,17 @@ OdGePoint3d OdGeNurbCurve3d::evalPoint(double param) const
     {
         double x, y, z, w;
     };
-    std::vector<Homogeneous> d(static_cast<std::size_t>(p) + 1);
+    constexpr int kInline = 16;
+    Homogeneous inlineRows[kInline];
+    std::vector<Homogeneous> heapRows;
+    if (p >= kInline)
+        heapRows.resize(static_cast<std::size_t>(p) + 1);
+    Homogeneous* const d = p >= kInline ? heapRows.data() : inlineRows;
+    const OdGePoint3d* const c = m_controlPoints.getPtr() + (s - p);
+    const double* const weight = isRational() ? m_weights.getPtr() + (s - p) : nullptr;
     for (int j = 0; j <= p; ++j) {
-        const OdGePoint3d& c = m_controlPoints[static_cast<unsigned>(j + s - p)];
-        const double w = isRational() ? m_weights[static_cast<unsigned>(j + s - p)] : 1.0;
-        d[j] = {c.x * w, c.y * w, c.z * w, w};
+        const double w = weight ? weight[j] : 1.0;
+        d[j] = {c[j].x * w, c[j].y * w, c[j].z * w, w};
     }
     for (int r = 1; r <= p; ++r) {
         for (int j = p; j >= r; --j) {
