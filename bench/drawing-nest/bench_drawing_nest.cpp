@@ -24,6 +24,8 @@
 #include "OdGsModel.h"
 #include "OdRxSystemServices.h"
 
+#include "FirstPicture.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,18 +142,10 @@ int runShape(const QString& shape, const QString& keep)
         OdDbDatabasePtr db = services.readFile(OdString(file));
         const double read = timer.nsecsElapsed() / 1e9;
 
-        OdStaticRxObject<OdGiContextForDbDatabase> context;
-        context.setDatabase(db, false);
-        context.setPaletteBackground(ODRGB(0, 0, 0));
-        OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get());
-        OdGsDevicePtr device = module->createBitmapDevice();
-        timer.restart();
-        OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
-        layout->onSize(OdGsDCRect(0, kWidth, kHeight, 0));
-        OdGsView* view = layout->viewAt(0);
-        OdAbstractViewPE::cast(view)->zoomExtents(view);
-        layout->update();
-        const double first = timer.nsecsElapsed() / 1e9;
+        BenchPicture::FirstPicture picture(db, kWidth, kHeight);
+        const double first = picture.seconds();
+        OdGsView* view = picture.view();
+        OdGsLayoutHelper* layout = picture.layout();
 
         std::vector<double> steps;
         for (int i = 0; i < 20; ++i) {
@@ -161,8 +155,7 @@ int runShape(const QString& shape, const QString& keep)
             steps.push_back(timer.nsecsElapsed() / 1e9);
         }
         const std::size_t lists = layout->gsModel() ? layout->gsModel()->memoryUsage() : 0;
-        layout = nullptr;
-        device = nullptr;
+        picture.release();
         const double peak = peakMegabytes();
         const double slowest = *std::max_element(steps.begin(), steps.end());
         std::sort(steps.begin(), steps.end());

@@ -15,6 +15,8 @@
 #include "OdGsDevice.h"
 #include "OdRxSystemServices.h"
 
+#include "FirstPicture.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
@@ -70,18 +72,7 @@ Figures measure(OdDbHostAppServices& services, int count)
     figures.entityExtents = timer.nsecsElapsed() / 1e9;
     figures.width = extents.maxPoint().x - extents.minPoint().x;
 
-    OdStaticRxObject<OdGiContextForDbDatabase> context;
-    context.setDatabase(db, false);
-    context.setPaletteBackground(ODRGB(0, 0, 0));
-    OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get());
-    OdGsDevicePtr device = module->createBitmapDevice();
-    timer.restart();
-    OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
-    layout->onSize(OdGsDCRect(0, kWidth, kHeight, 0));
-    OdGsView* view = layout->viewAt(0);
-    OdAbstractViewPE::cast(view)->zoomExtents(view);
-    layout->update();
-    figures.firstPaint = timer.nsecsElapsed() / 1e9;
+    figures.firstPaint = BenchPicture::FirstPicture(db, kWidth, kHeight).seconds();
     return figures;
 }
 
