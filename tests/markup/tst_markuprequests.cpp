@@ -605,6 +605,9 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!document);
         m_service->endDelays();
+        // The service records the held request only once it is let go: wait for it
+        // here, not in the middle of a later test.
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo("/document/api/model/viewtoken").empty(), 60000);
         QVERIFY(requestsTo("/inside/databag").empty());
         launch().localPath.clear();
     }
