@@ -437,6 +437,20 @@ void TestDrawingEdit::explodeArray()
     for (unsigned i = 0; i < parts.size(); ++i)
         starts << point(partAt<OdDbLine>(parts, i)->startPoint());
     QCOMPARE(starts, (QStringList{"(100 0 0)", "(110 0 0)", "(120 0 0)", "(100 5 0)", "(110 5 0)", "(120 5 0)"}));
+
+    // An array as large as a file may ask for is not made into entities: exploding it
+    // is refused at once, and the array stays whole.
+    array->setRows(32767);
+    array->setColumns(32767);
+    parts.clear();
+    QCOMPARE(array->explode(parts), eInvalidInput);
+    QCOMPARE(parts.size(), 0u);
+    // A spacing that is no number leaves the first row only.
+    array->setRows(2);
+    array->setColumns(3);
+    array->setRowSpacing(std::nan(""));
+    QCOMPARE(array->explode(parts), eOk);
+    QCOMPARE(parts.size(), 3u);
 }
 
 void TestDrawingEdit::explodePolylineIntoLinesAndArcs_data()

@@ -140,6 +140,10 @@ private slots:
     void nestedPathsAndTransforms();
     void blockCyclesDrawOnce_data();
     void blockCyclesDrawOnce();
+    void placementsPastTheBudgetDrawCoarser_data();
+    void placementsPastTheBudgetDrawCoarser();
+    void denseArraysShowAsFilledAreas_data();
+    void denseArraysShowAsFilledAreas();
     void coincidingPlacementsDrawOnce_data();
     void coincidingPlacementsDrawOnce();
     void missingBlockDrawsNothing();
@@ -380,6 +384,128 @@ void TestDrawingGi::nestedPathsAndTransforms()
     QVERIFY(end.isEqualTo(OdGePoint3d(102, 5, 0)));
     QVERIFY(list.pointsOf(line)[1].isEqualTo(end));
     QVERIFY(list.extents.minPoint().isEqualTo(OdGePoint3d(100, 5, 0)));
+}
+
+void TestDrawingGi::placementsPastTheBudgetDrawCoarser_data()
+{
+    QTest::addColumn<double>("pixel");
+    QTest::addColumn<int>("budget");
+    QTest::addColumn<int>("lines");
+    // 8 blocks, each a line (0,0)-(1,1) placing the next 4 times at half its size in
+    // the corners of its square: 21845 placements, the smallest 1/128 across.
+    // lines: what is drawn whole, -1 for fewer than all (drawn coarser).
+    QTest::newRow("fine pixels, within the budget") << 1e-4 << 100000 << 21845;
+    QTest::newRow("fine pixels, past the budget") << 1e-4 << 2000 << -1;
+    // Levels 7 and 8 smaller than the pixels: dots.
+    QTest::newRow("coarse pixels, within the budget") << 0.02 << 100000 << 5461;
+    QTest::newRow("coarse pixels, past the budget") << 0.02 << 2000 << -1;
+    QTest::newRow("no view's pixels, past the budget") << 0.0 << 2000 << -1;
+}
+
+void TestDrawingGi::placementsPastTheBudgetDrawCoarser()
+{
+    QFETCH(double, pixel);
+    QFETCH(int, budget);
+    QFETCH(int, lines);
+    constexpr int kLevels = 8;
+    OdDbDatabasePtr db = newDatabase();
+    std::vector<OdDbObjectId> blocks;
+    for (int i = 0; i < kLevels; ++i) {
+        blocks.push_back(addBlock(db, OdString(QString("NEST%1").arg(i))));
+        appendTo(blocks.back(), newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0)));
+    }
+    for (int i = 0; i + 1 < kLevels; ++i)
+        for (int k = 0; k < 4; ++k) {
+            OdDbBlockReferencePtr reference = newInsert(blocks[std::size_t(i + 1)], OdGePoint3d(k % 2 * 0.5, k / 2 * 0.5, 0));
+            reference->setScaleFactors(OdGeVector3d(0.5, 0.5, 0.5));
+            appendTo(blocks[std::size_t(i)], reference);
+        }
+    const OdDbObjectId top = appendToModelSpace(db, newInsert(blocks.front(), OdGePoint3d(0, 0, 0)));
+
+    Context context;
+    context.setDatabase(db, false);
+    OdGiDisplayListRecorder recorder(&context);
+    recorder.setPlacementBudget(std::size_t(budget));
+    recorder.setBlockDetail(pixel, OdGeExtents3d(OdGePoint3d(-1, -1, 0), OdGePoint3d(2, 2, 0)));
+    OdDbObjectPtr object = top.safeOpenObject();
+    OdGiDisplayList first;
+    QVERIFY(recorder.record(object.get(), first));
+    const std::size_t drawnLines = ofKind(first, OdGiDisplayPrimitive::kPolyline).size();
+    if (lines < 0) {
+        QVERIFY2(first.primitives.size() <= std::size_t(budget) + 1, qPrintable(QString::number(first.primitives.size())));
+        QVERIFY(drawnLines > 0 && drawnLines < 21845);
+        // Kept as resolved to the pixels asked for, whatever it was drawn at: zooming
+        // in past them draws it again.
+        QCOMPARE(first.detailSize, pixel);
+    } else {
+        QCOMPARE(drawnLines, std::size_t(lines));
+    }
+    // The extents are the nest's whole square.
+    QVERIFY2(first.boundedExtents.minPoint().isEqualTo(OdGePoint3d(0, 0, 0), OdGeTol(1e-9))
+                 && first.boundedExtents.maxPoint().isEqualTo(OdGePoint3d(1, 1, 0), OdGeTol(1e-9)),
+             qPrintable(QString("%1 %2").arg(first.boundedExtents.maxPoint().x).arg(first.boundedExtents.maxPoint().y)));
+    // Drawn again at the same pixels (a view repainting it), it comes out the same.
+    OdGiDisplayList second;
+    QVERIFY(recorder.record(object.get(), second));
+    QCOMPARE(second.primitives.size(), first.primitives.size());
+    QCOMPARE(second.points.size(), first.points.size());
+}
+
+void TestDrawingGi::denseArraysShowAsFilledAreas_data()
+{
+    QTest::addColumn<double>("pixel");
+    QTest::addColumn<double>("rotation");
+    QTest::addColumn<int>("budget");
+    QTest::addColumn<bool>("filled");
+    // 200 x 100 cells 1 apart, each a line (0,0)-(0.5,0.5).
+    QTest::newRow("cells 4 pixels apart: each drawn") << 0.25 << 0.0 << 0 << false;
+    QTest::newRow("cells a quarter pixel apart: one area") << 4.0 << 0.0 << 0 << true;
+    QTest::newRow("turned by 30 degrees, dense: one area") << 4.0 << kPi / 6 << 0 << true;
+    QTest::newRow("cells 2 pixels apart, past the budget: one area") << 0.5 << 0.0 << 5000 << true;
+}
+
+void TestDrawingGi::denseArraysShowAsFilledAreas()
+{
+    QFETCH(double, pixel);
+    QFETCH(double, rotation);
+    QFETCH(int, budget);
+    QFETCH(bool, filled);
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId cell = addBlock(db, OD_T("CELL"));
+    appendTo(cell, newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(0.5, 0.5, 0)));
+    OdDbMInsertBlockPtr array = OdDbMInsertBlock::createObject();
+    array->setBlockTableRecord(cell);
+    array->setColumns(200);
+    array->setRows(100);
+    array->setColumnSpacing(1.0);
+    array->setRowSpacing(1.0);
+    array->setRotation(rotation);
+    const OdDbObjectId id = appendToModelSpace(db, array);
+    OdGeExtents3d expected;
+    QCOMPARE(OdDbEntityPtr(id.safeOpenObject())->getGeomExtents(expected), eOk);
+
+    Context context;
+    context.setDatabase(db, false);
+    OdGiDisplayListRecorder recorder(&context);
+    recorder.setPlacementBudget(std::size_t(budget));
+    recorder.setBlockDetail(pixel, OdGeExtents3d(OdGePoint3d(-1000, -1000, 0), OdGePoint3d(1000, 1000, 0)));
+    OdGiDisplayList list;
+    OdDbObjectPtr object = id.safeOpenObject();
+    QVERIFY(recorder.record(object.get(), list));
+    const auto areas = ofKind(list, OdGiDisplayPrimitive::kPolygon);
+    if (filled) {
+        // The area the cells cover, and the corner cells drawn whole around it.
+        QCOMPARE(areas.size(), std::size_t(1));
+        QVERIFY(list.primitives.size() <= 5);
+        QVERIFY2(areas[0]->extents.minPoint().isEqualTo(expected.minPoint(), OdGeTol(1e-6))
+                     && areas[0]->extents.maxPoint().isEqualTo(expected.maxPoint(), OdGeTol(1e-6)),
+                 qPrintable(QString("%1 %2").arg(areas[0]->extents.maxPoint().x).arg(areas[0]->extents.maxPoint().y)));
+    } else {
+        QVERIFY(areas.empty());
+        QCOMPARE(ofKind(list, OdGiDisplayPrimitive::kPolyline).size(), std::size_t(20000));
+    }
+    QVERIFY(list.boundedExtents.minPoint().isEqualTo(expected.minPoint(), OdGeTol(1e-6)));
+    QVERIFY(list.boundedExtents.maxPoint().isEqualTo(expected.maxPoint(), OdGeTol(1e-6)));
 }
 
 void TestDrawingGi::blockCyclesDrawOnce_data()

@@ -369,7 +369,9 @@ void CSketvonDoc::OnExplode()
             if (entity.isNull())
                 continue;
             OdRxObjectPtrArray parts;
-            entity->explode(parts);
+            // An entity that does not come apart stays as it is.
+            if (entity->explode(parts) != eOk)
+                continue;
             for (const OdRxObjectPtr& part : parts) {
                 OdDbEntityPtr piece = OdDbEntity::cast(part.get());
                 if (piece.isNull())

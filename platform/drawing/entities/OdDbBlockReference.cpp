@@ -8,6 +8,7 @@
 #include "OwnedEntities.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace DrawingRuntime;
 
@@ -218,8 +219,16 @@ OdResult OdDbBlockReference::explode(OdRxObjectPtrArray& entitySet) const
 OdResult OdDbMInsertBlock::explode(OdRxObjectPtrArray& entitySet) const
 {
     assertReadEnabled();
-    const int rowCount = std::max<int>(1, rows());
-    const int columnCount = std::max<int>(1, columns());
+    // A spacing that is no number puts every row (or column) nowhere: only the first is real.
+    const double rowStep = std::isfinite(rowSpacing()) ? rowSpacing() : 0.0;
+    const double columnStep = std::isfinite(columnSpacing()) ? columnSpacing() : 0.0;
+    const int rowCount = std::isfinite(rowSpacing()) ? std::max<int>(1, rows()) : 1;
+    const int columnCount = std::isfinite(columnSpacing()) ? std::max<int>(1, columns()) : 1;
+    // An array as large as a file may ask for (32767 x 32767 cells) would make more
+    // entities than any memory holds: exploding it is refused.
+    constexpr double kMaxExplodedCells = 1000000.0;
+    if (double(rowCount) * double(columnCount) > kMaxExplodedCells)
+        return eInvalidInput;
     // Rows and columns run along the reference's rotated axes, unscaled, as drawn.
     const OdGeVector3d n = normal().isZeroLength() ? OdGeVector3d(0, 0, 1) : normal().normal();
     const OdGeVector3d xAxis = ocsDirection(rotation(), n);
@@ -228,7 +237,7 @@ OdResult OdDbMInsertBlock::explode(OdRxObjectPtrArray& entitySet) const
     OdRxObjectPtrArray parts;
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < columnCount; ++c) {
-            const OdGeMatrix3d shift = OdGeMatrix3d::translation(xAxis * (c * columnSpacing()) + yAxis * (r * rowSpacing()));
+            const OdGeMatrix3d shift = OdGeMatrix3d::translation(xAxis * (c * columnStep) + yAxis * (r * rowStep));
             const OdResult result = explodeBlockEntities(blockTableRecord(), shift * base, parts);
             if (result != eOk)
                 return result;
@@ -413,8 +422,11 @@ OdResult OdDbMInsertBlock::getGeomExtents(OdGeExtents3d& extents) const
     // The copies are moved along the rotated rows and columns in the plane.
     const OdGeVector3d x = ocsDirection(rotation(), normal());
     const OdGeVector3d y = normal().crossProduct(x);
-    const OdGeVector3d lastColumn = x * (m_columnSpacing * (m_columns - 1));
-    const OdGeVector3d lastRow = y * (m_rowSpacing * (m_rows - 1));
+    // As drawn: at least one row and column; a spacing that is no number keeps the first.
+    const double columnStep = std::isfinite(m_columnSpacing) ? m_columnSpacing : 0.0;
+    const double rowStep = std::isfinite(m_rowSpacing) ? m_rowSpacing : 0.0;
+    const OdGeVector3d lastColumn = x * (columnStep * (std::max<int>(1, m_columns) - 1));
+    const OdGeVector3d lastRow = y * (rowStep * (std::max<int>(1, m_rows) - 1));
     for (const OdGeVector3d& offset : {OdGeVector3d(), lastColumn, lastRow, lastColumn + lastRow})
         extents.addExt(OdGeExtents3d(one.minPoint() + offset, one.maxPoint() + offset));
     extents.addExt(one);

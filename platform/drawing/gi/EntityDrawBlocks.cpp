@@ -161,14 +161,45 @@ void narrowToArea(CellRange& columns, CellRange& rows, const OdGeExtents3d& cell
     narrow(rows, r0, r1);
 }
 
+// The convex hull of points in the x-y plane (at the first point's z), counter-
+// clockwise.
+std::vector<OdGePoint3d> hullXY(std::vector<OdGePoint3d> points)
+{
+    std::sort(points.begin(), points.end(), [](const OdGePoint3d& a, const OdGePoint3d& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    const auto turn = [](const OdGePoint3d& o, const OdGePoint3d& a, const OdGePoint3d& b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<OdGePoint3d> hull(2 * points.size());
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0)
+            --k;
+        hull[k++] = points[i];
+    }
+    for (std::size_t i = points.size(), lower = k + 1; i-- > 1;) {
+        while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+            --k;
+        hull[k++] = points[i - 1];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    for (OdGePoint3d& p : hull)
+        p.z = points.empty() ? 0.0 : points.front().z;
+    return hull;
+}
+
 } // namespace
 
 bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
 {
     assertReadEnabled();
-    // Rows or columns no distance apart all lie on the first: one draws them all.
-    const int rowCount = rowSpacing() == 0.0 ? 1 : std::max<int>(1, rows());
-    const int columnCount = columnSpacing() == 0.0 ? 1 : std::max<int>(1, columns());
+    // Rows or columns no distance apart all lie on the first: one draws them all (so
+    // does a spacing that is no number).
+    const double rowStep = std::isfinite(rowSpacing()) ? rowSpacing() : 0.0;
+    const double columnStep = std::isfinite(columnSpacing()) ? columnSpacing() : 0.0;
+    const int rowCount = rowStep == 0.0 ? 1 : std::max<int>(1, rows());
+    const int columnCount = columnStep == 0.0 ? 1 : std::max<int>(1, columns());
     // Rows and columns run along the reference's rotated axes, unscaled.
     const OdGeMatrix3d plane = OdGeMatrix3d::planeToWorld(normal().isZeroLength() ? OdGeVector3d(0, 0, 1) : normal());
     const OdGeVector3d xAxis = plane * OdGeVector3d(std::cos(rotation()), std::sin(rotation()), 0.0);
@@ -176,33 +207,55 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
     const OdGeMatrix3d base = blockTransform();
     const bool many = rowCount * columnCount > 1;
     const double detail = many ? wd->geometry().blockDetail() : 0.0;
-    CellRange columnRange = cellsAlong(columnCount, columnSpacing(), detail);
-    CellRange rowRange = cellsAlong(rowCount, rowSpacing(), detail);
+    CellRange columnRange = cellsAlong(columnCount, columnStep, detail);
+    CellRange rowRange = cellsAlong(rowCount, rowStep, detail);
     const OdGeExtents3d area = many ? wd->geometry().blockDetailArea() : OdGeExtents3d();
+    OdGeExtents3d cell;
     if (area.isValidExtents()) {
         OdDbObjectPtr object = blockTableRecord().openObject();
         const OdDbBlockTableRecord* block = dynamic_cast<const OdDbBlockTableRecord*>(object.get());
-        OdGeExtents3d cell;
         if (block && block->getGeomExtents(cell) == eOk) {
             const OdGeMatrix3d toWorld = wd->geometry().getModelToWorldTransform();
             narrowToArea(columnRange, rowRange, DrawingRuntime::transformedBox(cell, toWorld * base),
-                         toWorld * (xAxis * columnSpacing()), toWorld * (yAxis * rowSpacing()), area);
+                         toWorld * (xAxis * columnStep), toWorld * (yAxis * rowStep), area);
         }
     }
-    const auto drawCell = [&](int r, int c) {
+    const auto cellShift = [&](int r, int c) {
         OdGeMatrix3d shift;
-        shift.setToTranslation(xAxis * (c * columnSpacing()) + yAxis * (r * rowSpacing()));
-        drawBlock(wd, blockTableRecord(), shift * base);
+        shift.setToTranslation(xAxis * (c * columnStep) + yAxis * (r * rowStep));
+        return shift;
     };
+    const auto drawCell = [&](int r, int c) { drawBlock(wd, blockTableRecord(), cellShift(r, c) * base); };
     // The corner cells bound the others: drawn (or, out of the area, counted in the
     // extents) whatever the ranges, so that the array's extents stay whole.
     if (area.isValidExtents())
         for (const int r : {0, rowCount - 1})
             for (const int c : {0, columnCount - 1})
                 drawCell(r, c);
-    for (int r = rowRange.first; r < rowRange.last; r += rowRange.stride)
-        for (int c = columnRange.first; c < columnRange.last; c += columnRange.stride)
-            drawCell(r, c);
+    if (area.isValidExtents() && cell.isValidExtents() && rowRange.stride > 1 && columnRange.stride > 1) {
+        // Cells closer together than a pixel both ways ink every pixel of the array:
+        // it shows as the area its cells cover, filled (the hull of the corner cells).
+        std::vector<OdGePoint3d> corners;
+        for (const int r : {0, rowCount - 1})
+            for (const int c : {0, columnCount - 1}) {
+                const OdGeMatrix3d toModel = cellShift(r, c) * base;
+                for (const double x : {cell.minPoint().x, cell.maxPoint().x})
+                    for (const double y : {cell.minPoint().y, cell.maxPoint().y})
+                        for (const double z : {cell.minPoint().z, cell.maxPoint().z})
+                            corners.push_back(toModel * OdGePoint3d(x, y, z));
+            }
+        const std::vector<OdGePoint3d> hull = hullXY(std::move(corners));
+        if (hull.size() >= 3) {
+            const OdGiFillType fill = wd->subEntityTraits().fillType();
+            wd->subEntityTraits().setFillType(kOdGiFillAlways);
+            wd->geometry().polygon(OdInt32(hull.size()), hull.data());
+            wd->subEntityTraits().setFillType(fill);
+        }
+    } else {
+        for (int r = rowRange.first; r < rowRange.last && !wd->geometry().blockPlacementsSpent(); r += rowRange.stride)
+            for (int c = columnRange.first; c < columnRange.last; c += columnRange.stride)
+                drawCell(r, c);
+    }
     drawAttributes(wd, this);
     return true;
 }

@@ -28,6 +28,10 @@ constexpr int kMaxCurveSegments = 4096;
 // dashes would be below anything a screen shows and cost without end.
 constexpr double kMaxPatternRepeats = 20000.0;
 constexpr OdInt16 kDefaultLineWeight = 25;
+// Block placements one drawable may draw whole or as dots at a view's detail, and
+// how many times its pixels may be doubled to keep within them.
+constexpr std::size_t kPlacementBudget = 60000;
+constexpr int kMaxCoarsening = 16;
 
 OdGeVector3d perpendicular(const OdGeVector3d& normal)
 {
@@ -152,6 +156,7 @@ public:
     bool m_compacting = true;
 
     bool record(const OdGiDrawable* drawable, OdGiDisplayList& list);
+    bool recordOnce(const OdGiDrawable* drawable, OdGiDisplayList& list);
 
     // --- OdGiSubEntityTraits ---
     void setColor(OdUInt16 colorIndex) override
@@ -310,6 +315,16 @@ public:
         noteDetail();
         return m_detailArea;
     }
+    // Counts a placement drawn whole or as a dot against the budget of the drawable
+    // being recorded; false, and nothing more drawn, once it is spent.
+    bool spendPlacement()
+    {
+        if (++m_placementsSpent <= m_placementBudget)
+            return true;
+        m_overBudget = true;
+        return false;
+    }
+    bool blockPlacementsSpent() override { return m_overBudget; }
     // The list being recorded holds placements resolved to the detail.
     void noteDetail()
     {
@@ -446,6 +461,19 @@ private:
     OdGeExtents3d m_detailArea;
     std::unordered_map<OdDbStub*, OdGeExtents3d> m_blockBoxes;
     std::unordered_set<PixelKey, PixelKey::Hash> m_dots;
+    // Placements drawn whole or as dots for one drawable, resolved to a view: past
+    // the budget the drawable is drawn again with coarser pixels (a nest or array of
+    // millions of places costs what a view can hold, whatever the file asks).
+    std::size_t m_placementBudget = kPlacementBudget;
+    std::size_t m_placementsSpent = 0;
+    // The pixel size each such drawable was last drawn at (by id), and the placements
+    // that took.
+    struct Fitted {
+        double pixel = 0.0;
+        std::size_t spent = 0;
+    };
+    std::unordered_map<const void*, Fitted> m_coarserPixels;
+    bool m_overBudget = false;
     bool m_drewSomething = false;
     bool m_unbounded = false;
     std::size_t m_failures = 0;
@@ -471,12 +499,73 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
 {
     if (!drawable)
         return false;
+    const bool freshList = list.primitives.empty() && list.paths.empty();
+    // What the list held before, for drawing again at coarser pixels.
+    const std::size_t primitives = list.primitives.size(), points = list.points.size(),
+                      contours = list.contourSizes.size(), texts = list.texts.size(), paths = list.paths.size(),
+                      pathTransforms = list.pathTransforms.size();
+    const OdGeExtents3d extents = list.extents, boundedExtents = list.boundedExtents;
+    const bool viewDependent = list.viewDependent;
+    const double detailSize = list.detailSize;
+    const OdGeExtents3d detailArea = list.detailArea;
+    const double pixelSize = m_pixelSize;
+    const std::size_t failures = m_failures;
+    // A drawable that needed coarser pixels before starts at those that sufficed, a
+    // step finer when they left the budget much room.
+    const void* key = drawable->isPersistent() ? static_cast<const void*>(drawable->id()) : nullptr;
+    const auto fitted = key && pixelSize > 0.0 ? m_coarserPixels.find(key) : m_coarserPixels.end();
+    if (fitted != m_coarserPixels.end())
+        m_pixelSize = std::max(pixelSize, fitted->second.spent < m_placementBudget / 4 ? fitted->second.pixel / 2.0
+                                                                                        : fitted->second.pixel);
+    bool drew = false;
+    for (int coarsening = 0;; ++coarsening) {
+        m_failures = failures;
+        drew = recordOnce(drawable, list);
+        // Without a view's pixels nothing is coarser: what fitted is kept.
+        if (!m_overBudget || coarsening == kMaxCoarsening || m_pixelSize <= 0.0)
+            break;
+        list.primitives.resize(primitives);
+        list.points.resize(points);
+        list.contourSizes.resize(contours);
+        list.texts.resize(texts);
+        list.paths.resize(paths);
+        list.pathTransforms.resize(std::min(pathTransforms, list.pathTransforms.size()));
+        list.extents = extents;
+        list.boundedExtents = boundedExtents;
+        list.viewDependent = viewDependent;
+        list.detailSize = detailSize;
+        list.detailArea = detailArea;
+        m_pixelSize *= 2.0;
+    }
+    if (key && pixelSize > 0.0) {
+        if (m_pixelSize > pixelSize)
+            m_coarserPixels[key] = {m_pixelSize, m_placementsSpent};
+        else
+            m_coarserPixels.erase(key);
+    }
+    if (m_pixelSize != pixelSize) {
+        // Kept as resolved to the view's own pixels: zooming in far enough draws it
+        // again, at pixels as coarse as the budget needs then.
+        list.detailSize = std::max(detailSize, pixelSize);
+        m_pixelSize = pixelSize;
+    }
+    m_overBudget = false;
+    // A list made for one drawable keeps no spare room (views hold many of them);
+    // lists that collect several drawables grow as vectors do.
+    if (freshList && m_compacting)
+        list.compact();
+    return drew;
+}
+
+bool OdGiDisplayListRecorder::Impl::recordOnce(const OdGiDrawable* drawable, OdGiDisplayList& list)
+{
     m_list = &list;
     m_drewSomething = false;
     m_placements.clear();
     m_blockBoxes.clear();
     m_dots.clear();
-    const bool freshList = list.primitives.empty() && list.paths.empty();
+    m_placementsSpent = 0;
+    m_overBudget = false;
     m_frames.clear();
     m_transforms.assign(1, OdGeMatrix3d::kIdentity);
     m_transformBase.assign(1, 1);
@@ -500,10 +589,6 @@ bool OdGiDisplayListRecorder::Impl::record(const OdGiDrawable* drawable, OdGiDis
         list.pathTransforms.pop_back();
     }
     m_list = nullptr;
-    // A list made for one drawable keeps no spare room (views hold many of them);
-    // lists that collect several drawables grow as vectors do.
-    if (freshList && m_compacting)
-        list.compact();
     return drew && m_drewSomething;
 }
 
@@ -562,7 +647,10 @@ void OdGiDisplayListRecorder::Impl::drawNested(const OdGiDrawable* drawable)
         && std::find(frame.highlightedParts->begin(), frame.highlightedParts->end(), drawable->id())
                != frame.highlightedParts->end())
         frame.highlighted = true;
-    OdGiDisplayPath path = m_list->paths[m_frames.back().path];
+    const OdGiDisplayPath& parent = m_list->paths[m_frames.back().path];
+    OdGiDisplayPath path;
+    path.reserve(parent.size() + 1);
+    path.assign(parent.begin(), parent.end());
     path.push_back({drawable->id(), drawable->isPersistent() ? nullptr : drawable});
     frame.path = OdUInt32(m_list->paths.size());
     m_list->paths.push_back(std::move(path));
@@ -607,6 +695,8 @@ bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const O
 {
     if (!block || m_frames.empty() || !m_list)
         return true;
+    if (m_overBudget)
+        return false;
     // The same block drawn again at the same place, with the same properties handed
     // down, draws exactly what is there already: nests of references that land on
     // one another (each block placing the next many times over) add nothing new.
@@ -625,7 +715,7 @@ bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const O
     key.highlighted = inherited.highlighted;
     key.highlightedParts = inherited.highlightedParts;
     if (m_pixelSize <= 0.0)
-        return m_placements.insert(key).second;
+        return m_placements.insert(key).second && spendPlacement();
     // A placement smaller than a pixel shows no shape: a dot stands for it, one per
     // pixel, and what it holds is not walked (a nest of millions of placements costs
     // what the view can show).
@@ -638,7 +728,7 @@ bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const O
         known = m_blockBoxes.emplace(block, box).first;
     }
     if (!known->second.isValidExtents())
-        return m_placements.insert(key).second;
+        return m_placements.insert(key).second && spendPlacement();
     const OdGeExtents3d placed = DrawingRuntime::transformedBox(known->second, toWorld);
     if (m_detailArea.isValidExtents()
         && (placed.maxPoint().x < m_detailArea.minPoint().x || placed.minPoint().x > m_detailArea.maxPoint().x
@@ -652,7 +742,7 @@ bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const O
     // Only placements drawn whole are kept for finding repeats: dots find theirs by
     // their pixel.
     if (!(placed.minPoint().distanceTo(placed.maxPoint()) < m_pixelSize))
-        return m_placements.insert(key).second;
+        return m_placements.insert(key).second && spendPlacement();
     noteDetail();
     // The dot stands for the placement, its box for the list's extents.
     m_list->extents.addExt(placed);
@@ -660,7 +750,7 @@ bool OdGiDisplayListRecorder::Impl::drawsBlockPlacement(OdDbStub* block, const O
     const OdGePoint3d centre = placed.minPoint() + (placed.maxPoint() - placed.minPoint()) / 2.0;
     const PixelKey pixel{std::floor(centre.x / m_pixelSize), std::floor(centre.y / m_pixelSize),
                          std::floor(centre.z / m_pixelSize)};
-    if (m_dots.insert(pixel).second) {
+    if (m_dots.insert(pixel).second && spendPlacement()) {
         // The dot takes the placement's colour: ByBlock entities take it anyway.
         const Traits saved = m_traits;
         m_traits.color = inherited.byBlockColor;
@@ -1325,6 +1415,11 @@ void OdGiDisplayListRecorder::setDeviation(double deviation)
 bool OdGiDisplayListRecorder::record(const OdGiDrawable* drawable, OdGiDisplayList& list)
 {
     return m_impl->record(drawable, list);
+}
+
+void OdGiDisplayListRecorder::setPlacementBudget(std::size_t placements)
+{
+    m_impl->m_placementBudget = placements > 0 ? placements : kPlacementBudget;
 }
 
 std::size_t OdGiDisplayListRecorder::failedDrawables() const

@@ -34,6 +34,11 @@ public:
     // left out (its box still counts in the list's extents), array cells closer than
     // a pixel are thinned out. A pixel size of 0 draws every placement whole.
     void setBlockDetail(double pixelSize, const OdGeExtents3d& area);
+    // How many block placements one drawable may draw whole or as dots when they are
+    // resolved to a view (0: the default, 60,000); past that the drawable is drawn
+    // again at pixels twice as coarse, until it fits. The list keeps the view's own
+    // pixel size as its detail, so zooming in draws it again.
+    void setPlacementBudget(std::size_t placements);
     // A list recorded for one drawable gives back the room its vectors grew beyond
     // what they hold (the default); off for a list that is read once and cleared for
     // the next, which then keeps its room.

@@ -200,6 +200,9 @@ public:
     // The world x-y area outside which block placements may be left out (invalid:
     // none are).
     virtual OdGeExtents3d blockDetailArea() { return OdGeExtents3d(); }
+    // Whether the drawing has drawn as many block placements as it may: those asked
+    // for after it draw nothing (it is drawn again more coarsely).
+    virtual bool blockPlacementsSpent() { return false; }
     virtual void popModelTransform() = 0;
     virtual OdGeMatrix3d getModelToWorldTransform() const = 0;
     virtual OdGeMatrix3d getWorldToModelTransform() const = 0;
