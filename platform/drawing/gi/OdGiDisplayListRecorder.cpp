@@ -30,7 +30,7 @@ constexpr double kMaxPatternRepeats = 20000.0;
 constexpr OdInt16 kDefaultLineWeight = 25;
 // Block placements one drawable may draw whole or as dots at a view's detail, and
 // how many times its pixels may be doubled to keep within them.
-constexpr std::size_t kPlacementBudget = 60000;
+constexpr std::size_t kPlacementBudget = 40000;
 constexpr int kMaxCoarsening = 16;
 
 OdGeVector3d perpendicular(const OdGeVector3d& normal)

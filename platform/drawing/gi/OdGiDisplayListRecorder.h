@@ -35,7 +35,7 @@ public:
     // a pixel are thinned out. A pixel size of 0 draws every placement whole.
     void setBlockDetail(double pixelSize, const OdGeExtents3d& area);
     // How many block placements one drawable may draw whole or as dots when they are
-    // resolved to a view (0: the default, 60,000); past that the drawable is drawn
+    // resolved to a view (0: the default, 40,000); past that the drawable is drawn
     // again at pixels twice as coarse, until it fits. The list keeps the view's own
     // pixel size as its detail, so zooming in draws it again.
     void setPlacementBudget(std::size_t placements);
