@@ -163,6 +163,8 @@ private slots:
 
     void hatchPatternLines_data();
     void hatchPatternLines();
+    void hatchPatternsFromBrokenFiles_data();
+    void hatchPatternsFromBrokenFiles();
     void solidHatchKeepsItsHoles();
 
     void textCodes_data();
@@ -851,6 +853,41 @@ void TestDrawingGi::hatchPatternLines_data()
     // [2.5, 3], [7, 7.5] and [8.5, 9.5].
     QTest::newRow("dashed 1 on 1 off") << std::vector<double>{1.0, -1.0} << 0.0 << 46 << 42.0;
     QTest::newRow("vertical") << std::vector<double>{} << kPi / 2 << 14 << 84.0;
+    // Dashes too fine to matter on any screen (or to move along the line at all) are
+    // drawn solid.
+    QTest::newRow("dashes of 1e-9") << std::vector<double>{1e-9, -1e-9} << 0.0 << 14 << 84.0;
+    QTest::newRow("dashes of 1e-300") << std::vector<double>{1e-300, -1e-300} << 0.0 << 14 << 84.0;
+    QTest::newRow("gaps only") << std::vector<double>{-1e-9} << 0.0 << 14 << 84.0;
+}
+
+void TestDrawingGi::hatchPatternsFromBrokenFiles_data()
+{
+    QTest::addColumn<double>("baseX");
+    QTest::addColumn<double>("offsetY");
+    QTest::addColumn<int>("atMost");
+    // A base point or offset that is no finite number puts the family nowhere.
+    QTest::newRow("base point at infinity") << HUGE_VAL << 1.0 << 0;
+    QTest::newRow("base point not a number") << std::nan("") << 1.0 << 0;
+    QTest::newRow("offset not a number") << 0.5 << std::nan("") << 0;
+    // So far from the base point that a step of one line does not change a double:
+    // the walk still ends, after the few lines that cross.
+    QTest::newRow("base point 1e20 lines away") << 1e20 << 0.0 << 11;
+}
+
+void TestDrawingGi::hatchPatternsFromBrokenFiles()
+{
+    QFETCH(double, baseX);
+    QFETCH(double, offsetY);
+    QFETCH(int, atMost);
+    const std::vector<std::vector<OdGePoint2d>> loops = {
+        {OdGePoint2d(0, 0), OdGePoint2d(10, 0), OdGePoint2d(10, 10), OdGePoint2d(0, 10)}};
+    // Vertical lines 1 apart.
+    OdHatchPatternLine line;
+    line.angle = kPi / 2;
+    line.basePoint = OdGePoint2d(baseX, 0.5);
+    line.patternOffset = OdGeVector2d(-1.0, offsetY);
+    const std::vector<HatchSegment> out = hatchPatternSegments(loops, {line});
+    QVERIFY2(int(out.size()) <= atMost, qPrintable(QString::number(out.size())));
 }
 
 void TestDrawingGi::hatchPatternLines()

@@ -8,6 +8,7 @@
 #include "LaunchInfo.h"
 #include "LayerDialogs.h"
 #include "MainFrm.h"
+#include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDxfWriter.h"
 #include "OdDbLayerTable.h"
@@ -282,6 +283,35 @@ private slots:
             QVERIFY(line->endPoint().isEqualTo(expected[i][1]));
         }
         QCOMPARE(int(editor()->workingSSet()->numEntities()), 0);
+
+        // An array reference too large to come apart stays whole, and says so.
+        OdDbObjectId arrayId;
+        {
+            OdDbBlockTablePtr blocks = db()->getBlockTableId().safeOpenObject(OdDb::kForWrite);
+            OdDbBlockTableRecordPtr tick = OdDbBlockTableRecord::createObject();
+            tick->setName(OD_T("TICK"));
+            const OdDbObjectId tickId = blocks->add(tick);
+            OdDbLinePtr line = OdDbLine::createObject();
+            line->setEndPoint(OdGePoint3d(0.5, 0, 0));
+            tick->appendOdDbEntity(line);
+            OdDbBlockTableRecordPtr model = db()->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+            OdDbMInsertBlockPtr array = OdDbMInsertBlock::createObject();
+            array->setBlockTableRecord(tickId);
+            array->setRows(32767);
+            array->setColumns(32767);
+            array->setRowSpacing(1.0);
+            array->setColumnSpacing(1.0);
+            arrayId = model->appendOdDbEntity(array);
+        }
+        select({arrayId});
+        output.clear();
+        QVERIFY(run(32815));
+        QVERIFY(!arrayId.openObject().isNull());
+        QCOMPARE(int(modelIds(OdDbLine::desc()).size()), 13);
+        QStringList said;
+        for (const QList<QVariant>& args : output)
+            said << args.at(0).toString();
+        QVERIFY2(said.filter(QStringLiteral("cannot be exploded")).size() == 1, qPrintable(said.join('|')));
     }
 
     // Save undoes nothing and writes nothing.

@@ -370,8 +370,10 @@ void CSketvonDoc::OnExplode()
                 continue;
             OdRxObjectPtrArray parts;
             // An entity that does not come apart stays as it is.
-            if (entity->explode(parts) != eOk)
+            if (entity->explode(parts) != eOk) {
+                putString(OdString(QStringLiteral("Error: %1 cannot be exploded").arg(entity->isA()->name().toQString())));
                 continue;
+            }
             for (const OdRxObjectPtr& part : parts) {
                 OdDbEntityPtr piece = OdDbEntity::cast(part.get());
                 if (piece.isNull())

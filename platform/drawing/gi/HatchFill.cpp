@@ -14,13 +14,23 @@ void dashInterval(double t0, double t1, const OdGePoint2d& origin, const OdGeVec
         out.push_back({at(t0), at(t1), false});
         return;
     }
-    // The pattern starts at the line's origin; find where t0 falls in it.
-    double cycleStart = std::floor(t0 / patternLength) * patternLength;
+    // Dashes far finer than the stretch they cover (or too small to move along it at
+    // all) would be below anything a screen shows and cost without end: solid.
+    constexpr double kMaxRepeats = 20000.0;
+    const double cycleStart = std::floor(t0 / patternLength) * patternLength;
+    if (!std::isfinite(cycleStart) || !((t1 - cycleStart) / patternLength < kMaxRepeats)
+        || !(cycleStart + patternLength > cycleStart)) {
+        out.push_back({at(t0), at(t1), false});
+        return;
+    }
+    // The pattern starts at the line's origin; t0 falls in the cycle from cycleStart.
     std::size_t index = 0;
     double position = cycleStart;
     while (position <= t1 && out.size() < maxSegments) {
         const double dash = dashes[index];
         const double length = std::fabs(dash);
+        if (!std::isfinite(length))
+            break;
         const double end = position + length;
         if (dash == 0.0) {
             if (position >= t0 && position <= t1)
@@ -43,7 +53,8 @@ std::vector<HatchSegment> hatchPatternSegments(const std::vector<std::vector<OdG
 {
     std::vector<HatchSegment> out;
     for (const OdHatchPatternLine& line : pattern) {
-        if (!std::isfinite(line.angle))
+        if (!std::isfinite(line.angle) || !std::isfinite(line.basePoint.x) || !std::isfinite(line.basePoint.y)
+            || !std::isfinite(line.patternOffset.x) || !std::isfinite(line.patternOffset.y))
             continue;
         const OdGeVector2d direction(std::cos(line.angle), std::sin(line.angle));
         const OdGeVector2d normal(-direction.y, direction.x);
@@ -62,14 +73,17 @@ std::vector<HatchSegment> hatchPatternSegments(const std::vector<std::vector<OdG
         double kLow = std::floor(minN / spacing), kHigh = std::ceil(maxN / spacing);
         if (kLow > kHigh)
             std::swap(kLow, kHigh);
-        if (kHigh - kLow > double(maxLinesPerFamily))
+        // Lines counted by a whole number: far from the base point a step of 1 in k
+        // may not change k at all.
+        if (!std::isfinite(kLow) || !std::isfinite(kHigh) || !(kHigh - kLow <= double(maxLinesPerFamily)))
             continue;
+        const std::size_t lineCount = std::size_t(kHigh - kLow) + 1;
         double patternLength = 0.0;
         for (double dash : line.dashes)
             patternLength += std::fabs(dash);
         std::vector<double> crossings;
-        for (double k = kLow; k <= kHigh && out.size() < maxSegments; k += 1.0) {
-            const OdGePoint2d origin = line.basePoint + line.patternOffset * k;
+        for (std::size_t n = 0; n < lineCount && out.size() < maxSegments; ++n) {
+            const OdGePoint2d origin = line.basePoint + line.patternOffset * (kLow + double(n));
             crossings.clear();
             for (const std::vector<OdGePoint2d>& loop : loops) {
                 for (std::size_t i = 0; i < loop.size(); ++i) {
