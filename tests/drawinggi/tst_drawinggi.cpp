@@ -35,6 +35,7 @@
 using namespace DrawingTest;
 
 Q_DECLARE_METATYPE(std::vector<double>)
+Q_DECLARE_METATYPE(OdGeVector3d)
 
 namespace {
 
@@ -144,6 +145,8 @@ private slots:
     void placementsPastTheBudgetDrawCoarser();
     void denseArraysShowAsFilledAreas_data();
     void denseArraysShowAsFilledAreas();
+    void giantArraysFromBrokenFilesEnd_data();
+    void giantArraysFromBrokenFilesEnd();
     void coincidingPlacementsDrawOnce_data();
     void coincidingPlacementsDrawOnce();
     void missingBlockDrawsNothing();
@@ -508,6 +511,51 @@ void TestDrawingGi::denseArraysShowAsFilledAreas()
     }
     QVERIFY(list.boundedExtents.minPoint().isEqualTo(expected.minPoint(), OdGeTol(1e-6)));
     QVERIFY(list.boundedExtents.maxPoint().isEqualTo(expected.maxPoint(), OdGeTol(1e-6)));
+}
+
+void TestDrawingGi::giantArraysFromBrokenFilesEnd_data()
+{
+    QTest::addColumn<double>("baseZ");
+    QTest::addColumn<OdGeVector3d>("normal");
+    QTest::addColumn<bool>("drawsCells");
+    // 32767 x 32767 cells 1 apart, drawn for pixels of 0.001 over a small area.
+    // A block base point at infinity puts every cell nowhere.
+    QTest::newRow("base point at infinity") << HUGE_VAL << OdGeVector3d(0, 0, 1) << false;
+    // Turned on its side, its rows and columns fall on one line in the plan: the
+    // cells to visit cannot be narrowed to the area.
+    QTest::newRow("turned out of the plan") << 0.0 << OdGeVector3d(1, 0, 0) << true;
+}
+
+void TestDrawingGi::giantArraysFromBrokenFilesEnd()
+{
+    QFETCH(double, baseZ);
+    QFETCH(OdGeVector3d, normal);
+    QFETCH(bool, drawsCells);
+    OdDbDatabasePtr db = newDatabase();
+    const OdDbObjectId cell = addBlock(db, OD_T("CELL"));
+    {
+        OdDbBlockTableRecordPtr block = cell.safeOpenObject(OdDb::kForWrite);
+        block->setOrigin(OdGePoint3d(0, 0, baseZ));
+    }
+    appendTo(cell, newLine(OdGePoint3d(0, 0, 0), OdGePoint3d(0.5, 0.5, 0)));
+    OdDbMInsertBlockPtr array = OdDbMInsertBlock::createObject();
+    array->setBlockTableRecord(cell);
+    array->setNormal(normal);
+    array->setColumns(32767);
+    array->setRows(32767);
+    array->setColumnSpacing(1.0);
+    array->setRowSpacing(1.0);
+    const OdDbObjectId id = appendToModelSpace(db, array);
+
+    Context context;
+    context.setDatabase(db, false);
+    OdGiDisplayListRecorder recorder(&context);
+    recorder.setBlockDetail(0.001, OdGeExtents3d(OdGePoint3d(-1, -1, -1), OdGePoint3d(1, 1, 1)));
+    OdGiDisplayList list;
+    OdDbObjectPtr object = id.safeOpenObject();
+    recorder.record(object.get(), list);
+    QVERIFY2(list.primitives.size() <= 40005, qPrintable(QString::number(list.primitives.size())));
+    QCOMPARE(!list.primitives.empty(), drawsCells);
 }
 
 void TestDrawingGi::blockCyclesDrawOnce_data()

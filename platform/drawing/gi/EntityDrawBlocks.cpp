@@ -205,6 +205,14 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
     const OdGeVector3d xAxis = plane * OdGeVector3d(std::cos(rotation()), std::sin(rotation()), 0.0);
     const OdGeVector3d yAxis = plane.getCsZAxis().crossProduct(xAxis);
     const OdGeMatrix3d base = blockTransform();
+    // A placement that is no finite transform (a base point at infinity) puts every
+    // cell nowhere.
+    for (unsigned i = 0; i < 4; ++i)
+        for (unsigned j = 0; j < 4; ++j)
+            if (!std::isfinite(base(i, j))) {
+                drawAttributes(wd, this);
+                return true;
+            }
     const bool many = rowCount * columnCount > 1;
     const double detail = many ? wd->geometry().blockDetail() : 0.0;
     CellRange columnRange = cellsAlong(columnCount, columnStep, detail);
@@ -219,6 +227,21 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
             narrowToArea(columnRange, rowRange, DrawingRuntime::transformedBox(cell, toWorld * base),
                          toWorld * (xAxis * columnStep), toWorld * (yAxis * rowStep), area);
         }
+    }
+    // However the ranges came out (an array turned out of the plan view cannot be
+    // narrowed to the area), no more cells are visited than a view could show: the
+    // strides widen until they fit.
+    constexpr double kMaxCellVisits = 1000000.0;
+    const auto visits = [&]() {
+        return std::ceil(double(rowRange.last - rowRange.first) / rowRange.stride)
+               * std::ceil(double(columnRange.last - columnRange.first) / columnRange.stride);
+    };
+    while (visits() > kMaxCellVisits) {
+        for (CellRange* range : {&rowRange, &columnRange})
+            if (range->last - range->first > range->stride) {
+                range->stride = std::min(range->stride * 2, 1 << 30);
+                range->first = range->first / range->stride * range->stride;
+            }
     }
     const auto cellShift = [&](int r, int c) {
         OdGeMatrix3d shift;
