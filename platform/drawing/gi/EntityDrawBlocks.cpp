@@ -213,7 +213,7 @@ bool OdDbMInsertBlock::subWorldDraw(OdGiWorldDraw* wd) const
                 drawAttributes(wd, this);
                 return true;
             }
-    const bool many = rowCount * columnCount > 1;
+    const bool many = rowCount > 1 || columnCount > 1;
     const double detail = many ? wd->geometry().blockDetail() : 0.0;
     CellRange columnRange = cellsAlong(columnCount, columnStep, detail);
     CellRange rowRange = cellsAlong(rowCount, rowStep, detail);
