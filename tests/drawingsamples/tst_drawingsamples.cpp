@@ -13,6 +13,7 @@
 // for node (node-keeping-import.sh) keeps the DXF that import wrote, which is
 // what ezdxf reads and our writer rewrites, so each drawing is imported once.
 
+#include "ParallelWork.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -49,21 +50,6 @@ struct ProcessResult {
     QByteArray out;
     QByteArray err;
 };
-
-// Runs work(0) ... work(count - 1) on `jobs` threads.
-void forEachParallel(std::size_t count, int jobs, const std::function<void(std::size_t)>& work)
-{
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < jobs; ++i) {
-        threads.emplace_back([&] {
-            for (std::size_t index = next++; index < count; index = next++)
-                work(index);
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-}
 
 ProcessResult runProcess(const QString& program, const QStringList& arguments,
                          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())

@@ -12,6 +12,7 @@
 // take it off the list.
 // The programs run in parallel first; the rows then check the results.
 
+#include "ParallelWork.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -105,20 +106,6 @@ Run runProcess(const QString& program, const QStringList& arguments,
                           .arg(process.exitCode())
                           .arg(QString::fromUtf8(run.err.right(1500)).trimmed());
     return run;
-}
-
-void forEachParallel(std::size_t count, int jobs, const std::function<void(std::size_t)>& work)
-{
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < jobs; ++i) {
-        threads.emplace_back([&] {
-            for (std::size_t index = next++; index < count; index = next++)
-                work(index);
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
 }
 
 // Pixels that differ from the picture's background (its corner pixel).
