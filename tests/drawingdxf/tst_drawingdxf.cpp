@@ -1368,6 +1368,10 @@ void TestDrawingDxf::dwgImportProcessMemoryBounded()
         "fs.writeFileSync('" + limits.toUtf8() + "', fs.readFileSync('/proc/self/limits'));\n" + script));
     settings.processMemoryLimitMb = 512;
     settings.processMemoryLimitMbPerMb = 0;
+    // Filling half a gigabyte on a machine busy with other builds can take longer
+    // than an import is normally given; the memory bound is what is under test.
+    settings.timeLimitSeconds = 600;
+    settings.timeLimitSecondsPerMb = 0;
     odDbSetDwgImportSettings(settings);
     QString failure;
     try {
