@@ -263,7 +263,7 @@ void reportImports(const QString& sampleDir, const QString& importerDir)
     OdStaticRxObject<OdPlainSystemServices> system;
     odInitialize(&system);
     OdStaticRxObject<OdDbHostAppServices> services;
-    const int memoryLimitMb = odDbDwgImportSettings().nodeMemoryLimitMb;
+    const OdDbDwgImportSettings importSettings = odDbDwgImportSettings();
     double total = 0.0;
     double slowest = 0.0;
     QString slowestName;
@@ -278,7 +278,8 @@ void reportImports(const QString& sampleDir, const QString& importerDir)
         process.setWorkingDirectory(work.path());
         QElapsedTimer timer;
         timer.start();
-        process.start(node, {QStringLiteral("--max-old-space-size=%1").arg(memoryLimitMb), importer,
+        const int heapLimitMb = odDbDwgImportHeapLimitMb(importSettings, QFileInfo(sample).size());
+        process.start(node, {QStringLiteral("--max-old-space-size=%1").arg(heapLimitMb), importer,
                              QFileInfo(sample).absoluteFilePath(), QStringLiteral("-")});
         const bool finished = process.waitForFinished(300 * 1000);
         const double processSeconds = timer.nsecsElapsed() / 1e9;

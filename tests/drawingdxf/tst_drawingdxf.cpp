@@ -357,6 +357,8 @@ private slots:
     void dwgImportLimitsGrowWithSize();
     void dwgImportProcessMemoryBounded_data();
     void dwgImportProcessMemoryBounded();
+    void dwgImportHeapBounded_data();
+    void dwgImportHeapBounded();
     void damagedDwgFailsCleanly_data();
     void damagedDwgFailsCleanly();
 
@@ -1143,6 +1145,8 @@ void TestDrawingDxf::dwgImportPrivateFolderRemoved()
         " memory: process.execArgv.join(' '), output: process.argv[3]}));\n"
         "process.exit(5);\n"));
     settings.nodeMemoryLimitMb = 1234;
+    // A MB of heap per byte: the 70-byte file gets 70 MB more.
+    settings.nodeMemoryLimitMbPerMb = 1024 * 1024;
     odDbSetDwgImportSettings(settings);
     // What a failed run wrote on stdout is never read as a drawing.
     QString failure;
@@ -1157,7 +1161,7 @@ void TestDrawingDxf::dwgImportPrivateFolderRemoved()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject seen = QJsonDocument::fromJson(file.readAll()).object();
     QCOMPARE(seen.value("mode").toInt(), 0700);
-    QCOMPARE(seen.value("memory").toString(), QString("--max-old-space-size=1234"));
+    QCOMPARE(seen.value("memory").toString(), QString("--max-old-space-size=1304"));
     QCOMPARE(seen.value("output").toString(), QString("-"));
     QVERIFY(!seen.value("dir").toString().isEmpty());
     QVERIFY(!QFileInfo::exists(seen.value("dir").toString()));
@@ -1305,19 +1309,23 @@ void TestDrawingDxf::dwgImportLimitsGrowWithSize_data()
     QTest::addColumn<int>("secondsPerMb");
     QTest::addColumn<int>("memoryMb");
     QTest::addColumn<int>("memoryMbPerMb");
+    QTest::addColumn<int>("heapMb");
+    QTest::addColumn<int>("heapMbPerMb");
     QTest::addColumn<qint64>("fileBytes");
     QTest::addColumn<int>("expectedMs");
     QTest::addColumn<int>("expectedMb");
+    QTest::addColumn<int>("expectedHeapMb");
     constexpr qint64 kMb = 1024 * 1024;
-    QTest::newRow("empty file") << 30 << 10 << 1536 << 256 << qint64(0) << 30000 << 1536;
-    QTest::newRow("one MB") << 30 << 10 << 1536 << 256 << kMb << 40000 << 1792;
-    QTest::newRow("half a MB") << 30 << 10 << 1536 << 256 << kMb / 2 << 35000 << 1664;
-    QTest::newRow("a few bytes round up") << 30 << 10 << 1536 << 256 << qint64(70) << 30001 << 1537;
-    QTest::newRow("100 MB") << 30 << 10 << 1536 << 256 << 100 * kMb << 1030000 << 27136;
-    QTest::newRow("no growth") << 20 << 0 << 1000 << 0 << 50 * kMb << 20000 << 1000;
-    QTest::newRow("no limits") << 0 << 10 << 0 << 256 << kMb << -1 << -1;
-    QTest::newRow("time capped, memory capped") << 30 << 1000000 << 1536 << 1000000 << 1000000 * kMb << INT_MAX
-                                                << (1 << 20);
+    QTest::newRow("empty file") << 30 << 10 << 1536 << 256 << 1024 << 128 << qint64(0) << 30000 << 1536 << 1024;
+    QTest::newRow("one MB") << 30 << 10 << 1536 << 256 << 1024 << 128 << kMb << 40000 << 1792 << 1152;
+    QTest::newRow("half a MB") << 30 << 10 << 1536 << 256 << 1024 << 128 << kMb / 2 << 35000 << 1664 << 1088;
+    QTest::newRow("a few bytes round up") << 30 << 10 << 1536 << 256 << 1024 << 128 << qint64(70) << 30001 << 1537
+                                          << 1025;
+    QTest::newRow("100 MB") << 30 << 10 << 1536 << 256 << 1024 << 128 << 100 * kMb << 1030000 << 27136 << 13824;
+    QTest::newRow("no growth") << 20 << 0 << 1000 << 0 << 800 << 0 << 50 * kMb << 20000 << 1000 << 800;
+    QTest::newRow("no limits") << 0 << 10 << 0 << 256 << 0 << 128 << kMb << -1 << -1 << -1;
+    QTest::newRow("time capped, memory capped") << 30 << 1000000 << 1536 << 1000000 << 1024 << 1000000
+                                                << 1000000 * kMb << INT_MAX << (1 << 20) << (1 << 20);
 }
 
 void TestDrawingDxf::dwgImportLimitsGrowWithSize()
@@ -1326,16 +1334,22 @@ void TestDrawingDxf::dwgImportLimitsGrowWithSize()
     QFETCH(int, secondsPerMb);
     QFETCH(int, memoryMb);
     QFETCH(int, memoryMbPerMb);
+    QFETCH(int, heapMb);
+    QFETCH(int, heapMbPerMb);
     QFETCH(qint64, fileBytes);
     QFETCH(int, expectedMs);
     QFETCH(int, expectedMb);
+    QFETCH(int, expectedHeapMb);
     OdDbDwgImportSettings settings;
     settings.timeLimitSeconds = seconds;
     settings.timeLimitSecondsPerMb = secondsPerMb;
     settings.processMemoryLimitMb = memoryMb;
     settings.processMemoryLimitMbPerMb = memoryMbPerMb;
+    settings.nodeMemoryLimitMb = heapMb;
+    settings.nodeMemoryLimitMbPerMb = heapMbPerMb;
     QCOMPARE(odDbDwgImportTimeLimitMs(settings, fileBytes), expectedMs);
     QCOMPARE(odDbDwgImportMemoryLimitMb(settings, fileBytes), expectedMb);
+    QCOMPARE(odDbDwgImportHeapLimitMb(settings, fileBytes), expectedHeapMb);
 }
 
 // The bound holds for the whole import process, the reader's WebAssembly memory
@@ -1353,6 +1367,11 @@ void TestDrawingDxf::dwgImportProcessMemoryBounded_data()
     QTest::newRow("buffers past the bound")
         << "const kept = [];\n"
            "for (let i = 0; i < 16; ++i) kept.push(Buffer.alloc(64 * 1024 * 1024, 1));\n" + drawing;
+    // The heap may grow to 1 GB, but the process runs out first: Node says its
+    // heap is out of memory, yet the bound reached is the process's.
+    QTest::newRow("objects past the bound")
+        << "const kept = [];\n"
+           "for (let i = 0; i < 200000; ++i) kept.push(new Array(1000).fill(i + 0.5));\n" + drawing;
 }
 
 void TestDrawingDxf::dwgImportProcessMemoryBounded()
@@ -1388,6 +1407,45 @@ void TestDrawingDxf::dwgImportProcessMemoryBounded()
     QCOMPARE(line, QByteArray("Max data size 536870912 536870912 bytes"));
     QVERIFY2(failure.startsWith(m_fakeDwg + ": the DWG file could not be imported: "), qPrintable(failure));
     QVERIFY2(failure.contains("more than its 512 MB of memory"), qPrintable(failure));
+}
+
+// The script's heap has a bound of its own, grown with the file; a run past it
+// says that the heap ran out, not the process's memory.
+void TestDrawingDxf::dwgImportHeapBounded_data()
+{
+    QTest::addColumn<int>("heapMbPerMb");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("heap past its bound") << 0 << "the import needed more than its 32 MB of JavaScript heap";
+    // A MB per byte: the 70-byte file gets 70 MB more.
+    QTest::newRow("heap past its bound grown with the file")
+        << 1024 * 1024 << "the import needed more than its 102 MB of JavaScript heap";
+}
+
+void TestDrawingDxf::dwgImportHeapBounded()
+{
+    QFETCH(int, heapMbPerMb);
+    QFETCH(QString, reason);
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir = OdString(writeImporter(
+        "const kept = [];\n"
+        "for (let i = 0; i < 200000; ++i) kept.push(new Array(1000).fill(i + 0.5));\n"
+        "process.stdout.write('  0\\nSECTION\\n  2\\nENTITIES\\n  0\\nENDSEC\\n  0\\nEOF\\n');\n"));
+    settings.nodeMemoryLimitMb = 32;
+    settings.nodeMemoryLimitMbPerMb = heapMbPerMb;
+    settings.processMemoryLimitMb = 4096;
+    settings.processMemoryLimitMbPerMb = 0;
+    odDbSetDwgImportSettings(settings);
+    QString failure;
+    try {
+        services().readFile(OdString(m_fakeDwg));
+    } catch (const OdError& error) {
+        failure = error.description().toQString();
+    }
+    odDbSetDwgImportSettings(saved);
+    QCOMPARE(failure, m_fakeDwg + ": the DWG file could not be imported: " + reason);
 }
 
 // Drawings cut short or with bytes changed, made here from a sample, go through

@@ -874,6 +874,7 @@ private slots:
         QSignalSpy changed(w.grid, &CPropertyGrid::WM_GRID_ITEM_CHANGED);
         focusItem(w, id);
         QString picture;
+        QStringList startedAt;
         whenModal([&](QWidget* modal) {
             picture = QStringLiteral("grid-editor-dialog-%1.png").arg(type);
             if (auto* dialog = qobject_cast<QColorDialog*>(modal)) {
@@ -886,6 +887,7 @@ private slots:
                 dialog->setCurrentFont(bigger);
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
                 QCOMPARE(dialog->nameFilters().size(), 1);
+                startedAt = dialog->selectedFiles();
                 dialog->setDirectory(m_dir.path());
                 dialog->selectFile(path);
             }
@@ -910,6 +912,9 @@ private slots:
             QCOMPARE(item.fontValue.pointSize(), accept ? 14 : 9);
         else
             QCOMPARE(item.stringValue, accept ? path : start);
+        // The file dialog starts at the item's value.
+        if (type == CPropertyGrid::ItemFile)
+            QCOMPARE(startedAt, QStringList{start});
     }
 
     // Folders have no chooser and items that are not editable open nothing.

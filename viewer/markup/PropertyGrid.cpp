@@ -1134,7 +1134,7 @@ void CPropertyGrid::ShowItemDialog()
         break;
     }
     case ItemFile: {
-        const QString path = Frame::chooseFileToOpen(owner, item->options.value(0));
+        const QString path = Frame::chooseFileToOpen(owner, item->options.value(0), QString(), item->stringValue);
         if (!self || path.isEmpty())
             return;
         if ((item = FindItem(id))) {

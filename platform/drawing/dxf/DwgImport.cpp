@@ -102,6 +102,14 @@ private:
     int m_memoryLimitMb;
 };
 
+// Node says so when the script's heap reached the size it was given. A heap
+// that cannot grow because the process ran out of memory is "out of memory"
+// too, but not "near" or "reached" its limit.
+bool reachedHeapLimit(const QByteArray& errorOutput)
+{
+    return errorOutput.contains("heap limit") && errorOutput.contains("JavaScript heap out of memory");
+}
+
 // Node and its reader say so in several ways when memory runs out: a fatal
 // heap error with a stack, or the reader's own abort.
 bool ranOutOfMemory(const QByteArray& errorOutput)
@@ -207,6 +215,12 @@ int odDbDwgImportMemoryLimitMb(const OdDbDwgImportSettings& settings, OdInt64 fi
     return mb < 0 ? -1 : static_cast<int>(std::min<long long>(mb, 1LL << 20));
 }
 
+int odDbDwgImportHeapLimitMb(const OdDbDwgImportSettings& settings, OdInt64 fileBytes)
+{
+    const long long mb = scaledLimit(settings.nodeMemoryLimitMb, settings.nodeMemoryLimitMbPerMb, fileBytes);
+    return mb < 0 ? -1 : static_cast<int>(std::min<long long>(mb, 1LL << 20));
+}
+
 OdDbDwgImportSettings odDbDwgImportSettings()
 {
     std::lock_guard<std::mutex> lock(g_settingsMutex);
@@ -242,12 +256,13 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
     const qint64 fileBytes = QFileInfo(fileName).size();
     const int limitMs = odDbDwgImportTimeLimitMs(settings, fileBytes);
     const int memoryLimitMb = odDbDwgImportMemoryLimitMb(settings, fileBytes);
+    const int heapLimitMb = odDbDwgImportHeapLimitMb(settings, fileBytes);
     LimitedProcess process(memoryLimitMb);
     process.setWorkingDirectory(dir.path());
     process.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList arguments;
-    if (settings.nodeMemoryLimitMb > 0)
-        arguments << QStringLiteral("--max-old-space-size=%1").arg(settings.nodeMemoryLimitMb);
+    if (heapLimitMb > 0)
+        arguments << QStringLiteral("--max-old-space-size=%1").arg(heapLimitMb);
     arguments << script << QFileInfo(fileName).absoluteFilePath() << QStringLiteral("-");
     process.start(node, arguments, QIODevice::ReadOnly);
     if (!process.waitForStarted(30000))
@@ -258,7 +273,12 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
         importFailed(fileName, QStringLiteral("the import took longer than %1 s").arg((limitMs + 500) / 1000));
     }
     const QByteArray errorOutput = process.readAllStandardError();
-    if ((process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0) && ranOutOfMemory(errorOutput))
+    const bool failed = process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0;
+    if (failed && reachedHeapLimit(errorOutput))
+        importFailed(fileName, heapLimitMb > 0
+                                   ? QStringLiteral("the import needed more than its %1 MB of JavaScript heap").arg(heapLimitMb)
+                                   : QStringLiteral("the import ran out of JavaScript heap"));
+    if (failed && ranOutOfMemory(errorOutput))
         importFailed(fileName, memoryLimitMb > 0
                                    ? QStringLiteral("the import needed more than its %1 MB of memory").arg(memoryLimitMb)
                                    : QStringLiteral("the import ran out of memory"));

@@ -27,7 +27,7 @@ OdUInt8Array odDbGetPreviewBitmap(OdDbDatabase* database);
 
 // How DWG files are imported: the Node program and its folder, and the limits of a run.
 // A damaged file must not keep the import busy or growing for long, and a large
-// sound one must still fit: both limits grow with the file's size. A limit of 0
+// sound one must still fit: every limit grows with the file's size. A limit of 0
 // or less is no limit.
 struct OdDbDwgImportSettings {
     OdString nodeProgram = OD_T("node"); // looked up in PATH when not a path
@@ -36,8 +36,10 @@ struct OdDbDwgImportSettings {
     // largest sample (2 MB) imports in about 4 s when idle.
     int timeLimitSeconds = 30;
     int timeLimitSecondsPerMb = 10;
-    // The script's own heap (--max-old-space-size).
+    // The script's own heap (--max-old-space-size), which holds the drawing it
+    // writes: the samples need at most about 64 MB (about 30 MB per MB of file).
     int nodeMemoryLimitMb = 1024;
+    int nodeMemoryLimitMbPerMb = 128;
     // The whole process's writable memory (RLIMIT_DATA), which bounds the
     // reader's WebAssembly memory too: that starts at a fixed 1 GiB, and the
     // samples need at most about 200 MB beyond it (about 100 MB per MB of file).
@@ -47,6 +49,7 @@ struct OdDbDwgImportSettings {
 // The limits of one run for a file of the given size.
 int odDbDwgImportTimeLimitMs(const OdDbDwgImportSettings& settings, OdInt64 fileBytes);
 int odDbDwgImportMemoryLimitMb(const OdDbDwgImportSettings& settings, OdInt64 fileBytes);
+int odDbDwgImportHeapLimitMb(const OdDbDwgImportSettings& settings, OdInt64 fileBytes);
 OdDbDwgImportSettings odDbDwgImportSettings();
 void odDbSetDwgImportSettings(const OdDbDwgImportSettings& settings);
 

@@ -120,7 +120,7 @@ QStringList nameFiltersFromFilterText(const QString& filterText)
     return filters;
 }
 
-QString chooseFileToOpen(QWidget* owner, const QString& filterText, const QString& title)
+QString chooseFileToOpen(QWidget* owner, const QString& filterText, const QString& title, const QString& startFile)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(owner, title);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -129,6 +129,11 @@ QString chooseFileToOpen(QWidget* owner, const QString& filterText, const QStrin
     const QStringList filters = nameFiltersFromFilterText(filterText);
     if (!filters.isEmpty())
         dialog->setNameFilters(filters);
+    if (!startFile.isEmpty()) {
+        const QFileInfo start(startFile);
+        dialog->setDirectory(start.absolutePath());
+        dialog->selectFile(start.fileName());
+    }
     return runFileDialog(dialog);
 }
 

@@ -19,8 +19,9 @@ namespace Frame {
 QStringList nameFiltersFromFilterText(const QString& filterText);
 
 // The modal open-file dialog on owner: an existing file's full path, or empty when the
-// user cancelled.
-QString chooseFileToOpen(QWidget* owner, const QString& filterText, const QString& title = QString());
+// user cancelled. With a start file the dialog opens in its folder with it selected.
+QString chooseFileToOpen(QWidget* owner, const QString& filterText, const QString& title = QString(),
+                         const QString& startFile = QString());
 
 // The modal save-file dialog on owner, with the same filter texts; an existing file is
 // replaced only after the user agreed. The chosen path, or empty when cancelled.
