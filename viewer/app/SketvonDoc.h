@@ -66,7 +66,8 @@ public:
 
     // Runs the command named by the text up to its first blank; a blank name repeats
     // the last command. False when the document is busy, nothing could be repeated or
-    // a runtime error ended the command.
+    // a runtime error ended the command. Asked for while a click's box waits, it ends
+    // the box and runs after it (true).
     bool ExecuteCommand(const QString& command, bool echo = true, int followUpCommand = 0);
     // Runs what a click in the idle view asks for (the box it may begin). A command
     // asked for meanwhile never starts inside it: it ends the box, and runs once the
