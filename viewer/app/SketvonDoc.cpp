@@ -424,8 +424,9 @@ bool CSketvonDoc::ExecuteCommand(const QString& command, bool echo, int followUp
 
 bool CSketvonDoc::RunIdleInput(const std::function<bool()>& input)
 {
+    // Within a command's own input the command decides what runs.
     if (m_idleInput || m_busy)
-        return false;
+        return input();
     const QPointer<CSketvonDoc> self(this);
     struct IdleScope {
         const QPointer<CSketvonDoc>& doc;
