@@ -102,6 +102,12 @@ private slots:
         QTest::newRow("endpoint at 5 px") << 0x002u << P(155, 150) << false << none << kUnchanged << 0;
         QTest::newRow("midpoint") << 0x004u << P(102, 99) << false << none << P(100, 100) << 2;
         QTest::newRow("centre of the small circle") << 0x008u << P(302, 100) << false << none << P(300, 100) << 3;
+        // A centre lies a radius from the curve under the cursor: it is taken all the
+        // same, unless a point that is near the cursor is offered too.
+        QTest::newRow("centre of the large circle from its edge")
+            << 0x008u << P(301, 350) << false << none << P(300, 300) << 3;
+        QTest::newRow("a quadrant near the cursor before the centre")
+            << 0x028u << P(302, 350) << false << none << P(300, 350) << 5;
         QTest::newRow("node") << 0x010u << P(102, 301) << false << none << P(100, 300) << 4;
         QTest::newRow("quadrant") << 0x020u << P(352, 301) << false << none << P(350, 300) << 5;
         QTest::newRow("insertion of the insert") << 0x080u << P(702, 302) << false << none << P(700, 300) << 7;

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 const QString CSketvonDoc::kNoCommandHint = QStringLiteral("Type a command name at the prompt and press 'Enter'");
 
@@ -404,12 +405,55 @@ ExDbCommandContext* CSketvonDoc::cmdCtx(int followUpCommand)
 
 bool CSketvonDoc::ExecuteCommand(const QString& command, bool echo, int followUpCommand)
 {
+    if (m_idleInput && !m_busy) {
+        // A ribbon command while a click's box waits for its other corner: run inside
+        // the box's prompt it would leave the box waiting under its own prompts.
+        if (!m_afterIdleInput)
+            m_afterIdleInput = CommandRequest{command, echo, followUpCommand};
+        if (CSketvonView* view = GetView())
+            view->CancelPrompt();
+        return true;
+    }
     const bool ran = runCommand(command, echo, followUpCommand);
     if (m_viewsWaiting && !m_busy) {
         m_viewsWaiting = false;
         viewRequestsEnded();
     }
     return ran;
+}
+
+bool CSketvonDoc::RunIdleInput(const std::function<bool()>& input)
+{
+    // Within a command's own input the command decides what runs.
+    if (m_idleInput || m_busy)
+        return input();
+    const QPointer<CSketvonDoc> self(this);
+    struct IdleScope {
+        const QPointer<CSketvonDoc>& doc;
+        ~IdleScope()
+        {
+            if (doc)
+                doc->m_idleInput = false;
+        }
+    };
+    m_afterIdleInput.reset();
+    m_idleInput = true;
+    bool answer = false;
+    {
+        const IdleScope scope{self};
+        try {
+            answer = input();
+        } catch (...) {
+            if (self)
+                m_afterIdleInput.reset();
+            throw;
+        }
+    }
+    if (!self)
+        return answer;
+    if (std::optional<CommandRequest> next = std::exchange(m_afterIdleInput, std::nullopt))
+        ExecuteCommand(next->command, next->echo, next->followUpCommand);
+    return answer;
 }
 
 bool CSketvonDoc::runCommand(const QString& command, bool echo, int followUpCommand)

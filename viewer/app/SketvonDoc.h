@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,13 @@ public:
 
     // Runs the command named by the text up to its first blank; a blank name repeats
     // the last command. False when the document is busy, nothing could be repeated or
-    // a runtime error ended the command.
+    // a runtime error ended the command. Asked for while a click's box waits, it ends
+    // the box and runs after it (true).
     bool ExecuteCommand(const QString& command, bool echo = true, int followUpCommand = 0);
+    // Runs what a click in the idle view asks for (the box it may begin). A command
+    // asked for meanwhile never starts inside it: it ends the box, and runs once the
+    // click is over. Answers what the input answers.
+    bool RunIdleInput(const std::function<bool()>& input);
     ExDbCommandContext* cmdCtx(int followUpCommand = 0);
     // The context if one was made, left as it is.
     ExDbCommandContext* existingCmdCtx() const { return m_commandContext.get(); }
@@ -252,6 +258,14 @@ private:
     ExDbCommandContextPtr m_commandContext;
     QString m_lastCommand;
     int m_busy = 0;
+    // A click's input in the idle view runs, and the command asked for meanwhile.
+    struct CommandRequest {
+        QString command;
+        bool echo = true;
+        int followUpCommand = 0;
+    };
+    bool m_idleInput = false;
+    std::optional<CommandRequest> m_afterIdleInput;
     std::unique_ptr<CViewRequestThread> m_viewRequests;
     // The view chain ended while a command ran: its views are shown after the command.
     bool m_viewsWaiting = false;

@@ -489,6 +489,12 @@ void CSketvonView::ShowPrompt(bool show)
         m_prompt->hide();
 }
 
+void CSketvonView::CancelPrompt()
+{
+    if (m_loop)
+        m_loop->cancel();
+}
+
 void CSketvonView::answer(int response)
 {
     // The first answer holds: keys typed after it, before the prompt returns, change
@@ -707,14 +713,15 @@ void CSketvonView::onChar(int code, int repeat, int flags)
 void CSketvonView::onLButtonDown(int flags, const QPoint& point)
 {
     m_oldPoint = point;
-    m_left = true;
     if (!ready())
         return;
     guarded([&] {
         OdExEditorObject* e = editor();
         if (m_inputMode == IdleMode) {
             const QPointer<CSketvonView> self(this);
-            const bool changed = e->OnMouseLeftButtonClick(OdUInt32(flags), point.x(), point.y(), this);
+            const auto click = [&] { return e->OnMouseLeftButtonClick(OdUInt32(flags), point.x(), point.y(), this); };
+            CSketvonDoc* doc = GetDocument();
+            const bool changed = doc ? doc->RunIdleInput(click) : click();
             if (!self)
                 return;
             if (changed)
@@ -733,35 +740,18 @@ void CSketvonView::onLButtonDown(int flags, const QPoint& point)
     });
 }
 
-void CSketvonView::onLButtonUp(int, const QPoint&)
-{
-    m_left = false;
-}
-
 void CSketvonView::onRButtonDown(int, const QPoint& point)
 {
     m_oldPoint = point;
-    m_right = true;
     // A right click answers a point prompt like Enter; text, keywords and numbers are
     // typed, so their prompts keep waiting.
     if (m_inputMode == PointMode)
         answer(EmptyInput);
 }
 
-void CSketvonView::onRButtonUp(int, const QPoint&)
-{
-    m_right = false;
-}
-
 void CSketvonView::onMButtonDown(int, const QPoint& point)
 {
     m_oldPoint = point;
-    m_middle = true;
-}
-
-void CSketvonView::onMButtonUp(int, const QPoint&)
-{
-    m_middle = false;
 }
 
 void CSketvonView::onMouseMove(int flags, const QPoint& point)
@@ -773,17 +763,20 @@ void CSketvonView::onMouseMove(int flags, const QPoint& point)
             frame->ShowCursorPosition(ScreenToWorld(point));
         OdGsView* view = GetGsView();
         OdExEditorObject* e = editor();
-        if (m_left || m_middle) {
-            OdGeVector3d delta(m_oldPoint.x() - point.x(), m_oldPoint.y() - point.y(), 0.0);
+        // The buttons held are the event's: a release taken by a prompt's nested loop,
+        // or one that reached another window, must not leave the view panning.
+        const QPoint from = m_oldPoint;
+        m_oldPoint = point;
+        if (flags & (Frame::MouseKeys::Left | Frame::MouseKeys::Middle)) {
+            OdGeVector3d delta(from.x() - point.x(), from.y() - point.y(), 0.0);
             OdGeMatrix3d toEye = view->screenMatrix() * view->projectionMatrix();
             delta.transformBy(toEye.inverse());
             view->dolly(delta);
-            m_oldPoint = point;
             SyncViewport(false);
             update();
             return;
         }
-        if (m_right || point == m_lastMove)
+        if ((flags & Frame::MouseKeys::Right) || point == m_lastMove)
             return;
         m_lastMove = point;
         if (m_inputMode == IdleMode) {

@@ -79,6 +79,8 @@ public:
     virtual OdString getString(const OdString& prompt, int options, OdEdStringTracker* tracker);
     virtual OdGePoint3d getPoint(const OdString& prompt, int options, OdEdPointTracker* tracker);
     virtual void ShowPrompt(bool show);
+    // Ends the prompt waiting in the view, as Esc would.
+    void CancelPrompt();
     // After a command: neither the prompt window nor the status bar shows a prompt.
     void EndPrompts();
 
@@ -107,11 +109,8 @@ protected:
     bool onEraseBackground(QPainter& painter) override;
     void onPaint(QPainter& painter) override;
     void onLButtonDown(int flags, const QPoint& point) override;
-    void onLButtonUp(int flags, const QPoint& point) override;
     void onRButtonDown(int flags, const QPoint& point) override;
-    void onRButtonUp(int flags, const QPoint& point) override;
     void onMButtonDown(int flags, const QPoint& point) override;
-    void onMButtonUp(int flags, const QPoint& point) override;
     void onMouseMove(int flags, const QPoint& point) override;
     bool onMouseWheel(int flags, int delta, const QPoint& point) override;
     void onChar(int code, int repeat, int flags) override;
@@ -138,9 +137,6 @@ private:
     OdGsLayoutHelperPtr m_pDevice;
     ODCOLORREF m_background = ODRGB(0, 0, 0);
     int m_renderMode = 0;
-    bool m_left = false;
-    bool m_middle = false;
-    bool m_right = false;
     QPoint m_oldPoint;
     QPoint m_lastMove{-1, -1};
     int m_inputMode = IdleMode;

@@ -66,7 +66,7 @@ OdGiDrawable* drawableOf(AlignedDimensionTracker& tracker)
 }
 
 // Shows the line or the dimension, which is in no database, while a point is asked.
-template <class Tracked> class PointTracker : public OdEdPointTracker {
+template <class Tracked, class Base = OdEdPointTracker> class PointTracker : public Base {
 public:
     explicit PointTracker(Tracked* tracked) : m_tracked(tracked) {}
     int addDrawables(OdGsView* view) override
@@ -77,14 +77,22 @@ public:
     void removeDrawables(OdGsView* view) override { view->erase(drawableOf(*m_tracked)); }
     void setValue(const OdGePoint3d& point) override { follow(*m_tracked, point); }
 
-private:
+protected:
     Tracked* m_tracked;
+};
+
+// The rubber line starts at the first point: perpendicular and tangent snaps of the
+// second point are taken from there.
+class LinePointTracker : public PointTracker<LineTracker, OdEdPointDefTracker> {
+public:
+    using PointTracker::PointTracker;
+    OdGePoint3d basePoint() const override { return m_tracked->line->startPoint(); }
 };
 
 // The next point with the rubber line following; false for a keyword answer.
 bool trackPoint(OdDbUserIO* io, LineTracker& tracker, OdGePoint3d& point)
 {
-    OdStaticRxObject<PointTracker<LineTracker>> pointTracker(&tracker);
+    OdStaticRxObject<LinePointTracker> pointTracker(&tracker);
     const OdGePoint3d origin = OdGePoint3d::kOrigin;
     try {
         point = io->getPoint(OD_T("鼠标左键指定下一点(ESC/右键结束):"), static_cast<int>(0x80000084u), &origin,

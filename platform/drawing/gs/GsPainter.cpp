@@ -515,7 +515,7 @@ private:
                 if (m_projector.project(shape, primitive, m_points)) {
                     const QRectF box = boxOf(m_points);
                     if (box.width() >= 1.0 || box.height() >= 1.0) {
-                        usePen(style.argb, 0, false);
+                        usePen(style.argb, 0, lit(primitive));
                         m_lines.emplace_back(m_points[0], m_points[1]);
                     }
                     simplified(box);
@@ -529,6 +529,13 @@ private:
         m_painter.setBrush(Qt::NoBrush);
         if (!odgiPaintTextRun(m_painter, run, m_toDevice) && m_options.unshapedTexts)
             m_options.unshapedTexts->push_back(&run);
+        // Glyphs have no line to dash: a selected text shows the dashed frame of its box.
+        if (lit(primitive) && primitive.pointCount >= 4 && m_projector.project(shape, primitive, m_points)) {
+            usePen(style.argb, 0, true);
+            flush();
+            noBrush();
+            m_painter.drawPolygon(m_points.data(), int(m_points.size()));
+        }
         ++m_stats.primitivesPainted;
     }
 

@@ -318,6 +318,9 @@ bool OdExEditorObject::trackString(const OdString& text)
 void OdExEditorObject::initSnapping(OdGsView* view, OdEdInputTracker* tracker)
 {
     m_snapManager.setTracker(tracker);
+    // The centre marked in an earlier prompt may belong to a curve gone since: each
+    // prompt finds its centres afresh.
+    m_snapManager.scanCentres(hasDatabase() ? m_pCmdCtx->database() : nullptr);
     if (view && !m_pModel.isNull() && ready()) {
         if (!m_snapView.isNull() && m_snapView.get() != view)
             m_snapView->erase(&m_snapManager);

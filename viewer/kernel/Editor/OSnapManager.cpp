@@ -147,13 +147,39 @@ bool OSnapManager::snap(OdDbDatabase* db, OdGsView* view, OdGePoint3d& point, co
     return m_bRedraw || changed;
 }
 
-bool OSnapManager::checkCandidate(int mode, const OdGePoint3d& point)
+double OSnapManager::deviceDistance(const OdGePoint3d& point) const
 {
     const OdGePoint3d cursor = m_worldToDevice * *m_pPickPoint;
     const OdGePoint3d candidate = m_worldToDevice * point;
-    const double d = std::hypot(cursor.x - candidate.x, cursor.y - candidate.y);
+    return std::hypot(cursor.x - candidate.x, cursor.y - candidate.y);
+}
+
+bool OSnapManager::checkCandidate(int mode, const OdGePoint3d& point)
+{
+    const double d = deviceDistance(point);
     if (!(d < m_aperture && d < m_bestDist))
         return false;
+    take(mode, point, d);
+    return true;
+}
+
+bool OSnapManager::offerCentre(const OdGePoint3d& point)
+{
+    if (checkCandidate(OdDb::kOsModeCen, point))
+        return true;
+    // The curve itself lies under the cursor, its centre a radius away: counted at its
+    // own distance, no centre of a curve larger than the aperture could ever be taken.
+    // It counts as lying just inside the aperture, so that a point really near the
+    // cursor still wins over it.
+    const double reach = std::nextafter(m_aperture, 0.0);
+    if (!(reach < m_bestDist))
+        return false;
+    take(OdDb::kOsModeCen, point, reach);
+    return true;
+}
+
+void OSnapManager::take(int mode, const OdGePoint3d& point, double d)
+{
     m_bestDist = d;
     m_snapPoint = point;
     m_snapMode = mode;
@@ -162,7 +188,6 @@ bool OSnapManager::checkCandidate(int mode, const OdGePoint3d& point)
         info->m_mode = mode;
         info->m_bValid = true;
     }
-    return true;
 }
 
 void OSnapManager::invalidateMarker(const OdGePoint3d& point)
@@ -231,8 +256,10 @@ void OSnapManager::collectSnapPoints(OdDbEntity* entity, const OdGiPathNode& pat
             if (entity->getOsnapPoints(OdDb::OsnapMode(mode), marker, pick, last, worldToEye, m_pointBuffer) == eOk) {
                 for (const OdGePoint3d& found : m_pointBuffer) {
                     const OdGePoint3d point = modelToWorld * found;
-                    checkCandidate(mode, point);
-                    if (mode == OdDb::kOsModeCen) {
+                    if (mode != OdDb::kOsModeCen) {
+                        checkCandidate(mode, point);
+                    } else {
+                        offerCentre(point);
                         CentreRecord record;
                         for (const OdGiPathNode* node = &pathNode; node; node = node->parent())
                             record.path.append(node->persistentDrawableId());
@@ -415,16 +442,35 @@ void OSnapManager::subViewportDraw(OdGiViewportDraw* draw) const
         ~GiveBack() { traits.setDrawFlags(flags); }
     } giveBack{traits, flags};
 
+    traits.setColor(2);
+    traits.setFillType(kOdGiFillNever);
+    OdGiViewportGeometry& geometry = draw->geometry();
+
+    // A centre found from a curve's edge stays marked by a small cross while points
+    // are asked for: the cursor brought onto the centre picks the cross, which offers
+    // the centre again though no curve lies under the cursor there.
+    if (m_snapModes & 0x008) {
+        const double h = 0.5 * s;
+        for (OdUInt32 i = 0; i < m_centres.size(); ++i) {
+            OdGePoint3d centre = worldToEye * m_centres[i].point;
+            viewport.doInversePerspective(centre);
+            traits.setSelectionMarker(OdGsMarker(i));
+            const OdGePoint3d across[2] = {OdGePoint3d(centre.x - h, centre.y, 0.0),
+                                           OdGePoint3d(centre.x + h, centre.y, 0.0)};
+            const OdGePoint3d upright[2] = {OdGePoint3d(centre.x, centre.y - h, 0.0),
+                                            OdGePoint3d(centre.x, centre.y + h, 0.0)};
+            geometry.polylineEye(2, across);
+            geometry.polylineEye(2, upright);
+        }
+    }
+
     const int mode = m_searching ? m_shownMode : m_snapMode;
     if (mode < 1 || mode > 99)
         return;
-    traits.setColor(2);
-    traits.setFillType(kOdGiFillNever);
     traits.setSelectionMarker(0);
 
     OdGePoint3d c = worldToEye * (m_searching ? m_shownPoint : m_snapPoint);
     viewport.doInversePerspective(c);
-    OdGiViewportGeometry& geometry = draw->geometry();
     const auto at = [&c](double dx, double dy) { return OdGePoint3d(c.x + dx, c.y + dy, 0.0); };
     const auto closed = [&](std::initializer_list<OdGePoint3d> points) {
         const std::vector<OdGePoint3d> v(points);

@@ -77,7 +77,11 @@ public:
     OdUInt32 selected(const OdGiDrawableDesc& drawableDesc) override;
 
 private:
+    double deviceDistance(const OdGePoint3d& point) const;
     bool checkCandidate(int mode, const OdGePoint3d& point);
+    // The centre of an entity under the cursor, wherever it lies.
+    bool offerCentre(const OdGePoint3d& point);
+    void take(int mode, const OdGePoint3d& point, double d);
     void invalidateMarker(const OdGePoint3d& point);
     void collectSnapPoints(OdDbEntity* entity, const OdGiPathNode& pathNode, OdUInt32 modes, OdGsMarker marker,
                            const OdGeMatrix3d& modelToWorld, const OdGeMatrix3d& worldToModel,
