@@ -49,6 +49,12 @@ void BCreateFolderHandler::parseReply()
         readFileObject(object);
 }
 
+void BCreateFolderHandler::parseRefusal()
+{
+    // As for a rename: the status alone does not tell a taken name from an unusable one.
+    mRefusalMessage = readRefusalMessage();
+}
+
 BUploadFileHandler::BUploadFileHandler(BActionFinishedCallerBase* caller)
     : BFileInfoHandlerBase(caller)
 {
@@ -88,10 +94,7 @@ void BRenameFileHandler::parseRefusal()
 {
     // A duplicate and an unusable name are refused alike by status; the user needs the
     // service's own words to tell them apart.
-    constexpr int kLongestMessage = 200;
-    QJsonObject object;
-    if (parseJsonObject(object))
-        mRefusalMessage = object.value(QStringLiteral("message")).toString().simplified().left(kLongestMessage);
+    mRefusalMessage = readRefusalMessage();
 }
 
 BCopyFilesHandler::BCopyFilesHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,

@@ -50,11 +50,15 @@ public:
     MFileWeak getParentFolder() const { return mParentFolder; }
     MFileWeak getPlaceholder() const { return mPlaceholder; }
     const QString& getFolderName() const { return mFolderName; }
+    // The "message" of a refusal's body; empty when it gave none.
+    const QString& getRefusalMessage() const { return mRefusalMessage; }
 
 protected:
     void parseReply() override;
+    void parseRefusal() override;
 
 private:
+    QString mRefusalMessage;
     QString mWorkspaceId;
     MFileWeak mParentFolder;
     MFileWeak mPlaceholder;

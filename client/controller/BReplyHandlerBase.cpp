@@ -124,6 +124,15 @@ void BReplyHandlerBase::parseReply()
 {
 }
 
+QString BReplyHandlerBase::readRefusalMessage()
+{
+    constexpr int kLongestMessage = 200;
+    QJsonObject object;
+    if (!parseJsonObject(object))
+        return QString();
+    return object.value(QStringLiteral("message")).toString().simplified().left(kLongestMessage);
+}
+
 bool BReplyHandlerBase::parseJsonObject(QJsonObject& object)
 {
     QNetworkReply* reply = getNetworkReply();

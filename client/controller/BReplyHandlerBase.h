@@ -73,6 +73,8 @@ protected:
     bool getDataObject(QJsonObject& object);
     bool getDataArray(QJsonArray& array);
     bool parseCodeData(QJsonObject& object);
+    // The "message" of a refusal's body, simplified and kept short; empty when it gave none.
+    QString readRefusalMessage();
 
 private:
     void checkComplete();

@@ -41,9 +41,9 @@ class BSyncWorkerManger;
 //
 // Signals name the model types with their namespace: other libraries connect them by
 // signature strings.
-// A refused rename: the HTTP status (0 when no answer came) and the message of the
-// service's answer, when it gave one.
-struct BRenameRefusal {
+// A refused name (a rename, a new folder): the HTTP status (0 when no answer came) and
+// the message of the service's answer, when it gave one.
+struct BNameRefusal {
     int status = 0;
     QString message;
 };
@@ -95,7 +95,15 @@ public:
 
     // Why the service refused the rename whose renameFileFinished (false, ...) is being
     // delivered.
-    const BRenameRefusal& getRenameRefusal() const { return mRenameRefusal; }
+    const BNameRefusal& getRenameRefusal() const { return mRenameRefusal; }
+    // Why the service refused the new folder whose createFolderFinished (false, ...) is
+    // being delivered.
+    const BNameRefusal& getCreateFolderRefusal() const { return mCreateFolderRefusal; }
+    // For a folder node just made by createFolder: the node its parent already held for the
+    // same folder of the service, which answers a taken name with the folder that has it;
+    // null when there is none. createFolder drops the new node once createFolderFinished
+    // has been delivered for it.
+    static QSharedPointer<TRVModel::MFile> heldTwinOf(const TRVModel::MWeakFile& created);
 
     // The place of the session the service ended last, for the next login to go back to;
     // empty after takeExpiredSessionPlace().
@@ -271,14 +279,14 @@ private:
     // be sent (which ends as a failure).
     void finishCreateFolder(const TRVModel::MFile* read, const QString& workspaceId,
                             const TRVModel::MWeakFile& parent, const TRVModel::MWeakFile& newFolder,
-                            const QString& folderName);
+                            const QString& folderName, const BNameRefusal& refusal = BNameRefusal());
     void finishDelete(bool ok, const QString& workspaceId, const TRVModel::MWeakFile& parent,
                       const QList<TRVModel::MWeakFile>& files);
     void reportCopyFailed(const QString& workspaceId, const TRVModel::MWeakFile& source,
                           const TRVModel::MWeakFile& target, const QList<TRVModel::MWeakFile>& files, bool isMove);
     void finishRename(bool ok, const TRVModel::MFile* read, const QString& workspaceId,
                       const TRVModel::MWeakFile& file, const QString& oldName, const QString& newName,
-                      const BRenameRefusal& refusal = BRenameRefusal());
+                      const BNameRefusal& refusal = BNameRefusal());
     void finishAddAttributes(bool ok, const TRVModel::MWeakFile& file, const QMap<QString, QString>& attributes);
     void finishRemoveFavorites(bool ok, const QString& workspaceId, const QList<TRVModel::MWeakFile>& files);
     void finishRemoveShareLinks(bool ok, const QString& workspaceId,
@@ -304,7 +312,8 @@ private:
     BQueryChildrenAttributesHelper* mChildrenAttributesHelper = nullptr;
     BFileAttributeUpdateHelper* mFileAttributeUpdateHelper = nullptr;
     QString mWorkspaceId;
-    BRenameRefusal mRenameRefusal;
+    BNameRefusal mRenameRefusal;
+    BNameRefusal mCreateFolderRefusal;
     BSessionPlace mExpiredPlace;
 
     // A password login whose profile has not arrived yet.

@@ -57,13 +57,34 @@ void BZCloudManager::onCreateFolderFinished(BReplyHandlerBase* handler)
     auto* h = dynamic_cast<BCreateFolderHandler*>(handler);
     if (!h)
         return;
-    const MFileShared read = h->isSucceeded() ? h->getFile() : MFileShared();
+    const bool ok = h->isSucceeded();
+    const MFileShared read = ok ? h->getFile() : MFileShared();
+    BNameRefusal refusal;
+    if (!ok) {
+        refusal.status = h->getStatusCode(); // 0 when no answer came
+        refusal.message = h->getRefusalMessage();
+    }
     finishCreateFolder(read.data(), h->getWorkspaceId(), h->getParentFolder(), h->getPlaceholder(),
-                       h->getFolderName());
+                       h->getFolderName(), refusal);
+}
+
+MFileShared BZCloudManager::heldTwinOf(const MWeakFile& created)
+{
+    const MFileShared folder = created.toStrongRef();
+    const MFileShared parent = folder ? folder->getParent() : MFileShared();
+    if (!parent || folder->getId().isEmpty())
+        return {};
+    const MFile& holder = *parent;
+    for (const MFileShared& child : holder.getChildren()) {
+        if (child && child != folder && child->getId() == folder->getId())
+            return child;
+    }
+    return {};
 }
 
 void BZCloudManager::finishCreateFolder(const MFile* read, const QString& workspaceId, const MWeakFile& parent,
-                                        const MWeakFile& newFolder, const QString& folderName)
+                                        const MWeakFile& newFolder, const QString& folderName,
+                                        const BNameRefusal& refusal)
 {
     const MFileShared p = parent.toStrongRef();
     const MFileShared folder = newFolder.toStrongRef();
@@ -72,9 +93,12 @@ void BZCloudManager::finishCreateFolder(const MFile* read, const QString& worksp
     // The node keeps StatusNewFolder: the file list clears it once it has shown the folder.
     if (read)
         folder->updateMetaInfo(*read);
+    // A folder the parent holds already stays the only node of it.
+    const bool twin = read && heldTwinOf(newFolder);
+    mCreateFolderRefusal = refusal;
     emit createFolderFinished(read != nullptr, workspaceId, parent, newFolder, folderName);
     // Only the local references are used from here: a receiver may have ended this manager.
-    if (!read)
+    if (!read || twin)
         p->removeChild(folder);
 }
 
@@ -252,7 +276,7 @@ void BZCloudManager::onRenameFileFinished(BReplyHandlerBase* handler)
         return;
     const bool ok = h->isSucceeded();
     const MFileShared read = ok ? h->getFile() : MFileShared();
-    BRenameRefusal refusal;
+    BNameRefusal refusal;
     if (!ok) {
         refusal.status = h->getStatusCode(); // 0 when no answer came
         refusal.message = h->getRefusalMessage();
@@ -262,7 +286,7 @@ void BZCloudManager::onRenameFileFinished(BReplyHandlerBase* handler)
 }
 
 void BZCloudManager::finishRename(bool ok, const MFile* read, const QString& workspaceId, const MWeakFile& file,
-                                  const QString& oldName, const QString& newName, const BRenameRefusal& refusal)
+                                  const QString& oldName, const QString& newName, const BNameRefusal& refusal)
 {
     const MFileShared f = file.toStrongRef();
     if (!f)

@@ -29,6 +29,15 @@ bool IDesktopPlatform::showInFolder(const QString&) const
     return false;
 }
 
+bool IDesktopPlatform::showInFolderWatched(const QString& path, QObject* context, const OpenedOutcome& outcome) const
+{
+    if (!showInFolder(path))
+        return false;
+    if (context && outcome)
+        QMetaObject::invokeMethod(context, [outcome] { outcome(true); }, Qt::QueuedConnection);
+    return true;
+}
+
 bool IDesktopPlatform::openWebPage(const QUrl&) const
 {
     return false;

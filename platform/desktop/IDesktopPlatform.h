@@ -60,6 +60,19 @@ public:
     // nothing could be asked (a missing path). The default shows nothing.
     virtual bool showInFolder(const QString& path) const;
 
+    // Whether the desktop took what it was handed, told once and later; see the watched
+    // operations below.
+    using OpenedOutcome = std::function<void(bool opened)>;
+
+    // Shows a path as showInFolder does, and tells once whether it was shown:
+    // outcome(false) when the file manager refused it and the desktop's opener that was
+    // asked instead ended with a failure (nothing there opens folders), outcome(true)
+    // otherwise. The outcome comes through the event loop of the context's thread, which
+    // must be the application's (call it there), and never after the context is gone.
+    // False, and no outcome, when nothing could be asked. The default asks showInFolder
+    // and takes a request that went out for a success.
+    virtual bool showInFolderWatched(const QString& path, QObject* context, const OpenedOutcome& outcome) const;
+
     // Opens a web page (http or https only) in the desktop's browser. False when the
     // address was refused or nothing could be started. The default opens nothing.
     virtual bool openWebPage(const QUrl& url) const;
@@ -70,7 +83,7 @@ public:
     // context's thread (call it on that thread) and never after the context is gone. False, and no outcome, when
     // nothing could be started. The default asks openWebPage and takes a start for a
     // success.
-    using WebPageOutcome = std::function<void(bool opened)>;
+    using WebPageOutcome = OpenedOutcome;
     virtual bool openWebPageWatched(const QUrl& url, QObject* context, const WebPageOutcome& outcome) const;
 
     // Hands a file that the client downloaded (the installer of a new release) to the

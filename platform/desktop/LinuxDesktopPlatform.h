@@ -38,6 +38,9 @@ public:
     // file's own folder for a file) goes to `xdg-open`. The answer is handled by the
     // application's event loop. True when the request went out.
     bool showInFolder(const QString& path) const override;
+    // The same, with the outcome: the file manager's answer, else `xdg-open`'s exit status
+    // (0 a success, anything else, 3 for a folder nothing opens, a failure).
+    bool showInFolderWatched(const QString& path, QObject* context, const OpenedOutcome& outcome) const override;
 
     // `xdg-open` with the address as one argument; http and https only.
     bool openWebPage(const QUrl& url) const override;

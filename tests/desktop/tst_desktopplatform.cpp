@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -277,6 +278,54 @@ private slots:
         QVERIFY(xdgOpen.waitForCalls(1));
         QCOMPARE(xdgOpen.calls(), (QList<QStringList>{{folder}}));
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    // Without a file manager to ask, the desktop's opener gets the folder, and its exit
+    // status is the answer: 3 (nothing opens folders) and other failures say the path was
+    // not shown, 0 that it was. The answer comes once, on the context's event loop; a
+    // context gone first takes it with it.
+    void showInFolderWatchedReadsTheExitStatus_data()
+    {
+        QTest::addColumn<int>("exitStatus");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("shown") << 0 << true;
+        QTest::newRow("nothing opens folders") << 3 << false;
+        QTest::newRow("another failure") << 1 << false;
+    }
+
+    void showInFolderWatchedReadsTheExitStatus()
+    {
+        QFETCH(int, exitStatus);
+        QFETCH(bool, shown);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + m_dir.path() + "/no-bus"));
+        const auto unsetBus = qScopeGuard([] { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); });
+        TrvTest::CommandStandIn xdgOpen(m_dir.path() + "/watched-show", "xdg-open");
+        QVERIFY(xdgOpen.isValid());
+        QVERIFY(xdgOpen.setExitStatus(exitStatus));
+        const QString folder = m_dir.path() + "/watched folder";
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + "/plan.dwg");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+
+        const LinuxDesktopPlatform platform;
+        QObject context;
+        QList<bool> outcomes;
+        const auto record = [&outcomes](bool ok) { outcomes.append(ok); };
+        QVERIFY(!platform.showInFolderWatched(folder + "/missing.dwg", &context, record));
+        QVERIFY(platform.showInFolderWatched(folder + "/plan.dwg", &context, record));
+        QVERIFY(TrvTest::waitUntil([&] { return !outcomes.isEmpty(); }));
+        QCOMPARE(outcomes, QList<bool>{shown});
+        QCOMPARE(xdgOpen.calls(), (QList<QStringList>{{folder}}));
+
+        xdgOpen.clearCalls();
+        auto gone = std::make_unique<QObject>();
+        QVERIFY(platform.showInFolderWatched(folder, gone.get(), record));
+        gone.reset();
+        QVERIFY(xdgOpen.waitForCalls(1));
+        QVERIFY(platform.showInFolderWatched(folder, &context, record));
+        QVERIFY(TrvTest::waitUntil([&] { return outcomes.size() == 2; }));
+        QCOMPARE(outcomes, (QList<bool>{shown, shown}));
     }
 
     void installedPlatformIsUsed()

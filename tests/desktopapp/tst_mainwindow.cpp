@@ -14,9 +14,13 @@
 #include "MFile.h"
 #include "MWorkspace.h"
 #include "Explorer/AFileExplorer.h"
+#include "Explorer/AFileExplorerManager.h"
+#include "FileList/ADirectoryTreeManager.h"
+#include "FileList/ADirectoryTreeModel.h"
 #include "Panel/ADocumentPanel.h"
 #include "Share/AShareExplorer.h"
 #include "Sync/ASyncManager.h"
+#include "Widgets/ZDirectoryTreeView.h"
 #include "Widgets/ZFileListView.h"
 #include "Widgets/ZStatusBar.h"
 
@@ -26,6 +30,7 @@
 #include <QLineEdit>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLocalSocket>
 #include <QScopeGuard>
 #include <QJsonArray>
@@ -563,7 +568,7 @@ private slots:
 
     // The service ends the session while the user is in a folder of a workspace that is
     // not the default one: after the new login the client is back there, not at the
-    // default workspace's root.
+    // default workspace's root, and the folder tree shows what that folder holds.
     void newLoginGoesBackToTheExpiredPlace()
     {
         QVERIFY(TrvTest::waitUntil([] { return !Fixture::userButton()->getUserName().isEmpty(); }, kGuard));
@@ -585,15 +590,15 @@ private slots:
         manager->setActiveWorkspace(team);
         QVERIFY(TrvTest::waitUntil([&] {
             return manager->getActiveWorkspace() && manager->getActiveWorkspace()->getId() == teamId
-                && manager->getActiveWorkspace()->getRootFolder()->getChild(QStringLiteral("Drawings"));
+                && manager->getActiveWorkspace()->getRootFolder()->getChild(QStringLiteral("Documents"));
         }, kGuard));
-        const QSharedPointer<Brevik::Pav::TRVModel::MFile> drawings =
-            manager->getActiveWorkspace()->getRootFolder()->getChild(QStringLiteral("Drawings"));
-        const QString folderId = drawings->getId();
+        const QSharedPointer<Brevik::Pav::TRVModel::MFile> documents =
+            manager->getActiveWorkspace()->getRootFolder()->getChild(QStringLiteral("Documents"));
+        const QString folderId = documents->getId();
         QVERIFY(!folderId.isEmpty());
         window->getDocumentPanel()->getFileExplorer()->slotNavigateDocument(manager->getActiveWorkspace(),
-                                                                           drawings.toWeakRef());
-        QVERIFY(TrvTest::waitUntil([&] { return manager->isActiveFolder(drawings.toWeakRef()); }, kGuard));
+                                                                           documents.toWeakRef());
+        QVERIFY(TrvTest::waitUntil([&] { return manager->isActiveFolder(documents.toWeakRef()); }, kGuard));
 
         ls::Fault forgotten;
         forgotten.status = 401;
@@ -607,7 +612,7 @@ private slots:
             modal->findChild<QLineEdit*>(QStringLiteral("passwordLineEdit"))->setText(QStringLiteral("alice-pass"));
             QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
         });
-        manager->queryChildren(teamId, drawings.toWeakRef(), false, true);
+        manager->queryChildren(teamId, documents.toWeakRef(), false, true);
         QVERIFY(TrvTest::waitUntil([&] { return !dialogClass.isEmpty(); }, kGuard));
         QCOMPARE(dialogClass, QStringLiteral("Brevik::Pav::TRVDesktop::ALoginDialog"));
         const auto placeOf = [manager] {
@@ -624,6 +629,23 @@ private slots:
             return folder && folder->hasStatus(Brevik::Pav::TRVModel::MFile::StatusChildrenLoaded)
                 && statusBar()->getFileNumber() == folder->getChildren()->size();
         }, kGuard));
+        // The tree shows the folder's subfolder too, under the folder's own node, selected.
+        auto* explorer = window->getDocumentPanel()->getFileExplorer();
+        const QStandardItemModel* tree = explorer->getManager()->getDirectoryTreeManager()->getModel();
+        const auto treeNode = [tree] {
+            const QModelIndex top = tree->index(0, 0);
+            for (int row = 0; row < tree->rowCount(top); ++row) {
+                if (tree->index(row, 0, top).data().toString() == QLatin1String("Documents"))
+                    return tree->index(row, 0, top);
+            }
+            return QModelIndex();
+        };
+        QVERIFY(treeNode().isValid());
+        QStringList below;
+        for (int row = 0; row < tree->rowCount(treeNode()); ++row)
+            below << tree->index(row, 0, treeNode()).data().toString();
+        QCOMPARE(below, QStringList{QStringLiteral("Reports")});
+        QCOMPARE(explorer->getDirectoryView()->selectionModel()->selectedRows(), QModelIndexList{treeNode()});
     }
 
     // Last: it ends the session. The service forgets the token (every call answers 401):

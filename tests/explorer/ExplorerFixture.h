@@ -70,6 +70,22 @@ public:
             outcome.error = QStringLiteral("no program for this type");
         return outcome;
     }
+    // As a desktop whose opener starts and then finds nothing that shows folders, when
+    // asked to: the outcome says so.
+    bool showInFolderWatched(const QString& path, QObject* context, const OpenedOutcome& outcome) const override
+    {
+        bool failsLater = false;
+        {
+            QMutexLocker lock(&mMutex);
+            failsLater = mShowFailsLater;
+        }
+        if (!failsLater)
+            return IDesktopPlatform::showInFolderWatched(path, context, outcome);
+        if (!showInFolder(path))
+            return false;
+        QMetaObject::invokeMethod(context, [outcome] { outcome(false); }, Qt::QueuedConnection);
+        return true;
+    }
     bool openWebPage(const QUrl& url) const override
     {
         QMutexLocker lock(&mMutex);
@@ -81,6 +97,11 @@ public:
     {
         QMutexLocker lock(&mMutex);
         mRefusing = refusing;
+    }
+    void setShowFailsLater(bool failing)
+    {
+        QMutexLocker lock(&mMutex);
+        mShowFailsLater = failing;
     }
     // As a desktop without a program for the files it is given.
     void setOpenRefusing(bool refusing)
@@ -111,6 +132,7 @@ public:
         mOpened.clear();
         mRefusing = false;
         mOpenRefusing = false;
+        mShowFailsLater = false;
         mPages.clear();
     }
 
@@ -121,6 +143,7 @@ private:
     mutable QList<QUrl> mPages;
     bool mRefusing = false;
     bool mOpenRefusing = false;
+    bool mShowFailsLater = false;
 };
 
 // The service and a world. Call start() once (initTestCase), then makeWorld() and

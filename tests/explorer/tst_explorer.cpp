@@ -21,6 +21,7 @@
 #include "Widgets/ZDirectoryTreeView.h"
 #include "Widgets/ZFadeWidget.h"
 #include "Widgets/ZFileDetailView.h"
+#include "Widgets/ZFileDetailViewBase.h"
 #include "Widgets/ZFileDropWidget.h"
 #include "Widgets/ZFileListView.h"
 #include "Widgets/ZFileViewBar.h"
@@ -82,6 +83,16 @@ QStringList takeNotices()
     return texts;
 }
 
+// The name editor open in a view (closed editors wait for their deletion).
+QLineEdit* openEditor(QWidget* view)
+{
+    for (QLineEdit* editor : view->findChildren<QLineEdit*>()) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
 // A file-property hook that writes down what it was asked and can run a step of its own
 // in the middle, as a hook that asks the user would run a dialog.
 class RecordingHook : public TRVStudio::AFilePropertySettingHelperBase
@@ -135,6 +146,8 @@ public:
                 return;
             if (auto* label = modal->findChild<QLabel*>(QStringLiteral("contentLabel")))
                 texts << label->text();
+            auto* line = modal->findChild<QLineEdit*>(QStringLiteral("copyLineEdit"));
+            copyable << (line ? line->text() : QString());
             if (auto* b = modal->findChild<QAbstractButton*>(QLatin1String(mButton)))
                 b->click();
             else
@@ -144,6 +157,8 @@ public:
     }
 
     QStringList texts;
+    // The text each message offered to copy, empty for none.
+    QStringList copyable;
 
 private:
     const char* mButton;
@@ -195,6 +210,38 @@ private:
         if (selected.size() != 1)
             return {};
         return selected.first().data(TRVStudio::ADirectoryTreeModel::FolderRole).value<MWeakFile>().toStrongRef();
+    }
+
+    // The names of the tree's nodes below a node (the top when invalid), in their order.
+    QStringList treeNames(const QModelIndex& parent = QModelIndex()) const
+    {
+        const QStandardItemModel* tree = manager()->getDirectoryTreeManager()->getModel();
+        const QModelIndex under = parent.isValid() ? parent : tree->index(0, 0);
+        QStringList names;
+        for (int row = 0; row < tree->rowCount(under); ++row)
+            names << tree->index(row, 0, under).data().toString();
+        return names;
+    }
+
+    // The row of the list that shows this name.
+    QModelIndex rowNamed(const QString& name) const
+    {
+        const TRVStudio::AFileItemModel* model = files()->getFileItemModel();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->index(row, 0).data().toString() == name)
+                return model->index(row, 0);
+        }
+        return {};
+    }
+
+    int requestsWith(const std::string& method, const std::string& query) const
+    {
+        int count = 0;
+        for (const ls::RecordedRequest& request : mSignedIn.service->requests()) {
+            if (request.method == method && request.hasQuery(query))
+                ++count;
+        }
+        return count;
     }
 
     // A new page on a new world, then the sign-in: the page sees the login as the client
@@ -674,19 +721,29 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("drawing without the viewer") << "floor-plan.dwg" << QString::fromUtf8("找不到看图程序");
-        QTest::newRow("picture without a program") << "site.png" << QString::fromUtf8("没有可以打开它的程序");
+        // Whether the desktop shows the copy's folder, or its opener finds nothing to.
+        QTest::addColumn<bool>("folderShown");
+        QTest::newRow("drawing without the viewer") << "floor-plan.dwg" << QString::fromUtf8("找不到看图程序") << true;
+        QTest::newRow("picture without a program") << "site.png" << QString::fromUtf8("没有可以打开它的程序") << true;
+        QTest::newRow("picture without a program, folder not shown")
+            << "site.png" << QString::fromUtf8("没有可以打开它的程序") << false;
     }
 
     void unopenedFileIsReported()
     {
         QFETCH(QString, name);
         QFETCH(QString, reason);
+        QFETCH(bool, folderShown);
         QVERIFY(enter({"Drawings"}));
         mDesktop.setOpenRefusing(true);
+        mDesktop.setShowFailsLater(!folderShown);
         struct Restore {
             RecordingDesktop& desktop;
-            ~Restore() { desktop.setOpenRefusing(false); }
+            ~Restore()
+            {
+                desktop.setOpenRefusing(false);
+                desktop.setShowFailsLater(false);
+            }
         } restore{mDesktop};
         TRVController::BFileOpenManager* opener = cloud()->getFileOpenManager();
         QTemporaryDir programFolder; // no "sketvon" in it
@@ -708,17 +765,181 @@ private slots:
         MessageBoxAnswers answers("okButton");
         emit view->doubleClicked(index);
         QVERIFY(TrvTest::waitUntil([&] { return !answers.texts.isEmpty(); }, kWaitMs));
-        QCOMPARE(answers.texts.size(), 1);
         QVERIFY2(answers.texts.first().contains(name) && answers.texts.first().contains(reason),
                  qPrintable(answers.texts.first()));
         // "查看" asks the file manager for the copy.
         QVERIFY(TrvTest::waitUntil([&] { return !mDesktop.shown().isEmpty(); }, kWaitMs));
         const QString copy = mDesktop.shown().first();
         QCOMPARE(QFileInfo(copy).fileName(), name);
+        // Where nothing showed it, the user is told so, with the path to copy.
+        if (!folderShown)
+            QVERIFY(TrvTest::waitUntil([&] { return answers.texts.size() == 2; }, kWaitMs));
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.texts.size(), folderShown ? 1 : 2);
+        if (!folderShown) {
+            QVERIFY2(answers.texts.last().contains(QString::fromUtf8("无法打开文件夹")), qPrintable(answers.texts.last()));
+            QCOMPARE(answers.copyable.last(), copy);
+        }
         QFile file(copy);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray::fromStdString(mSignedIn.service->contentOf(plan->getId().toStdString())));
         opener->setProgramFolder(QString());
+    }
+
+    // A new folder named by the toolbar's button: the service answers a folder's name with
+    // that folder, which is then the one row and the one node of it, selected; a name it
+    // refuses, and an empty one that is never sent, are told with the reason. Either way
+    // the list, the tree and the count agree with the service.
+    void newFolderNames_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("made");      // a folder of that name is there afterwards
+        QTest::addColumn<QString>("reason"); // the notice's reason; none for a folder there
+        QTest::newRow("a new name") << "Fresh" << true << QString();
+        QTest::newRow("the name of a folder there") << "Documents" << true << QString();
+        QTest::newRow("a slash") << "a/b" << false << QString::fromUtf8("文件名不合法");
+        QTest::newRow("the name of a file there") << "notes.txt" << false << QString::fromUtf8("已存在同名文件");
+        QTest::newRow("empty") << "" << false << QString::fromUtf8("名称不能为空");
+    }
+
+    void newFolderNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, made);
+        QFETCH(QString, reason);
+        QVERIFY(enter({}));
+        const MFileShared root = cloud()->getActiveFolder().toStrongRef();
+        const TRVStudio::AFileItemModel* model = files()->getFileItemModel();
+        const MFileShared before = node({typed});
+        QStringList rows = rowNames(model);
+        QStringList tree = treeNames();
+        if (made && !before) {
+            rows << typed;
+            rows.sort();
+            tree << typed;
+        }
+        QSignalSpy counts(mExplorer.data(), SIGNAL(fileNumberChanged(int)));
+        QSignalSpy created(cloud(), SIGNAL(createFolderFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                                                Brevik::Pav::TRVModel::MWeakFile, QString)));
+
+        QTest::mouseClick(qobject_cast<QPushButton*>(createFolderButton()), Qt::LeftButton);
+        QLineEdit* editor = openEditor(files()->getCurrentView());
+        QVERIFY(editor);
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        if (!typed.isEmpty())
+            QVERIFY(TrvTest::waitUntil([&] { return !created.isEmpty(); }));
+        QVERIFY2(TrvTest::waitUntil([&] { return rowNames(model) == rows; }),
+                 qPrintable(rowNames(model).join(QLatin1Char(','))));
+        QCOMPARE(requestsWith("POST", "folder"), typed.isEmpty() ? 0 : 1);
+        QCOMPARE(counts.last().first().toInt(), model->rowCount());
+        QCOMPARE(root->getChildren()->size(), model->rowCount());
+        QStringList treeNow = treeNames();
+        treeNow.sort();
+        tree.sort();
+        QCOMPARE(treeNow, tree);
+
+        const QStringList notices = takeNotices();
+        if (reason.isEmpty()) {
+            QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char(' '))));
+            // The folder's own row is the one selected; one that was there keeps its node.
+            const MFileShared folder = node({typed});
+            QVERIFY(folder);
+            const QList<MWeakFile> selected = mExplorer->getSelectedFiles();
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(selected.first().toStrongRef(), folder);
+            if (before)
+                QCOMPARE(folder, before);
+            QCOMPARE(mSignedIn.service->idOfPath("Team Space", typed.toStdString()), folder->getId().toStdString());
+        } else {
+            QCOMPARE(notices.size(), 1);
+            QVERIFY2(notices.first().contains(QString::fromUtf8("新建文件夹失败")) && notices.first().contains(reason),
+                     qPrintable(notices.first()));
+        }
+    }
+
+    // An empty name, or the name unchanged, ends a rename with the name the folder has:
+    // nothing is sent, nothing is said, and the tree keeps the name.
+    void emptyOrUnchangedRenameSendsNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty") << "";
+        QTest::newRow("unchanged") << "Drawings";
+    }
+
+    void emptyOrUnchangedRenameSendsNothing()
+    {
+        QFETCH(QString, typed);
+        QVERIFY(enter({}));
+        const QStringList tree = treeNames();
+        QVERIFY(tree.contains(QStringLiteral("Drawings")));
+        QAbstractItemView* view = files()->getCurrentView();
+        view->selectionModel()->select(rowNamed(QStringLiteral("Drawings")),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QSignalSpy committed(files()->getFileItemModel(), SIGNAL(requestRenameFile(QModelIndex, QString, QString)));
+        files()->slotRequestRenameSelection();
+        QLineEdit* editor = openEditor(view);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Drawings"));
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(TrvTest::waitUntil([&] { return !committed.isEmpty() && !openEditor(view); }));
+        // The commit runs once the editor has closed.
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+
+        QVERIFY(rowNamed(QStringLiteral("Drawings")).isValid());
+        QCOMPARE(node({"Drawings"})->getFileName(), QStringLiteral("Drawings"));
+        QCOMPARE(treeNames(), tree);
+        QCOMPARE(requestsWith("PUT", "rename"), 0);
+        const QStringList notices = takeNotices();
+        QVERIFY2(notices.isEmpty(), qPrintable(notices.join(QLatin1Char(' '))));
+    }
+
+    // A row's delete button follows the same right as the menu's entry: for bob in the team
+    // space it is drawn disabled, and a click on it does nothing; alice's is drawn active.
+    void rowDeleteButtonFollowsTheRight_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("bob, without the right") << ls::Sample::user2 << false;
+        QTest::newRow("alice, with it") << ls::Sample::user1 << true;
+    }
+
+    void rowDeleteButtonFollowsTheRight()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, allowed);
+        QVERIFY(open(user.toLatin1().constData(), "Team Space"));
+        const auto reopen = qScopeGuard([this] { QVERIFY(open(ls::Sample::user1, "Team Space")); });
+        auto* view = mExplorer->getFileDetailView();
+        QVERIFY(view->isVisible());
+        auto* buttons = qobject_cast<TRVStudio::ZFileDetailItemDelegateBase*>(view->itemDelegate());
+        QVERIFY(buttons);
+        const QImage active(QStringLiteral(":/TRVStudio/Resources/Images/Main/icon_delete.png"));
+        const QImage disabled(QStringLiteral(":/TRVStudio/Resources/Images/Menu/icon_delete_disable.png"));
+        QVERIFY(!active.isNull() && !disabled.isNull() && active != disabled);
+        QSignalSpy operations(view, SIGNAL(requestOperation(int, QModelIndexList)));
+        for (const QString& name : {QStringLiteral("notes.txt"), QStringLiteral("Documents")}) {
+            const QModelIndex row = rowNamed(name);
+            QVERIFY(row.isValid());
+            QCOMPARE(files()->canDelete(files()->getFileItemModel()->getFile(row)), allowed);
+            for (bool hovered : {false, true}) {
+                const QImage drawn = buttons->operationImage(0, row, hovered);
+                if (allowed)
+                    QVERIFY(drawn != disabled);
+                else
+                    QCOMPARE(drawn, disabled);
+            }
+            if (allowed)
+                continue;
+            // A click on it asks nothing.
+            view->scrollTo(row);
+            const QPoint button = buttons->operationRect(view->visualRect(row), 0).center();
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, button);
+            QCOMPARE(operations.size(), 0);
+            QVERIFY(!QApplication::activeModalWidget());
+        }
     }
 
     void filesUploadedBackAreNoticed()

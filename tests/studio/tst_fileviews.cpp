@@ -67,6 +67,12 @@ QImage mainImage(const QString& name)
         .convertToFormat(QImage::Format_ARGB32);
 }
 
+QImage menuImage(const QString& name)
+{
+    return QImage(QStringLiteral(":/TRVStudio/Resources/Images/Menu/") + name + QStringLiteral(".png"))
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
 // A pixel both images paint opaquely in different colours: there the view shows which
 // of the two it drew.
 QPoint telltalePixel(const QImage& a, const QImage& b)
@@ -222,9 +228,11 @@ private slots:
         QFETCH(QString, image);
         mPrivileges.del = mPrivileges.download = mPrivileges.preview = enabled;
         showOnly(mDetail);
+        // A button the row allows lights up under the pointer; one it does not is drawn
+        // greyed, as the context menu draws its entry, and never lights up.
         const QImage normal = mainImage(image);
-        const QImage lit = mainImage(image + QStringLiteral("_hover"));
-        const QPoint probe = telltalePixel(normal, lit);
+        const QImage shown = enabled ? mainImage(image + QStringLiteral("_hover")) : menuImage(image + "_disable");
+        const QPoint probe = telltalePixel(normal, shown);
         QVERIFY(probe.x() >= 0);
 
         const QRect hoveredCell = nameCell(2);
@@ -232,18 +240,19 @@ private slots:
         hover(mDetail, button.center());
         const QImage shot = WidgetTest::render(mDetail->viewport());
 
-        const QColor expected = (enabled ? lit : normal).pixelColor(probe);
-        QCOMPARE(shot.pixelColor(button.topLeft() + probe).rgb(), expected.rgb());
-        // Another button of the hovered row stays in its normal image.
+        QCOMPARE(shot.pixelColor(button.topLeft() + probe).rgb(), shown.pixelColor(probe).rgb());
+        // Another button of the hovered row shows its normal image, or its greyed one.
         const int other = (operation + 1) % 3;
         const QString otherName = QStringList{"icon_delete", "icon_download", "icon_preview"}.at(other);
         const QImage otherNormal = mainImage(otherName);
-        const QPoint otherProbe = telltalePixel(otherNormal, mainImage(otherName + QStringLiteral("_hover")));
+        const QImage otherShown = enabled ? otherNormal : menuImage(otherName + "_disable");
+        const QPoint otherProbe = telltalePixel(otherNormal, enabled ? mainImage(otherName + QStringLiteral("_hover"))
+                                                                     : otherShown);
         QCOMPARE(shot.pixelColor(detailDelegate()->operationRect(hoveredCell, other).topLeft() + otherProbe).rgb(),
-                 otherNormal.pixelColor(otherProbe).rgb());
+                 otherShown.pixelColor(otherProbe).rgb());
         // Rows not under the pointer show no buttons.
         const QRect quietButton = detailDelegate()->operationRect(nameCell(1), operation);
-        QVERIFY(!WidgetTest::anyPixelOf(shot, quietButton, normal.pixelColor(probe)));
+        QVERIFY(!WidgetTest::anyPixelOf(shot, quietButton, (enabled ? normal : shown).pixelColor(probe)));
     }
 
     void clickOnButton_data()

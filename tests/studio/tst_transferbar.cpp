@@ -22,11 +22,13 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <memory>
@@ -543,6 +545,68 @@ private slots:
         QCOMPARE(resized.size(), 1);
         QCOMPARE(goTo.size(), 1);
         QCOMPARE(goTo.first(), (QVariantList{m_workspace, sent->getRemoteParentPath(), true, sent->getFileId()}));
+    }
+
+    // A finished download's destination goes to the desktop's opener (no file manager on
+    // the bus here). When the opener finds nothing that opens folders, or fails otherwise,
+    // the user is told so, with the file's path to copy; a folder that opened says nothing.
+    void destinationThatNothingShows_data()
+    {
+        QTest::addColumn<int>("exitStatus");
+        QTest::newRow("no program for folders") << 3;
+        QTest::newRow("another failure") << 1;
+        QTest::newRow("shown") << 0;
+    }
+
+    void destinationThatNothingShows()
+    {
+        QFETCH(int, exitStatus);
+        const QString id = putRemote(QStringLiteral("report %1.pdf").arg(exitStatus), "report");
+        QVERIFY(!id.isEmpty());
+        BFileTransferManager queue(false);
+        queue.setAccessToken(m_token);
+        StatusReports reports(queue);
+        QWidget top;
+        AFileTransferStatusBar bar(&top, &queue);
+        PanelView panel{bar};
+        const QString name = QStringLiteral("report %1.pdf").arg(exitStatus);
+        download(queue, id, name);
+        QVERIFY(reports.waitFor(name, MFileTransferItem::StatusFinished));
+        MFileTransferItem* item = itemNamed(queue, name);
+        QVERIFY(item && QFileInfo::exists(item->getLocalPath()));
+
+        TrvTest::CommandStandIn xdgOpen(m_dir.filePath(QStringLiteral("bin-opener")), QStringLiteral("xdg-open"));
+        QVERIFY(xdgOpen.isValid());
+        QVERIFY(xdgOpen.setExitStatus(exitStatus));
+        QStringList told;
+        QWidget* over = nullptr;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            over = modal->parentWidget();
+            auto* label = modal->findChild<QLabel*>(QStringLiteral("contentLabel"));
+            auto* line = modal->findChild<QLineEdit*>(QStringLiteral("copyLineEdit"));
+            told << (label ? label->text() : QString()) << (line ? line->text() : QString());
+            modal->close();
+        });
+        watch.start(5);
+        emit panel.list()->requestShowDestination(item);
+        QVERIFY(xdgOpen.waitForCalls(1));
+        QCOMPARE(xdgOpen.calls(), (QList<QStringList>{{QFileInfo(item->getLocalPath()).absolutePath()}}));
+        if (exitStatus == 0) {
+            // The opener's end is read on the event loop, then a message would follow it.
+            QTest::qWait(0);
+            for (int turn = 0; turn < 5; ++turn)
+                QCoreApplication::processEvents();
+            QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char(' '))));
+            return;
+        }
+        QVERIFY(TrvTest::waitUntil([&] { return !told.isEmpty(); }, kWaitMs));
+        QVERIFY2(told.first().contains(QStringLiteral("无法打开文件夹")), qPrintable(told.first()));
+        QCOMPARE(told.at(1), item->getLocalPath());
+        QCOMPARE(over, &top);
     }
 
     // The queue addresses an upload by the id of the folder it goes to, as the file list

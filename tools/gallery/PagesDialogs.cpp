@@ -140,6 +140,48 @@ TRV_GALLERY_PAGE(renameRefusedNotice)
     }
 }
 
+// A folder (or a downloaded file's folder) that nothing could show: the message and the
+// path to copy.
+TRV_GALLERY_PAGE(aWarningDialogFolder)
+{
+    AWarningDialog dialog(QStringLiteral("打开文件夹"), Util::FileUtil::folderNotOpenedText(), session.parentWindow());
+    dialog.setInfoMode(true);
+    dialog.setCopyableText(QStringLiteral("/home/alice/下载/项目总图 2026-03.dwg"));
+    session.save(&dialog);
+    savePlacement(session);
+    dialog.hide();
+}
+
+// A new folder the service refused, with its reason (a slash in the name, the name of a
+// file there, no right, no answer), and one whose empty name was never sent.
+TRV_GALLERY_PAGE(createFolderRefusedNotice)
+{
+    const struct {
+        const char* shot;
+        const char* name;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"invalid", "a/b", 400, "文件名不合法"},
+        {"fileTaken", "notes.txt", 400, "已存在同名文件"},
+        {"noPrivilege", "图纸", 403, ""},
+        {"noAnswer", "图纸", 0, ""},
+        {"empty", "", -1, ""},
+    };
+    for (const auto& shown : cases) {
+        const QString reason = shown.status < 0
+            ? AFileNoticeText::emptyNameReason()
+            : AFileNoticeText::createFolderRefusalReason(shown.status, QString::fromUtf8(shown.message));
+        auto* popup = new ZSimpleFadeInfoWidget(
+            AFileNoticeText::literal(AFileNoticeText::createFolderRefused(QString::fromUtf8(shown.name), reason)),
+            session.parentWindow());
+        popup->show();
+        holdFullOpacity(popup);
+        session.save(popup, QString::fromLatin1(shown.shot));
+        delete popup;
+    }
+}
+
 TRV_GALLERY_PAGE(aProgressDialog)
 {
     AProgressDialog dialog(QStringLiteral("file-1"), session.parentWindow());

@@ -1198,11 +1198,12 @@ Reply LocalService::Impl::routeDocumentById(Call& call)
             if (!node->folder)
                 return Reply::error(400, "the parent is no folder");
             const QString name = call.value("name");
+            // In the words a user is shown, as for a rename.
             if (!validName(name))
-                return Reply::error(400, "bad folder name");
+                return Reply::error(400, QStringLiteral("文件名不合法"));
             NodeRecord* existing = state->child(node->id, name);
             if (existing && !existing->folder)
-                return Reply::error(400, "a file of that name exists");
+                return Reply::error(400, QStringLiteral("已存在同名文件"));
             NodeRecord& folder = existing ? *existing : state->addFolder(node->id, name, user->id);
             persist();
             return Reply::json(fileJson(folder, user->id));

@@ -50,6 +50,9 @@ ADirectoryTreeManager::ADirectoryTreeManager(ACloudWorld* world, QWidget* topWin
     connect(mWorld->getZCloudManager(),
             SIGNAL(queryChildrenFinished(int, const QString&, Brevik::Pav::TRVModel::MWeakFile)), this,
             SLOT(slotQueryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
+    connect(mWorld->getZCloudManager(),
+            SIGNAL(queryChildrenByInfoFinished(int, const QString&, Brevik::Pav::TRVModel::MWeakFile)), this,
+            SLOT(slotQueryChildrenByInfoFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
 }
 
 ADirectoryTreeManager::~ADirectoryTreeManager()
@@ -109,6 +112,22 @@ void ADirectoryTreeManager::fillItem(QStandardItem* item, const MWeakFile& folde
             item->appendRow(createFolderItem(child, false));
     }
     item->sortChildren(0, Qt::AscendingOrder);
+}
+
+bool ADirectoryTreeManager::showsChildrenOf(const QStandardItem* item, const MFile& folder) const
+{
+    QList<MWeakFile> shown;
+    for (int row = 0; row < item->rowCount(); ++row)
+        shown.append(folderOf(item->child(row)));
+    int folders = 0;
+    for (const QSharedPointer<MFile>& child : folder.getChildren()) {
+        if (!child || !child->getIsFolder())
+            continue;
+        ++folders;
+        if (!shown.contains(child.toWeakRef()))
+            return false;
+    }
+    return folders == shown.size();
 }
 
 void ADirectoryTreeManager::expandQuietly(const QModelIndex& index)
@@ -239,6 +258,45 @@ void ADirectoryTreeManager::slotItemExpanded(const QModelIndex& index)
     BZCloudManager* manager = mWorld->getZCloudManager();
     if (MWorkspace* workspace = manager->getActiveWorkspace())
         manager->queryChildren(workspace->getId(), weak, false, false);
+}
+
+void ADirectoryTreeManager::slotQueryChildrenByInfoFinished(int status, QString workspaceId, MWeakFile folder)
+{
+    BZCloudManager* manager = mWorld->getZCloudManager();
+    MWorkspace* active = manager->getActiveWorkspace();
+    const QSharedPointer<MFile> target = folder.toStrongRef();
+    if (status == 0 || !target || !active || active != manager->getWorkspaceById(workspaceId)
+        || mModel->rowCount() == 0)
+        return;
+    // A folder reached by its id or path (the return after a new login, a transfer's
+    // destination) comes with its children and the nodes on its way read: the tree's nodes
+    // on that way show what was read, not what they showed before.
+    QList<QSharedPointer<MFile>> way;
+    for (QSharedPointer<MFile> node = target; node; node = node->getParent())
+        way.prepend(node);
+    QStandardItem* item = mModel->item(0);
+    if (folderOf(item).toStrongRef() != way.first())
+        return;
+    for (int i = 0; i < way.size(); ++i) {
+        const QSharedPointer<MFile>& node = way.at(i);
+        // A node whose children were never read holds only the way on.
+        if (node->hasStatus(MFile::StatusChildrenLoaded) && !showsChildrenOf(item, *node))
+            fillItem(item, node.toWeakRef());
+        if (i + 1 == way.size())
+            break;
+        const QSharedPointer<MFile>& next = way.at(i + 1);
+        QStandardItem* nextItem = findFolderItem(item, next.toWeakRef(), false);
+        if (!nextItem) {
+            nextItem = createFolderItem(next, false);
+            item->appendRow(nextItem);
+            item->sortChildren(0, Qt::AscendingOrder);
+        }
+        if (mView && !mView->isExpanded(item->index()))
+            expandQuietly(item->index());
+        item = nextItem;
+    }
+    if (manager->isActiveFolder(folder))
+        selectFolder(active, folder);
 }
 
 void ADirectoryTreeManager::slotQueryChildrenFinished(int status, QString workspaceId, MWeakFile parentFile)

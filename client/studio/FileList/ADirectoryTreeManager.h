@@ -26,7 +26,8 @@ class ZDirectoryTreeView;
 
 // Fills the explorer's folder tree lazily: from the active workspace's root and the
 // children already held, asking the cloud manager for a folder's children only when a
-// node that was never read is expanded. Follows created, renamed and deleted folders and
+// node that was never read is expanded. Follows created, renamed and deleted folders, shows
+// the nodes on the way to a folder reached by its id or path as they were read, and
 // reports clicks. GUI thread only.
 class ADirectoryTreeManager : public QObject
 {
@@ -54,11 +55,14 @@ private slots:
     void slotItemClicked(const QModelIndex& index);
     void slotItemExpanded(const QModelIndex& index);
     void slotQueryChildrenFinished(int status, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile parentFile);
+    void slotQueryChildrenByInfoFinished(int status, QString workspaceId, Brevik::Pav::TRVModel::MWeakFile folder);
 
 private:
     QStandardItem* findFolderItem(QStandardItem* start, const TRVModel::MWeakFile& folder, bool recursive) const;
     bool isLoaded(QStandardItem* item) const;
     void fillItem(QStandardItem* item, const TRVModel::MWeakFile& folder);
+    // Whether the item's rows are exactly the folder's subfolders, by node.
+    bool showsChildrenOf(const QStandardItem* item, const TRVModel::MFile& folder) const;
     QStandardItem* createFolderItem(const QSharedPointer<TRVModel::MFile>& folder, bool plainIcon) const;
     void expandQuietly(const QModelIndex& index);
 

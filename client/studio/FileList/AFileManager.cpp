@@ -399,20 +399,47 @@ void AFileManager::slotQueryFileThumbnailFinished(bool success, MWeakFile file)
 // --- Results of file operations ------------------------------------------------------
 
 void AFileManager::slotCreateFolderFinished(bool success, const QString& workspaceId, MWeakFile parent,
-                                            MWeakFile folder, const QString&)
+                                            MWeakFile folder, const QString& name)
 {
     BZCloudManager* manager = cloudManager();
     MWorkspace* workspace = manager->getWorkspaceById(workspaceId);
     const MFileShared created = folder.toStrongRef();
+    const bool shown = manager->isWorkingDir(workspace, parent);
     if (success && created) {
+        // The service answers a taken name with the folder that has it: that folder's own
+        // row is the one to show, and the new row (which the controller drops) goes.
+        if (const MFileShared held = BZCloudManager::heldTwinOf(folder)) {
+            if (shown) {
+                mModel->removeFile(folder);
+                emit fileNumberChanged(mModel->rowCount());
+                selectFileById(held->getId());
+            }
+            return;
+        }
         mModel->resort();
         mModel->updateFile(folder, false);
         selectFileById(created->getId());
         emit foldersCreated(workspace, QList<MWeakFile>{folder});
         manager->queryFileMeta(workspaceId, folder);
-    } else if (!success && manager->isWorkingDir(workspace, parent)) {
-        mModel->removeFile(folder);
+        return;
     }
+    if (success)
+        return;
+    if (shown) {
+        mModel->removeFile(folder);
+        emit fileNumberChanged(mModel->rowCount());
+    }
+    if (!manager->isWorkingWorkspace(workspace))
+        return;
+    // Without a word the row would just vanish.
+    const TRVController::BNameRefusal& refusal = manager->getCreateFolderRefusal();
+    tellFolderNotCreated(name, AFileNoticeText::createFolderRefusalReason(refusal.status, refusal.message));
+}
+
+void AFileManager::tellFolderNotCreated(const QString& name, const QString& reason)
+{
+    ZSimpleFadeInfoWidget::showInfo(AFileNoticeText::literal(AFileNoticeText::createFolderRefused(name, reason)),
+                                    mTopWindow);
 }
 
 void AFileManager::slotQueryFileMetaFinished(bool success, MWeakFile file)
@@ -501,7 +528,7 @@ void AFileManager::slotRenameFileFinished(bool success, const QString& workspace
     if (strong->getIsFolder())
         emit folderRenamed(workspace, file, newName, oldName);
     // The old name is back in the row; without a word the refusal would look like a slip.
-    const TRVController::BRenameRefusal& refusal = manager->getRenameRefusal();
+    const TRVController::BNameRefusal& refusal = manager->getRenameRefusal();
     const QString reason = AFileNoticeText::renameRefusalReason(refusal.status, refusal.message);
     ZSimpleFadeInfoWidget::showInfo(
         AFileNoticeText::literal(AFileNoticeText::renameRefused(oldName, newName, reason)), mTopWindow);
@@ -727,11 +754,12 @@ void AFileManager::slotOpenFileFailed(const QString& fileName, const QString& lo
 {
     // Copies: nothing the dialog's event loop destroys is used afterwards.
     const QString path = localPath;
+    const QPointer<QWidget> top(mTopWindow);
     const int answer = AWarningDialog::warning(
         QStringLiteral("打开文件"), AFileNoticeText::literal(AFileNoticeText::openFailed(fileName, reason)),
         mTopWindow, QStringLiteral("查看"));
     if (answer == QDialog::Accepted)
-        Util::FileUtil::showInExplorer(path);
+        Util::FileUtil::showInExplorer(path, top.data());
 }
 
 // --- New folders and name edits ------------------------------------------------------
@@ -782,21 +810,42 @@ void AFileManager::commitNameEdit(const MWeakFile& file, const QString& oldName,
     if (!strong)
         return;
     if (strong->hasStatus(MFile::StatusNewFolder)) {
+        if (newName.isEmpty()) {
+            dropNewFolder(strong);
+            return;
+        }
         createFolder(file, newName);
         strong->setStatus(MFile::StatusNewFolder, false);
         return;
     }
     MWorkspace* workspace = getActiveWorkspace();
-    if (newName == oldName || !workspace)
+    if (newName.isEmpty() || newName == oldName) {
+        // Nothing to send: the edit ends with the name the file has.
+        mModel->updateFile(file, false);
         return;
-    cloudManager()->renameName(workspace->getId(), file, oldName, newName);
-    if (strong->getIsFolder()) {
+    }
+    if (!workspace)
+        return;
+    // The tree takes the new name before the request goes: one that cannot be sent is
+    // refused at once, and the refusal's undo must come after it.
+    if (strong->getIsFolder())
         emit folderRenamed(workspace, file, oldName, newName);
-    } else if (Util::FileUtil::getExtentsion(newName) != Util::FileUtil::getExtentsion(oldName)) {
+    cloudManager()->renameName(workspace->getId(), file, oldName, newName);
+    if (!strong->getIsFolder() && Util::FileUtil::getExtentsion(newName) != Util::FileUtil::getExtentsion(oldName)) {
         const QModelIndex index = mModel->indexOfFile(file);
         if (index.isValid())
             mModel->updateIcon(index);
     }
+}
+
+void AFileManager::dropNewFolder(const MFileShared& folder)
+{
+    // No name, nothing the service could take: the row goes, and the user hears why.
+    mModel->removeFile(folder.toWeakRef());
+    if (const MFileShared parent = folder->getParent())
+        parent->removeChild(folder);
+    emit fileNumberChanged(mModel->rowCount());
+    tellFolderNotCreated(QString(), AFileNoticeText::emptyNameReason());
 }
 
 // --- Attribute cells -----------------------------------------------------------------

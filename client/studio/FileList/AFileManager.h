@@ -166,6 +166,10 @@ private:
     // Sends a committed name edit: creates a new folder or renames a file.
     void commitNameEdit(const TRVModel::MWeakFile& file, const QString& oldName, const QString& newName);
     void pasteRecord(const AFileListMimeData& record);
+    // Removes a new folder's row and node that were never sent (an empty name), saying why.
+    void dropNewFolder(const QSharedPointer<TRVModel::MFile>& folder);
+    // The notice that a new folder was not made, with the reason in words.
+    void tellFolderNotCreated(const QString& name, const QString& reason);
 
     ACloudWorld* mWorld = nullptr;
     QWidget* mTopWindow = nullptr;

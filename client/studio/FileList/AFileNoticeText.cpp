@@ -71,6 +71,33 @@ QString renameRefusalReason(int status, const QString& message)
     }
 }
 
+QString createFolderRefused(const QString& name, const QString& reason)
+{
+    if (name.isEmpty())
+        return QStringLiteral("新建文件夹失败\n原因：%1").arg(reason);
+    return QStringLiteral("新建文件夹失败：\"%1\"未被接受\n原因：%2").arg(name, reason);
+}
+
+QString createFolderRefusalReason(int status, const QString& message)
+{
+    if (!message.isEmpty())
+        return message;
+    switch (status) {
+    case 403:
+        return QStringLiteral("没有新建文件夹的权限");
+    case 404:
+        return QStringLiteral("所在的文件夹已不存在");
+    default:
+        // The rest reads the same for a new name as for a changed one.
+        return renameRefusalReason(status, message);
+    }
+}
+
+QString emptyNameReason()
+{
+    return QStringLiteral("名称不能为空");
+}
+
 QString openFailed(const QString& fileName, const QString& reason)
 {
     return QStringLiteral("文件\"%1\"无法打开：%2\n文件已下载到缓存目录，是否查看？").arg(fileName, reason);

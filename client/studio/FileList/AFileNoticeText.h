@@ -35,6 +35,17 @@ QString renameRefused(const QString& oldName, const QString& newName, const QStr
 // status (0: no answer) in words.
 QString renameRefusalReason(int status, const QString& message);
 
+// The notice after the service refused a new folder (or it could not be sent, or its
+// name could not be sent at all: then the name is empty), with the reason in words.
+QString createFolderRefused(const QString& name, const QString& reason);
+
+// Why a new folder was refused: the service's own message when it gave one, else its
+// HTTP status (0: no answer) in words.
+QString createFolderRefusalReason(int status, const QString& message);
+
+// Why an empty name is not sent.
+QString emptyNameReason();
+
 // The question after no program could be started for a downloaded file: why, and
 // whether to show the copy, which stays in the cache folder.
 QString openFailed(const QString& fileName, const QString& reason);

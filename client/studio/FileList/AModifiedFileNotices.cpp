@@ -5,6 +5,8 @@
 #include "Util/FileUtil.h"
 #include "Widgets/ZFadeWidget.h"
 
+#include <QPointer>
+
 namespace Brevik {
 namespace Pav {
 namespace TRVStudio {
@@ -18,11 +20,12 @@ void AModifiedFileNotices::askShowFailedUpload(const QString& localPath, QWidget
 {
     // The path is a copy: nothing the dialog's event loop destroys is used afterwards.
     const QString path = localPath;
+    const QPointer<QWidget> top(topWindow);
     const int answer = AWarningDialog::warning(
         QStringLiteral("同步文件"), AFileNoticeText::literal(AFileNoticeText::uploadBackFailed(path)), topWindow,
         QString());
     if (answer == 1)
-        Util::FileUtil::showInExplorer(path);
+        Util::FileUtil::showInExplorer(path, top.data());
 }
 
 } // namespace TRVStudio

@@ -17,6 +17,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QStandardItemModel>
@@ -565,9 +566,10 @@ void AFileTransferStatusBar::slotRequestShowDestination(MFileTransferItem* item)
             path += TRVController::BFileTransferWorker::PARTIAL_SUFFIX;
         // The notice runs its own loop, during which the panel may go; nothing of the panel
         // is used after it.
+        const QPointer<QWidget> top(m_topWindow);
         if (!QFileInfo::exists(path))
             AWarningDialog::information(QString(), QStringLiteral("打开的文件不存在"), m_topWindow, QString());
-        Util::FileUtil::showInExplorer(path);
+        Util::FileUtil::showInExplorer(path, top.data());
         return;
     }
     setExpandedMode(false);

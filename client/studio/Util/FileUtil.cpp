@@ -20,15 +20,6 @@ QString FileUtil::getExtentsion(const QString& fileName)
     return QFileInfo(fileName).suffix().toLower();
 }
 
-void FileUtil::showInExplorer(const QString& path)
-{
-    if (!QFileInfo::exists(path))
-        return;
-    // The file manager answers later; nothing here waits for it.
-    if (!Platform::desktopPlatform().showInFolder(path))
-        tellNotStarted(QStringLiteral("打开文件夹"), QStringLiteral("没有可以显示文件夹的程序。"));
-}
-
 namespace {
 
 void tellPageNotOpened(const QString& address, const QPointer<QWidget>& over, bool hadParent)
@@ -44,7 +35,40 @@ void tellPageNotOpened(const QString& address, const QPointer<QWidget>& over, bo
     });
 }
 
+void tellFolderNotOpened(const QString& path, const QPointer<QWidget>& over, bool hadParent)
+{
+    QTimer::singleShot(0, qApp, [path, over, hadParent] {
+        // A parent that went meanwhile takes its message with it.
+        if (hadParent && !over)
+            return;
+        AWarningDialog::informationWithCopy(QStringLiteral("打开文件夹"), FileUtil::folderNotOpenedText(), path, over);
+    });
+}
+
 } // namespace
+
+void FileUtil::showInExplorer(const QString& path, QWidget* parent)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    const QPointer<QWidget> over(parent ? parent : QApplication::activeWindow());
+    const bool hadParent = !over.isNull();
+    // The file manager answers later, and the desktop's opener asked in its place may
+    // start and then find nothing that opens folders: both ends are watched, and a
+    // failure is told as one that showed at once.
+    QObject* context = parent ? static_cast<QObject*>(parent) : static_cast<QObject*>(qApp);
+    const auto outcome = [path, over, hadParent](bool shown) {
+        if (!shown)
+            tellFolderNotOpened(path, over, hadParent);
+    };
+    if (!Platform::desktopPlatform().showInFolderWatched(path, context, outcome))
+        tellFolderNotOpened(path, over, hadParent);
+}
+
+QString FileUtil::folderNotOpenedText()
+{
+    return QStringLiteral("无法打开文件夹：没有可以显示文件夹的程序。\n请复制下面的路径，在文件管理器中打开。");
+}
 
 QString FileUtil::webPageNotOpenedText()
 {
@@ -67,18 +91,6 @@ bool FileUtil::openWebPage(const QUrl& url, QWidget* parent)
         return true;
     tellPageNotOpened(address, over, hadParent);
     return false;
-}
-
-void FileUtil::tellNotStarted(const QString& title, const QString& text, QWidget* parent)
-{
-    const QPointer<QWidget> over(parent ? parent : QApplication::activeWindow());
-    const bool hadParent = !over.isNull();
-    QTimer::singleShot(0, qApp, [title, text, over, hadParent] {
-        // A parent that went meanwhile takes its message with it.
-        if (hadParent && !over)
-            return;
-        AWarningDialog::information(title, text, over, QString());
-    });
 }
 
 QString FileUtil::dialogFolder()

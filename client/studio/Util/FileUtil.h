@@ -21,9 +21,13 @@ public:
     static QString getExtentsion(const QString& fileName);
 
     // Shows an existing file selected in its folder (or a folder) in the file manager;
-    // a path that does not exist does nothing. When no file manager could be asked, the
-    // user is told.
-    static void showInExplorer(const QString& path);
+    // a path that does not exist does nothing. When nothing could show it (no file
+    // manager, and the desktop's opener failed or could not start), the user is told over
+    // the parent (the active window when null), with the path to copy, once the caller has
+    // returned.
+    static void showInExplorer(const QString& path, QWidget* parent = nullptr);
+    // The message of a folder that could not be shown; its path is shown to copy.
+    static QString folderNotOpenedText();
 
     // Opens a web page in the desktop's browser. When the address is not valid or nothing
     // could open it, the user is told over the parent (the active window when null) and
@@ -34,10 +38,6 @@ public:
     static bool openWebPage(const QUrl& url, QWidget* parent = nullptr);
     // The message of a web page that could not be opened; its address is shown to copy.
     static QString webPageNotOpenedText();
-
-    // The message that something could not be started, shown over the parent (the active
-    // window when null) once the caller has returned.
-    static void tellNotStarted(const QString& title, const QString& text, QWidget* parent = nullptr);
 
     // Where a file dialog starts: the current directory, which holds the folder last
     // chosen in one (the program starts on the desktop, else at home), while it exists;

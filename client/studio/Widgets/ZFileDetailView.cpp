@@ -19,6 +19,11 @@ QImage mainImage(const char* name)
     return QImage(kImageFolder + QLatin1String(name));
 }
 
+QImage menuImage(const char* name)
+{
+    return QImage(QStringLiteral(":/TRVStudio/Resources/Images/Menu/") + QLatin1String(name));
+}
+
 } // namespace
 
 ZFileDetailItemDelegate::ZFileDetailItemDelegate(ZFileDetailViewBase* view, QObject* parent)
@@ -28,7 +33,10 @@ ZFileDetailItemDelegate::ZFileDetailItemDelegate(ZFileDetailViewBase* view, QObj
       mDownload(mainImage("icon_download.png")),
       mDownloadHover(mainImage("icon_download_hover.png")),
       mDelete(mainImage("icon_delete.png")),
-      mDeleteHover(mainImage("icon_delete_hover.png"))
+      mDeleteHover(mainImage("icon_delete_hover.png")),
+      mPreviewDisabled(menuImage("icon_preview_disable.png")),
+      mDownloadDisabled(menuImage("icon_download_disable.png")),
+      mDeleteDisabled(menuImage("icon_delete_disable.png"))
 {
 }
 
@@ -39,15 +47,16 @@ int ZFileDetailItemDelegate::operationCount() const
 
 QImage ZFileDetailItemDelegate::operationImage(int operation, const QModelIndex& index, bool hovered) const
 {
-    // A disabled button never lights up.
-    const bool lit = hovered && isOperationEnabled(operation, index);
+    // A disabled button never lights up, and looks disabled.
+    const bool enabled = isOperationEnabled(operation, index);
+    const bool lit = hovered && enabled;
     switch (operation) {
     case Delete:
-        return lit ? mDeleteHover : mDelete;
+        return !enabled ? mDeleteDisabled : lit ? mDeleteHover : mDelete;
     case Download:
-        return lit ? mDownloadHover : mDownload;
+        return !enabled ? mDownloadDisabled : lit ? mDownloadHover : mDownload;
     case Preview:
-        return lit ? mPreviewHover : mPreview;
+        return !enabled ? mPreviewDisabled : lit ? mPreviewHover : mPreview;
     default:
         return QImage();
     }

@@ -32,6 +32,10 @@ private:
     QImage mDownloadHover;
     QImage mDelete;
     QImage mDeleteHover;
+    // A button the row's file does not allow is drawn greyed, as the menu draws its entry.
+    QImage mPreviewDisabled;
+    QImage mDownloadDisabled;
+    QImage mDeleteDisabled;
 };
 
 // The file explorer's table. Column widths are kept per column name, apart for listings
