@@ -317,7 +317,7 @@ QByteArray layoutRecordFile(const QByteArray& modelRecord, const QByteArray& pap
 // DIMSTYLE "Standard" and "Annotative", the LAYER "0", the first LINE of model
 // space, the OBJECTS and THUMBNAILIMAGE sections, and header variables. The
 // tables have the text styles "Standard" and "Notes", the linetype "DASHED", and
-// the blocks "MYARROW" (with a line); model space has two lines and a circle.
+// the block "MYARROW" (with a line); model space has two lines and a circle.
 struct ForeignParts {
     QByteArray header;
     QByteArray layer;
