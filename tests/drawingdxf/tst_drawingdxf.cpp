@@ -5,6 +5,7 @@
 #include "OdDbAttribute.h"
 #include "OdDbBlockReference.h"
 #include "OdDbCircle.h"
+#include "OdDbDictionary.h"
 #include "OdDbDxfMemoryFiler.h"
 #include "OdDbDxfReader.h"
 #include "OdDbDxfWriter.h"
@@ -312,6 +313,125 @@ QByteArray layoutRecordFile(const QByteArray& modelRecord, const QByteArray& pap
     return out;
 }
 
+// A drawing as other programs write it, with the groups of each row put in: its
+// DIMSTYLE "Standard" and "Annotative", the LAYER "0", the first LINE of model
+// space, the OBJECTS and THUMBNAILIMAGE sections, and header variables. The
+// tables have the text styles "Standard" and "Notes", the linetype "DASHED", and
+// the block "MYARROW" (with a line); model space has two lines and a circle.
+struct ForeignParts {
+    QByteArray header;
+    QByteArray layer;
+    QByteArray dimStyle;
+    QByteArray secondDimStyle;
+    QByteArray line;     // after the line's handle
+    QByteArray lineEnd;  // after its end point (extended data)
+    QByteArray objects;
+    QByteArray thumbnail;
+};
+
+QByteArray foreignDrawing(const ForeignParts& parts)
+{
+    const QByteArray record = "100\nAcDbSymbolTableRecord\n";
+    QByteArray out = section("HEADER", "  9\n$ACADVER\n  1\nAC1015\n  9\n$HANDSEED\n  5\n400\n" + parts.header);
+    out += section(
+        "TABLES",
+        "  0\nTABLE\n  2\nLTYPE\n  5\n5\n 70\n1\n  0\nLTYPE\n  5\n14\n" + record
+            + "100\nAcDbLinetypeTableRecord\n  2\nDASHED\n 70\n0\n  3\n__ __\n 72\n65\n 73\n2\n 40\n0.75\n"
+              " 49\n0.5\n 74\n0\n 49\n-0.25\n 74\n0\n  0\nENDTAB\n"
+            + "  0\nTABLE\n  2\nLAYER\n  5\n2\n 70\n1\n  0\nLAYER\n  5\n10\n" + record
+            + "100\nAcDbLayerTableRecord\n  2\n0\n 70\n0\n 62\n3\n  6\nCONTINUOUS\n" + parts.layer
+            + "  0\nENDTAB\n"
+            + "  0\nTABLE\n  2\nSTYLE\n  5\n3\n 70\n2\n  0\nSTYLE\n  5\n11\n" + record
+            + "100\nAcDbTextStyleTableRecord\n  2\nStandard\n 70\n0\n 40\n0.0\n 41\n1.0\n  3\ntxt\n"
+              "  0\nSTYLE\n  5\n12\n" + record
+            + "100\nAcDbTextStyleTableRecord\n  2\nNotes\n 70\n0\n 40\n0.0\n 41\n1.0\n  3\nromans\n"
+              "  0\nENDTAB\n"
+            + "  0\nTABLE\n  2\nDIMSTYLE\n  5\nA\n 70\n2\n  0\nDIMSTYLE\n105\n27\n" + record
+            + "100\nAcDbDimStyleTableRecord\n  2\nStandard\n 70\n0\n 40\n2.0\n 41\n2.5\n" + parts.dimStyle
+            + "  0\nDIMSTYLE\n105\n28\n" + record
+            + "100\nAcDbDimStyleTableRecord\n  2\nAnnotative\n 70\n0\n 40\n3.0\n" + parts.secondDimStyle
+            + "  0\nENDTAB\n");
+    out += section("BLOCKS", "  0\nBLOCK\n  5\n40\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockBegin\n  2\nMYARROW\n"
+                             " 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  3\nMYARROW\n  1\n\n"
+                             "  0\nLINE\n  5\n41\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n"
+                             " 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n-1.0\n 21\n0.25\n 31\n0.0\n"
+                             "  0\nENDBLK\n  5\n42\n100\nAcDbEntity\n  8\n0\n100\nAcDbBlockEnd\n");
+    out += section("ENTITIES", "  0\nLINE\n  5\n100\n" + parts.line
+                                   + "100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                                     " 11\n10.0\n 21\n0.0\n 31\n0.0\n"
+                                   + parts.lineEnd
+                                   + "  0\nLINE\n  5\n101\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n"
+                                     " 10\n0.0\n 20\n5.0\n 30\n0.0\n 11\n10.0\n 21\n5.0\n 31\n0.0\n"
+                                     "  0\nCIRCLE\n  5\n102\n100\nAcDbEntity\n  8\n0\n100\nAcDbCircle\n"
+                                     " 10\n5.0\n 20\n2.5\n 30\n0.0\n 40\n1.5\n");
+    if (!parts.objects.isEmpty())
+        out += section("OBJECTS", parts.objects);
+    if (!parts.thumbnail.isEmpty())
+        out += section("THUMBNAILIMAGE", parts.thumbnail);
+    return out + "  0\nEOF\n";
+}
+
+// The line of a file (counted from 1) where the group of that code and value is.
+int lineOfGroup(const QByteArray& file, int code, const QByteArray& value)
+{
+    const QByteArray group = QByteArray::number(code).rightJustified(3, ' ') + "\n" + value + "\n";
+    const int at = file.indexOf("\n" + group);
+    return at < 0 ? -1 : file.left(at + 1).count('\n') + 1;
+}
+
+// What a row of the table below asks of the drawing, by name: the name of the
+// record a reference of the dimension style "Standard" (or "Annotative") leads
+// to, a setting, the applications of the first line's extended data, the size
+// of the preview.
+QString drawingFact(OdDbDatabase* db, const QString& name)
+{
+    const auto recordName = [](const OdDbObjectId& id) {
+        if (id.isNull())
+            return QStringLiteral("(none)");
+        OdDbSymbolTableRecordPtr record = OdDbSymbolTableRecord::cast(id.openObject());
+        return record.isNull() ? QStringLiteral("(no record)") : record->getName().toQString();
+    };
+    OdDbSymbolTablePtr styles = db->getDimStyleTableId().safeOpenObject();
+    const bool second = name.endsWith(QLatin1String("/Annotative"));
+    OdDbDimStyleTableRecordPtr style =
+        OdDbDimStyleTableRecord::cast(styles->getAt(second ? OD_T("Annotative") : OD_T("Standard")).openObject());
+    const QString key = second ? name.section('/', 0, 0) : name;
+    if (key == "dimtxsty")
+        return recordName(style->dimtxsty());
+    if (key == "dimltype")
+        return recordName(style->dimltype());
+    if (key == "dimblk1")
+        return recordName(style->dimblk1());
+    if (key == "dimscale")
+        return QString::number(style->dimscale());
+    if (key == "dimasz")
+        return QString::number(style->dimasz());
+    if (key == "ltscale")
+        return QString::number(db->getLTSCALE());
+    if (key == "extmin")
+        return point(db->getEXTMIN());
+    if (key == "layer colour") {
+        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(db->getLayerZeroId().openObject());
+        return QString::number(layer->colorIndex());
+    }
+    if (key == "xdata") {
+        OdDbEntityPtr line = objectOf(db, 0x100);
+        QStringList apps;
+        for (OdResBufPtr item = line->xData(); !item.isNull(); item = item->next()) {
+            if (item->restype() == OdResBufTypes::kDxfRegAppName)
+                apps << item->getString().toQString();
+        }
+        return apps.join(',');
+    }
+    if (key == "preview")
+        return QString::number(odDbGetPreviewBitmap(db).size());
+    if (key.startsWith(QLatin1String("entry "))) {
+        OdDbDictionaryPtr root = db->getNamedObjectsDictionaryId().safeOpenObject();
+        return root->has(OdString(key.mid(6))) ? QStringLiteral("present") : QStringLiteral("absent");
+    }
+    return QStringLiteral("(unknown fact %1)").arg(name);
+}
+
 } // namespace
 
 class TestDrawingDxf : public QObject {
@@ -329,6 +449,8 @@ private slots:
     void r12SequencesAndHandles();
     void malformedInputs_data();
     void malformedInputs();
+    void unusableValuesCostOnlyThemselves_data();
+    void unusableValuesCostOnlyThemselves();
     void badTextQuotedWithControlsEscaped_data();
     void badTextQuotedWithControlsEscaped();
     void codePages_data();
@@ -696,15 +818,13 @@ void TestDrawingDxf::malformedInputs_data()
     QTest::newRow("bad group code") << (kHeader2018 + entities + "abc\nLINE\n") << "bad group code";
     QTest::newRow("unknown group code") << (kHeader2018 + entities + "250\nx\n") << "bad group code";
     QTest::newRow("bad number") << (kHeader2018 + entities + "  0\nLINE\n 10\n1.0.0\n") << "bad value of group 10";
-    QTest::newRow("bad handle") << (kHeader2018 + entities + "  0\nLINE\n330\nXYZ\n") << "bad value of group 330";
     QTest::newRow("integer out of range") << (kHeader2018 + entities + "  0\nLINE\n 70\n99999999\n")
                                           << "bad value of group 70";
-    QTest::newRow("negative count") << (kHeader2018 + section("THUMBNAILIMAGE", " 90\n-5\n"))
-                                    << "bad thumbnail size -5";
-    QTest::newRow("huge count") << (kHeader2018 + section("THUMBNAILIMAGE", " 90\n2000000000\n310\n00\n"))
-                                << "bad thumbnail size";
-    QTest::newRow("data beyond its count")
-        << (kHeader2018 + section("THUMBNAILIMAGE", " 90\n1\n310\n0001\n")) << "larger than its size";
+    QTest::newRow("empty number of an entity") << (kHeader2018 + entities + "  0\nCIRCLE\n 10\n1.0\n 40\n\n")
+                                               << "bad value of group 40";
+    QTest::newRow("bad number of a block's entity")
+        << (kHeader2018 + section("BLOCKS", "  0\nBLOCK\n  2\nB\n 10\n0.0\n  0\nLINE\n 11\nfar\n"))
+        << "bad value of group 11";
     QTest::newRow("unknown section without end") << (kHeader2018 + "  0\nSECTION\n  2\nACDSDATA\n  0\nEOF\n")
                                                  << "section without ENDSEC";
     QTest::newRow("header ends after a point") << QByteArray("  0\nSECTION\n  2\nHEADER\n  9\n$EXTMIN\n 10\n1.0\n")
@@ -734,6 +854,201 @@ void TestDrawingDxf::malformedInputs()
         QVERIFY2(text.contains(reason), qPrintable(text));
         QVERIFY2(text.contains(QLatin1String("(line ")), qPrintable(text));
     }
+}
+
+void TestDrawingDxf::unusableValuesCostOnlyThemselves_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QStringList>("facts"); // name=value, see drawingFact
+    QTest::addColumn<int>("lines");          // of model space, besides its circle
+    const auto row = [](const char* tag, const ForeignParts& parts, const std::function<QStringList(const QByteArray&)>& warnings,
+                        const QStringList& facts, int lines = 2) {
+        const QByteArray data = foreignDrawing(parts);
+        QTest::newRow(tag) << data << warnings(data) << facts << lines;
+    };
+    const auto at = [](const QByteArray& data, int code, const QByteArray& value) {
+        return QStringLiteral("line %1").arg(lineOfGroup(data, code, value));
+    };
+    ForeignParts parts;
+    parts.dimStyle = "340\nNotes\n";
+    row("text style named in group 340", parts, [&](const QByteArray& d) {
+        return QStringList{"DIMSTYLE group 340: 1 value(s) that are no handle (first \"Notes\", " + at(d, 340, "Notes")
+                           + "): taken as the text style of that name"};
+    }, {"dimtxsty=Notes"});
+    parts = {};
+    parts.dimStyle = "340\n11\n341\n\n";
+    row("empty group 341", parts, [&](const QByteArray& d) {
+        return QStringList{"DIMSTYLE group 341: 1 value(s) that are empty (first at " + at(d, 341, "") + "): dropped"};
+    }, {"dimtxsty=Standard"});
+    // As the program of the files that were refused whole writes them, in two styles:
+    // counted per kind, in the order first met (the names are resolved at the end).
+    parts = {};
+    parts.dimStyle = "289\n3\n340\nStandard\n341\n\n";
+    parts.secondDimStyle = "340\nNotes\n341\n\n";
+    row("style names in 340 and empty 341s of two styles", parts, [&](const QByteArray& d) {
+        return QStringList{"DIMSTYLE group 341: 2 value(s) that are empty (first at " + at(d, 341, "") + "): dropped",
+                           "DIMSTYLE group 340: 2 value(s) that are no handle (first \"Standard\", "
+                               + at(d, 340, "Standard") + "): taken as the text style of that name"};
+    }, {"dimtxsty=Standard", "dimtxsty/Annotative=Notes"});
+    parts = {};
+    parts.dimStyle = "340\nLettering\n";
+    row("text style the file lacks named in group 340", parts, [&](const QByteArray& d) {
+        return QStringList{"DIMSTYLE group 340: 1 value(s) that are no handle (first \"Lettering\", "
+                           + at(d, 340, "Lettering") + "): dropped"};
+    }, {"dimtxsty=Standard"});
+    parts = {};
+    parts.secondDimStyle = "340\nFF0\n";
+    row("handle that points nowhere in group 340", parts, [&](const QByteArray& d) {
+        return QStringList{"DIMSTYLE group 340: 1 value(s) that point to no object (first \"FF0\", "
+                           + at(d, 340, "FF0") + "): dropped"};
+    }, {"dimtxsty/Annotative=(none)"});
+    parts = {};
+    parts.dimStyle = "345\nDASHED\n";
+    row("linetype named in group 345", parts, [&](const QByteArray& d) {
+        return QStringList{"DIMSTYLE group 345: 1 value(s) that are no handle (first \"DASHED\", "
+                           + at(d, 345, "DASHED") + "): taken as the linetype of that name"};
+    }, {"dimltype=DASHED"});
+    parts = {};
+    parts.dimStyle = "343\nMYARROW\n";
+    row("arrow block named in group 343", parts, [&](const QByteArray& d) {
+        return QStringList{"DIMSTYLE group 343: 1 value(s) that are no handle (first \"MYARROW\", "
+                           + at(d, 343, "MYARROW") + "): taken as the block of that name"};
+    }, {"dimblk1=MYARROW"});
+    parts = {};
+    parts.secondDimStyle = " 41\n\n";
+    row("empty setting of a style", parts, [&](const QByteArray& d) {
+        return QStringList{"DIMSTYLE group 41: 1 value(s) that are empty (first at " + at(d, 41, "") + "): dropped"};
+    }, {"dimasz/Annotative=0.18", "dimscale/Annotative=3"});
+    parts = {};
+    parts.layer = "370\nthin\n 62\n99999\n";
+    row("layer settings that are no number or out of range", parts, [&](const QByteArray& d) {
+        return QStringList{"LAYER group 370: 1 value(s) that are no number (first \"thin\", " + at(d, 370, "thin")
+                               + "): dropped",
+                           "LAYER group 62: 1 value(s) out of the group's range (first \"99999\", " + at(d, 62, "99999")
+                               + "): dropped"};
+    }, {"layer colour=3"});
+    parts = {};
+    parts.layer = "347\nGlobal\n";
+    row("layer's material that is no handle", parts, [&](const QByteArray& d) {
+        return QStringList{"LAYER group 347: 1 value(s) that are no handle (first \"Global\", " + at(d, 347, "Global")
+                           + "): dropped"};
+    }, {"layer colour=3"});
+    parts = {};
+    parts.line = "330\nXYZ\n";
+    row("line's owner that is no handle", parts, [&](const QByteArray& d) {
+        return QStringList{"LINE group 330: 1 value(s) that are no handle (first \"XYZ\", " + at(d, 330, "XYZ")
+                           + "): dropped"};
+    }, {});
+    const QByteArray root = "  0\nDICTIONARY\n  5\nC\n330\n0\n100\nAcDbDictionary\n281\n1\n"
+                            "  3\nACAD_GROUP\n350\nD\n  3\nSKETCH\n350\n";
+    const QByteArray groups = "  0\nDICTIONARY\n  5\nD\n330\nC\n100\nAcDbDictionary\n281\n1\n"
+                              "  0\nXRECORD\n  5\nE\n330\nC\n100\nAcDbXrecord\n280\n1\n 40\nabc\n";
+    parts = {};
+    parts.objects = root + "Part Sketch\n" + groups;
+    row("pointer in an object that is no handle, number of an object that is none", parts, [&](const QByteArray& d) {
+        return QStringList{"DICTIONARY group 350: 1 value(s) that are no handle (first \"Part Sketch\", "
+                               + at(d, 350, "Part Sketch") + "): dropped",
+                           "XRECORD group 40: 1 value(s) that are no number (first \"abc\", " + at(d, 40, "abc")
+                               + "): dropped"};
+    }, {"entry ACAD_GROUP=present", "entry SKETCH=absent"});
+    parts = {};
+    parts.objects = root + "ABC\n" + groups.left(groups.indexOf("  0\nXRECORD"));
+    row("dictionary entry that points nowhere", parts, [&](const QByteArray& d) {
+        return QStringList{"DICTIONARY group 350: 1 value(s) that point to no object (first \"ABC\", "
+                           + at(d, 350, "ABC") + "): dropped"};
+    }, {"entry ACAD_GROUP=present", "entry SKETCH=absent"});
+    parts = {};
+    parts.header = "  9\n$LTSCALE\n 40\nwide\n";
+    row("header setting that is no number", parts, [&](const QByteArray& d) {
+        return QStringList{"header variable $LTSCALE group 40: 1 value(s) that are no number (first \"wide\", "
+                           + at(d, 40, "wide") + "): dropped"};
+    }, {"ltscale=1"});
+    parts = {};
+    parts.header = "  9\n$EXTMIN\n 10\n1.0\n 20\nlow\n 30\n0.0\n  9\n$LTSCALE\n 40\n2.0\n";
+    row("header point whose y is no number", parts, [&](const QByteArray& d) {
+        return QStringList{"header variable $EXTMIN group 20: 1 value(s) that are no number (first \"low\", "
+                           + at(d, 20, "low") + "): dropped"};
+    }, {"ltscale=2"});
+    parts = {};
+    parts.lineEnd = "1001\nAPP1\n1000\nkept\n1001\nAPP2\n1010\n1.0\n1020\nlots\n1030\n0.0\n1000\nlost\n"
+                    "1001\nAPP3\n1070\n3\n";
+    row("extended data value that is no number", parts, [&](const QByteArray& d) {
+        return QStringList{"LINE extended data group 1020: 1 value(s) that are no number (first \"lots\", "
+                           + at(d, 1020, "lots") + "): the extended data of \"APP2\" dropped"};
+    }, {"xdata=APP1,APP3"});
+    const struct {
+        const char* tag;
+        QByteArray thumbnail;
+        int code;
+        QByteArray value;
+        const char* problem;
+    } previews[] = {
+        {"negative preview size", " 90\n-5\n310\n00\n", 90, "-5", "out of the group's range"},
+        {"huge preview size", " 90\n2000000000\n310\n00\n", 90, "2000000000", "out of the group's range"},
+        {"preview beyond its size", " 90\n1\n310\n0001\n", 310, "0001", "out of the group's range"},
+        {"preview that is no hexadecimal bytes", " 90\n2\n310\n0X1Y\n", 310, "0X1Y", "that are no hexadecimal bytes"},
+    };
+    for (const auto& preview : previews) {
+        parts = {};
+        parts.thumbnail = preview.thumbnail;
+        row(preview.tag, parts, [&](const QByteArray& d) {
+            return QStringList{QStringLiteral("THUMBNAILIMAGE group %1: 1 value(s) %2 (first \"%3\", %4): the preview dropped")
+                                   .arg(preview.code)
+                                   .arg(QString::fromLatin1(preview.problem), QString::fromLatin1(preview.value),
+                                        at(d, preview.code, preview.value))};
+        }, {"preview=0"});
+    }
+}
+
+// A value the drawing can do without that cannot be used costs that value: the
+// drawing opens with every entity, its warnings say what went, once per kind; and
+// what is written of it reads back without a word.
+void TestDrawingDxf::unusableValuesCostOnlyThemselves()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, warnings);
+    QFETCH(QStringList, facts);
+    QFETCH(int, lines);
+    OdStaticRxObject<WarningServices> recording;
+    OdDbDatabasePtr db;
+    try {
+        OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(data, OdString("foreign.dxf"));
+        db = odDbReadDxf(&recording, stream.get());
+    } catch (const OdError& error) {
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    QStringList expected;
+    for (const QString& warning : warnings)
+        expected << QStringLiteral("foreign.dxf: ") + warning;
+    QCOMPARE(recording.warnings, expected);
+
+    const auto kinds = [](OdDbDatabase* database) {
+        QStringList names;
+        OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject();
+        for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step())
+            names << it->entity()->isA()->dxfName().toQString();
+        return names;
+    };
+    QStringList entities;
+    for (int i = 0; i < lines; ++i)
+        entities << QStringLiteral("LINE");
+    entities << QStringLiteral("CIRCLE");
+    QCOMPARE(kinds(db), entities);
+    OdDbSymbolTablePtr blocks = db->getBlockTableId().safeOpenObject();
+    OdDbBlockTableRecordPtr arrow = OdDbBlockTableRecord::cast(blocks->getAt(OD_T("MYARROW")).openObject());
+    QVERIFY(!arrow.isNull());
+    QCOMPARE(arrow->numEntities(), 1u);
+    for (const QString& fact : facts)
+        QCOMPARE(fact.section('=', 0, 0) + "=" + drawingFact(db, fact.section('=', 0, 0)), fact);
+
+    OdStaticRxObject<WarningServices> again;
+    OdStreamBufPtr written = OdMemoryStreamBuf::createObject(writeBytes(db), OdString("written.dxf"));
+    OdDbDatabasePtr reread = odDbReadDxf(&again, written.get());
+    QVERIFY2(again.warnings.isEmpty(), qPrintable(again.warnings.join('\n')));
+    QCOMPARE(kinds(reread), entities);
+    for (const QString& fact : facts)
+        QCOMPARE(fact.section('=', 0, 0) + "=" + drawingFact(reread, fact.section('=', 0, 0)), fact);
 }
 
 void TestDrawingDxf::badTextQuotedWithControlsEscaped_data()

@@ -3,6 +3,7 @@
 // and the application's own commands.
 
 #include "DocumentManager.h"
+#include "ForeignDrawing.h"
 #include "ExDbCommandContext.h"
 #include "MainFrm.h"
 #include "OdDbBlockTable.h"
@@ -374,28 +375,37 @@ private slots:
     void openByFileType_data()
     {
         QTest::addColumn<QString>("sample");
+        QTest::addColumn<QByteArray>("contents"); // of the file, where no sample is named
         QTest::addColumn<QString>("copyAs");
         QTest::addColumn<QString>("box");
 
-        QTest::newRow(".DWG") << QStringLiteral("2018/Line.dwg") << QStringLiteral("LINE.DWG") << QString();
-        QTest::newRow(".DxF") << QStringLiteral("2018/Leader.dxf") << QStringLiteral("Leader.DxF") << QString();
-        QTest::newRow(".dwf") << QStringLiteral("2018/Leader.dxf") << QStringLiteral("Leader.dwf")
+        QTest::newRow(".DWG") << QStringLiteral("2018/Line.dwg") << QByteArray() << QStringLiteral("LINE.DWG") << QString();
+        QTest::newRow(".DxF") << QStringLiteral("2018/Leader.dxf") << QByteArray() << QStringLiteral("Leader.DxF")
+                              << QString();
+        QTest::newRow(".dwf") << QStringLiteral("2018/Leader.dxf") << QByteArray() << QStringLiteral("Leader.dwf")
                               << QStringLiteral("不识别的图形格式|错误");
-        QTest::newRow("unreadable .dwg") << QString() << QStringLiteral("broken.dwg")
+        QTest::newRow("unreadable .dwg") << QString() << QByteArray("AC1032 this is not a drawing")
+                                         << QStringLiteral("broken.dwg")
                                          << QStringLiteral("Unable to read file|File Read Error");
+        // As other programs write it (ForeignDrawing.h).
+        QTest::newRow(".dxf with a style named where its handle belongs")
+            << QString()
+            << foreignDrawing()
+            << QStringLiteral("other-program.dxf") << QString();
     }
 
     void openByFileType()
     {
         QFETCH(QString, sample);
+        QFETCH(QByteArray, contents);
         QFETCH(QString, copyAs);
         QFETCH(QString, box);
         const QString path = m_dir.filePath(copyAs);
         QFile::remove(path);
         if (sample.isEmpty()) {
-            QFile broken(path);
-            QVERIFY(broken.open(QIODevice::WriteOnly));
-            broken.write("AC1032 this is not a drawing");
+            QFile written(path);
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write(contents);
         } else {
             if (!QFileInfo::exists(sampleDir() + "/" + sample))
                 QSKIP("sample drawings not present");
@@ -407,6 +417,8 @@ private slots:
             QVERIFY(document);
             QVERIFY(document->database());
             QCOMPARE(boxes.boxes().size(), std::size_t(0));
+            OdDbBlockTableRecordPtr model = document->database()->getModelSpaceId().safeOpenObject();
+            QVERIFY(model->numEntities() > 0);
             document->onCloseDocument();
         } else {
             QVERIFY(!document);

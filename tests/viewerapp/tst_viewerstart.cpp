@@ -1,6 +1,7 @@
 // The viewer program itself, started as the client starts it, once per case. The
 // program writes what its start and end left to the file SKETVON_TEST_REPORT names.
 
+#include "ForeignDrawing.h"
 #include "TestMain.h"
 
 #include <QCryptographicHash>
@@ -78,6 +79,8 @@ private slots:
             << QStringList{"-style", "-platform", "-style", "-platformpluginpath", "x.dwg"} << 0 << QString();
         QTest::newRow("path only") << QStringList{"<dxf>"} << QString() << "<dxf>" << QString()
                                    << QStringList{"", "", "", "", ""} << 0 << QString();
+        QTest::newRow("drawing another program wrote") << QStringList{"<foreign>"} << QString() << "<foreign>" << QString()
+                                                       << QStringList{"", "", "", "", ""} << 0 << QString();
         QTest::newRow("relative path") << QStringList{"./../2018/./Leader.dxf"} << QString() << "<dxf>" << QString()
                                        << QStringList{"", "", "", "", ""} << 0 << QString();
         QTest::newRow("no arguments") << QStringList() << QString() << QString() << QString()
@@ -107,10 +110,17 @@ private slots:
         if (needsSamples && !(QFileInfo::exists(dwg) && QFileInfo::exists(dxf)))
             QSKIP("sample drawings not present");
         const QString missing = m_dir.filePath(QStringLiteral("missing.dwg"));
+        const QString foreign = m_dir.filePath(QStringLiteral("other-program.dxf"));
+        if (arguments.contains(QStringLiteral("<foreign>"))) {
+            QFile file(foreign);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(foreignDrawing());
+        }
         const auto resolve = [&](QString text) {
             text.replace(QLatin1String("<dwg>"), QDir::cleanPath(dwg));
             text.replace(QLatin1String("<dxf>"), QDir::cleanPath(dxf));
             text.replace(QLatin1String("<missing>"), missing);
+            text.replace(QLatin1String("<foreign>"), foreign);
             return text;
         };
         for (QString& argument : arguments)

@@ -45,6 +45,10 @@ struct DxfItem {
     // Strings and binary chunks (hexadecimal digits).
     const char* text = nullptr;
     int length = 0;
+    // A handle group whose value the reader could not use: the item holds the null
+    // handle, `text` the file's value (some writers name a record where its handle
+    // belongs).
+    bool unusable = false;
 
     std::string_view view() const { return std::string_view(text, static_cast<std::size_t>(length)); }
     // Hexadecimal text as a handle: the null handle for text that is not one.

@@ -281,10 +281,17 @@ private:
     [[noreturn]] void fail(const QString& what, qint64 where) const { m_source.fail(what, where); }
     bool nextGroup(DxfRawGroup& group) { return m_source.next(group); }
     DxfRawGroup expectGroup(qint64 where);
+    // What keeps a value from being used.
+    enum class ValueProblem { kNone, kEmpty, kNoNumber, kOutOfRange, kNoHandle, kNoBytes, kNoObject };
     // The group's value in the item; text the source does not keep goes to `owned`
-    // (without it, the item must be used before the next group is read).
-    void parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<std::string>* owned);
-    OdResBufPtr toItem(const DxfRawGroup& group);
+    // (without it, the item must be used before the next group is read). A handle
+    // that cannot be used leaves the null handle and its text in the item.
+    ValueProblem parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<std::string>* owned);
+    // A value the drawing goes without, for the warnings: counted per place, group,
+    // problem and what became of it, with the first one quoted.
+    void note(const QString& place, int code, ValueProblem problem, std::string_view text, qint64 where,
+              const QString& outcome);
+    void reportNotes();
     void readRecord(DxfRecord& record, const DxfRawGroup& start);
     bool nextSectionRecord(DxfRecord& record, std::string_view& word);
     void updateDecoder() { m_decoder.setCodec(m_utf8 ? nullptr : m_codec); }
@@ -353,12 +360,15 @@ private:
         OdDbObjectId dictionary;
         QString name;
         OdDbHandle handle;
-        qint64 where;
+        qint64 where; // of the dictionary
+        int code;
+        qint64 line; // of the entry's handle
     };
     std::vector<PendingEntry> m_entries;
     struct PendingLayout {
         OdDbObjectId block;
         OdDbHandle layout;
+        qint64 where;
     };
     std::vector<PendingLayout> m_layoutLinks;
     // References of table records to objects the file may have further on
@@ -366,11 +376,43 @@ private:
     struct PendingReference {
         OdDbObjectId record;
         OdDbHandle handle;
+        // Called with the null id when the reference goes.
         std::function<void(OdDbObject* record, const OdDbObjectId& target)> apply;
+        // For a reference to a record of a table: the table and the record's class.
+        // A value that is no handle of such a record (some writers put the record's
+        // name where its handle belongs) is taken as the name of one.
+        OdDbObjectId table;
+        OdRxClass* targetClass = nullptr;
+        QString targetKind;
+        // Where the file has it, for the warnings.
+        QString recordName;
+        int code = 0;
+        std::string text;
+        qint64 where = 0;
     };
     std::vector<PendingReference> m_references;
+    // A reference of a table record that is set once everything is read.
+    void refer(const DxfRecord& dxf, const DxfItem& item, const OdDbObjectId& record,
+               std::function<void(OdDbObject*, const OdDbObjectId&)> apply, const OdDbObjectId& table = OdDbObjectId(),
+               OdRxClass* targetClass = nullptr, const QString& targetKind = QString());
+    void resolveReference(const PendingReference& reference);
     std::vector<OdDbObjectId> m_proxies;
     OdUInt8Array m_preview;
+    struct ValueNote {
+        QString place;
+        int code = 0;
+        ValueProblem problem = ValueProblem::kNone;
+        QString outcome;
+        int count = 1;
+        QString firstText;
+        qint64 firstWhere = 0;
+    };
+    std::vector<ValueNote> m_notes; // in the order first met
+    QHash<QString, int> m_noteIndex;
+    // Records of the sections of entities (and the blocks' own records): their
+    // numbers are what the drawing shows, so one that cannot be read refuses the
+    // file; elsewhere it costs only that value.
+    bool m_entityRecords = false;
     struct NamedClass {
         OdRxClass* cls;
         std::string name;
@@ -495,7 +537,7 @@ struct NumberText {
 
 } // namespace
 
-void DxfReader::parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<std::string>* owned)
+DxfReader::ValueProblem DxfReader::parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<std::string>* owned)
 {
     const int code = group.code;
     item = DxfItem();
@@ -504,6 +546,8 @@ void DxfReader::parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<st
     item.type = OdResBuf::valueTypeOf(code);
     const NumberText number(group.text, group.length);
     bool ok = true;
+    // A whole number beyond what the group's type holds, as against no number.
+    bool outOfRange = false;
     long long integer = 0;
     const auto keepText = [&] {
         item.text = group.text;
@@ -523,11 +567,13 @@ void DxfReader::parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<st
         break;
     case OdResBuf::kInt8:
     case OdResBuf::kInt16:
-        ok = number.toInteger(integer) && integer >= -32768 && integer <= 65535;
+        ok = number.toInteger(integer);
+        outOfRange = ok && (integer < -32768 || integer > 65535);
         item.integer = static_cast<OdInt16>(integer);
         break;
     case OdResBuf::kInt32:
-        ok = number.toInteger(integer) && integer >= -2147483648LL && integer <= 4294967295LL;
+        ok = number.toInteger(integer);
+        outOfRange = ok && (integer < -2147483648LL || integer > 4294967295LL);
         item.integer = static_cast<OdInt32>(integer);
         break;
     case OdResBuf::kInt64:
@@ -536,8 +582,12 @@ void DxfReader::parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<st
         break;
     case OdResBuf::kHandle: {
         unsigned long long value = 0;
-        ok = number.toHandle(value);
-        item.integer = static_cast<OdInt64>(value);
+        ok = number.toHandle(value) && number.begin < number.end;
+        item.integer = ok ? static_cast<OdInt64>(value) : 0;
+        if (!ok) {
+            keepText();
+            item.unusable = true;
+        }
         break;
     }
     case OdResBuf::kBinary: {
@@ -550,15 +600,66 @@ void DxfReader::parseItem(const DxfRawGroup& group, DxfItem& item, std::deque<st
     }
     case OdResBuf::kNone: ok = false; break;
     }
-    if (!ok)
-        fail(QStringLiteral("bad value of group %1").arg(code), group.where);
+    if (outOfRange)
+        return ValueProblem::kOutOfRange;
+    if (ok)
+        return ValueProblem::kNone;
+    if (number.begin == number.end)
+        return ValueProblem::kEmpty;
+    if (item.type == OdResBuf::kHandle)
+        return ValueProblem::kNoHandle;
+    return item.type == OdResBuf::kBinary ? ValueProblem::kNoBytes : ValueProblem::kNoNumber;
 }
 
-OdResBufPtr DxfReader::toItem(const DxfRawGroup& group)
+void DxfReader::note(const QString& place, int code, ValueProblem problem, std::string_view text, qint64 where,
+                     const QString& outcome)
 {
-    DxfItem item;
-    parseItem(group, item, nullptr);
-    return item.toResBuf(m_decoder);
+    const QString key = QStringLiteral("%1|%2|%3|%4").arg(place).arg(code).arg(int(problem)).arg(outcome);
+    const auto found = m_noteIndex.constFind(key);
+    if (found != m_noteIndex.constEnd()) {
+        ++m_notes[*found].count;
+        return;
+    }
+    m_noteIndex.insert(key, static_cast<int>(m_notes.size()));
+    ValueNote added;
+    added.place = place;
+    added.code = code;
+    added.problem = problem;
+    added.outcome = outcome;
+    // Enough of the value to recognise it; its control characters are shown, not obeyed.
+    constexpr std::size_t kQuoted = 40;
+    added.firstText = escapeControlCharacters(
+        m_decoder.decode(code, text.substr(0, std::min(text.size(), kQuoted))).toQString().trimmed());
+    if (text.size() > kQuoted)
+        added.firstText += QStringLiteral("...");
+    added.firstWhere = where;
+    m_notes.push_back(added);
+}
+
+void DxfReader::reportNotes()
+{
+    if (!m_services)
+        return;
+    for (const ValueNote& entry : m_notes) {
+        QString problem;
+        switch (entry.problem) {
+        case ValueProblem::kNone: break;
+        case ValueProblem::kNoObject: problem = QStringLiteral("that point to no object"); break;
+        case ValueProblem::kEmpty: problem = QStringLiteral("that are empty"); break;
+        case ValueProblem::kNoNumber: problem = QStringLiteral("that are no number"); break;
+        case ValueProblem::kOutOfRange: problem = QStringLiteral("out of the group's range"); break;
+        case ValueProblem::kNoHandle: problem = QStringLiteral("that are no handle"); break;
+        case ValueProblem::kNoBytes: problem = QStringLiteral("that are no hexadecimal bytes"); break;
+        }
+        const QString first = entry.firstText.isEmpty()
+                                  ? QStringLiteral("first at %1").arg(m_source.place(entry.firstWhere))
+                                  : QStringLiteral("first \"%1\", %2").arg(entry.firstText, m_source.place(entry.firstWhere));
+        m_services->warning("dxf", OdString(QStringLiteral("%1: %2 group %3: %4 value(s) %5 (%6): %7")
+                                                .arg(m_fileName, entry.place)
+                                                .arg(entry.code)
+                                                .arg(entry.count)
+                                                .arg(problem, first, entry.outcome)));
+    }
 }
 
 namespace {
@@ -580,6 +681,13 @@ void DxfReader::readRecord(DxfRecord& record, const DxfRawGroup& start)
     // Inside a 102 "{NAME" ... "}" group (reactors, extension dictionary) a 330 names
     // a reactor, never the owner.
     bool inAppGroup = false;
+    bool inXData = false;
+    // An application's extended data with a value that cannot be read goes whole:
+    // its values mean something only together. The chain is cut back to the item
+    // before the application's name.
+    OdResBufPtr beforeApp;
+    QString appName;
+    bool skippingApp = false;
     DxfRawGroup group;
     DxfItem value;
     while (nextGroup(group)) {
@@ -589,10 +697,29 @@ void DxfReader::readRecord(DxfRecord& record, const DxfRawGroup& start)
         }
         // Extended data starts with its application name; other groups of the 1000
         // range before it are the record's own (as in an xrecord).
-        if (group.code == OdResBufTypes::kDxfRegAppName || !record.xdata.isNull()) {
+        if (group.code == OdResBufTypes::kDxfRegAppName || inXData) {
+            inXData = true;
             if (group.code < 1000)
                 fail(QStringLiteral("group %1 inside extended data").arg(group.code), group.where);
-            parseItem(group, value, nullptr);
+            if (group.code == OdResBufTypes::kDxfRegAppName) {
+                skippingApp = false;
+                beforeApp = xdataTail;
+                appName = m_decoder.decode(group.code, group.word()).toQString();
+            } else if (skippingApp) {
+                continue;
+            }
+            const ValueProblem problem = parseItem(group, value, nullptr);
+            if (problem != ValueProblem::kNone) {
+                note(QStringLiteral("%1 extended data").arg(record.nameText()), group.code, problem, group.view(),
+                     group.where, QStringLiteral("the extended data of \"%1\" dropped").arg(appName));
+                if (beforeApp.isNull())
+                    record.xdata = nullptr;
+                else
+                    beforeApp->setNext(nullptr);
+                xdataTail = beforeApp;
+                skippingApp = true;
+                continue;
+            }
             // Extended data points keep their three groups as one point.
             if (group.code >= 1020 && group.code <= 1033 && !xdataTail.isNull()
                 && xdataTail->restype() == group.code - 10 && OdResBuf::valueTypeOf(xdataTail->restype()) == OdResBuf::kPoint3d) {
@@ -618,7 +745,26 @@ void DxfReader::readRecord(DxfRecord& record, const DxfRawGroup& start)
         }
         record.items.emplace_back();
         DxfItem& item = record.items.back();
-        parseItem(group, item, &record.owned);
+        const ValueProblem problem = parseItem(group, item, &record.owned);
+        if (problem != ValueProblem::kNone) {
+            if (item.type == OdResBuf::kHandle) {
+                // The reference goes, the record stays: its item holds the null
+                // handle. The references of dimension styles are resolved once
+                // everything is read, by the name the file may give in the
+                // handle's place, and noted then.
+                const bool resolvedLater = problem == ValueProblem::kNoHandle && record.name == "DIMSTYLE"
+                                           && group.code >= 340 && group.code <= 347;
+                if (!resolvedLater)
+                    note(record.nameText(), group.code, problem, group.view(), group.where, QStringLiteral("dropped"));
+            } else if (m_entityRecords) {
+                fail(QStringLiteral("bad value of group %1").arg(group.code), group.where);
+            } else {
+                // A setting of a table record, object or class: it keeps its default.
+                note(record.nameText(), group.code, problem, group.view(), group.where, QStringLiteral("dropped"));
+                record.items.pop_back();
+                continue;
+            }
+        }
         if (group.code == 102) {
             const std::string_view text = group.word();
             if (!text.empty() && text.front() == '{')
@@ -689,6 +835,7 @@ OdDbDatabasePtr DxfReader::readWhole()
         const std::string_view name = nameGroup.word();
         if (name != "HEADER" && name != "CLASSES")
             ensureDefaults();
+        m_entityRecords = name == "BLOCKS" || name == "ENTITIES";
         if (name == "HEADER")
             readHeader();
         else if (name == "CLASSES")
@@ -708,8 +855,10 @@ OdDbDatabasePtr DxfReader::readWhole()
     }
     if (!sawEof && m_source.size() > 0 && m_version.isEmpty() && !m_defaultsMade)
         fail(QStringLiteral("no drawing in the file"), m_source.lastWhere());
+    m_entityRecords = false;
     ensureDefaults();
     finish();
+    reportNotes();
     if (m_services) {
         for (const OdString& warning : blockReferenceWarnings(m_db))
             m_services->warning("blocks", warning);
@@ -818,18 +967,38 @@ void DxfReader::readHeader()
             variable = QString::fromLatin1(name.data(), static_cast<int>(name.size()));
             continue;
         }
-        OdResBufPtr item = toItem(group);
+        // A variable whose value cannot be read keeps its default, with the groups
+        // of its point all the same.
+        DxfItem value;
+        ValueProblem problem = parseItem(group, value, nullptr);
+        const auto dropped = [&](const DxfRawGroup& bad) {
+            if (problem == ValueProblem::kNone)
+                return false;
+            note(QStringLiteral("header variable %1").arg(variable), bad.code, problem, bad.view(), bad.where,
+                 QStringLiteral("dropped"));
+            return true;
+        };
+        OdResBufPtr item = value.toResBuf(m_decoder);
         bool planar = false;
         if (OdResBuf::valueTypeOf(group.code) == OdResBuf::kPoint3d) {
             OdGePoint3d point = item->getPoint3d();
             planar = true;
             DxfRawGroup more;
+            DxfItem coordinate;
+            const auto take = [&](double& into) {
+                if (problem != ValueProblem::kNone)
+                    return;
+                problem = parseItem(more, coordinate, nullptr);
+                if (!dropped(more))
+                    into = coordinate.x;
+            };
+            dropped(group);
             if (nextGroup(more)) {
                 if (more.code == group.code + 10) {
-                    point.y = toItem(more)->getDouble();
+                    take(point.y);
                     if (nextGroup(more)) {
                         if (more.code == group.code + 20) {
-                            point.z = toItem(more)->getDouble();
+                            take(point.z);
                             planar = false;
                         } else
                             m_source.unget();
@@ -838,7 +1007,11 @@ void DxfReader::readHeader()
                     m_source.unget();
                 }
             }
+            if (problem != ValueProblem::kNone)
+                continue;
             item->setPoint3d(point);
+        } else if (dropped(group)) {
+            continue;
         }
         if (variable == QLatin1String("$ACADVER") && group.code == 1) {
             m_version = item->getString().toQString().trimmed();
@@ -1284,26 +1457,21 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
             color.setRGB(static_cast<OdUInt8>(rgb >> 16), static_cast<OdUInt8>(rgb >> 8), static_cast<OdUInt8>(rgb));
             layer->setColor(color);
         }
-        if (const OdResBuf* plotStyle = dxf.first(390)) {
-            if (!plotStyle->getHandle().isNull())
-                m_references.push_back(PendingReference{layer->objectId(), plotStyle->getHandle(),
-                                                        [this](OdDbObject* record, const OdDbObjectId& target) {
-                                                            for (const auto& style : plotStyleNames(m_db.get())) {
-                                                                if (style.second == target) {
-                                                                    static_cast<OdDbLayerTableRecord*>(record)
-                                                                        ->setPlotStyleName(style.first);
-                                                                    break;
-                                                                }
-                                                            }
-                                                        }});
+        if (const DxfItem* plotStyle = dxf.firstItem(390)) {
+            refer(dxf, *plotStyle, layer->objectId(), [this](OdDbObject* record, const OdDbObjectId& target) {
+                for (const auto& style : plotStyleNames(m_db.get())) {
+                    if (!target.isNull() && style.second == target) {
+                        static_cast<OdDbLayerTableRecord*>(record)->setPlotStyleName(style.first);
+                        break;
+                    }
+                }
+            });
         }
-        if (const OdResBuf* material = dxf.first(347)) {
-            if (!material->getHandle().isNull())
-                m_references.push_back(PendingReference{layer->objectId(), material->getHandle(),
-                                                        [](OdDbObject* record, const OdDbObjectId& target) {
-                                                            if (target.openObject()->isKindOf(OdDbMaterial::desc()))
-                                                                static_cast<OdDbLayerTableRecord*>(record)->setMaterialId(target);
-                                                        }});
+        if (const DxfItem* material = dxf.firstItem(347)) {
+            refer(dxf, *material, layer->objectId(), [](OdDbObject* record, const OdDbObjectId& target) {
+                if (!target.isNull() && target.openObject()->isKindOf(OdDbMaterial::desc()))
+                    static_cast<OdDbLayerTableRecord*>(record)->setMaterialId(target);
+            });
         }
         // Description and transparency live in extended data of two applications.
         bool inStandard = false;
@@ -1342,13 +1510,13 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
             double length = 0.0;
             int flags = 0;
             OdUInt16 shape = 0;
-            OdDbHandle style;
+            const DxfItem* style = nullptr;
             double scale = 1.0, rotation = 0.0, x = 0.0, y = 0.0;
             OdString text;
         };
         std::vector<Dash> dashes;
-        for (const OdResBufPtr& item : dxf.resBufs()) {
-            const OdResBuf* value = item.get();
+        for (std::size_t index = 0; index < dxf.items.size(); ++index) {
+            const OdResBuf* value = dxf.resBufs()[index].get();
             const int code = value->restype();
             if (code == 49) {
                 Dash dash;
@@ -1362,7 +1530,7 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
             switch (code) {
             case 74: dash.flags = value->getInt16(); break;
             case 75: dash.shape = static_cast<OdUInt16>(value->getInt16()); break;
-            case 340: dash.style = value->getHandle(); break;
+            case 340: dash.style = &dxf.items[index]; break;
             case 46: dash.scale = value->getDouble(); break;
             case 50: dash.rotation = value->getDouble(); break;
             case 44: dash.x = value->getDouble(); break;
@@ -1386,11 +1554,14 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
             linetype->setShapeRotationAt(i, dash.rotation);
             linetype->setShapeOffsetAt(i, OdGeVector2d(dash.x, dash.y));
             linetype->setShapeIsUcsOrientedAt(i, (dash.flags & 1) != 0);
-            if (!dash.style.isNull())
-                m_references.push_back(PendingReference{linetype->objectId(), dash.style,
-                                                        [i](OdDbObject* record, const OdDbObjectId& target) {
-                                                            static_cast<OdDbLinetypeTableRecord*>(record)->setShapeStyleAt(i, target);
-                                                        }});
+            if (dash.style)
+                refer(
+                    dxf, *dash.style, linetype->objectId(),
+                    [i](OdDbObject* record, const OdDbObjectId& target) {
+                        if (!target.isNull())
+                            static_cast<OdDbLinetypeTableRecord*>(record)->setShapeStyleAt(i, target);
+                    },
+                    OdDbObjectId(), OdDbTextStyleTableRecord::desc());
         }
     } else if (OdDbTextStyleTableRecord* style = OdDbTextStyleTableRecord::cast(record).get()) {
         style->setFileName(OdString(dxf.string(3)));
@@ -1424,7 +1595,7 @@ void DxfReader::applyRecordFields(OdDbSymbolTableRecord* record, const DxfRecord
     } else if (OdDbBlockTableRecord* block = OdDbBlockTableRecord::cast(record).get()) {
         for (const OdResBuf* item : dxf.part(QStringLiteral("AcDbBlockTableRecord"))) {
             if (item->restype() == 340 && !item->getHandle().isNull())
-                m_layoutLinks.push_back(PendingLayout{block->objectId(), item->getHandle()});
+                m_layoutLinks.push_back(PendingLayout{block->objectId(), item->getHandle(), dxf.where});
         }
     } else {
         applyViewAndStyleFields(record, dxf);
@@ -1471,6 +1642,29 @@ OdResBufPtr chainOf(const std::vector<OdResBufPtr>& items)
         tail = item;
     }
     return head;
+}
+
+// A reference a record keeps among its groups as read, set to its target, or
+// gone with it.
+void setKeptReference(OdDbSymbolTableRecord* record, int code, const OdDbObjectId& target)
+{
+    std::vector<OdResBufPtr> items;
+    bool set = false;
+    for (OdResBufPtr item = record->keptDxfGroups(); !item.isNull(); item = item->next()) {
+        if (item->restype() == code) {
+            if (target.isNull() || set)
+                continue;
+            item->setHandle(target.getHandle());
+            set = true;
+        }
+        items.push_back(item);
+    }
+    if (!set && !target.isNull()) {
+        OdResBufPtr item = OdResBuf::newRb(code);
+        item->setHandle(target.getHandle());
+        items.push_back(item);
+    }
+    record->setKeptDxfGroups(chainOf(items));
 }
 
 OdGePoint2d point2dOf(const OdResBuf* item)
@@ -1551,23 +1745,40 @@ void DxfReader::applyViewAndStyleFields(OdDbSymbolTableRecord* record, const Dxf
             else if (code == 290) style->setDimfxlon(item->getBool());
             else if (code == 90) style->setDimarcsym(static_cast<OdInt16>(item->getInt32()));
             else if (code == 50) style->setDimjogang(item->getDouble() * 3.14159265358979323846 / 180.0);
-            else {
-                // The other settings and the references stay as read; the references
-                // also set the style's fields when the file has their records.
-                kept.push_back(item);
-                OdDbStub* target = nullptr;
-                if (code == 340 || code == 345 || code == 346 || code == 347) {
-                    const OdDbHandle handle = item->getHandle();
-                    target = handle.isNull() ? nullptr : impl().stubOf(handle.value());
-                }
-                if (target && target->object) {
-                    const OdDbObjectId id(target);
-                    if (code == 340) style->setDimtxsty(id);
-                    else if (code == 345) style->setDimltype(id);
-                    else if (code == 346) style->setDimltex1(id);
-                    else style->setDimltex2(id);
-                }
-            }
+            else if (code >= 341 && code <= 344 && item->getHandle().isNull())
+                continue; // no arrow block: the default, or one named where its handle belongs (set below)
+            else kept.push_back(item); // the other settings and the references stay as read
+        }
+        // The references set the style's fields (the arrow blocks, the kept handles)
+        // once the records they name are read.
+        for (const DxfItem& item : dxf.items) {
+            const int code = item.code;
+            if (code < 340 || code > 347 || item.type != OdResBuf::kHandle)
+                continue;
+            const bool text = code == 340;
+            const bool block = code >= 341 && code <= 344;
+            refer(
+                dxf, item, style->objectId(),
+                [code](OdDbObject* record, const OdDbObjectId& target) {
+                    auto* style = static_cast<OdDbDimStyleTableRecord*>(record);
+                    if (code >= 341 && code <= 344)
+                        setKeptReference(style, code, target);
+                    else if (target.isNull())
+                        return;
+                    else if (code == 340)
+                        style->setDimtxsty(target);
+                    else if (code == 345)
+                        style->setDimltype(target);
+                    else if (code == 346)
+                        style->setDimltex1(target);
+                    else
+                        style->setDimltex2(target);
+                },
+                text ? m_db->getTextStyleTableId() : block ? m_db->getBlockTableId() : m_db->getLinetypeTableId(),
+                text    ? static_cast<OdRxClass*>(OdDbTextStyleTableRecord::desc())
+                : block ? static_cast<OdRxClass*>(OdDbBlockTableRecord::desc())
+                        : static_cast<OdRxClass*>(OdDbLinetypeTableRecord::desc()),
+                text ? QStringLiteral("text style") : block ? QStringLiteral("block") : QStringLiteral("linetype"));
         }
     } else if (OdDbRegAppTableRecord::cast(record).get()) {
         kept = recordPart(dxf, QStringLiteral("AcDbRegAppTableRecord"));
@@ -1793,11 +2004,18 @@ void DxfReader::readObjects()
                 }
                 QString name;
                 const std::size_t firstEntry = m_entries.size();
-                for (const OdResBuf* item : record.part(QStringLiteral("AcDbDictionary"))) {
-                    if (item->restype() == 3)
-                        name = item->getString().toQString();
-                    else if ((item->restype() == 350 || item->restype() == 360) && !name.isEmpty())
-                        m_entries.push_back(PendingEntry{id, name, item->getHandle(), record.where});
+                bool inDictionary = false;
+                for (const DxfItem& item : record.items) {
+                    if (item.code == 100)
+                        inDictionary = record.markerText(item.view()).compare(QLatin1String("AcDbDictionary"),
+                                                                              Qt::CaseInsensitive) == 0;
+                    else if (!inDictionary)
+                        continue;
+                    else if (item.code == 3)
+                        name = m_decoder.decode(item.code, item.view()).toQString();
+                    else if ((item.code == 350 || item.code == 360) && item.type == OdResBuf::kHandle && !name.isEmpty())
+                        m_entries.push_back(PendingEntry{id, name, OdDbHandle(static_cast<OdUInt64>(item.integer)),
+                                                         record.where, item.code, item.line});
                 }
                 {
                     // Entries that match a default object of the dictionary (the standard
@@ -1875,9 +2093,18 @@ void DxfReader::readObjects()
 
 void DxfReader::readThumbnail()
 {
+    // The drawing does without its preview: a size or a chunk that cannot be used
+    // costs the preview, and the section is followed to its end.
     DxfRawGroup group;
     QByteArray bytes;
     qint64 declared = -1;
+    bool dropped = false;
+    const auto drop = [&](const DxfRawGroup& bad, ValueProblem problem) {
+        if (!dropped)
+            note(QStringLiteral("THUMBNAILIMAGE"), bad.code, problem, bad.view(), bad.where,
+                 QStringLiteral("the preview dropped"));
+        dropped = true;
+    };
     while (true) {
         if (!nextGroup(group))
             fail(QStringLiteral("section without ENDSEC"), m_source.lastWhere());
@@ -1886,17 +2113,26 @@ void DxfReader::readThumbnail()
                 break;
             fail(QStringLiteral("record inside the thumbnail"), group.where);
         }
-        if (group.code == 90) {
-            declared = toItem(group)->getInt32();
+        if (dropped || (group.code != 90 && group.code != 310))
+            continue;
+        DxfItem item;
+        const ValueProblem problem = parseItem(group, item, nullptr);
+        if (problem != ValueProblem::kNone) {
+            drop(group, problem);
+        } else if (group.code == 90) {
+            declared = item.integer;
             if (declared < 0 || declared > kMaxPreviewBytes)
-                fail(QStringLiteral("bad thumbnail size %1").arg(declared), group.where);
-        } else if (group.code == 310) {
-            const OdUInt8Array chunk = toItem(group)->getBinaryChunk();
+                drop(group, ValueProblem::kOutOfRange);
+        } else {
+            const OdUInt8Array chunk = item.bytes();
             if (bytes.size() + static_cast<qint64>(chunk.size()) > (declared < 0 ? kMaxPreviewBytes : declared))
-                fail(QStringLiteral("thumbnail larger than its size"), group.where);
-            bytes.append(reinterpret_cast<const char*>(chunk.asArrayPtr()), static_cast<int>(chunk.size()));
+                drop(group, ValueProblem::kOutOfRange);
+            else
+                bytes.append(reinterpret_cast<const char*>(chunk.asArrayPtr()), static_cast<int>(chunk.size()));
         }
     }
+    if (dropped)
+        bytes.clear();
     m_preview.resize(static_cast<OdUInt32>(bytes.size()));
     for (int i = 0; i < bytes.size(); ++i)
         m_preview[static_cast<OdUInt32>(i)] = static_cast<OdUInt8>(bytes[i]);
@@ -1922,6 +2158,60 @@ void DxfReader::eraseDefault(const OdDbObjectId& id)
         eraseDefault(inner);
 }
 
+void DxfReader::refer(const DxfRecord& dxf, const DxfItem& item, const OdDbObjectId& record,
+                      std::function<void(OdDbObject*, const OdDbObjectId&)> apply, const OdDbObjectId& table,
+                      OdRxClass* targetClass, const QString& targetKind)
+{
+    if (item.type != OdResBuf::kHandle)
+        return;
+    const OdDbHandle handle(static_cast<OdUInt64>(item.integer));
+    // The null handle refers to nothing; a value that is no handle and cannot name a
+    // record of the table is noted as read.
+    if (handle.isNull() && (!item.unusable || table.isNull()
+                            || dxf.decoder->decode(item.code, item.view()).toQString().trimmed().isEmpty()))
+        return;
+    PendingReference reference;
+    reference.record = record;
+    reference.handle = handle;
+    reference.apply = std::move(apply);
+    reference.table = table;
+    reference.targetClass = targetClass;
+    reference.targetKind = targetKind;
+    reference.recordName = dxf.nameText();
+    reference.code = item.code;
+    reference.text = item.unusable ? std::string(item.view()) : handle.ascii().toQString().toStdString();
+    reference.where = item.line;
+    m_references.push_back(std::move(reference));
+}
+
+void DxfReader::resolveReference(const PendingReference& reference)
+{
+    OdDbObjectId target;
+    if (!reference.handle.isNull()) {
+        OdDbStub* stub = impl().stubOf(reference.handle.value());
+        if (stub && stub->object && !stub->erased()
+            && (!reference.targetClass || stub->object->isKindOf(reference.targetClass)))
+            target = OdDbObjectId(stub);
+    }
+    // Not the handle of such a record: the record of that name, where the table has one.
+    bool byName = false;
+    if (target.isNull() && !reference.table.isNull()) {
+        const OdString name(m_decoder.decode(reference.code, reference.text).toQString().trimmed());
+        OdDbSymbolTablePtr table = reference.table.safeOpenObject();
+        const OdDbObjectId named = name.isEmpty() ? OdDbObjectId() : table->getAt(name);
+        if (!named.isNull() && !named.isErased()) {
+            target = named;
+            byName = true;
+        }
+    }
+    const ValueProblem problem = reference.handle.isNull() ? ValueProblem::kNoHandle : ValueProblem::kNoObject;
+    if (target.isNull() || byName)
+        note(reference.recordName, reference.code, problem, reference.text, reference.where,
+             byName ? QStringLiteral("taken as the %1 of that name").arg(reference.targetKind) : QStringLiteral("dropped"));
+    OdDbObjectPtr record = reference.record.safeOpenObject(OdDb::kForWrite);
+    reference.apply(record.get(), target);
+}
+
 void DxfReader::finish()
 {
     resolveHeaderNames();
@@ -1936,8 +2226,13 @@ void DxfReader::finish()
     // Dictionary entries, now that every object is read.
     for (const PendingEntry& entry : m_entries) {
         OdDbStub* stub = impl().stubOf(entry.handle.value());
-        if (!stub || !stub->object)
-            continue; // an entry whose object the file lacks
+        if (!stub || !stub->object) {
+            // An entry whose object the file lacks (one without a usable handle is noted as read).
+            if (!entry.handle.isNull())
+                note(QStringLiteral("DICTIONARY"), entry.code, ValueProblem::kNoObject,
+                     entry.handle.ascii().toQString().toStdString(), entry.line, QStringLiteral("dropped"));
+            continue;
+        }
         const OdDbObjectId target(stub);
         // An entry may not hold the dictionary itself or one above it.
         OdDbObjectId up = entry.dictionary;
@@ -1964,18 +2259,18 @@ void DxfReader::finish()
     }
     for (const PendingLayout& link : m_layoutLinks) {
         OdDbStub* stub = impl().stubOf(link.layout.value());
-        if (!stub || !stub->object || !stub->object->isKindOf(OdDbLayout::desc()))
+        if (!stub || !stub->object || stub->erased()) {
+            const std::string handle = link.layout.ascii().toQString().toStdString();
+            note(QStringLiteral("BLOCK_RECORD"), 340, ValueProblem::kNoObject, handle, link.where, QStringLiteral("dropped"));
+            continue;
+        }
+        if (!stub->object->isKindOf(OdDbLayout::desc()))
             continue;
         OdDbBlockTableRecordPtr block = link.block.safeOpenObject(OdDb::kForWrite);
         block->setLayoutId(OdDbObjectId(stub));
     }
-    for (const PendingReference& reference : m_references) {
-        OdDbStub* target = impl().stubOf(reference.handle.value());
-        if (!target || !target->object || target->erased())
-            continue;
-        OdDbObjectPtr record = reference.record.safeOpenObject(OdDb::kForWrite);
-        reference.apply(record.get(), OdDbObjectId(target));
-    }
+    for (const PendingReference& reference : m_references)
+        resolveReference(reference);
     // A layout's viewports: those of its block, in the block's order.
     for (OdDbStub& stub : impl().m_stubs) {
         if (!stub.object || stub.erased() || !stub.object->isKindOf(OdDbLayout::desc()))
