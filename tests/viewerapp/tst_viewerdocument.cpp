@@ -383,6 +383,10 @@ private slots:
                               << QStringLiteral("不识别的图形格式|错误");
         QTest::newRow("unreadable .dwg") << QString() << QStringLiteral("broken.dwg")
                                          << QStringLiteral("Unable to read file|File Read Error");
+        // A view and a text whose glyphs no font engine can make (a thousand million
+        // million units high, the smallest width factor above zero).
+        QTest::newRow("text too thin for its height")
+            << QStringLiteral(SKETVON_DAMAGED_DIR "/text-glyphs-too-thin.dxf") << QStringLiteral("thin.dxf") << QString();
     }
 
     void openByFileType()
@@ -397,9 +401,10 @@ private slots:
             QVERIFY(broken.open(QIODevice::WriteOnly));
             broken.write("AC1032 this is not a drawing");
         } else {
-            if (!QFileInfo::exists(sampleDir() + "/" + sample))
+            const QString source = QFileInfo(sample).isAbsolute() ? sample : sampleDir() + "/" + sample;
+            if (!QFileInfo::exists(source))
                 QSKIP("sample drawings not present");
-            QVERIFY(QFile::copy(sampleDir() + "/" + sample, path));
+            QVERIFY(QFile::copy(source, path));
         }
         MessageBoxRecorder boxes;
         auto* document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
@@ -407,6 +412,10 @@ private slots:
             QVERIFY(document);
             QVERIFY(document->database());
             QCOMPARE(boxes.boxes().size(), std::size_t(0));
+            // The drawing is painted in the view it opened with.
+            CSketvonView* view = document->GetView();
+            QVERIFY(view);
+            QVERIFY(!view->grab().toImage().isNull());
             document->onCloseDocument();
         } else {
             QVERIFY(!document);
