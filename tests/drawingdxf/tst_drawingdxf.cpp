@@ -10,6 +10,7 @@
 #include "OdDbDxfReader.h"
 #include "OdDbDxfWriter.h"
 #include "OdDbLine.h"
+#include "OdDbMText.h"
 #include "OdDbProxy.h"
 #include "OdGiContextForDbDatabase.h"
 #include "OdGiDisplayListRecorder.h"
@@ -483,6 +484,8 @@ private slots:
     void dwgImportHeapBounded();
     void damagedDwgFailsCleanly_data();
     void damagedDwgFailsCleanly();
+    void textValuesOutsideTheFormatKeptAndSaid_data();
+    void textValuesOutsideTheFormatKeptAndSaid();
 
 private:
     QString writeImporter(const QByteArray& body);
@@ -1831,6 +1834,87 @@ void TestDrawingDxf::damagedDwgFailsCleanly()
     QVERIFY2(!failure.contains("crashed"), qPrintable(failure));
     for (QChar c : failure)
         QVERIFY2(c.unicode() >= 0x20, qPrintable(failure));
+}
+
+void TestDrawingDxf::textValuesOutsideTheFormatKeptAndSaid_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QStringList>("said");
+    // height, width factor, oblique and rotation (radians) as kept; a paragraph
+    // text has only the first and the last.
+    QTest::addColumn<QList<double>>("kept");
+    const auto text = [](const char* kind, const QByteArray& groups) {
+        return QByteArray("  0\n") + kind + "\n  8\n0\n 10\n1.0\n 20\n2.0\n 30\n0.0\n  1\nAg\n" + groups
+               + (QByteArray(kind) == "ATTDEF" ? "  3\nPrompt\n  2\nTAG\n 70\n0\n" : "");
+    };
+    QTest::newRow("width factor 0") << text("TEXT", " 40\n2.5\n 41\n0.0\n")
+                                    << QStringList{"TEXT width factor 0 kept as 1"} << QList<double>{2.5, 1, 0, 0};
+    QTest::newRow("negative width factor") << text("TEXT", " 40\n2.5\n 41\n-2\n")
+                                           << QStringList{"TEXT width factor -2 kept as 1"}
+                                           << QList<double>{2.5, 1, 0, 0};
+    QTest::newRow("width factor no number") << text("TEXT", " 40\n2.5\n 41\nnan\n")
+                                            << QStringList{"TEXT width factor nan kept as 1"}
+                                            << QList<double>{2.5, 1, 0, 0};
+    QTest::newRow("height no number") << text("TEXT", " 40\nnan\n 41\n0.5\n")
+                                      << QStringList{"TEXT height nan kept as 0"} << QList<double>{0, 0.5, 0, 0};
+    QTest::newRow("infinite height and oblique angle")
+        << text("TEXT", " 40\ninf\n 51\n-inf\n")
+        << QStringList{"TEXT height inf kept as 0", "TEXT oblique angle -inf kept as 0"} << QList<double>{0, 1, 0, 0};
+    QTest::newRow("rotation no number") << text("TEXT", " 40\n2.5\n 50\nnan\n")
+                                        << QStringList{"TEXT rotation nan kept as 0"} << QList<double>{2.5, 1, 0, 0};
+    QTest::newRow("attribute definition of width factor 0")
+        << text("ATTDEF", " 40\n2.5\n 41\n0\n") << QStringList{"ATTDEF width factor 0 kept as 1"}
+        << QList<double>{2.5, 1, 0, 0};
+    QTest::newRow("paragraph of infinite height") << text("MTEXT", " 40\ninf\n 41\n0.0\n")
+                                                  << QStringList{"MTEXT height inf kept as 0"} << QList<double>{0, 0};
+    // Within the format, however far from any text a person would draw.
+    QTest::newRow("denormal width factor, huge height")
+        << text("TEXT", " 40\n1e15\n 41\n5e-324\n 51\n1e300\n") << QStringList()
+        << QList<double>{1e15, 5e-324, 1e300 * M_PI / 180.0, 0};
+}
+
+// Values of a text record that the format does not allow are put right and said in
+// the drawing's warnings, file and line; the entity is kept as the text it is.
+void TestDrawingDxf::textValuesOutsideTheFormatKeptAndSaid()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QStringList, said);
+    QFETCH(QList<double>, kept);
+    OdStaticRxObject<WarningServices> recording;
+    const QByteArray file = kHeader2018 + section("ENTITIES", record) + "  0\nEOF\n";
+    OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(file, OdString("texts.dxf"));
+    OdDbDatabasePtr db;
+    try {
+        db = odDbReadDxf(&recording, stream.get());
+    } catch (const OdError& error) {
+        QFAIL(qPrintable(error.description().toQString()));
+    }
+    QCOMPARE(recording.warnings.size(), said.size());
+    for (int i = 0; i < said.size(); ++i) {
+        const QString& warning = recording.warnings.at(i);
+        QVERIFY2(warning.startsWith(QStringLiteral("texts.dxf: ") + said.at(i) + QStringLiteral(" (line ")),
+                 qPrintable(warning));
+    }
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
+    OdDbObjectIteratorPtr it = model->newIterator();
+    QVERIFY(!it->done());
+    OdDbEntityPtr entity = it->entity();
+    const auto same = [](double a, double b) { return a == b || std::fabs(a - b) <= 1e-12 * std::fabs(b); };
+    if (OdDbTextPtr text = OdDbText::cast(entity.get()); !text.isNull()) {
+        QCOMPARE(kept.size(), 4);
+        QVERIFY2(same(text->height(), kept[0]), qPrintable(QString::number(text->height())));
+        QVERIFY2(same(text->widthFactor(), kept[1]), qPrintable(QString::number(text->widthFactor())));
+        QVERIFY2(same(text->oblique(), kept[2]), qPrintable(QString::number(text->oblique())));
+        QVERIFY2(same(text->rotation(), kept[3]), qPrintable(QString::number(text->rotation())));
+    } else {
+        OdDbMTextPtr paragraph = OdDbMText::cast(entity.get());
+        QVERIFY(!paragraph.isNull());
+        QCOMPARE(kept.size(), 2);
+        QVERIFY(same(paragraph->textHeight(), kept[0]));
+        QVERIFY(same(paragraph->rotation(), kept[1]));
+    }
+    it->step();
+    QVERIFY(it->done());
 }
 
 TRV_TEST_MAIN(TestDrawingDxf)

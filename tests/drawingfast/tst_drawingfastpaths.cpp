@@ -28,9 +28,13 @@
 #include "OdError.h"
 #include "OdGiContextForDbDatabase.h"
 #include "OdGiDisplayListRecorder.h"
+#include "OdGiDrawableImpl.h"
+#include "OdGiWorldDraw.h"
 #include "OdGsDevice.h"
 #include "OdGsLayoutHelper.h"
 #include "OdRxSystemServices.h"
+// Texts are painted as glyphs only in a GUI application.
+#define TRV_TEST_GUI_APPLICATION
 #include "TestMain.h"
 
 #include <QDir>
@@ -39,6 +43,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -119,6 +124,34 @@ private:
     OdStaticRxObject<OdGiContextForDbDatabase> m_context;
     OdGsDevicePtr m_device;
     OdGsLayoutHelperPtr m_layout;
+};
+
+// A text drawn straight through the graphics interfaces, in colour 2.
+class TextDrawable : public OdGiDrawableImpl<> {
+public:
+    void set(const OdGePoint3d& position, double height, double width, double oblique, const OdString& message)
+    {
+        m_position = position;
+        m_height = height;
+        m_width = width;
+        m_oblique = oblique;
+        m_message = message;
+    }
+    OdUInt32 subSetAttributes(OdGiDrawableTraits*) const override { return kDrawableNone; }
+    bool subWorldDraw(OdGiWorldDraw* draw) const override
+    {
+        draw->subEntityTraits().setColor(2);
+        draw->geometry().text(m_position, OdGeVector3d::kZAxis, OdGeVector3d::kXAxis, m_height, m_width, m_oblique,
+                              m_message);
+        return true;
+    }
+
+private:
+    OdGePoint3d m_position;
+    double m_height = 1.0;
+    double m_width = 1.0;
+    double m_oblique = 0.0;
+    OdString m_message;
 };
 
 int channelDifference(QRgb a, QRgb b)
@@ -896,6 +929,118 @@ private slots:
         QVERIFY(!fresh.isNull());
         const std::vector<QPoint> diff = differences(fresh, kept);
         QVERIFY2(diff.empty(), qPrintable(describe(diff)));
+    }
+
+    // Texts whose glyphs no font engine can draw: each pair of extreme values of the
+    // height, width factor and oblique angle, and each of them in a view zoomed to a
+    // millionth of a millionth and a million million times the size. Every row is
+    // painted on the application's thread and in bands, and ends with the same
+    // picture both ways; a row of ordinary values still draws glyphs.
+    void extremeTextsPaintAloneAndInBands_data()
+    {
+        QTest::addColumn<double>("height");
+        QTest::addColumn<double>("widthFactor");
+        QTest::addColumn<double>("oblique");
+        QTest::addColumn<double>("zoom");
+        // Ordinary texts in an ordinary view show their glyphs.
+        QTest::addColumn<bool>("glyphs");
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const std::vector<std::pair<const char*, double>> extremes = {
+            {"0", 0.0},           {"5e-324", 5e-324}, {"-5e-324", -5e-324}, {"1e-300", 1e-300}, {"1e15", 1e15},
+            {"1e300", 1e300},     {"-2.5", -2.5},     {"-1e300", -1e300},   {"nan", nan},       {"inf", inf},
+            {"-inf", -inf}};
+        const double ordinary[3] = {25.0, 1.0, 0.0};
+        const char* names[3] = {"height", "width factor", "oblique"};
+        QTest::newRow("ordinary") << ordinary[0] << ordinary[1] << ordinary[2] << 1.0 << true;
+        QTest::newRow("ordinary, narrow and slanted") << 25.0 << 0.3 << 0.5 << 1.0 << true;
+        QTest::newRow("ordinary, zoomed in") << 25.0 << 1.0 << 0.0 << 8.0 << false;
+        for (int first = 0; first < 3; ++first) {
+            for (int second = first + 1; second < 3; ++second) {
+                for (const auto& a : extremes) {
+                    for (const auto& b : extremes) {
+                        double values[3] = {ordinary[0], ordinary[1], ordinary[2]};
+                        values[first] = a.second;
+                        values[second] = b.second;
+                        QTest::addRow("%s %s, %s %s", names[first], a.first, names[second], b.first)
+                            << values[0] << values[1] << values[2] << 1.0 << false;
+                    }
+                }
+            }
+        }
+        for (const double zoom : {1e-12, 1e12}) {
+            QTest::addRow("ordinary, zoom %g", zoom) << ordinary[0] << ordinary[1] << ordinary[2] << zoom << false;
+            for (int which = 0; which < 3; ++which) {
+                for (const auto& a : extremes) {
+                    double values[3] = {ordinary[0], ordinary[1], ordinary[2]};
+                    values[which] = a.second;
+                    QTest::addRow("%s %s, zoom %g", names[which], a.first, zoom)
+                        << values[0] << values[1] << values[2] << zoom << false;
+                }
+            }
+        }
+    }
+
+    void extremeTextsPaintAloneAndInBands()
+    {
+        QFETCH(double, height);
+        QFETCH(double, widthFactor);
+        QFETCH(double, oblique);
+        QFETCH(double, zoom);
+        QFETCH(bool, glyphs);
+        const OdString message(QStringLiteral("Ag \u6587\u5b57"));
+        const OdGePoint3d position(-40.0, -10.0, 0.0);
+        OdDbDatabasePtr db = m_services.createDatabase();
+        // As a text entity where it can hold the values, and as any drawable's graphics
+        // (proxy graphics hand theirs over as they are).
+        if (std::isfinite(height) && height >= 0.0) {
+            OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
+            OdDbTextPtr text = OdDbText::createObject();
+            text->setPosition(position);
+            text->setHeight(height);
+            text->setWidthFactor(widthFactor);
+            text->setOblique(oblique);
+            text->setTextString(message);
+            text->setColorIndex(2);
+            space->appendOdDbEntity(text);
+        }
+        auto drawn = OdRxObjectImpl<TextDrawable>::createObject();
+        static_cast<TextDrawable*>(drawn.get())->set(position, height, widthFactor, oblique, message);
+        OdSmartPtr<OdGiDrawable> drawable(drawn.get());
+        OdGsModelPtr model;
+        Scene scene(db, OdDbObjectId());
+        QVERIFY(scene.isValid());
+        model = scene.device()->createModel();
+        // The view the drawing would have without the text: a hundred units high about
+        // it, a few pixels to the unit (where the font engine gives up on a glyph a
+        // thousand million million units high and next to nothing wide).
+        OdGsView* view = scene.view();
+        view->add(drawable.get(), model.get());
+        const double fieldHeight = 100.0;
+        const double fieldWidth = fieldHeight * kWidth / kHeight;
+        view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis, fieldWidth, fieldHeight);
+        view->zoom(zoom);
+        scene.device()->setPaintThreads(1);
+        const QImage alone = scene.frame();
+        QVERIFY(!alone.isNull());
+        scene.device()->setPaintThreads(3);
+        scene.device()->invalidate();
+        const QImage inBands = scene.frame();
+        const std::vector<QPoint> diff = differences(alone, inBands);
+        QVERIFY2(diff.empty(), qPrintable(describe(diff)));
+        if (glyphs) {
+            // Glyphs, not the outline of a box: lit pixels well inside the text's box,
+            // away from its edges (the baseline at y = -10, the cap height 25 above).
+            const double pixelsPerUnit = kHeight / fieldHeight;
+            const QPoint origin(int(kWidth / 2 + position.x * pixelsPerUnit), int(kHeight / 2 - position.y * pixelsPerUnit));
+            const int cap = int(height * pixelsPerUnit);
+            const QRect inside(origin.x() + 6, origin.y() - cap + 6, 50, cap - 12);
+            int lit = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    lit += qRed(alone.pixel(x, y)) > 60 ? 1 : 0;
+            QVERIFY2(lit > 20, qPrintable(QStringLiteral("%1 pixels of glyphs").arg(lit)));
+        }
     }
 
     void packerFailureReachesTheCaller_data()

@@ -20,6 +20,8 @@
 
 #include <QJsonArray>
 #include <QFile>
+#include <QImage>
+#include <QProcess>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -183,6 +185,8 @@ private slots:
     void readingWarnsOfBlockFaults();
     void cyclesMixedIntoSamples_data();
     void cyclesMixedIntoSamples();
+    void damagedTextsReadAndRender_data();
+    void damagedTextsReadAndRender();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -512,6 +516,68 @@ void TestDrawingInfo::cyclesMixedIntoSamples()
             QVERIFY2(std::abs(actual - expected[k][i]) <= 1e-6 * (1.0 + std::abs(expected[k][i])),
                      qPrintable(QString("%1[%2]: %3, not %4").arg(keys[k]).arg(i).arg(actual).arg(expected[k][i])));
         }
+}
+
+void TestDrawingInfo::damagedTextsReadAndRender_data()
+{
+    QTest::addColumn<QByteArray>("from");
+    QTest::addColumn<QByteArray>("to");
+    QTest::addColumn<QString>("warning");
+    // A view and one text a thousand million million units high and the smallest
+    // width factor above zero: glyphs no font engine makes an image of.
+    QTest::newRow("text too thin for its height") << QByteArray() << QByteArray() << QString();
+    QTest::newRow("width factor 0") << QByteArray(" 41\n5e-324\n") << QByteArray(" 41\n0\n")
+                                    << QStringLiteral("dxf: %1: TEXT width factor 0 kept as 1 (line ");
+    QTest::newRow("height no number") << QByteArray(" 40\n1e15\n") << QByteArray(" 40\nnan\n")
+                                      << QStringLiteral("dxf: %1: TEXT height nan kept as 0 (line ");
+}
+
+// Drawings whose texts cannot be drawn as glyphs are read and drawn by the tools:
+// each ends on its own with its summary and its picture.
+void TestDrawingInfo::damagedTextsReadAndRender()
+{
+    QFETCH(QByteArray, from);
+    QFETCH(QByteArray, to);
+    QFETCH(QString, warning);
+    QFile fixture(QStringLiteral(SKETVON_DAMAGED_DIR "/text-glyphs-too-thin.dxf"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QByteArray data = fixture.readAll();
+    if (!from.isEmpty()) {
+        QVERIFY(data.contains(from));
+        data.replace(from, to);
+    }
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("texts.dxf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+
+    // Generous bounds for a sanitizer build on a busy machine: the tools take seconds.
+    constexpr int kLimit = 600000;
+    QProcess info;
+    info.start(QStringLiteral(DRAWINGINFO_TOOL), {path});
+    QVERIFY(info.waitForFinished(kLimit));
+    QVERIFY2(info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0,
+             info.readAllStandardError().constData());
+    const QJsonObject summary = QJsonDocument::fromJson(info.readAllStandardOutput()).object();
+    QCOMPARE(summary.value("entities").toObject(), (QJsonObject{{"TEXT", 1}}));
+    const QJsonArray warnings = summary.value("warnings").toArray();
+    if (warning.isEmpty()) {
+        QVERIFY2(warnings.isEmpty(), qPrintable(QJsonDocument(warnings).toJson()));
+    } else {
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.at(0).toString().startsWith(warning.arg(path)), qPrintable(warnings.at(0).toString()));
+    }
+
+    const QString picture = dir.filePath(QStringLiteral("texts.png"));
+    QProcess render;
+    render.start(QStringLiteral(RENDER_TOOL), {path, picture, QStringLiteral("--size"), QStringLiteral("320x240")});
+    QVERIFY(render.waitForFinished(kLimit));
+    QVERIFY2(render.exitStatus() == QProcess::NormalExit && render.exitCode() == 0,
+             render.readAllStandardError().constData());
+    QCOMPARE(QImage(picture).size(), QSize(320, 240));
 }
 
 TRV_TEST_MAIN(TestDrawingInfo)

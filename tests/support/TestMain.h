@@ -173,6 +173,9 @@ inline void awaitQtBearerThread()
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
 #define TRV_TEST_APPLICATION QApplication
+#elif defined(TRV_TEST_GUI_APPLICATION)
+// Programs that paint texts: fonts exist only for a GUI application.
+#define TRV_TEST_APPLICATION QGuiApplication
 #else
 #define TRV_TEST_APPLICATION QCoreApplication
 #endif

@@ -392,6 +392,11 @@ private slots:
             << QString()
             << foreignDrawing()
             << QStringLiteral("other-program.dxf") << QString();
+        // A view and a text whose glyphs no font engine can make (a thousand million
+        // million units high, the smallest width factor above zero).
+        QTest::newRow("text too thin for its height")
+            << QStringLiteral(SKETVON_DAMAGED_DIR "/text-glyphs-too-thin.dxf") << QByteArray()
+            << QStringLiteral("thin.dxf") << QString();
     }
 
     void openByFileType()
@@ -407,9 +412,10 @@ private slots:
             QVERIFY(written.open(QIODevice::WriteOnly));
             written.write(contents);
         } else {
-            if (!QFileInfo::exists(sampleDir() + "/" + sample))
+            const QString source = QFileInfo(sample).isAbsolute() ? sample : sampleDir() + "/" + sample;
+            if (!QFileInfo::exists(source))
                 QSKIP("sample drawings not present");
-            QVERIFY(QFile::copy(sampleDir() + "/" + sample, path));
+            QVERIFY(QFile::copy(source, path));
         }
         MessageBoxRecorder boxes;
         auto* document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
@@ -419,6 +425,10 @@ private slots:
             QCOMPARE(boxes.boxes().size(), std::size_t(0));
             OdDbBlockTableRecordPtr model = document->database()->getModelSpaceId().safeOpenObject();
             QVERIFY(model->numEntities() > 0);
+            // The drawing is painted in the view it opened with.
+            CSketvonView* view = document->GetView();
+            QVERIFY(view);
+            QVERIFY(!view->grab().toImage().isNull());
             document->onCloseDocument();
         } else {
             QVERIFY(!document);

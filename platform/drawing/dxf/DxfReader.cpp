@@ -9,6 +9,7 @@
 #include "DxfGroupSource.h"
 #include "DxfItems.h"
 #include "DxfText.h"
+#include "DxfValueRepairs.h"
 #include "EntityDxfClasses.h"
 #include "OdDbAttribute.h"
 #include "OdDbBlockReference.h"
@@ -1300,8 +1301,11 @@ OdDbObjectPtr DxfReader::makeObject(const DxfRecord& record, bool entity)
     }
     if (object.isNull())
         return makeProxy(record, entity);
+    std::vector<DxfItem> repaired;
+    QStringList repairs;
+    const bool anyRepaired = entity && repairEntityValues(cls, record.items, repaired, repairs);
     OdStaticRxObject<DxfItemFiler> filer(m_db.get(), m_decoder, m_fileNameText);
-    filer.setItems(&record.items);
+    filer.setItems(anyRepaired ? &repaired : &record.items);
     OdResult result = eOk;
     try {
         result = object->dxfIn(&filer);
@@ -1310,6 +1314,12 @@ OdDbObjectPtr DxfReader::makeObject(const DxfRecord& record, bool entity)
     }
     if (result != eOk)
         return makeProxy(record, entity);
+    if (m_services) {
+        for (const QString& repair : repairs)
+            m_services->warning("dxf", OdString(QStringLiteral("%1: %2 %3 (%4)")
+                                                    .arg(m_fileName, record.nameText(), repair,
+                                                         m_source.place(record.where))));
+    }
     return object;
 }
 

@@ -9,6 +9,8 @@ set(DRAWING_DXF_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DxfReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DxfText.h
+    ${CMAKE_CURRENT_LIST_DIR}/DxfValueRepairs.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DxfValueRepairs.h
     ${CMAKE_CURRENT_LIST_DIR}/DxfWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDxfMemoryFiler.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OdDbDxfMemoryFiler.h

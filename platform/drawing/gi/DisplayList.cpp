@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -165,6 +166,105 @@ bool shapeHere(const OdGiTextRun& run)
     return true;
 }
 
+// A run's frame in device pixels: its origin and where its x and y units go from there.
+struct DeviceFrame {
+    QPointF origin;
+    QPointF x;
+    QPointF y;
+};
+
+bool finite(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+// Glyph images are made by the font engine in the run's own frame. A frame that
+// engine cannot make an image in (an axis of a billionth of a pixel beside one of a
+// billion, a scale past what its fixed-point matrices hold) leaves the glyph without
+// an image, and the raster engine reads it all the same. Such texts, and those whose
+// glyphs would reach far beyond the device, are no glyphs to draw.
+// Thinner than a thousandth of its other axis, a frame has collapsed to a line.
+constexpr double kThinnestAxisRatio = 1e-3;
+// Pixels per cap height on the thin axis below which the font engine's fixed-point
+// matrix (sixteenths of a sixteenth of the shaping size) has next to nothing left of it.
+constexpr double kThinnestAxisPixels = 0.05;
+// Cap heights beyond this many times the device's larger side show no glyph shapes.
+constexpr double kFarBeyondDevice = 64.0;
+
+bool glyphsCanBeMade(const DeviceFrame& frame, const QSize& device)
+{
+    const double far = kFarBeyondDevice * std::max({device.width(), device.height(), 64});
+    const double a = frame.x.x(), b = frame.y.x(), c = frame.x.y(), d = frame.y.y();
+    if (std::hypot(a, c) > far || std::hypot(b, d) > far)
+        return false;
+    // The frame's larger and smaller scales (singular values) from its sums of
+    // squares and determinant; the axes are bounded above, so nothing overflows.
+    const double squares = a * a + b * b + c * c + d * d;
+    const double det = std::fabs(a * d - b * c);
+    const double larger = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4.0 * det * det))) / 2.0);
+    if (!(larger > 0.0) || !(larger <= far))
+        return false;
+    const double smaller = det / larger;
+    return smaller >= kThinnestAxisPixels && smaller >= kThinnestAxisRatio * larger;
+}
+
+// The clipped part of the segment from a to b inside `area` (Liang-Barsky); false
+// when none is.
+bool clipSegment(const QRectF& area, QPointF& a, QPointF& b)
+{
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    double enter = 0.0, leave = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - area.left(), area.right() - a.x(), a.y() - area.top(), area.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (!(enter <= leave))
+        return false;
+    const QPointF from = a;
+    a = QPointF(from.x() + enter * dx, from.y() + enter * dy);
+    b = QPointF(from.x() + leave * dx, from.y() + leave * dy);
+    return finite(a) && finite(b);
+}
+
+// A text whose glyphs cannot be drawn shows as the outline of its box (a line when
+// the box has collapsed), or not at all when that is below a pixel. Its corners are
+// those of the box the run was recorded with; only what lies on the device is handed
+// to the painter.
+void drawBox(QPainter& painter, const DeviceFrame& frame, double advance, const QSize& device)
+{
+    constexpr double kDescent = 0.3;
+    const auto corner = [&](double u, double v) { return frame.origin + frame.x * u + frame.y * v; };
+    const QPointF corners[4] = {corner(0.0, -kDescent), corner(advance, -kDescent), corner(advance, 1.0),
+                                corner(0.0, 1.0)};
+    double left = corners[0].x(), right = left, top = corners[0].y(), bottom = top;
+    for (const QPointF& c : corners) {
+        if (!finite(c))
+            return;
+        left = std::min(left, c.x());
+        right = std::max(right, c.x());
+        top = std::min(top, c.y());
+        bottom = std::max(bottom, c.y());
+    }
+    if (right - left < 1.0 && bottom - top < 1.0)
+        return;
+    const QRectF area(-2.0, -2.0, device.width() + 4.0, device.height() + 4.0);
+    for (int i = 0; i < 4; ++i) {
+        QPointF a = corners[i], b = corners[(i + 1) % 4];
+        if (clipSegment(area, a, b))
+            painter.drawLine(QLineF(a, b));
+    }
+}
+
 } // namespace
 
 bool odgiShapeTextRun(const OdGiTextRun& run)
@@ -188,9 +288,19 @@ bool odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     if (!projectPoint(worldToDevice, origin, o) || !projectPoint(worldToDevice, xUnit, x)
         || !projectPoint(worldToDevice, yUnit, y))
         return true;
-    // Below half a pixel of cap height a text is no more than a speck.
-    if (std::hypot(y.x() - o.x(), y.y() - o.y()) < 0.5)
+    const DeviceFrame frame{o, x - o, y - o};
+    if (!finite(frame.x) || !finite(frame.y))
         return true;
+    // Below half a pixel of cap height a text is no more than a speck.
+    if (std::hypot(frame.y.x(), frame.y.y()) < 0.5)
+        return true;
+    const QPaintDevice* device = painter.device();
+    if (!device)
+        return true;
+    if (!glyphsCanBeMade(frame, QSize(device->width(), device->height()))) {
+        drawBox(painter, frame, run.advance, QSize(device->width(), device->height()));
+        return true;
+    }
     const QMutexLocker lock(&textMutex());
     if (!shapeHere(run))
         return false;
@@ -198,7 +308,7 @@ bool odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
     // Shaping units (y down) to run units (cap height 1, y up), then to device.
     const double s = 1.0 / shaped.capHeight;
     const QTransform toRun(s, 0, 0, -s, 0, 0);
-    const QTransform toDevice(x.x() - o.x(), x.y() - o.y(), y.x() - o.x(), y.y() - o.y(), o.x(), o.y());
+    const QTransform toDevice(frame.x.x(), frame.x.y(), frame.y.x(), frame.y.y(), o.x(), o.y());
     const QTransform saved = painter.transform();
     painter.setTransform(toRun * toDevice * saved);
     painter.setFont(shaped.font);

@@ -307,10 +307,18 @@ ViewDetail detailOf(const OdGsView& view)
     const OdGeVector3d eyeZ = view.eyeToWorldMatrix() * OdGeVector3d::kZAxis;
     if (view.isPerspective() || eyeZ.isZeroLength() || !eyeZ.isParallelTo(OdGeVector3d::kZAxis))
         return detail;
-    const OdGeMatrix3d toWorld = view.worldToDeviceMatrix().inverse();
+    // A view zoomed far out maps a unit to less than the inverse's default tolerance:
+    // only a matrix with no inverse at all leaves the shown area open.
+    OdGeMatrix3d toWorld;
+    if (!view.worldToDeviceMatrix().inverse(toWorld, 0.0))
+        return detail;
     for (const double x : {double(rect.m_min.x), double(rect.m_max.x)})
         for (const double y : {double(rect.m_min.y), double(rect.m_max.y)}) {
             const OdGePoint3d p = toWorld * OdGePoint3d(x, y, 0.0);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+                detail.shown = OdGeExtents3d();
+                return detail;
+            }
             detail.shown.addPoint(OdGePoint3d(p.x, p.y, 0.0));
         }
     if (!detail.shown.isValidExtents())
