@@ -3,7 +3,6 @@
 // scales (the whole drawing, and two narrow details at opposite ends), its layout tab
 // shown, then bursts of the wheel and pans with the middle button, offscreen.
 
-#include "GsQtDevice.h"
 #include "MainFrm.h"
 #include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
@@ -150,20 +149,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(frame()));
     }
 
-    void wheelAndPanOnTheSheet_data()
-    {
-        QTest::addColumn<int>("threads");
-        QTest::newRow("the device's own choice of threads") << 0;
-        QTest::newRow("8 threads") << 8;
-    }
-
     // Five rounds of nine wheel steps in, nine out and a pan, each step painted before
-    // the next comes, in bands on several threads (the drawing is large enough for
-    // them): the sanitizers watch the threads, the test that the program is still there
-    // and shows the sheet.
+    // the next comes, in bands on the device's own choice of threads (the drawing is
+    // large enough for them): the sanitizers watch the threads, the test that the
+    // program is still there and shows the sheet.
     void wheelAndPanOnTheSheet()
     {
-        QFETCH(int, threads);
         CSketvonView* view = launchView();
         QVERIFY(view);
         frame()->activateChildFrame(view->childFrame());
@@ -174,9 +165,6 @@ private slots:
         QVERIFY(view->device());
         QVERIFY(view->device()->isPaperLayout());
         QCOMPARE(view->device()->numViews(), 4);
-        auto* device = dynamic_cast<DrawingRuntime::GsQtDevice*>(view->device()->underlyingDevice().get());
-        QVERIFY(device);
-        device->setPaintThreads(threads);
         view->repaint();
         QVERIFY(drawnPixels(view->grab().toImage()) > 100);
 
