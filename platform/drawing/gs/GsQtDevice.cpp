@@ -1,5 +1,6 @@
 #include "GsQtDevice.h"
 
+#include "GsBandThreads.h"
 #include "GsCamera.h"
 #include "GsModelCache.h"
 #include "GsViewArea.h"
@@ -12,7 +13,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +67,6 @@ GsQtDevice::GsQtDevice() : m_properties(OdRxDictionary::createObject()), m_bridg
 
 GsQtDevice::~GsQtDevice()
 {
-    if (m_pool)
-        m_pool->waitForDone();
     for (OdGsViewPtr& view : m_views)
         view->setDevice(nullptr);
 }
@@ -396,15 +394,11 @@ bool GsQtDevice::paintMainInBands()
             errors[i] = std::current_exception();
         }
     };
-    if (!m_pool)
-        m_pool = std::make_unique<QThreadPool>();
-    m_pool->setMaxThreadCount(bands - 1);
+    if (!m_bandThreads)
+        m_bandThreads = std::make_unique<GsBandThreads>();
     auto paintBands = [&](const std::vector<std::size_t>& which) {
         // The calling thread takes the first band of its own.
-        for (std::size_t k = 1; k < which.size(); ++k)
-            m_pool->start([&paintBand, i = which[k]] { paintBand(i); });
-        paintBand(which.front());
-        m_pool->waitForDone();
+        m_bandThreads->run(which.size(), [&](std::size_t k) { paintBand(which[k]); });
         for (const std::exception_ptr& error : errors)
             if (error)
                 std::rethrow_exception(error);
