@@ -20,6 +20,10 @@ function(trv_add_qtest)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 900)
     endif()
+    # Under ThreadSanitizer a program runs several times slower.
+    if(TRV_TSAN)
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+    endif()
     set_tests_properties(${T_NAME} PROPERTIES
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRV_TEST_CA_DIR=${TRV_TEST_CA_DIR};${TRV_QTEST_FUNCTION_TIMEOUT}")

@@ -7,8 +7,10 @@
 // wheel-zoom step (in by 1.25 or out again), the time of one snap query at the centre of the view (the pick box of
 // the snap engine, then the end, middle and centre points of what it found), the
 // memory of the display lists, and ezdxf's drawing time of the same file (its drawing
-// add-on on matplotlib, DWG files through the DWG import's DXF). Then the goals for the
-// generated drawing next to what the run measured. Release build.
+// add-on on matplotlib, DWG files through the DWG import's DXF). The generated drawing
+// again on a paper layout of three viewports over its model space (the whole drawing,
+// and two details at opposite ends), the wheel zooming the sheet. Then the goals for
+// the generated drawing next to what the run measured. Release build.
 
 #include "OdAbstractViewPE.h"
 #include "OdDbArc.h"
@@ -20,9 +22,12 @@
 #include "OdDbEntity.h"
 #include "OdDbGsManager.h"
 #include "OdDbHostAppServices.h"
+#include "OdDbLayout.h"
 #include "OdDbLine.h"
+#include "OdDbObjectIterator.h"
 #include "OdDbPolyline.h"
 #include "OdDbText.h"
+#include "OdDbViewport.h"
 #include "OdError.h"
 #include "OdGiContextForDbDatabase.h"
 #include "OdGsDevice.h"
@@ -113,6 +118,51 @@ struct Figures {
     OdUInt64 lists = 0;
 };
 
+// Adds an A3 sheet to the drawing with three viewports over its model space: the whole
+// of it, and two details of opposite corners at a scale that shows every entity whole,
+// and makes it the current layout.
+void addPaperLayout(OdDbDatabase* db)
+{
+    OdDbBlockTableRecordPtr model = db->getModelSpaceId().safeOpenObject();
+    OdGeExtents3d extents;
+    for (OdDbObjectIteratorPtr it = model->newIterator(); !it->done(); it->step()) {
+        OdGeExtents3d box;
+        if (OdDbEntityPtr entity = it->entity(); !entity.isNull() && entity->getGeomExtents(box) == eOk)
+            extents.addExt(box);
+    }
+    model.release();
+    if (!extents.isValidExtents())
+        extents = OdGeExtents3d(OdGePoint3d(0, 0, 0), OdGePoint3d(1, 1, 0));
+    const OdGePoint3d lo = extents.minPoint(), hi = extents.maxPoint();
+    OdDbObjectId paperId;
+    const OdDbObjectId layoutId = db->createLayout(OD_T("Sheet"), &paperId);
+    OdDbBlockTableRecordPtr paper = paperId.safeOpenObject(OdDb::kForWrite);
+    struct Port {
+        double x, y, w, h;
+        OdGePoint2d centre;
+        double viewHeight;
+    };
+    const Port ports[] = {
+        {210.0, 148.5, 420.0, 297.0, OdGePoint2d(210.0, 148.5), 297.0},
+        {140.0, 148.0, 260.0, 260.0, OdGePoint2d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2), (hi.y - lo.y) * 1.05},
+        {345.0, 220.0, 130.0, 110.0, OdGePoint2d(lo.x + 20.0, lo.y + 20.0), 40.0},
+        {345.0, 80.0, 130.0, 110.0, OdGePoint2d(hi.x - 20.0, hi.y - 20.0), 40.0}};
+    OdInt16 number = 1;
+    for (const Port& port : ports) {
+        OdDbViewportPtr viewport = OdDbViewport::createObject();
+        viewport->setCenterPoint(OdGePoint3d(port.x, port.y, 0.0));
+        viewport->setWidth(port.w);
+        viewport->setHeight(port.h);
+        viewport->setNumber(number++);
+        viewport->setViewCenter(port.centre);
+        viewport->setViewHeight(port.viewHeight);
+        viewport->setOn();
+        paper->appendOdDbEntity(viewport);
+    }
+    paper.release();
+    db->setCurrentLayout(layoutId);
+}
+
 Figures measure(OdDbDatabase* db)
 {
     Figures figures;
@@ -126,7 +176,9 @@ Figures measure(OdDbDatabase* db)
     OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, &context);
     layout->onSize(OdGsDCRect(0, kWidth, kHeight, 0));
     OdGsView* view = layout->viewAt(0);
-    OdAbstractViewPE::cast(view)->zoomExtents(view);
+    // A sheet is shown as it was left; model space from its extents.
+    if (!layout->isPaperLayout())
+        OdAbstractViewPE::cast(view)->zoomExtents(view);
     layout->update();
     figures.firstPaint = timer.nsecsElapsed() / 1e9;
 
@@ -250,17 +302,42 @@ int main(int argc, char** argv)
     const std::vector<Input> inputs = {{QStringLiteral("2000/TS1.dxf"), samples + QStringLiteral("/2000/TS1.dxf")},
                                        {QStringLiteral("2018/Dynblocks.dwg"), samples + QStringLiteral("/2018/Dynblocks.dwg")},
                                        {QStringLiteral("generated %1 entities").arg(entities), large}};
+    struct Case {
+        QString label;
+        OdDbDatabasePtr db;
+    };
+    std::vector<Case> cases;
+    for (const Input& input : inputs) {
+        try {
+            cases.push_back({input.label, services.readFile(OdString(input.path))});
+        } catch (const OdError& error) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(input.label), qPrintable(error.description().toQString()));
+            cases.push_back({input.label, OdDbDatabasePtr()});
+        }
+    }
+    {
+        OdDbDatabasePtr db = services.readFile(OdString(large));
+        addPaperLayout(db);
+        cases.push_back({QStringLiteral("generated, 3-viewport sheet"), db});
+    }
     std::printf("%-28s %12s %12s %12s %12s %12s %8s %14s %10s %12s\n", "drawing", "first paint", "repaint", "pan step",
                 "zoom step", "snap query", "hits", "lists (bytes)", "lists", "ezdxf draw");
     Figures large200k;
     bool haveLarge = false;
     int result = 0;
-    for (const Input& input : inputs) {
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const bool sample = k < inputs.size();
+        const Input input = sample ? inputs[k] : Input{cases[k].label, large};
+        if (cases[k].db.isNull()) {
+            result = 1;
+            continue;
+        }
         try {
-            OdDbDatabasePtr db = services.readFile(OdString(input.path));
+            OdDbDatabasePtr db = cases[k].db;
+            cases[k].db = nullptr;
             const Figures f = measure(db);
             double ezdxfSeconds = -1.0;
-            if (ezdxf) {
+            if (ezdxf && sample) {
                 QString dxf = input.path;
                 if (dxf.endsWith(QLatin1String(".dwg"), Qt::CaseInsensitive))
                     dxf = importedDxf(input.path, temporary.path());
@@ -273,7 +350,7 @@ int main(int argc, char** argv)
             std::printf("%-28s %10.3f s %10.3f s %9.1f ms %10.3f s %9.3f ms %8d %14zu %10llu %12s\n",
                         qPrintable(input.label), f.firstPaint, f.repaint, f.pan * 1000.0, f.zoom, f.snap * 1000.0,
                         f.snapHits, f.listBytes, static_cast<unsigned long long>(f.lists), qPrintable(ezdxfText));
-            if (input.path == large) {
+            if (sample && input.path == large) {
                 large200k = f;
                 haveLarge = true;
             }

@@ -344,27 +344,96 @@ bool needsFinerDetail(const GsPackedList& list, const ViewDetail& view)
            view.shown.maxPoint().y > area.maxPoint().y;
 }
 
+// Whether the box meets the x-y area; every box does when there is no area.
+bool meets(const OdGeExtents3d& box, const OdGeExtents3d& area)
+{
+    if (!area.isValidExtents() || !box.isValidExtents())
+        return true;
+    return box.maxPoint().x >= area.minPoint().x && box.minPoint().x <= area.maxPoint().x &&
+           box.maxPoint().y >= area.minPoint().y && box.minPoint().y <= area.maxPoint().y;
+}
+
+bool sameDetail(double pixel, const OdGeExtents3d& shown, const ViewDetail& detail)
+{
+    if (pixel != detail.pixel || shown.isValidExtents() != detail.shown.isValidExtents())
+        return false;
+    return !shown.isValidExtents() ||
+           (shown.minPoint().x == detail.shown.minPoint().x && shown.minPoint().y == detail.shown.minPoint().y &&
+            shown.maxPoint().x == detail.shown.maxPoint().x && shown.maxPoint().y == detail.shown.maxPoint().y);
+}
+
 } // namespace
+
+GsPackedList* GsNode::viewList(const OdGsView* view)
+{
+    if (viewLists)
+        for (GsViewList& entry : *viewLists)
+            if (entry.view == view)
+                return entry.list.get();
+    return nullptr;
+}
+
+GsPackedList& GsNode::makeViewList(const OdGsView* view)
+{
+    if (GsPackedList* kept = viewList(view))
+        return *kept;
+    if (!viewLists)
+        viewLists = std::make_unique<std::vector<GsViewList>>();
+    viewLists->push_back(GsViewList{view, std::make_unique<GsPackedList>()});
+    return *viewLists->back().list;
+}
+
+void GsNode::dropViewList(const OdGsView* view)
+{
+    if (!viewLists)
+        return;
+    auto& lists = *viewLists;
+    lists.erase(std::remove_if(lists.begin(), lists.end(), [view](const GsViewList& entry) { return entry.view == view; }),
+                lists.end());
+    if (lists.empty())
+        viewLists.reset();
+}
 
 OdGiDisplayListRecorder& GsModelCache::recorderFor(const OdGsView& view)
 {
     OdGiContext* context = m_model.context() ? m_model.context() : view.userGiContext();
-    if (!m_recorder || m_recorderView != &view) {
-        m_recorderViewport = std::make_unique<GsViewport>(view);
-        m_recorder = std::make_unique<OdGiDisplayListRecorder>(context);
-        m_recorder->setViewport(m_recorderViewport.get());
-        m_recorder->setCompacting(false);
-        m_recorderView = &view;
+    Recorder& slot = m_recorders[&view];
+    if (!slot.recorder || slot.context != context) {
+        slot.viewport = std::make_unique<GsViewport>(view);
+        slot.recorder = std::make_unique<OdGiDisplayListRecorder>(context);
+        slot.recorder->setViewport(slot.viewport.get());
+        slot.recorder->setCompacting(false);
+        slot.context = context;
     }
     ODCOLORREF background = ODRGB(0, 0, 0);
     if (auto* dbContext = dynamic_cast<OdGiContextForDbDatabase*>(context))
         background = dbContext->paletteBackground();
     else if (view.device())
         background = view.device()->getBackgroundColor();
-    m_recorder->setPaletteBackground(background);
+    slot.recorder->setPaletteBackground(background);
     const ViewDetail detail = detailOf(view);
-    m_recorder->setBlockDetail(detail.pixel, detail.area);
-    return *m_recorder;
+    slot.recorder->setBlockDetail(detail.pixel, detail.area);
+    return *slot.recorder;
+}
+
+void GsModelCache::noteRecorded(Key key, GsNode& node, const OdGsView& view)
+{
+    const Key container = node.owner ? node.owner : key;
+    if (node.list.detailSize() > 0.0) {
+        m_detailed[container][key] = &view;
+        node.detailed = true;
+        // The view refines the shared list itself: a list of its own would hide it.
+        node.dropViewList(&view);
+        return;
+    }
+    // Drawn whole, the shared list serves every view.
+    if (!node.detailed)
+        return;
+    node.detailed = false;
+    dropViewLists(node);
+    auto entries = m_detailed.find(container);
+    if (entries != m_detailed.end())
+        entries->second.erase(key);
 }
 
 void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
@@ -372,7 +441,8 @@ void GsModelCache::record(GsNode& node, const OdGiDrawable* drawable, const OdGs
     m_recording.clear();
     recorderFor(view).record(drawable, m_recording);
     node.list.pack(m_recording, m_pool);
-    noteDetail(keyOf(drawable), node.list);
+    noteRecorded(keyOf(drawable), node, view);
+    ++m_generation;
     // A picture of one view is kept only for overlays, which are drawn again anyway.
     node.valid = !m_recording.viewDependent;
     // The room of an unusually large drawable is not kept for the small ones after it.
@@ -404,6 +474,7 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
                 if (gone != m_nodes.end() && gone->second->owner == keyOf(drawable)) {
                     gone->second->list.clear();
                     gone->second->valid = false;
+                    dropViewLists(*gone->second);
                 }
             }
         }
@@ -441,7 +512,9 @@ void GsModelCache::ensureChildren(GsNode& node, const OdGiDrawable* drawable, co
         for (std::size_t i : stale)
             recordChild(children, i, view);
     for (std::size_t i : stale)
-        noteDetail(children.ids[i], children.nodes[i]->list);
+        noteRecorded(children.ids[i], *children.nodes[i], view);
+    if (!stale.empty())
+        ++m_generation;
     bool moved = false;
     for (std::size_t k = 0; k < stale.size() && !moved; ++k) {
         const GsNode& child = *children.nodes[stale[k]];
@@ -535,43 +608,73 @@ void GsModelCache::ensureNode(GsNode& node, const OdGiDrawable* drawable, const 
     record(node, drawable, view);
 }
 
-bool GsModelCache::tooCoarseFor(const OdGsView& view) const
+bool GsModelCache::settle(const OdGsView& view, Key container, const OdGiDrawable* drawable)
 {
-    if (m_detailed.empty())
+    auto entries = m_detailed.find(container);
+    if (entries == m_detailed.end())
         return false;
     const ViewDetail detail = detailOf(view);
-    for (Key key : m_detailed) {
-        const auto found = m_nodes.find(key);
-        if (found != m_nodes.end() && needsFinerDetail(found->second->list, detail))
-            return true;
+    bool refined = false;
+    auto& detailed = entries->second;
+    for (auto it = detailed.begin(); it != detailed.end();) {
+        const auto found = m_nodes.find(it->first);
+        if (found == m_nodes.end()) {
+            it = detailed.erase(it);
+            continue;
+        }
+        GsNode& node = *found->second;
+        if (!node.valid) {
+            // Drawn again anyway, for whichever view asks first.
+            ++it;
+            continue;
+        }
+        if (node.list.detailSize() <= 0.0) {
+            dropViewLists(node);
+            node.detailed = false;
+            it = detailed.erase(it);
+            continue;
+        }
+        if (!it->second || it->second == &view) {
+            // The shared list is this view's (or no view's any longer).
+            it->second = &view;
+            node.dropViewList(&view);
+            if (needsFinerDetail(node.list, detail)) {
+                node.valid = false;
+                invalidateOwner(node, false);
+                refined = true;
+            }
+        } else if (!meets(node.list.extents(), detail.area)) {
+            // Out of what the view may show before it looks again: it paints nothing of it.
+        } else {
+            const GsPackedList* own = node.viewList(&view);
+            if (needsFinerDetail(own ? *own : node.list, detail)) {
+                if (it->first == container) {
+                    recordForView(node, drawable, view);
+                } else {
+                    OdDbObjectPtr object = OdDbObjectId(static_cast<OdDbStub*>(const_cast<void*>(it->first))).openObject();
+                    if (!object.isNull())
+                        recordForView(node, object.get(), view);
+                }
+            }
+        }
+        ++it;
     }
-    return false;
+    return refined;
 }
 
-void GsModelCache::refineFor(const OdGsView& view)
+void GsModelCache::recordForView(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
 {
-    const ViewDetail detail = detailOf(view);
-    std::unordered_set<Key> kept;
-    for (Key key : m_detailed) {
-        const auto found = m_nodes.find(key);
-        if (found == m_nodes.end() || found->second->list.detailSize() <= 0.0)
-            continue;
-        GsNode& node = *found->second;
-        if (needsFinerDetail(node.list, detail)) {
-            node.valid = false;
-            invalidateOwner(node, false);
-        } else {
-            kept.insert(key);
-        }
-    }
-    // The nodes drawn again say anew whether they are resolved to the view.
-    m_detailed = std::move(kept);
+    m_recording.clear();
+    recorderFor(view).record(drawable, m_recording);
+    node.makeViewList(&view).pack(m_recording, m_pool);
+    constexpr std::size_t kKeptPoints = 1 << 16;
+    if (m_recording.points.capacity() > kKeptPoints)
+        m_recording = OdGiDisplayList();
+    ++m_recordCount;
 }
 
 void GsModelCache::prepare(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view)
 {
-    if (tooCoarseFor(view))
-        refineFor(view);
     if (m_recordEachUse) {
         node.valid = false;
         if (node.children) {
@@ -579,8 +682,15 @@ void GsModelCache::prepare(GsNode& node, const OdGiDrawable* drawable, const OdG
             for (GsNode* child : node.children->nodes)
                 child->valid = false;
         }
+        ensureNode(node, drawable, view);
+        return;
     }
     ensureNode(node, drawable, view);
+    const Key key = keyOf(drawable);
+    if (settle(view, key, drawable))
+        ensureNode(node, drawable, view);
+    const ViewDetail detail = detailOf(view);
+    m_settled[{&view, key}] = Settled{detail.pixel, detail.shown, m_generation};
 }
 
 void GsModelCache::forget(const OdGiDrawable* drawable)
@@ -597,42 +707,76 @@ void GsModelCache::forget(const OdGiDrawable* drawable)
 
 void GsModelCache::prepareLists(const OdGiDrawable* drawable, const OdGsView& view)
 {
-    if (drawable)
+    if (drawable && !isPrepared(drawable, view))
         prepare(nodeFor(keyOf(drawable)), drawable, view);
 }
+
+bool GsModelCache::isPrepared(const OdGiDrawable* drawable, const OdGsView& view) const
+{
+    if (!drawable || m_recordEachUse)
+        return false;
+    const Key key = keyOf(drawable);
+    const auto found = m_nodes.find(key);
+    if (found == m_nodes.end())
+        return false;
+    const GsNode& node = *found->second;
+    if (!node.valid || (node.children && !node.children->valid))
+        return false;
+    const auto settled = m_settled.find({&view, key});
+    return settled != m_settled.end() && settled->second.generation == m_generation &&
+           sameDetail(settled->second.pixel, settled->second.shown, detailOf(view));
+}
+
+namespace {
+
+void visitLists(const GsNode& node, const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
+                const std::function<void(const GsListRef&)>& visit, GsGridMarks* marks)
+{
+    if (!node.children) {
+        const GsPackedList& list = node.listFor(&view);
+        const OdGeExtents3d box = list.extents();
+        if (area && box.isValidExtents() &&
+            (box.maxPoint().x < area->minPoint().x || box.minPoint().x > area->maxPoint().x ||
+             box.maxPoint().y < area->minPoint().y || box.minPoint().y > area->maxPoint().y))
+            return;
+        visit(GsListRef{&list, drawable->id(), drawable});
+        return;
+    }
+    const GsChildren& children = *node.children;
+    if (!area) {
+        for (std::size_t i = 0; i < children.nodes.size(); ++i)
+            visit(GsListRef{&children.nodes[i]->listFor(&view), children.ids[i], nullptr});
+        return;
+    }
+    std::vector<std::size_t> hits;
+    children.index.query(area->minPoint().x, area->minPoint().y, area->maxPoint().x, area->maxPoint().y, hits, marks);
+    for (std::size_t i : hits)
+        visit(GsListRef{&children.nodes[i]->listFor(&view), children.ids[i], nullptr});
+}
+
+} // namespace
 
 void GsModelCache::forEachList(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
                                const std::function<void(const GsListRef&)>& visit, GsGridMarks* marks)
 {
     if (!drawable)
         return;
-    // Lists already drawn are only looked up: nothing in the cache changes.
-    auto found = m_nodes.find(keyOf(drawable));
-    GsNode* kept = found != m_nodes.end() ? found->second : nullptr;
-    if (!kept || m_recordEachUse || !kept->valid || (kept->children && !kept->children->valid) || tooCoarseFor(view)) {
-        kept = &nodeFor(keyOf(drawable));
-        prepare(*kept, drawable, view);
-    }
-    GsNode& node = *kept;
-    if (!node.children) {
-        const OdGeExtents3d box = node.list.extents();
-        if (area && box.isValidExtents() &&
-            (box.maxPoint().x < area->minPoint().x || box.minPoint().x > area->maxPoint().x ||
-             box.maxPoint().y < area->minPoint().y || box.minPoint().y > area->maxPoint().y))
-            return;
-        visit(GsListRef{&node.list, drawable->id(), drawable});
-        return;
-    }
-    const GsChildren& children = *node.children;
-    if (!area) {
-        for (std::size_t i = 0; i < children.nodes.size(); ++i)
-            visit(GsListRef{&children.nodes[i]->list, children.ids[i], nullptr});
-        return;
-    }
-    std::vector<std::size_t> hits;
-    children.index.query(area->minPoint().x, area->minPoint().y, area->maxPoint().x, area->maxPoint().y, hits, marks);
-    for (std::size_t i : hits)
-        visit(GsListRef{&children.nodes[i]->list, children.ids[i], nullptr});
+    // Lists already drawn for the view are only looked up: nothing in the cache changes.
+    GsNode& node = nodeFor(keyOf(drawable));
+    if (!isPrepared(drawable, view))
+        prepare(node, drawable, view);
+    visitLists(node, drawable, view, area, visit, marks);
+}
+
+bool GsModelCache::visitPrepared(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
+                                 const std::function<void(const GsListRef&)>& visit, GsGridMarks* marks) const
+{
+    if (!drawable)
+        return true;
+    if (!isPrepared(drawable, view))
+        return false;
+    visitLists(*m_nodes.at(keyOf(drawable)), drawable, view, area, visit, marks);
+    return true;
 }
 
 OdGeExtents3d GsModelCache::extents(const OdGiDrawable* drawable, const OdGsView& view)
@@ -640,7 +784,8 @@ OdGeExtents3d GsModelCache::extents(const OdGiDrawable* drawable, const OdGsView
     if (!drawable)
         return OdGeExtents3d();
     GsNode& node = nodeFor(keyOf(drawable));
-    prepare(node, drawable, view);
+    if (!isPrepared(drawable, view))
+        prepare(node, drawable, view);
     return node.children ? node.children->boundedExtents : node.list.boundedExtents();
 }
 
@@ -651,6 +796,7 @@ void GsModelCache::markModified(const OdGiDrawable* drawable, const OdGiDrawable
     auto found = m_nodes.find(keyOf(drawable));
     if (found != m_nodes.end()) {
         found->second->valid = false;
+        dropViewLists(*found->second);
         if (found->second->children)
             found->second->children->valid = false;
     }
@@ -682,6 +828,7 @@ void GsModelCache::markErased(const OdGiDrawable* drawable, const OdGiDrawable* 
     if (found != m_nodes.end()) {
         found->second->valid = false;
         found->second->list.clear();
+        dropViewLists(*found->second);
     }
 }
 
@@ -713,10 +860,14 @@ bool GsModelCache::markObjectChanged(OdDbStub* id, ObjectChange change)
     if (inPlace && node.valid && !node.children) {
         // The shape may be shared with other lists: the list says it instead.
         node.list.setHighlighted(on);
+        if (node.viewLists)
+            for (GsViewList& entry : *node.viewLists)
+                entry.list->setHighlighted(on);
         m_model.notifyViews(false);
         return true;
     }
     node.valid = false;
+    dropViewLists(node);
     if (node.children)
         node.children->valid = false;
     // The entity may have been erased or moved to another block: its block lists its
@@ -737,6 +888,7 @@ void GsModelCache::markAllInvalid()
 {
     for (auto& entry : m_nodes) {
         entry.second->valid = false;
+        dropViewLists(*entry.second);
         if (entry.second->children)
             entry.second->children->valid = false;
     }
@@ -751,11 +903,18 @@ void GsModelCache::attachView(OdGsView* view)
 void GsModelCache::detachView(OdGsView* view)
 {
     m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
-    if (m_recorderView == view) {
-        m_recorder.reset();
-        m_recorderViewport.reset();
-        m_recorderView = nullptr;
-    }
+    m_recorders.erase(view);
+    for (auto settled = m_settled.begin(); settled != m_settled.end();)
+        settled = settled->first.first == view ? m_settled.erase(settled) : std::next(settled);
+    // What it resolved is left to the next view that needs it; what it kept goes.
+    for (auto& container : m_detailed)
+        for (auto& entry : container.second) {
+            if (entry.second == view)
+                entry.second = nullptr;
+            const auto found = m_nodes.find(entry.first);
+            if (found != m_nodes.end())
+                found->second->dropViewList(view);
+        }
 }
 
 std::size_t GsModelCache::memoryUsage() const
@@ -763,6 +922,9 @@ std::size_t GsModelCache::memoryUsage() const
     std::size_t bytes = m_pool.memoryUsage() + m_store.memoryUsage();
     for (const auto& entry : m_nodes) {
         bytes += entry.second->list.memoryUsage() - sizeof(GsPackedList);
+        if (const auto* lists = entry.second->viewLists.get())
+            for (const GsViewList& own : *lists)
+                bytes += sizeof(GsViewList) + own.list->memoryUsage();
         if (const GsChildren* children = entry.second->children.get())
             bytes += sizeof(GsChildren) + children->ids.capacity() * sizeof(OdDbStub*) +
                      children->nodes.capacity() * sizeof(GsNode*) + children->index.memoryUsage();

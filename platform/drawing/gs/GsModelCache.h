@@ -15,11 +15,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+class OdGiContext;
 class OdGsModel;
 class OdGsView;
 class OdGiDisplayListRecorder;
@@ -64,6 +66,13 @@ private:
 
 struct GsNode;
 
+// A list drawn for one view whose pixels or area the node's shared list does not
+// resolve finely enough (a detail viewport beside an overall one).
+struct GsViewList {
+    const OdGsView* view = nullptr;
+    std::unique_ptr<GsPackedList> list;
+};
+
 // The entities of a block, in drawing order, with the grid over their boxes.
 struct GsChildren {
     bool valid = false;
@@ -80,10 +89,27 @@ struct GsNode {
     // bounded extents for zooming to extents.
     GsPackedList list;
     bool valid = false;
+    // Listed among the lists resolved to a view's pixels.
+    bool detailed = false;
     // Set for a block of entities: the lists are its children's.
     std::unique_ptr<GsChildren> children;
     // The block whose entity this is (its key), if any.
     const void* owner = nullptr;
+    // Views that keep a list of their own detail for the node; null for most nodes.
+    std::unique_ptr<std::vector<GsViewList>> viewLists;
+
+    // The list the view paints and picks.
+    const GsPackedList& listFor(const OdGsView* view) const
+    {
+        if (viewLists)
+            for (const GsViewList& entry : *viewLists)
+                if (entry.view == view)
+                    return *entry.list;
+        return list;
+    }
+    GsPackedList* viewList(const OdGsView* view);
+    GsPackedList& makeViewList(const OdGsView* view);
+    void dropViewList(const OdGsView* view);
 };
 
 // One list to paint or test, with the drawable it belongs to.
@@ -103,15 +129,24 @@ public:
     GsModelCache(const GsModelCache&) = delete;
     GsModelCache& operator=(const GsModelCache&) = delete;
 
-    // Every list of the drawable (for a block, of its entities) whose box meets the
-    // x-y rectangle of world coordinates (every list when area is null), drawn first
-    // where invalid, in drawing order.
-    // Once the drawable's lists are drawn (prepareLists), calls that pass their own
-    // `marks` may run on several threads at once.
+    // Every list of the drawable (for a block, of its entities) as the view shows it,
+    // whose box meets the x-y rectangle of world coordinates (every list when area is
+    // null), drawn first where invalid or too coarse for the view, in drawing order.
     void forEachList(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
                      const std::function<void(const GsListRef&)>& visit, GsGridMarks* marks = nullptr);
-    // Draws the drawable's lists where they are invalid, without visiting them.
+    // Draws the drawable's lists for the view where they are invalid or too coarse,
+    // without visiting them. Drawing them for one view leaves what other views of the
+    // cache were given as it is, but a list they shared may be drawn again: a view is
+    // prepared only until the next list is drawn (isPrepared).
     void prepareLists(const OdGiDrawable* drawable, const OdGsView& view);
+    // Whether the drawable's lists are drawn as the view needs them now, so that
+    // visitPrepared shows them all.
+    bool isPrepared(const OdGiDrawable* drawable, const OdGsView& view) const;
+    // forEachList for lists already prepared for the view: changes nothing, so that
+    // calls with their own `marks` may run on several threads at once. False, and
+    // nothing visited, when the lists are not prepared.
+    bool visitPrepared(const OdGiDrawable* drawable, const OdGsView& view, const OdGeExtents3d* area,
+                       const std::function<void(const GsListRef&)>& visit, GsGridMarks* marks) const;
     // How many lists the cache holds (drawables and the entities of blocks).
     std::size_t listCount() const { return m_nodes.size(); }
     // The extents of what the drawable drew (recording it where needed), without the
@@ -166,16 +201,19 @@ private:
     // The block holding the node draws again; with `relist` it also lists its entities again.
     void invalidateOwner(const GsNode& node, bool relist = true);
     OdGiDisplayListRecorder& recorderFor(const OdGsView& view);
-    // Lists whose block placements were resolved to pixels much larger than the
-    // view's, or to an area smaller than the view shows, are drawn again: zooming in
-    // shows what their dots stood for, panning or zooming out what they left out.
-    bool tooCoarseFor(const OdGsView& view) const;
-    void refineFor(const OdGsView& view);
-    void noteDetail(Key key, const GsPackedList& list)
-    {
-        if (list.detailSize() > 0.0)
-            m_detailed.insert(key);
-    }
+    // The node's shared list was drawn for the view: a list resolved to its pixels is
+    // the view's to refine from now on.
+    void noteRecorded(Key key, GsNode& node, const OdGsView& view);
+    // Lists of the container (a block, or a drawable of its own) whose block placements
+    // were resolved to pixels much larger than the view's, or to an area smaller than
+    // the view shows, are drawn again: zooming in shows what their dots stood for,
+    // panning or zooming out what they left out. A shared list that another view
+    // resolved is left to it: this view gets a list of its own. True when shared lists
+    // were marked to be drawn again for this view.
+    bool settle(const OdGsView& view, Key container, const OdGiDrawable* drawable);
+    void recordForView(GsNode& node, const OdGiDrawable* drawable, const OdGsView& view);
+    // The node no longer shows what its object is: lists of views go with its own.
+    static void dropViewLists(GsNode& node) { node.viewLists.reset(); }
 
     OdGsModel& m_model;
     // Before the nodes: their lists give their shapes back to it.
@@ -185,15 +223,30 @@ private:
     std::unordered_map<Key, GsNode*> m_nodes;
     std::vector<OdGsView*> m_views;
     OdUInt64 m_recordCount = 0;
-    // The lists resolved to a view's pixels (some perhaps no longer so, or gone).
-    std::unordered_set<Key> m_detailed;
+    // Grows whenever a shared list is drawn: views prepared before must look again.
+    OdUInt64 m_generation = 0;
+    // Per container, the shared lists resolved to a view's pixels (some perhaps no
+    // longer so, or gone) and the view they were drawn for (null: none left).
+    std::unordered_map<Key, std::unordered_map<Key, const OdGsView*>> m_detailed;
+    // What a view and container were last prepared for.
+    struct Settled {
+        double pixel = 0.0;
+        OdGeExtents3d shown;
+        OdUInt64 generation = 0;
+    };
+    std::map<std::pair<const OdGsView*, Key>, Settled> m_settled;
     bool m_recordEachUse = false;
-    std::unique_ptr<OdGiDisplayListRecorder> m_recorder;
+    // One recorder per view: what it keeps between drawables (coarser pixels that
+    // fitted the budget, block boxes) holds for that view's detail only.
+    struct Recorder {
+        OdGiContext* context = nullptr;
+        std::unique_ptr<class GsViewport> viewport;
+        std::unique_ptr<OdGiDisplayListRecorder> recorder;
+    };
+    std::map<const OdGsView*, Recorder> m_recorders;
     // What the recorder draws into before it is packed: kept, so that its room serves
     // the next drawable.
     OdGiDisplayList m_recording;
-    std::unique_ptr<class GsViewport> m_recorderViewport;
-    const OdGsView* m_recorderView = nullptr;
 };
 
 } // namespace DrawingRuntime

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace DrawingRuntime {
@@ -656,8 +657,13 @@ void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, cons
     for (const OdGsView::DrawableEntry& entry : entries) {
         if (entry.model->isOverlay() != overlays)
             continue;
-        entry.model->cache().forEachList(entry.drawable.get(), view, limited ? &worldArea.box : nullptr,
-                                         [&](const GsListRef& ref) { lists.paint(*ref.list); }, options.marks);
+        const auto paint = [&](const GsListRef& ref) { lists.paint(*ref.list); };
+        const OdGeExtents3d* within = limited ? &worldArea.box : nullptr;
+        if (!options.marks)
+            entry.model->cache().forEachList(entry.drawable.get(), view, within, paint);
+        else if (!std::as_const(entry.model->cache()).visitPrepared(entry.drawable.get(), view, within, paint,
+                                                                     options.marks))
+            ++stats.drawablesUnprepared;
     }
     lists.flushFaces();
     painter.restore();

@@ -25,6 +25,9 @@ struct GsPaintStats {
     OdUInt64 primitivesPainted = 0;
     // Primitives drawn in a simpler form because they are too small to show their shape.
     OdUInt64 primitivesSimplified = 0;
+    // Drawables a pass beside others left out because their lists were not prepared
+    // for the view: that pass's picture is incomplete.
+    OdUInt64 drawablesUnprepared = 0;
 };
 
 // How a pass paints. Level of detail: a line, area or face whose device box is under a
@@ -39,7 +42,8 @@ struct GsPaintOptions {
     // view gives it (the line stroker steps from where a line enters the clip).
     bool areaSelectsOnly = false;
     // Set for a pass that runs beside others on other threads (each with its own
-    // marks): the lists must be drawn already (GsModelCache::prepareLists).
+    // marks): it only reads the caches, whose lists must be prepared for every view
+    // already (GsModelCache::prepareLists, isPrepared).
     GsGridMarks* marks = nullptr;
     // Set for a pass off the application's thread, which may not shape texts: receives
     // the runs it left out for want of their glyphs (odgiShapeTextRun).

@@ -1,5 +1,6 @@
 #include "GsQtDevice.h"
 
+#include "GsBandThreads.h"
 #include "GsCamera.h"
 #include "GsModelCache.h"
 #include "GsViewArea.h"
@@ -12,7 +13,6 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -67,8 +67,6 @@ GsQtDevice::GsQtDevice() : m_properties(OdRxDictionary::createObject()), m_bridg
 
 GsQtDevice::~GsQtDevice()
 {
-    if (m_pool)
-        m_pool->waitForDone();
     for (OdGsViewPtr& view : m_views)
         view->setDevice(nullptr);
 }
@@ -326,30 +324,55 @@ bool GsQtDevice::paintMainInBands()
     bands = int(std::min<long>(bands, device.height() / kMinBandRows));
     if (bands < 2 || m_options.simplifiedAreas || m_views.empty())
         return false;
-    // Every list is drawn here first: the bands only read the caches. A view that
-    // looks at everything whatever the area (not along z) would be painted whole by
-    // each band, and a cache that draws its lists at each use cannot be shared.
-    std::size_t lists = 0;
-    std::vector<const GsModelCache*> counted;
+    // Every list is drawn here first, for every view: the bands only read the caches.
+    // A view that looks at everything whatever the area (not along z) would be painted
+    // whole by each band, and a cache that draws its lists at each use cannot be shared.
     for (const OdGsViewPtr& view : m_views) {
         double x0, y0, x1, y1;
         view->camera().viewportPixels(x0, y0, x1, y1);
         GsWorldArea area;
         if (!worldAreaOfDeviceBox(*view, x0, y0, x1, y1, area))
             return false;
+    }
+    // Views of one model share its lists: drawing them for one view may draw again a
+    // list another view was prepared with, which then looks again. Each view draws
+    // only what is its own to draw, so a second round finds all settled.
+    constexpr int kPrepareRounds = 3;
+    for (int round = 0;; ++round) {
+        bool settled = true;
+        for (const OdGsViewPtr& view : m_views)
+            for (const OdGsView::DrawableEntry& entry : view->drawables()) {
+                if (entry.model.isNull() || entry.model->isOverlay())
+                    continue;
+                GsModelCache& cache = entry.model->cache();
+                if (cache.recordsEachUse())
+                    return false;
+                if (cache.isPrepared(entry.drawable.get(), *view))
+                    continue;
+                settled = false;
+                cache.prepareLists(entry.drawable.get(), *view);
+                // A drawable drawn anew at each use (one that draws per view) is never
+                // ready before a pass.
+                if (!cache.isPrepared(entry.drawable.get(), *view))
+                    return false;
+            }
+        if (settled)
+            break;
+        if (round == kPrepareRounds)
+            return false;
+    }
+    std::size_t lists = 0;
+    std::vector<const GsModelCache*> counted;
+    for (const OdGsViewPtr& view : m_views)
         for (const OdGsView::DrawableEntry& entry : view->drawables()) {
             if (entry.model.isNull() || entry.model->isOverlay())
                 continue;
-            GsModelCache& cache = entry.model->cache();
-            if (cache.recordsEachUse())
-                return false;
-            cache.prepareLists(entry.drawable.get(), *view);
+            const GsModelCache& cache = entry.model->cache();
             if (std::find(counted.begin(), counted.end(), &cache) == counted.end()) {
                 counted.push_back(&cache);
                 lists += cache.listCount();
             }
         }
-    }
     if (m_paintThreads == 0 && lists < kBandMinimumLists)
         return false;
 
@@ -371,15 +394,11 @@ bool GsQtDevice::paintMainInBands()
             errors[i] = std::current_exception();
         }
     };
-    if (!m_pool)
-        m_pool = std::make_unique<QThreadPool>();
-    m_pool->setMaxThreadCount(bands - 1);
+    if (!m_bandThreads)
+        m_bandThreads = std::make_unique<GsBandThreads>();
     auto paintBands = [&](const std::vector<std::size_t>& which) {
         // The calling thread takes the first band of its own.
-        for (std::size_t k = 1; k < which.size(); ++k)
-            m_pool->start([&paintBand, i = which[k]] { paintBand(i); });
-        paintBand(which.front());
-        m_pool->waitForDone();
+        m_bandThreads->run(which.size(), [&](std::size_t k) { paintBand(which[k]); });
         for (const std::exception_ptr& error : errors)
             if (error)
                 std::rethrow_exception(error);
@@ -399,6 +418,11 @@ bool GsQtDevice::paintMainInBands()
     }
     if (!again.empty())
         paintBands(again);
+    // Nothing draws lists while the bands paint, so none can have left a drawable out;
+    // if one did, the picture is painted whole on this thread instead.
+    for (const GsPaintStats& band : stats)
+        if (band.drawablesUnprepared > 0)
+            return false;
     for (std::size_t i = 0; i < strips.size(); ++i) {
         copyRows(m_bandImages[i], strips[i]);
         // A primitive on a band's border counts once per band it was painted in.

@@ -18,10 +18,10 @@
 
 class QEvent;
 class QObject;
-class QThreadPool;
 
 namespace DrawingRuntime {
 
+class GsBandThreads;
 class GsWidgetBridge;
 struct GsGridMarks;
 
@@ -106,7 +106,7 @@ private:
     bool m_paintedInWidgetPaint = false;
     GsPaintStats m_stats;
     int m_paintThreads = 0;
-    std::unique_ptr<QThreadPool> m_pool;
+    std::unique_ptr<GsBandThreads> m_bandThreads;
     // Per band: the image it is painted on and the marks of its grid queries.
     std::vector<QImage> m_bandImages;
     std::vector<GsGridMarks> m_bandMarks;

@@ -3,6 +3,8 @@
 # highlight style, models caching display lists, layout setup and the view protocol
 # extensions.
 set(DRAWING_GS_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/GsBandThreads.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GsBandThreads.h
     ${CMAKE_CURRENT_LIST_DIR}/GsCamera.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GsCamera.h
     ${CMAKE_CURRENT_LIST_DIR}/GsHitTest.cpp
