@@ -407,29 +407,38 @@ private slots:
 
     void cancelFromAnotherThread()
     {
+        // Requests an earlier test left waiting in the service go first: the one held here
+        // is then this test's own.
+        mService->endDelays();
+        QTRY_COMPARE_WITH_TIMEOUT(mService->heldRequests(), 0, 60000);
         Fault fault;
-        fault.delayMs = 6000;
+        fault.delayMs = 60000;
         fault.status = 200;
         fault.body = "late";
         mService->addFault("GET", "/slow", fault);
         CHttpClientT client;
-        std::thread canceller([&client] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Once the service holds the request, the exchange waits for the answer: cancelled
+        // then, it ends at once, with the answer a minute away.
+        std::atomic<bool> held{false};
+        std::thread canceller([this, &client, &held] {
+            QElapsedTimer waited;
+            waited.start();
+            while (mService->heldRequests() < 1 && waited.elapsed() < 60000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            held = mService->heldRequests() >= 1;
             client.Cancel();
         });
-        QElapsedTimer timer;
-        timer.start();
-        bool raised = false;
+        QString error;
         try {
             auto response = client.RequestGet(base() + "/slow");
             readAll(*response);
-        } catch (const httpclientexceptionW&) {
-            raised = true;
+        } catch (const httpclientexceptionW& e) {
+            error = e.Message();
         }
         canceller.join();
-        QVERIFY(raised);
-        // A failure bound: without the cancel the answer would come after 6 s.
-        QVERIFY(timer.elapsed() < 5500);
+        QVERIFY(held);
+        QCOMPARE(error, QStringLiteral("the request was cancelled"));
+        QCOMPARE(mService->heldRequests(), 1);
         // A cancelled client stays cancelled.
         QVERIFY_EXCEPTION_THROWN(client.RequestGet(base() + "/x"), httpclientexceptionW);
         // The service still holds the cancelled request; let go now, it is recorded here and
@@ -495,9 +504,11 @@ private slots:
     void threadsEndAtAnyPoint()
     {
         QFETCH(QString, ending);
+        mService->endDelays();
+        QTRY_COMPARE_WITH_TIMEOUT(mService->heldRequests(), 0, 60000);
         const QByteArray small = patterned(40000);
         serve("GET", "/small", 200, small);
-        serve("GET", "/large", 200, patterned(4 * 1024 * 1024));
+        serve("GET", "/large", 200, patterned(2 * 1024 * 1024));
         serve("POST", "/post", 200, "posted");
         Fault late;
         late.delayMs = 60000;
