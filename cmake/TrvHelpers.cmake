@@ -28,3 +28,14 @@ function(trv_add_qtest)
         TIMEOUT ${T_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TRV_TEST_CA_DIR=${TRV_TEST_CA_DIR};${TRV_QTEST_FUNCTION_TIMEOUT}")
 endfunction()
+
+# trv_include_in_test_files(<directory> <file>)
+# Makes the CTestTestfile.cmake of <directory> and of every folder below it include <file>,
+# so that what <file> sets holds for each test ctest runs, wherever ctest starts.
+function(trv_include_in_test_files directory file)
+    set_property(DIRECTORY ${directory} APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+    get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        trv_include_in_test_files(${subdirectory} ${file})
+    endforeach()
+endfunction()

@@ -39,26 +39,75 @@ struct CancelLink {
 
 namespace {
 
+// QObject::sender() of another object: the object whose signal runs the slot that
+// `receiver` is in right now.
+QObject* senderOf(const QObject& receiver)
+{
+    struct Access : QObject {
+        using QObject::sender;
+    };
+    return (receiver.*&Access::sender)();
+}
+
+// A thread's network manager. Qt runs a manager's exchanges on a thread of the manager's
+// own, and when the manager goes it gives that thread five seconds to end and then goes
+// on without it: on a busy machine the thread outlives the one that made the manager,
+// and what it still holds (the manager's replies, connections and caches on that side)
+// goes nowhere. This manager learns that thread from its first secured connection and,
+// when it goes, ends the thread and waits for it, however long that takes. (A manager
+// whose exchanges all ended before a connection was secured never learns it; its thread
+// has only little to end then, within Qt's five seconds.)
+class ThreadManager : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+    ~ThreadManager() override
+    {
+        // Gone replies also release a call of the exchange thread that waits on one of them.
+        qDeleteAll(findChildren<QNetworkReply*>());
+        if (mExchangeThread) {
+            mExchangeThread->quit();
+            mExchangeThread->wait();
+        }
+    }
+
+    // From a reply's encrypted() or sslErrors(): Qt's side of the exchange sends them and
+    // waits until the reply has handled them, so it is there to be asked for its thread.
+    void learnExchangeThread(const QNetworkReply& reply)
+    {
+        if (mExchangeThread)
+            return;
+        const QObject* sender = senderOf(reply);
+        QThread* thread = sender ? sender->thread() : nullptr;
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (thread && thread != QThread::currentThread() && (!app || thread != app->thread()))
+            mExchangeThread = thread;
+    }
+
+private:
+    QPointer<QThread> mExchangeThread;
+};
+
 // Every thread that runs an exchange gets its own manager, made at first use and deleted
 // when the thread ends (on that thread); the main thread's goes with the application.
-struct ThreadManager {
-    QNetworkAccessManager* manager = nullptr;
-    ~ThreadManager() { delete manager; }
+struct ManagerOfThread {
+    ThreadManager* manager = nullptr;
+    ~ManagerOfThread() { delete manager; }
 };
-thread_local ThreadManager tManager;
+thread_local ManagerOfThread tManager;
 
-QNetworkAccessManager* managerOfThisThread()
+ThreadManager* managerOfThisThread()
 {
     QThread* thread = QThread::currentThread();
     QCoreApplication* app = QCoreApplication::instance();
     if (app && app->thread() == thread) {
-        static QPointer<QNetworkAccessManager> mainManager;
+        static QPointer<ThreadManager> mainManager;
         if (!mainManager)
-            mainManager = new QNetworkAccessManager(app);
+            mainManager = new ThreadManager(app);
         return mainManager;
     }
     if (!tManager.manager) {
-        tManager.manager = new QNetworkAccessManager();
+        tManager.manager = new ThreadManager();
         // A QThread ends its event handling before its thread-local objects go: the
         // manager goes with its finished(), while the thread's data is all still there.
         QObject::connect(
@@ -286,7 +335,7 @@ struct Exchange {
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         for (const auto& header : headers)
             request.setRawHeader(header.first.toUtf8(), header.second.toUtf8());
-        QNetworkAccessManager* manager = managerOfThisThread();
+        ThreadManager* manager = managerOfThisThread();
         if (verb == "GET")
             reply = manager->get(request);
         else if (verb == "DELETE")
@@ -302,6 +351,10 @@ struct Exchange {
         reply->setReadBufferSize(1024 * 1024);
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
                          [this](qint64 sent, qint64) { uploaded = std::max<std::int64_t>(uploaded, sent); });
+        // The manager is the context here, not the reply: the reply's own sender is asked.
+        QNetworkReply* r = reply;
+        QObject::connect(reply, &QNetworkReply::encrypted, manager, [manager, r] { manager->learnExchangeThread(*r); });
+        QObject::connect(reply, &QNetworkReply::sslErrors, manager, [manager, r] { manager->learnExchangeThread(*r); });
     }
 };
 

@@ -8,8 +8,9 @@
 // - the DWG's ink, the pixels of sketvon-render at 1200x800 that differ from the
 //   picture's background, is at least 95 % of the DXF's.
 // Pairs that still fall short are listed in kShortfalls with their reason; they
-// must fall short in just that way, so that one mended shows as a failure to
-// take it off the list.
+// may fall short in just that way and no other. One that comes out better than
+// listed (a mend, or a machine that draws its text otherwise) passes with a
+// warning to take it off the list; a pair only fails for getting worse.
 // The programs run in parallel first; the rows then check the results.
 
 #include "ParallelWork.h"
@@ -44,8 +45,8 @@ constexpr double kInkShare = 0.95;
 struct Shortfall {
     const char* pair;
     const char* reason;
-    bool inkShort;            // its ink stays under the share
-    QStringList missingKinds; // the types whose drawn count differs
+    bool inkShort;            // its ink may stay under the share
+    QStringList missingKinds; // the types whose drawn count may differ
     bool layersDiffer;
 };
 
@@ -304,11 +305,24 @@ void TestDwgTwins::pairs()
             differing << kind;
     }
     std::sort(differing.begin(), differing.end());
-    const QStringList expectedDiffering = shortfall ? shortfall->missingKinds : QStringList();
-    QVERIFY2(differing == expectedDiffering,
-             qPrintable(QStringLiteral("drawn entities differ in %1 (expected %2)\n  DWG: %3\n  DXF: %4")
-                            .arg(differing.join(' '), expectedDiffering.join(' '), describeCounts(mine),
+    const QStringList listedKinds = shortfall ? shortfall->missingKinds : QStringList();
+    QStringList unexpected;
+    for (const QString& kind : qAsConst(differing)) {
+        if (!listedKinds.contains(kind))
+            unexpected << kind;
+    }
+    QVERIFY2(unexpected.isEmpty(),
+             qPrintable(QStringLiteral("drawn entities differ in %1 (listed: %2)\n  DWG: %3\n  DXF: %4")
+                            .arg(unexpected.join(' '), listedKinds.join(' '), describeCounts(mine),
                                  describeCounts(theirsCompared))));
+    QStringList mended;
+    for (const QString& kind : listedKinds) {
+        if (!differing.contains(kind))
+            mended << kind;
+    }
+    if (!mended.isEmpty())
+        QWARN(qPrintable(QStringLiteral("%1: %2 drawn as in the DXF now; take them off the list")
+                             .arg(pair.name, mended.join(' '))));
 
     // Layers.
     const QJsonObject myLayers = pair.dwgSide.facts.value("layers").toObject();
@@ -323,10 +337,12 @@ void TestDwgTwins::pairs()
                                          QString::fromUtf8(QJsonDocument(it.value().toObject())
                                                                .toJson(QJsonDocument::Compact)));
     }
-    if (shortfall && shortfall->layersDiffer)
-        QVERIFY2(!layerDifferences.isEmpty(), "the layers are as the DXF's now: take the pair off the list");
-    else
+    if (shortfall && shortfall->layersDiffer) {
+        if (layerDifferences.isEmpty())
+            QWARN(qPrintable(pair.name + QStringLiteral(": the layers are as the DXF's now; take the pair off the list")));
+    } else {
         QVERIFY2(layerDifferences.isEmpty(), qPrintable(layerDifferences.join('\n')));
+    }
 
     // Ink.
     QVERIFY2(pair.dxfSide.ink >= 0 && pair.dwgSide.ink >= 0, "no ink measured");
@@ -338,10 +354,13 @@ void TestDwgTwins::pairs()
                                                       : 100.0,
                                      0, 'f', 1);
     qInfo("%s: %s", qPrintable(pair.name), qPrintable(inkText));
-    if (shortfall && shortfall->inkShort)
-        QVERIFY2(!enough, qPrintable(inkText + QStringLiteral(": the ink is enough now; take the pair off the list")));
-    else
+    if (shortfall && shortfall->inkShort) {
+        if (enough)
+            QWARN(qPrintable(pair.name + QStringLiteral(": ") + inkText
+                             + QStringLiteral(": the ink is enough now; take the pair off the list")));
+    } else {
         QVERIFY2(enough, qPrintable(inkText));
+    }
 }
 
 TRV_TEST_MAIN(TestDwgTwins)

@@ -407,29 +407,38 @@ private slots:
 
     void cancelFromAnotherThread()
     {
+        // Requests an earlier test left waiting in the service go first: the one held here
+        // is then this test's own.
+        mService->endDelays();
+        QTRY_COMPARE_WITH_TIMEOUT(mService->heldRequests(), 0, 60000);
         Fault fault;
-        fault.delayMs = 6000;
+        fault.delayMs = 60000;
         fault.status = 200;
         fault.body = "late";
         mService->addFault("GET", "/slow", fault);
         CHttpClientT client;
-        std::thread canceller([&client] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Once the service holds the request, the exchange waits for the answer: cancelled
+        // then, it ends at once, with the answer a minute away.
+        std::atomic<bool> held{false};
+        std::thread canceller([this, &client, &held] {
+            QElapsedTimer waited;
+            waited.start();
+            while (mService->heldRequests() < 1 && waited.elapsed() < 60000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            held = mService->heldRequests() >= 1;
             client.Cancel();
         });
-        QElapsedTimer timer;
-        timer.start();
-        bool raised = false;
+        QString error;
         try {
             auto response = client.RequestGet(base() + "/slow");
             readAll(*response);
-        } catch (const httpclientexceptionW&) {
-            raised = true;
+        } catch (const httpclientexceptionW& e) {
+            error = e.Message();
         }
         canceller.join();
-        QVERIFY(raised);
-        // A failure bound: without the cancel the answer would come after 6 s.
-        QVERIFY(timer.elapsed() < 5500);
+        QVERIFY(held);
+        QCOMPARE(error, QStringLiteral("the request was cancelled"));
+        QCOMPARE(mService->heldRequests(), 1);
         // A cancelled client stays cancelled.
         QVERIFY_EXCEPTION_THROWN(client.RequestGet(base() + "/x"), httpclientexceptionW);
         // The service still holds the cancelled request; let go now, it is recorded here and
@@ -476,6 +485,95 @@ private slots:
                 QVERIFY2(errors[size_t(i)].isEmpty(), qPrintable(errors[size_t(i)]));
                 QVERIFY(bodies[size_t(i)] == expected);
             }
+        }
+        QVERIFY2(warnings.count() == 0, qPrintable(WarningCounter::last()));
+    }
+
+    // Threads that end in the middle of an exchange or right after one, again and again and
+    // several at once. Each frees its network manager and everything the manager made before
+    // it goes; whatever a thread leaves behind shows in LeakSanitizer's report at exit.
+    void threadsEndAtAnyPoint_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("right after the body") << "after";
+        QTest::newRow("in the middle of the body") << "body";
+        QTest::newRow("in the middle of a post") << "post";
+        QTest::newRow("cancelled") << "cancelled";
+    }
+
+    void threadsEndAtAnyPoint()
+    {
+        QFETCH(QString, ending);
+        mService->endDelays();
+        QTRY_COMPARE_WITH_TIMEOUT(mService->heldRequests(), 0, 60000);
+        const QByteArray small = patterned(40000);
+        serve("GET", "/small", 200, small);
+        serve("GET", "/large", 200, patterned(2 * 1024 * 1024));
+        serve("POST", "/post", 200, "posted");
+        Fault late;
+        late.delayMs = 60000;
+        late.status = 200;
+        late.body = "late";
+        mService->addFault("GET", "/late", late);
+        WarningCounter warnings;
+
+        // What a thread ended with: empty when it went as the row wants.
+        const auto run = [&](CHttpClientT& client) -> QString {
+            try {
+                if (ending == "after") {
+                    auto response = client.RequestGet(base() + "/small");
+                    return readAll(*response) == small ? QString() : QStringLiteral("a wrong body");
+                }
+                if (ending == "body") {
+                    auto response = client.RequestGet(base() + "/large");
+                    std::vector<std::uint8_t> piece(10239);
+                    return response->ReadContent(piece.data(), 10239) > 0 ? QString() : QStringLiteral("no body");
+                }
+                if (ending == "post") {
+                    client.AddParam("data", QString(1024 * 1024, QLatin1Char('d')));
+                    client.BeginPost(base() + "/post");
+                    return client.Proceed(64 * 1024) ? QStringLiteral("the post ended early") : QString();
+                }
+                // Cancelled while the answer is awaited (it comes after a minute).
+                client.RequestGet(base() + "/late");
+                return QStringLiteral("an answer came");
+            } catch (const httpclientexceptionW& e) {
+                return ending == "cancelled" ? QString() : e.Message();
+            }
+        };
+
+        constexpr int kRounds = 8;
+        constexpr int kThreads = 3;
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::unique_ptr<CHttpClientT>> clients;
+            std::vector<QString> outcomes(kThreads);
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kThreads; ++i)
+                clients.push_back(std::make_unique<CHttpClientT>());
+            for (int i = 0; i < kThreads; ++i) {
+                threads.emplace_back([&, i] {
+                    outcomes[size_t(i)] = run(*clients[size_t(i)]);
+                    // A post under way is dropped with its client, on this thread.
+                    clients[size_t(i)].reset();
+                });
+            }
+            bool held = true;
+            if (ending == "cancelled") {
+                // The requests are out once the service holds all of them.
+                held = QTest::qWaitFor([this] { return mService->heldRequests() >= kThreads; }, 60000);
+                for (auto& client : clients)
+                    client->Cancel();
+            }
+            for (std::thread& t : threads)
+                t.join();
+            mService->endDelays();
+            QTRY_COMPARE_WITH_TIMEOUT(mService->heldRequests(), 0, 60000);
+            QVERIFY2(held, "the service never held all the requests");
+            for (int i = 0; i < kThreads; ++i)
+                QVERIFY2(outcomes[size_t(i)].isEmpty(), qPrintable(QStringLiteral("round %1, thread %2: %3")
+                                                                     .arg(round)
+                                                                     .arg(i)
+                                                                     .arg(outcomes[size_t(i)])));
         }
         QVERIFY2(warnings.count() == 0, qPrintable(WarningCounter::last()));
     }
