@@ -18,6 +18,7 @@
 #include "OdGsModel.h"
 #include "OdRxSystemServices.h"
 #include "TestMain.h"
+#include "UnitGrid.h"
 
 #include <QImage>
 #include <QtTest>
@@ -63,32 +64,7 @@ Drawing makeDrawing(OdDbHostAppServices& services, int references)
 {
     Drawing drawing;
     OdDbDatabasePtr db = services.createDatabase(true, OdDb::kMetric);
-    OdDbObjectId blockId;
-    {
-        OdDbBlockTablePtr blocks = db->getBlockTableId().safeOpenObject(OdDb::kForWrite);
-        OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
-        block->setName(OD_T("Unit"));
-        blockId = blocks->add(block);
-        OdDbPolylinePtr square = OdDbPolyline::createObject();
-        const double corners[][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
-        for (unsigned int i = 0; i < 4; ++i)
-            square->addVertexAt(i, OdGePoint2d(corners[i][0], corners[i][1]));
-        square->setClosed(true);
-        block->appendOdDbEntity(square);
-    }
-    const int columns = std::max(2, int(std::ceil(std::sqrt(double(references)))));
-    const double step = kGridSide / (columns - 1);
-    OdGePoint3d last;
-    {
-        OdDbBlockTableRecordPtr space = db->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-        for (int i = 0; i < references; ++i) {
-            OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
-            reference->setBlockTableRecord(blockId);
-            last = OdGePoint3d((i % columns) * step, (i / columns) * step, 0.0);
-            reference->setPosition(last);
-            space->appendOdDbEntity(reference);
-        }
-    }
+    const OdGePoint3d last = addUnitGrid(db, references, kGridSide);
     const std::vector<Detail> details = sheetViewports(last.x, last.y);
     for (int count = 1; count <= 4; ++count) {
         OdDbObjectId paperId;

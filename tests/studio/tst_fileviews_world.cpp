@@ -231,8 +231,10 @@ private slots:
         const QRect cell = mDetailView->visualRect(notes);
         QSignalSpy operations(mDetailView, SIGNAL(requestOperation(int,QModelIndexList)));
 
-        // A member of "Team Space" may download but not delete.
-        const QImage remove = mainImage("icon_delete");
+        // A member of "Team Space" may download but not delete: the delete button is
+        // greyed, as the context menu's entry is, and does not light up.
+        const QImage remove = QImage(QStringLiteral(":/TRVStudio/Resources/Images/Menu/icon_delete_disable.png"))
+                                  .convertToFormat(QImage::Format_ARGB32);
         const QPoint removeProbe = telltalePixel(remove, mainImage("icon_delete_hover"));
         const QRect removeButton = delegate->operationRect(cell, ZFileDetailItemDelegate::Delete);
         WidgetTest::mouseMove(mDetailView->viewport(), removeButton.center());

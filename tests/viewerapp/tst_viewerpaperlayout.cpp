@@ -17,6 +17,7 @@
 #include "SketvonDoc.h"
 #include "SketvonView.h"
 #include "TestMain.h"
+#include "UnitGrid.h"
 
 #include <QMouseEvent>
 #include <QPointer>
@@ -66,32 +67,7 @@ class TestViewerPaperLayout : public QObject {
     QString writeFixture(const QString& name)
     {
         OdDbDatabasePtr database = app().createDatabase(true, OdDb::kMetric);
-        OdDbObjectId blockId;
-        {
-            OdDbBlockTablePtr blocks = database->getBlockTableId().safeOpenObject(OdDb::kForWrite);
-            OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::createObject();
-            block->setName(OD_T("Unit"));
-            blockId = blocks->add(block);
-            OdDbPolylinePtr square = OdDbPolyline::createObject();
-            const double corners[][2] = {{-0.5, -0.5}, {0.5, -0.5}, {0.5, 0.5}, {-0.5, 0.5}};
-            for (unsigned int i = 0; i < 4; ++i)
-                square->addVertexAt(i, OdGePoint2d(corners[i][0], corners[i][1]));
-            square->setClosed(true);
-            block->appendOdDbEntity(square);
-        }
-        const int columns = int(std::ceil(std::sqrt(double(kReferences))));
-        const double step = kGridSide / (columns - 1);
-        OdGePoint3d last;
-        {
-            OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
-            for (int i = 0; i < kReferences; ++i) {
-                OdDbBlockReferencePtr reference = OdDbBlockReference::createObject();
-                reference->setBlockTableRecord(blockId);
-                last = OdGePoint3d((i % columns) * step, (i / columns) * step, 0.0);
-                reference->setPosition(last);
-                model->appendOdDbEntity(reference);
-            }
-        }
+        const OdGePoint3d last = addUnitGrid(database, kReferences, kGridSide);
         // The new drawing's own sheet.
         OdDbLayoutPtr layout = database->findLayoutNamed(OD_T("Layout1")).safeOpenObject();
         const OdDbObjectId paperId = layout->getBlockTableRecordId();
