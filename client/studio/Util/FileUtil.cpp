@@ -22,27 +22,29 @@ QString FileUtil::getExtentsion(const QString& fileName)
 
 namespace {
 
+// Tells, once the caller is done, that something could not be opened, with its address
+// or path in a line the user can copy.
+void tellNotOpened(const QString& title, const QString& text, const QString& copyLine, const QPointer<QWidget>& over,
+                   bool hadParent)
+{
+    QTimer::singleShot(0, qApp, [title, text, copyLine, over, hadParent] {
+        // A parent that went meanwhile takes its message with it.
+        if (hadParent && !over)
+            return;
+        AWarningDialog::informationWithCopy(title, text, copyLine, over);
+    });
+}
+
 void tellPageNotOpened(const QString& address, const QPointer<QWidget>& over, bool hadParent)
 {
     // The address may carry a login token: it is shown to its user, never written to a log.
     qWarning("the web page could not be opened in a browser");
-    QTimer::singleShot(0, qApp, [address, over, hadParent] {
-        // A parent that went meanwhile takes its message with it.
-        if (hadParent && !over)
-            return;
-        AWarningDialog::informationWithCopy(QStringLiteral("打开网页"), FileUtil::webPageNotOpenedText(), address,
-                                            over);
-    });
+    tellNotOpened(QStringLiteral("打开网页"), FileUtil::webPageNotOpenedText(), address, over, hadParent);
 }
 
 void tellFolderNotOpened(const QString& path, const QPointer<QWidget>& over, bool hadParent)
 {
-    QTimer::singleShot(0, qApp, [path, over, hadParent] {
-        // A parent that went meanwhile takes its message with it.
-        if (hadParent && !over)
-            return;
-        AWarningDialog::informationWithCopy(QStringLiteral("打开文件夹"), FileUtil::folderNotOpenedText(), path, over);
-    });
+    tellNotOpened(QStringLiteral("打开文件夹"), FileUtil::folderNotOpenedText(), path, over, hadParent);
 }
 
 } // namespace
