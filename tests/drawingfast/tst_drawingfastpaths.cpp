@@ -56,7 +56,11 @@ constexpr int kHeight = 320;
 // One layout of a drawing on a device of its own.
 class Scene {
 public:
-    Scene(OdDbDatabase* db, const OdDbObjectId& layoutId, const QSize& size = QSize(kWidth, kHeight)) : m_db(db)
+    // `origin` is where the device's rectangle starts (a window's client area need not
+    // start at 0, 0).
+    Scene(OdDbDatabase* db, const OdDbObjectId& layoutId, const QSize& size = QSize(kWidth, kHeight),
+          const QPoint& origin = QPoint())
+        : m_db(db)
     {
         m_context.setDatabase(db, false);
         m_context.setPaletteBackground(ODRGB(0, 0, 0));
@@ -66,7 +70,7 @@ public:
                                      : OdDbGsManager::setupLayoutViews(layoutId, m_device, &m_context);
         if (m_layout.isNull())
             return;
-        m_layout->onSize(OdGsDCRect(0, size.width(), size.height(), 0));
+        m_layout->onSize(OdGsDCRect(origin.x(), origin.x() + size.width(), origin.y() + size.height(), origin.y()));
         OdGsView* view = m_layout->activeView();
         if (view)
             OdAbstractViewPE::cast(view)->zoomExtents(view);
@@ -1040,6 +1044,53 @@ private slots:
                 for (int x = inside.left(); x <= inside.right(); ++x)
                     lit += qRed(alone.pixel(x, y)) > 60 ? 1 : 0;
             QVERIFY2(lit > 20, qPrintable(QStringLiteral("%1 pixels of glyphs").arg(lit)));
+        }
+    }
+
+    void textBoxesLieWhereTheDeviceIs_data()
+    {
+        QTest::addColumn<double>("widthFactor");
+        QTest::addColumn<double>("oblique");
+        QTest::newRow("width factor 0") << 0.0 << 0.0;
+        QTest::newRow("width factor 5e-324") << 5e-324 << 0.0;
+        QTest::newRow("width factor 1e-300, slanted") << 1e-300 << 0.5;
+    }
+
+    // A text drawn as the outline of its box, on a device whose rectangle starts away
+    // from 0, 0, shows as it does on one that starts there: the box is clipped where
+    // the device is, not where it would be had it started at 0, 0.
+    void textBoxesLieWhereTheDeviceIs()
+    {
+        QFETCH(double, widthFactor);
+        QFETCH(double, oblique);
+        const OdGePoint3d position(-40.0, -10.0, 0.0);
+        const auto paint = [&](const QPoint& origin) {
+            OdDbDatabasePtr db = m_services.createDatabase();
+            auto drawn = OdRxObjectImpl<TextDrawable>::createObject();
+            static_cast<TextDrawable*>(drawn.get())->set(position, 25.0, widthFactor, oblique, OD_T("Ag"));
+            OdSmartPtr<OdGiDrawable> drawable(drawn.get());
+            Scene scene(db, OdDbObjectId(), QSize(kWidth, kHeight), origin);
+            if (!scene.isValid())
+                return QImage();
+            OdGsModelPtr model = scene.device()->createModel();
+            OdGsView* view = scene.view();
+            view->add(drawable.get(), model.get());
+            const double fieldHeight = 100.0;
+            view->setView(OdGePoint3d(0, 0, 1), OdGePoint3d(0, 0, 0), OdGeVector3d::kYAxis,
+                          fieldHeight * kWidth / kHeight, fieldHeight);
+            return scene.frame();
+        };
+        const QImage atZero = paint(QPoint());
+        QVERIFY(!atZero.isNull());
+        int lit = 0;
+        for (int y = 0; y < atZero.height(); ++y)
+            for (int x = 0; x < atZero.width(); ++x)
+                lit += qRed(atZero.pixel(x, y)) > 60 ? 1 : 0;
+        QVERIFY2(lit > 20, qPrintable(QStringLiteral("%1 pixels of the box").arg(lit)));
+        for (const QPoint origin : {QPoint(300, 200), QPoint(-150, -90)}) {
+            const std::vector<QPoint> diff = differences(atZero, paint(origin));
+            QVERIFY2(diff.empty(), qPrintable(QStringLiteral("from %1, %2: ").arg(origin.x()).arg(origin.y())
+                                              + describe(diff)));
         }
     }
 

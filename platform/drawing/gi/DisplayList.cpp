@@ -257,7 +257,12 @@ void drawBox(QPainter& painter, const DeviceFrame& frame, double advance, const 
     }
     if (right - left < 1.0 && bottom - top < 1.0)
         return;
-    const QRectF area(-2.0, -2.0, device.width() + 4.0, device.height() + 4.0);
+    // The corners are in the painter's own coordinates, which its transform (a device
+    // counted from another corner) takes to the device's.
+    const QRectF onDevice(-2.0, -2.0, device.width() + 4.0, device.height() + 4.0);
+    bool invertible = false;
+    const QTransform fromDevice = painter.transform().inverted(&invertible);
+    const QRectF area = invertible ? fromDevice.mapRect(onDevice) : onDevice;
     for (int i = 0; i < 4; ++i) {
         QPointF a = corners[i], b = corners[(i + 1) % 4];
         if (clipSegment(area, a, b))
