@@ -6,14 +6,13 @@
 #include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QThread>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -35,10 +34,10 @@ bool projectPoint(const OdGeMatrix3d& m, const OdGePoint3d& p, QPointF& out)
 // Cap heights per font at the shaping size, asked of the font engine once.
 double capHeightOf(const QFont& font)
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     static QHash<QString, double> cache;
     const QString key = font.key();
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     auto found = cache.constFind(key);
     if (found == cache.constEnd()) {
         const QFontMetricsF metrics(font);
@@ -143,10 +142,11 @@ namespace {
 
 // Shaping and drawing of texts: bands of a paint run at once on several threads, and
 // a run's shape is set once by one of them, read by all; a font engine's glyph caches
-// and FreeType's faces are not guarded either. One text at a time.
-QMutex& textMutex()
+// and FreeType's faces are not guarded either. One text at a time. A standard mutex,
+// which ThreadSanitizer follows (it cannot see into Qt's own locks).
+std::mutex& textMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -274,7 +274,7 @@ void drawBox(QPainter& painter, const DeviceFrame& frame, double advance, const 
 
 bool odgiShapeTextRun(const OdGiTextRun& run)
 {
-    const QMutexLocker lock(&textMutex());
+    const std::lock_guard<std::mutex> lock(textMutex());
     return shapeHere(run);
 }
 
@@ -306,7 +306,7 @@ bool odgiPaintTextRun(QPainter& painter, const OdGiTextRun& run, const OdGeMatri
         drawBox(painter, frame, run.advance, QSize(device->width(), device->height()));
         return true;
     }
-    const QMutexLocker lock(&textMutex());
+    const std::lock_guard<std::mutex> lock(textMutex());
     if (!shapeHere(run))
         return false;
     const OdGiShapedText& shaped = *run.shaped;

@@ -3,12 +3,11 @@
 #include "DisplayList.h"
 
 #include <memory>
+#include <mutex>
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 
 namespace {
 
@@ -40,10 +39,10 @@ struct FontMeasures {
 
 double measuredAdvance(const QString& text, const QString& family, bool bold, bool italic)
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     static QHash<QString, FontMeasures> cache;
     const QString key = family + QLatin1Char(bold ? '1' : '0') + QLatin1Char(italic ? '1' : '0');
-    QMutexLocker lock(&mutex);
+    const std::lock_guard<std::mutex> lock(mutex);
     auto found = cache.find(key);
     std::unique_ptr<QFontMetricsF> metrics;
     OdGiTextRun run;
