@@ -20,10 +20,13 @@
 
 #include <QJsonArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -187,6 +190,8 @@ private slots:
     void cyclesMixedIntoSamples();
     void damagedTextsReadAndRender_data();
     void damagedTextsReadAndRender();
+    void renderTakesTheImportTime_data();
+    void renderTakesTheImportTime();
 
 private:
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -578,6 +583,55 @@ void TestDrawingInfo::damagedTextsReadAndRender()
     QVERIFY2(render.exitStatus() == QProcess::NormalExit && render.exitCode() == 0,
              render.readAllStandardError().constData());
     QCOMPARE(QImage(picture).size(), QSize(320, 240));
+}
+
+void TestDrawingInfo::renderTakesTheImportTime_data()
+{
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("cut off") << QStringLiteral("1") << 1;
+    QTest::newRow("given time") << QStringLiteral("600") << 0;
+    QTest::newRow("none") << QStringLiteral("0") << 2;
+    QTest::newRow("not a number") << QStringLiteral("ten") << 2;
+}
+
+// sketvon-render imports a DWG within the time --import-seconds gives: a stand-in for
+// Node that waits 3 s before the real import is cut off at 1 s and let through at 600.
+void TestDrawingInfo::renderTakesTheImportTime()
+{
+    QFETCH(QString, seconds);
+    QFETCH(int, exitCode);
+    const QString dwg = QStringLiteral(SKETVON_SAMPLE_DIR "/r14/v.dwg");
+    if (!QFileInfo::exists(dwg))
+        QSKIP("the sample drawings are not here");
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty())
+        QSKIP("no node to import DWG files with");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString standIn = dir.filePath(QStringLiteral("node"));
+    {
+        QFile script(standIn);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nsleep 3\nexec '%1' \"$@\"\n").arg(node).toUtf8());
+    }
+    QVERIFY(QFile::setPermissions(standIn, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), dir.path() + ':' + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+
+    const QString picture = dir.filePath(QStringLiteral("v.png"));
+    QProcess render;
+    render.setProcessEnvironment(environment);
+    render.start(QStringLiteral(RENDER_TOOL), {dwg, picture, QStringLiteral("--import-seconds"), seconds});
+    QVERIFY(render.waitForFinished(900000));
+    const QString errors = QString::fromUtf8(render.readAllStandardError());
+    QCOMPARE(render.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(render.exitCode() == exitCode, qPrintable(QStringLiteral("exit %1: %2").arg(render.exitCode()).arg(errors)));
+    if (exitCode == 1)
+        QVERIFY2(errors.contains(QStringLiteral("the import took longer than 1 s")), qPrintable(errors));
+    QCOMPARE(QFileInfo::exists(picture), exitCode == 0);
 }
 
 TRV_TEST_MAIN(TestDrawingInfo)

@@ -38,6 +38,7 @@
 
 namespace {
 
+constexpr int kImportSeconds = 600;
 constexpr int kProcessTimeoutMs = 900 * 1000;
 constexpr double kInkShare = 0.95;
 
@@ -239,8 +240,11 @@ void TestDwgTwins::runPair(Pair& pair)
 
     for (auto [side, source, suffix] : {std::tuple{&pair.dwgSide, pair.dwg, QStringLiteral(".dwg.png")},
                                         std::tuple{&pair.dxfSide, pair.dxf, QStringLiteral(".dxf.png")}}) {
-        const Run render = runProcess(QStringLiteral(RENDER_TOOL), {source, stem + suffix, QStringLiteral("--size"),
-                                                                    QStringLiteral("1200x800")},
+        // The import's own time limit is for people waiting at a window; here the
+        // machine may be busy with other tests, and the pictures are what is compared.
+        const Run render = runProcess(QStringLiteral(RENDER_TOOL),
+                                      {source, stem + suffix, QStringLiteral("--size"), QStringLiteral("1200x800"),
+                                       QStringLiteral("--import-seconds"), QString::number(kImportSeconds)},
                                       environment);
         if (!render.ok) {
             side->problem = render.problem;

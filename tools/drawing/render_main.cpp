@@ -1,9 +1,12 @@
-// sketvon-render FILE OUT.png [--layout NAME] [--size WxH] [--list-layouts]
+// sketvon-render FILE OUT.png [--layout NAME] [--size WxH] [--import-seconds N] [--list-layouts]
 // Draws a layout of a DWG or DXF drawing (the current one by default) at its extents
-// into a PNG. Model space is drawn on black, paper layouts on white.
+// into a PNG. Model space is drawn on black, paper layouts on white. A DWG is imported
+// with the viewer's limits; --import-seconds replaces the time one starts from, for a
+// machine too busy to keep to it.
 
 #include "DrawingRender.h"
 
+#include "OdDbDxfReader.h"
 #include "OdDbHostAppServices.h"
 #include "OdError.h"
 #include "OdRxSystemServices.h"
@@ -18,7 +21,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: sketvon-render FILE OUT.png [--layout NAME] [--size WxH]\n"
+    std::fprintf(stderr, "usage: sketvon-render FILE OUT.png [--layout NAME] [--size WxH] [--import-seconds N]\n"
                          "       sketvon-render FILE --list-layouts\n");
     return 2;
 }
@@ -34,6 +37,7 @@ int main(int argc, char** argv)
     QString input, output;
     SketvonDrawing::RenderOptions options;
     bool list = false;
+    int importSeconds = 0;
     for (int i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         if (arg == QLatin1String("--layout") && i + 1 < args.size()) {
@@ -45,6 +49,11 @@ int main(int argc, char** argv)
             options.width = m.captured(1).toInt();
             options.height = m.captured(2).toInt();
             if (options.width <= 0 || options.height <= 0 || options.width > 20000 || options.height > 20000)
+                return usage();
+        } else if (arg == QLatin1String("--import-seconds") && i + 1 < args.size()) {
+            bool number = false;
+            importSeconds = args[++i].toInt(&number);
+            if (!number || importSeconds <= 0 || importSeconds > 86400)
                 return usage();
         } else if (arg == QLatin1String("--list-layouts")) {
             list = true;
@@ -63,6 +72,11 @@ int main(int argc, char** argv)
 
     OdStaticRxObject<OdPlainSystemServices> system;
     odInitialize(&system);
+    if (importSeconds > 0) {
+        OdDbDwgImportSettings import = odDbDwgImportSettings();
+        import.timeLimitSeconds = importSeconds;
+        odDbSetDwgImportSettings(import);
+    }
     int result = 0;
     try {
         OdStaticRxObject<OdDbHostAppServices> services;
