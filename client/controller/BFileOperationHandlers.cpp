@@ -31,10 +31,15 @@ BAddAttributesByPathHandler::BAddAttributesByPathHandler(BActionFinishedCallerBa
 {
 }
 
+void BNamingHandlerBase::parseRefusal()
+{
+    mRefusalMessage = readRefusalMessage();
+}
+
 BCreateFolderHandler::BCreateFolderHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,
                                            const MFileWeak& parentFolder, const MFileWeak& placeholder,
                                            const QString& folderName)
-    : BFileInfoHandlerBase(caller)
+    : BNamingHandlerBase(caller)
     , mWorkspaceId(workspaceId)
     , mParentFolder(parentFolder)
     , mPlaceholder(placeholder)
@@ -47,12 +52,6 @@ void BCreateFolderHandler::parseReply()
     QJsonObject object;
     if (parseJsonObject(object))
         readFileObject(object);
-}
-
-void BCreateFolderHandler::parseRefusal()
-{
-    // As for a rename: the status alone does not tell a taken name from an unusable one.
-    mRefusalMessage = readRefusalMessage();
 }
 
 BUploadFileHandler::BUploadFileHandler(BActionFinishedCallerBase* caller)
@@ -75,7 +74,7 @@ void BUploadFileHandler::parseReply()
 
 BRenameFileHandler::BRenameFileHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,
                                        const MFileWeak& targetFile, const QString& oldName, const QString& newName)
-    : BFileInfoHandlerBase(caller)
+    : BNamingHandlerBase(caller)
     , mWorkspaceId(workspaceId)
     , mTargetFile(targetFile)
     , mOldName(oldName)
@@ -88,13 +87,6 @@ void BRenameFileHandler::parseReply()
     QJsonObject data;
     if (getDataObject(data))
         readFileObject(data);
-}
-
-void BRenameFileHandler::parseRefusal()
-{
-    // A duplicate and an unusable name are refused alike by status; the user needs the
-    // service's own words to tell them apart.
-    mRefusalMessage = readRefusalMessage();
 }
 
 BCopyFilesHandler::BCopyFilesHandler(BActionFinishedCallerBase* caller, const QString& workspaceId,

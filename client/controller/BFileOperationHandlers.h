@@ -41,7 +41,23 @@ private:
     QString mPath;
 };
 
-class BCreateFolderHandler : public BFileInfoHandlerBase {
+// A request that names a file: the service refuses a taken name and an unusable one
+// alike by status, so the user needs its own words, the "message" of the refusal's body.
+class BNamingHandlerBase : public BFileInfoHandlerBase {
+    Q_OBJECT
+public:
+    using BFileInfoHandlerBase::BFileInfoHandlerBase;
+    // Empty when the refusal gave none.
+    const QString& getRefusalMessage() const { return mRefusalMessage; }
+
+protected:
+    void parseRefusal() override;
+
+private:
+    QString mRefusalMessage;
+};
+
+class BCreateFolderHandler : public BNamingHandlerBase {
     Q_OBJECT
 public:
     BCreateFolderHandler(BActionFinishedCallerBase* caller, const QString& workspaceId, const MFileWeak& parentFolder,
@@ -50,15 +66,11 @@ public:
     MFileWeak getParentFolder() const { return mParentFolder; }
     MFileWeak getPlaceholder() const { return mPlaceholder; }
     const QString& getFolderName() const { return mFolderName; }
-    // The "message" of a refusal's body; empty when it gave none.
-    const QString& getRefusalMessage() const { return mRefusalMessage; }
 
 protected:
     void parseReply() override;
-    void parseRefusal() override;
 
 private:
-    QString mRefusalMessage;
     QString mWorkspaceId;
     MFileWeak mParentFolder;
     MFileWeak mPlaceholder;
@@ -77,7 +89,7 @@ protected:
     void parseReply() override;
 };
 
-class BRenameFileHandler : public BFileInfoHandlerBase {
+class BRenameFileHandler : public BNamingHandlerBase {
     Q_OBJECT
 public:
     BRenameFileHandler(BActionFinishedCallerBase* caller, const QString& workspaceId, const MFileWeak& targetFile,
@@ -86,15 +98,11 @@ public:
     MFileWeak getTargetFile() const { return mTargetFile; }
     const QString& getOldName() const { return mOldName; }
     const QString& getNewName() const { return mNewName; }
-    // The "message" of a refusal's body; empty when it gave none.
-    const QString& getRefusalMessage() const { return mRefusalMessage; }
 
 protected:
     void parseReply() override;
-    void parseRefusal() override;
 
 private:
-    QString mRefusalMessage;
     QString mWorkspaceId;
     MFileWeak mTargetFile;
     QString mOldName;

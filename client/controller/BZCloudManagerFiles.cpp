@@ -34,6 +34,15 @@ QMap<QString, QString> merged(QMap<QString, QString> into, const QMap<QString, Q
     return into;
 }
 
+// Why the service refused a name: its status (0 when no answer came) and its words.
+BNameRefusal refusalOf(const BNamingHandlerBase& handler)
+{
+    BNameRefusal refusal;
+    refusal.status = handler.getStatusCode();
+    refusal.message = handler.getRefusalMessage();
+    return refusal;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -59,11 +68,7 @@ void BZCloudManager::onCreateFolderFinished(BReplyHandlerBase* handler)
         return;
     const bool ok = h->isSucceeded();
     const MFileShared read = ok ? h->getFile() : MFileShared();
-    BNameRefusal refusal;
-    if (!ok) {
-        refusal.status = h->getStatusCode(); // 0 when no answer came
-        refusal.message = h->getRefusalMessage();
-    }
+    const BNameRefusal refusal = ok ? BNameRefusal() : refusalOf(*h);
     finishCreateFolder(read.data(), h->getWorkspaceId(), h->getParentFolder(), h->getPlaceholder(),
                        h->getFolderName(), refusal);
 }
@@ -276,11 +281,7 @@ void BZCloudManager::onRenameFileFinished(BReplyHandlerBase* handler)
         return;
     const bool ok = h->isSucceeded();
     const MFileShared read = ok ? h->getFile() : MFileShared();
-    BNameRefusal refusal;
-    if (!ok) {
-        refusal.status = h->getStatusCode(); // 0 when no answer came
-        refusal.message = h->getRefusalMessage();
-    }
+    const BNameRefusal refusal = ok ? BNameRefusal() : refusalOf(*h);
     finishRename(ok, read.data(), h->getWorkspaceId(), h->getTargetFile(), h->getOldName(), h->getNewName(),
                  refusal);
 }

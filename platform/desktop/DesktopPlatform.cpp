@@ -22,6 +22,15 @@ IDesktopPlatform& builtInPlatform()
     return platform;
 }
 
+// A platform that cannot watch what it started reports its start as the outcome, later,
+// as a watched start would.
+bool reportStarted(bool started, QObject* context, const IDesktopPlatform::OpenedOutcome& outcome)
+{
+    if (started && context && outcome)
+        QMetaObject::invokeMethod(context, [outcome] { outcome(true); }, Qt::QueuedConnection);
+    return started;
+}
+
 } // namespace
 
 bool IDesktopPlatform::showInFolder(const QString&) const
@@ -31,11 +40,7 @@ bool IDesktopPlatform::showInFolder(const QString&) const
 
 bool IDesktopPlatform::showInFolderWatched(const QString& path, QObject* context, const OpenedOutcome& outcome) const
 {
-    if (!showInFolder(path))
-        return false;
-    if (context && outcome)
-        QMetaObject::invokeMethod(context, [outcome] { outcome(true); }, Qt::QueuedConnection);
-    return true;
+    return reportStarted(showInFolder(path), context, outcome);
 }
 
 bool IDesktopPlatform::openWebPage(const QUrl&) const
@@ -45,11 +50,7 @@ bool IDesktopPlatform::openWebPage(const QUrl&) const
 
 bool IDesktopPlatform::openWebPageWatched(const QUrl& url, QObject* context, const WebPageOutcome& outcome) const
 {
-    if (!openWebPage(url))
-        return false;
-    if (context && outcome)
-        QMetaObject::invokeMethod(context, [outcome] { outcome(true); }, Qt::QueuedConnection);
-    return true;
+    return reportStarted(openWebPage(url), context, outcome);
 }
 
 bool IDesktopPlatform::openDownloadedFile(const QUrl&) const

@@ -18,7 +18,7 @@
 #include "OdEdCommandStack.h"
 #include "OdEdExceptions.h"
 #include "OdError.h"
-#include "ServiceConfig.h"
+#include "ViewerOffline.h"
 #include "SketvonApp.h"
 #include "SketvonCommands.h"
 #include "SketvonDoc.h"
@@ -209,11 +209,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
         // The launch drawing asks the services for its views: none answers here.
-        namespace Config = Brevik::Pav::ServiceConfig;
-        for (Config::Host host : {Config::Host::Collaboration, Config::Host::ModelView})
-            Config::setHost(host, QStringLiteral("127.0.0.1:1"));
+        keepViewerOffline(m_dir);
         QVERIFY(app().InitInstance());
         // The test program does not lie beside the import program as the viewer does.
         OdDbDwgImportSettings import = odDbDwgImportSettings();

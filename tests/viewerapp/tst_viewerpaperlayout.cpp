@@ -12,7 +12,7 @@
 #include "OdDbViewport.h"
 #include "OdGsLayoutHelper.h"
 #include "OutputWnd.h"
-#include "ServiceConfig.h"
+#include "ViewerOffline.h"
 #include "SketvonApp.h"
 #include "SketvonDoc.h"
 #include "SketvonView.h"
@@ -105,10 +105,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
-        namespace Config = Brevik::Pav::ServiceConfig;
-        for (Config::Host host : {Config::Host::Collaboration, Config::Host::ModelView})
-            Config::setHost(host, QStringLiteral("127.0.0.1:1"));
+        keepViewerOffline(m_dir);
         QVERIFY(app().InitInstance());
         QVERIFY(frame());
         const QString path = writeFixture(QStringLiteral("sheet.dxf"));

@@ -19,7 +19,7 @@
 #include "OdError.h"
 #include "OutputWnd.h"
 #include "RibbonBar.h"
-#include "ServiceConfig.h"
+#include "ViewerOffline.h"
 #include "SketvonApp.h"
 #include "SketvonDoc.h"
 #include "SketvonView.h"
@@ -170,11 +170,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
         // The launch drawing asks the services for its views: none answers here.
-        namespace Config = Brevik::Pav::ServiceConfig;
-        for (Config::Host host : {Config::Host::Collaboration, Config::Host::ModelView})
-            Config::setHost(host, QStringLiteral("127.0.0.1:1"));
+        keepViewerOffline(m_dir);
         QVERIFY(app().InitInstance());
         QVERIFY(frame());
 

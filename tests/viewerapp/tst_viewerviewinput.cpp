@@ -23,7 +23,7 @@
 #include "OdEdExceptions.h"
 #include "OdEdInputTracker.h"
 #include "OdResBuf.h"
-#include "ServiceConfig.h"
+#include "ViewerOffline.h"
 #include "SketvonApp.h"
 #include "SketvonDoc.h"
 #include "SketvonView.h"
@@ -336,10 +336,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath("config")));
-        namespace Config = Brevik::Pav::ServiceConfig;
-        for (Config::Host host : {Config::Host::Collaboration, Config::Host::ModelView})
-            Config::setHost(host, QStringLiteral("127.0.0.1:1"));
+        keepViewerOffline(m_dir);
         QVERIFY(app().InitInstance());
         OdDbDwgImportSettings import = odDbDwgImportSettings();
         import.importerDir = OdString(QStringLiteral(SKETVON_DWGIMPORT_DIR));
