@@ -23,6 +23,7 @@
 #include "OdEdExceptions.h"
 #include "OdEdInputTracker.h"
 #include "OdResBuf.h"
+#include "PromptScript.h"
 #include "ViewerOffline.h"
 #include "SketvonApp.h"
 #include "SketvonDoc.h"
@@ -68,52 +69,6 @@ void moveTo(QWidget* view, const QPoint& pixel, Qt::MouseButtons held = Qt::NoBu
     QMouseEvent move(QEvent::MouseMove, QPointF(pixel), Qt::NoButton, held, Qt::NoModifier);
     QApplication::sendEvent(view, &move);
 }
-
-// Runs the steps one at a time, each when its condition holds, from the event loop
-// of whatever prompt waits then; a step that never comes fails the test by the limit.
-// Each action runs from a timer of its own: one that waits in a prompt leaves the
-// script's timer free to take the next step from that prompt's loop.
-class Script : public QObject
-{
-public:
-    struct Step {
-        std::function<bool()> ready;
-        std::function<void()> act;
-        QString name;
-    };
-
-    explicit Script(std::vector<Step> steps) : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-    }
-    void start() { m_timer.start(); }
-    void stop() { m_timer.stop(); }
-    // Every step taken and every action over.
-    bool done() const { return m_next >= m_steps.size() && m_running == 0; }
-    QString waitingFor() const { return m_next < m_steps.size() ? m_steps[m_next].name : QStringLiteral("actions"); }
-
-private:
-    void tick()
-    {
-        if (m_started || m_next >= m_steps.size() || !m_steps[m_next].ready())
-            return;
-        const std::function<void()> act = m_steps[m_next++].act;
-        m_started = true;
-        ++m_running;
-        QTimer::singleShot(0, this, [this, act] {
-            m_started = false;
-            act();
-            --m_running;
-        });
-    }
-
-    std::vector<Step> m_steps;
-    std::size_t m_next = 0;
-    bool m_started = false;
-    int m_running = 0;
-    QTimer m_timer;
-};
 
 // The number of pixels that differ between two pictures of the same size, within a
 // rectangle.

@@ -1,6 +1,7 @@
 #include "SketvonDoc.h"
 
 #include "DocumentManager.h"
+#include "GuardedAction.h"
 #include "MainFrm.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDictionary.h"
@@ -571,6 +572,11 @@ void CSketvonDoc::SwitchLayout(int index)
     if (m_markupEditing || !m_database || index < 0 || index >= int(m_layoutIds.size()))
         return;
     const OdDbObjectId id = m_layoutIds[std::size_t(index)];
+    CSketvonView* shown = GetView();
+    // The tab being left keeps its view where the device made anew for it reads it
+    // back: its active viewport.
+    if (shown && !ViewerGuard::run(shown->window(), [shown] { shown->SyncViewport(false); }))
+        return;
     m_database->startUndoRecord();
     try {
         m_database->setCurrentLayout(id);
@@ -588,7 +594,7 @@ void CSketvonDoc::SwitchLayout(int index)
         emit output(error.description().toQString());
     }
     if (CSketvonView* view = GetView()) {
-        view->CreateDevice(false, true);
+        ViewerGuard::run(view->window(), [view] { view->CreateDevice(false, true); });
         view->Refresh();
     }
 }

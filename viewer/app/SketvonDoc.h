@@ -73,6 +73,8 @@ public:
     // asked for meanwhile never starts inside it: it ends the box, and runs once the
     // click is over. Answers what the input answers.
     bool RunIdleInput(const std::function<bool()>& input);
+    // Command ids run guarded (see GuardedAction.h).
+    bool handleCommand(int id) override;
     ExDbCommandContext* cmdCtx(int followUpCommand = 0);
     // The context if one was made, left as it is.
     ExDbCommandContext* existingCmdCtx() const { return m_commandContext.get(); }

@@ -6,6 +6,7 @@
 
 #include "CompareSetupDlg.h"
 #include "ExGlobal.h"
+#include "GuardedAction.h"
 #include "LayerDialogs.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbBlockTable.h"
@@ -220,6 +221,14 @@ void CSketvonDoc::registerCommands()
             update.enable(!selection.isNull() && selection->numEntities() > 0);
         });
     }
+}
+
+bool CSketvonDoc::handleCommand(int id)
+{
+    bool handled = true;
+    CSketvonApp* app = CSketvonApp::instance();
+    ViewerGuard::run(app ? app->mainFrame() : nullptr, [&] { handled = Frame::DocumentBase::handleCommand(id); });
+    return handled;
 }
 
 void CSketvonDoc::OnCompareSwitch(const std::function<void(CCompareEngine&)>& change)

@@ -5,11 +5,14 @@
 #include "DocumentBase.h"
 #include "ExDbCommandContext.h"
 #include "ExGlobal.h"
+#include "GuardedAction.h"
 #include "MainFrm.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbGsManager.h"
+#include "OdDbViewport.h"
 #include "OdEdExceptions.h"
 #include "OdError.h"
+#include "PaperSheet.h"
 #include "OdRxModule.h"
 #include "OdRxVariantValue.h"
 #include "SketvonApp.h"
@@ -180,13 +183,14 @@ OdGsView* CSketvonView::GetGsView() const
 template <class F>
 void CSketvonView::guarded(F&& work)
 {
-    try {
-        work();
-    } catch (const OdError& error) {
-        Frame::FrameMessageBox::show(window(), error.description().toQString());
-    } catch (const std::exception&) {
-        Frame::FrameMessageBox::show(window(), QStringLiteral("Unknown error"));
-    }
+    ViewerGuard::run(window(), std::forward<F>(work));
+}
+
+bool CSketvonView::handleCommand(int id)
+{
+    bool handled = true;
+    guarded([&] { handled = Frame::ViewBase::handleCommand(id); });
+    return handled;
 }
 
 void CSketvonView::runByName(const QString& name)
@@ -260,6 +264,7 @@ void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
         return;
     }
     m_pDevice = nullptr;
+    showPaperSheet();
     OdGsDevicePtr device = module->createDevice();
     device->properties()->putAt(
         OD_T("WindowHWND"),
@@ -285,6 +290,28 @@ void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
         if (reinitEditor)
             e->initialize(m_pDevice.get(), GetDocument() ? GetDocument()->cmdCtx(0) : nullptr, this);
     }
+}
+
+void CSketvonView::showPaperSheet()
+{
+    OdDbDatabase* db = database();
+    if (!db || db->getTILEMODE())
+        return;
+    // The sheet is what the view commands of a layout act on, so it needs a viewport
+    // object even in a layout written without one. Showing a layout is no change of the
+    // drawing a user could undo.
+    const bool recording = db->isUndoRecording();
+    if (recording)
+        db->disableUndoRecording(true);
+    try {
+        odDbActivatePaperSheet(db->currentLayoutId());
+    } catch (...) {
+        if (recording)
+            db->disableUndoRecording(false);
+        throw;
+    }
+    if (recording)
+        db->disableUndoRecording(false);
 }
 
 void CSketvonView::onSize(int w, int h)
@@ -412,19 +439,18 @@ void CSketvonView::SyncViewport(bool force)
         std::fabs(lens - vpPE->lensLength(viewport.get())) <= 1e-10 &&
         perspective == vpPE->isPerspective(viewport.get());
     if (!same || force) {
-        OdGeVector2d offset;
-        const OdGeVector3d oldDirection = vpPE->direction(viewport.get());
-        const OdGeVector3d oldUp = vpPE->upVector(viewport.get());
-        if (oldDirection.isEqualTo(direction) && oldUp.isEqualTo(up) && !perspective &&
-            !vpPE->isPerspective(viewport.get())) {
-            const OdGeVector3d x = up.crossProduct(direction).normal();
-            const OdGeVector2d old = vpPE->viewOffset(viewport.get());
-            const OdGePoint3d centre = vpPE->target(viewport.get()) - x * old.x - up * old.y;
-            const OdGeVector3d shift = target - centre;
-            offset = OdGeVector2d(x.dotProduct(shift), up.dotProduct(shift));
-        }
-        vpPE->setView(viewport.get(), target, direction, up, fieldWidth, fieldHeight, perspective, offset);
+        // The view's target is the centre it shows: the viewport keeps it with no offset
+        // beside it. An offset measured from the old centre as well would count every
+        // pan twice, and the view made again from the viewport (a tab switch) would
+        // show another place.
+        vpPE->setView(viewport.get(), target, direction, up, fieldWidth, fieldHeight, perspective, OdGeVector2d());
         vpPE->setLensLength(viewport.get(), lens);
+        // The paper's own window is as wide as the view: the sheet comes back with the
+        // same field whatever the aspect of its frame was.
+        if (OdDbViewportPtr paperWindow = OdDbViewport::cast(viewport.get())) {
+            paperWindow->setWidth(fieldWidth);
+            paperWindow->setHeight(fieldHeight);
+        }
         const OdRxObjectPtr regen = m_pDevice->properties()->getAt(OD_T("RegenCoef"));
         const OdRxVariantValue* value = regen.isNull() ? nullptr : OdRxVariantValue::cast(regen.get()).get();
         if (value && value->value().varType() == OdVariant::kDouble && value->value().getDouble() > 1.0)

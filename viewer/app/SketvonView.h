@@ -90,6 +90,8 @@ public:
     void OnChar(int key, int repeat, int flags) { onChar(key, repeat, flags); }
     // The snap settings dialog on the editor's snap switch and modes.
     void OnSetupSnap();
+    // Command ids run guarded (see GuardedAction.h).
+    bool handleCommand(int id) override;
 
     // OleDragCallback
     bool startDrag(const OdGePoint3d& point) override;
@@ -128,6 +130,8 @@ private:
     template <class F>
     void guarded(F&& work);
     void placePrompt();
+    // Gives a paper layout being shown its overall viewport and makes it active.
+    void showPaperSheet();
     void showPromptText(const OdString& prompt);
     void answer(int response);
     void forgetAnswers();

@@ -19,6 +19,7 @@
 #include "OdGeLineSeg2d.h"
 #include "OdResBuf.h"
 #include "OdRxModule.h"
+#include "PaperSheet.h"
 
 #include <QString>
 
@@ -79,8 +80,7 @@ OdDbObjectId currentSpace(OdDbDatabase* database)
     OdDbLayoutPtr layout = OdDbLayout::cast(block->getLayoutId().openObject(OdDb::kForRead).get());
     if (layout.isNull())
         return active;
-    const OdDbObjectIdArray viewports = layout->getViewportArray();
-    const OdDbObjectId overall = viewports.isEmpty() ? OdDbObjectId() : viewports[0];
+    const OdDbObjectId overall = odDbOverallViewportId(block.get());
     if (layout->activeViewportId() != overall)
         return database->getModelSpaceId();
     return active;

@@ -247,8 +247,10 @@ OdDbObjectId activeSpaceId(OdDbDatabase* database)
         throw OdError(eNoDatabase);
     const OdDbObjectId space = database->getActiveLayoutBTRId();
     if (space != database->getModelSpaceId()) {
-        OdDbViewportPtr viewport = database->activeViewportId().safeOpenObject(OdDb::kForRead);
-        if (viewport->number() > 1)
+        // A floating viewport made active works in model space; the sheet itself, or a
+        // layout with no viewport at all, in paper space.
+        OdDbViewportPtr viewport = OdDbViewport::cast(database->activeViewportId().openObject(OdDb::kForRead).get());
+        if (!viewport.isNull() && viewport->number() > 1)
             return database->getModelSpaceId();
     }
     return space;

@@ -56,6 +56,8 @@ set(DRAWING_ENTITY_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/OdDbViewport.h
     ${CMAKE_CURRENT_LIST_DIR}/OdDbXline.h
     ${CMAKE_CURRENT_LIST_DIR}/OwnedEntities.h
+    ${CMAKE_CURRENT_LIST_DIR}/PaperSheet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PaperSheet.h
     ${CMAKE_CURRENT_LIST_DIR}/PlanarTransform.h
     ${CMAKE_CURRENT_LIST_DIR}/SplineFit.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SplineFit.h

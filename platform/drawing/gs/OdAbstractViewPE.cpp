@@ -8,6 +8,7 @@
 #include "OdDbTables.h"
 #include "OdDbViewport.h"
 #include "OdGsView.h"
+#include "PaperSheet.h"
 
 #include <cmath>
 #include <mutex>
@@ -80,6 +81,14 @@ bool blockExtents(const OdDbBlockTableRecord* block, OdGeExtents3d& extents)
     return block && block->getGeomExtents(extents) == eOk;
 }
 
+bool isPaperBlock(const OdDbBlockTableRecord* block)
+{
+    if (!block || !block->isLayout())
+        return false;
+    OdDbDatabase* db = block->database();
+    return db && block->objectId() != db->getModelSpaceId();
+}
+
 bool modelSpaceExtents(OdDbDatabase* db, OdGeExtents3d& extents)
 {
     extents = OdGeExtents3d();
@@ -127,7 +136,16 @@ public:
         for (const OdGsView::DrawableEntry& entry : v->drawables()) {
             if (entry.model->isOverlay())
                 continue;
-            OdGeExtents3d box = entry.model->cache().extents(entry.drawable.get(), *v);
+            OdGeExtents3d box;
+            // A sheet is measured from its objects: its viewports draw no geometry of
+            // their own, yet their frames are part of the sheet.
+            const OdDbBlockTableRecordPtr block = OdDbBlockTableRecord::cast(entry.drawable.get());
+            if (isPaperBlock(block.get())) {
+                if (odDbPaperExtents(block.get(), box))
+                    extents.addExt(box);
+                continue;
+            }
+            box = entry.model->cache().extents(entry.drawable.get(), *v);
             // What was drawn decides; a block that drew nothing measures its entities.
             if (!box.isValidExtents())
                 blockExtents(OdDbBlockTableRecord::cast(entry.drawable.get()).get(), box);

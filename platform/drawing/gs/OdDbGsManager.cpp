@@ -9,6 +9,7 @@
 #include "OdDbTables.h"
 #include "OdDbViewport.h"
 #include "OdGiContextForDbDatabase.h"
+#include "PaperSheet.h"
 
 #include <cmath>
 
@@ -262,20 +263,20 @@ OdGsLayoutHelperPtr OdDbGsManager::setupLayoutViews(const OdDbObjectId& layoutId
     target->addView(paperView);
     if (!paperBlock.isNull())
         paperView->add(paperBlock.get(), model);
-    if (!overall.isNull()) {
-        // The overall viewport's view is the sheet as the user left it: its view centre
-        // and view height on the paper, with the aspect of its window.
-        const OdGePoint2d c = overall->viewCenter();
-        const double h = overall->viewHeight() > 0.0 ? overall->viewHeight() : overall->height();
-        const double w = overall->width() > 0.0 && overall->height() > 0.0 ? h * overall->width() / overall->height() : h;
-        if (h > 0.0 && w > 0.0)
-            paperView->setView(OdGePoint3d(c.x, c.y, 1.0), OdGePoint3d(c.x, c.y, 0.0), OdGeVector3d(0.0, 1.0, 0.0), w, h);
+    if (!overall.isNull() && overall->viewHeight() > 0.0) {
+        // The overall viewport's view is the sheet as the user left it: its camera,
+        // view centre and view height, with the aspect of its window.
+        DrawingRuntime::pointView(paperView, overall.get());
         DrawingRuntime::linkViewportView(overall->objectId(), paperView);
     } else {
-        const OdGePoint2d a = layout->getLIMMIN(), b = layout->getLIMMAX();
+        // No view kept: the sheet whole, its paper and whatever lies beyond it.
+        const OdGeExtents3d box = odDbSheetBox(layout.get(), paperBlock.get());
+        const OdGePoint3d a = box.minPoint(), b = box.maxPoint();
         const OdGePoint3d c((a.x + b.x) / 2.0, (a.y + b.y) / 2.0, 0.0);
         paperView->setView(OdGePoint3d(c.x, c.y, 1.0), c, OdGeVector3d(0.0, 1.0, 0.0), std::max(b.x - a.x, 1e-6),
                            std::max(b.y - a.y, 1e-6));
+        if (!overall.isNull())
+            DrawingRuntime::linkViewportView(overall->objectId(), paperView);
     }
     helper->setActive(paperView);
     const OdDbObjectId activeId = layout->activeViewportId();

@@ -90,8 +90,13 @@ void OdExEditorObject::ucsPlane(OdGePlane& plane) const
 {
     if (!ready())
         return;
-    OdDbObjectPtr viewport = activeVpId().safeOpenObject();
-    OdDbAbstractViewportDataPtr data(viewport.get());
+    // A view with no viewport object of its own works in the world's plane.
+    OdDbObjectPtr viewport = activeVpId().openObject();
+    OdDbAbstractViewportDataPtr data = OdDbAbstractViewportData::cast(viewport.get());
+    if (data.isNull()) {
+        plane.set(OdGePoint3d::kOrigin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis);
+        return;
+    }
     OdGePoint3d origin;
     OdGeVector3d xAxis;
     OdGeVector3d yAxis;
@@ -130,14 +135,17 @@ OdGePoint3d OdExEditorObject::toScreenCoord(int x, int y) const
 
 OdGePoint3d OdExEditorObject::toScreenCoord(const OdGePoint3d& point) const
 {
-    if (!ready() || !activeView())
+    const OdGsView* view = ready() ? activeView() : nullptr;
+    if (!view)
         return OdGePoint3d::kOrigin;
-    OdDbObjectPtr viewport = activeVpId().safeOpenObject();
-    OdAbstractViewPEPtr pe(viewport.get());
-    const OdGePoint3d target = pe->target(viewport);
-    const OdGeVector3d direction = pe->direction(viewport);
-    const OdGeVector3d up = pe->upVector(viewport);
-    const OdGeVector2d offset = pe->viewOffset(viewport);
+    OdDbObjectPtr viewport = activeVpId().openObject();
+    // Without a viewport object the view itself says where it looks.
+    const OdRxObject* o = viewport.isNull() ? static_cast<const OdRxObject*>(view) : viewport.get();
+    OdAbstractViewPEPtr pe(o);
+    const OdGePoint3d target = pe->target(o);
+    const OdGeVector3d direction = pe->direction(o);
+    const OdGeVector3d up = pe->upVector(o);
+    const OdGeVector2d offset = pe->viewOffset(o);
     const OdGeVector3d xAxis = up.crossProduct(direction).normal();
     const OdGePoint3d origin = target - xAxis * offset.x - up * offset.y;
     const OdGeVector3d r = point - origin;
@@ -152,8 +160,9 @@ void OdExEditorObject::set3DView(_3DViewType type)
     const StandardView standard = standardView(type);
     const OdGePoint3d target = OdGePoint3d::kOrigin;
     unselect();
-    {
-        OdDbObjectPtr viewport = activeVpId().safeOpenObject(OdDb::kForWrite);
+    // The viewport object keeps the view's coordinate system; a view without one has
+    // only the world's.
+    if (OdDbObjectPtr viewport = activeVpId().openObject(OdDb::kForWrite); !viewport.isNull()) {
         OdAbstractViewPEPtr pe(viewport.get());
         pe->setUcs(viewport, target, standard.up.crossProduct(standard.eye.asVector()), standard.up);
     }

@@ -1,0 +1,598 @@
+// Every view command on every kind of sheet, through the real program's widgets and its
+// layout tabs: a sheet with its overall viewport, the same sheet without one (as
+// layouts are written by programs that never showed them), a sheet of paper drawing
+// only, and an empty one. The commands act on the sheet, never on what a viewport
+// shows, and each tab keeps its own view across switches.
+
+#include "CommandRouter.h"
+#include "DrawingRender.h"
+#include "MainFrm.h"
+#include "OdAbstractViewPE.h"
+#include "OdDbBlockTable.h"
+#include "OdDbDxfWriter.h"
+#include "OdDbLayout.h"
+#include "OdDbLine.h"
+#include "OdDbObjectIterator.h"
+#include "OdDbText.h"
+#include "OdDbViewport.h"
+#include "OdGsLayoutHelper.h"
+#include "OutputWnd.h"
+#include "PromptScript.h"
+#include "SketvonApp.h"
+#include "SketvonDoc.h"
+#include "SketvonView.h"
+#include "TestMain.h"
+#include "UnitGrid.h"
+#include "ViewerOffline.h"
+#include "dialogs/MessageBox.h"
+
+#include "Editor/ExEditorObject.h"
+#include "ExGlobal.h"
+
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+CSketvonApp& app()
+{
+    return *CSketvonApp::instance();
+}
+
+CMainFrame* frame()
+{
+    return qobject_cast<CMainFrame*>(app().mainFrame());
+}
+
+constexpr double kGridSide = 2000.0;
+
+// The sheets of the fixture, by layout name.
+const char* const kWithOverall = "Layout1";
+const char* const kWithoutOverall = "Sheet2";
+const char* const kPaperOnly = "Sheet3";
+const char* const kEmpty = "Sheet4";
+
+struct PortFrame {
+    double x, y, w, h, modelX, modelY, modelHeight, twist;
+};
+
+// A wide overview reaching above the paper (to 310 on a sheet 297 high), a detail of
+// the grid's origin and a twisted detail of its far corner.
+const PortFrame kFrames[] = {{150.0, 160.0, 280.0, 300.0, kGridSide / 2, kGridSide / 2, kGridSide * 1.1, 0.0},
+                         {345.0, 220.0, 110.0, 60.0, 0.0, 0.0, 20.0, 0.0},
+                         {345.0, 80.0, 110.0, 60.0, kGridSide, kGridSide, 20.0, M_PI / 6}};
+
+// A paper point no sheet draws anything near.
+const OdGePoint3d kEmptyPaper(412.0, 285.0, 0.0);
+// On the sheets' bottom line.
+const OdGePoint3d kOnBottomLine(200.0, 5.0, 0.0);
+
+void addViewport(OdDbBlockTableRecord* paper, const PortFrame& frame, OdInt16 number)
+{
+    OdDbViewportPtr viewport = OdDbViewport::createObject();
+    viewport->setCenterPoint(OdGePoint3d(frame.x, frame.y, 0.0));
+    viewport->setWidth(frame.w);
+    viewport->setHeight(frame.h);
+    viewport->setNumber(number);
+    viewport->setViewCenter(OdGePoint2d(frame.modelX, frame.modelY));
+    viewport->setViewHeight(frame.modelHeight);
+    viewport->setTwistAngle(frame.twist);
+    viewport->setOn();
+    paper->appendOdDbEntity(viewport);
+}
+
+// A bottom line and a title on the paper.
+void addPaperDrawing(OdDbBlockTableRecord* paper)
+{
+    OdDbLinePtr line = OdDbLine::createObject();
+    line->setStartPoint(OdGePoint3d(10.0, 5.0, 0.0));
+    line->setEndPoint(OdGePoint3d(400.0, 5.0, 0.0));
+    paper->appendOdDbEntity(line);
+    OdDbTextPtr title = OdDbText::createObject();
+    title->setPosition(OdGePoint3d(300.0, 12.0, 0.0));
+    title->setHeight(6.0);
+    title->setTextString(OD_T("Title"));
+    paper->appendOdDbEntity(title);
+}
+
+OdDbObjectId paperBlockOf(OdDbDatabase* database, const char* layoutName)
+{
+    OdDbLayoutPtr layout = database->findLayoutNamed(OdString(layoutName)).safeOpenObject();
+    return layout->getBlockTableRecordId();
+}
+
+// What a viewport shows and where it lies on the paper.
+struct ViewportState {
+    OdGePoint2d viewCenter;
+    double viewHeight, twist, width, height;
+    OdGePoint3d target, centre;
+    OdGeVector3d direction;
+    bool operator==(const ViewportState& o) const
+    {
+        return viewCenter == o.viewCenter && viewHeight == o.viewHeight && twist == o.twist && width == o.width &&
+               height == o.height && target == o.target && centre == o.centre && direction == o.direction;
+    }
+};
+
+// The viewports of a sheet that show the model (its overall viewport left out).
+std::vector<ViewportState> floatingViewports(const OdDbObjectId& paperId)
+{
+    std::vector<ViewportState> states;
+    OdDbBlockTableRecordPtr paper = paperId.safeOpenObject();
+    for (OdDbObjectIteratorPtr it = paper->newIterator(); !it->done(); it->step()) {
+        OdDbViewportPtr v = OdDbViewport::cast(it->entity().get());
+        if (v.isNull() || v->number() <= 1)
+            continue;
+        states.push_back({v->viewCenter(), v->viewHeight(), v->twistAngle(), v->width(), v->height(), v->viewTarget(),
+                          v->centerPoint(), v->viewDirection()});
+    }
+    return states;
+}
+
+// The boxes of everything the sheet shows: its drawing and its viewports' frames.
+std::vector<OdGeExtents3d> sheetBoxes(const OdDbObjectId& paperId)
+{
+    std::vector<OdGeExtents3d> boxes;
+    OdDbBlockTableRecordPtr paper = paperId.safeOpenObject();
+    for (OdDbObjectIteratorPtr it = paper->newIterator(); !it->done(); it->step()) {
+        OdDbEntityPtr entity = it->entity();
+        OdDbViewportPtr viewport = OdDbViewport::cast(entity.get());
+        if (!viewport.isNull() && viewport->number() <= 1)
+            continue;
+        OdGeExtents3d box;
+        if (entity->getGeomExtents(box) == eOk)
+            boxes.push_back(box);
+    }
+    return boxes;
+}
+
+std::vector<OdDbObjectId> entitiesOf(const OdDbObjectId& blockId)
+{
+    std::vector<OdDbObjectId> ids;
+    OdDbBlockTableRecordPtr block = blockId.safeOpenObject();
+    for (OdDbObjectIteratorPtr it = block->newIterator(); !it->done(); it->step())
+        ids.push_back(it->objectId());
+    return ids;
+}
+
+int entityCount(const OdDbObjectId& blockId)
+{
+    OdDbBlockTableRecordPtr block = blockId.safeOpenObject();
+    return int(block->numEntities());
+}
+
+QPoint pixelOf(OdGsView* view, const OdGePoint3d& point)
+{
+    const OdGePoint3d p = view->worldToDeviceMatrix() * point;
+    return QPoint(int(std::lround(p.x)), int(std::lround(p.y)));
+}
+
+// Where a view looks from, as a unit vector from its target.
+OdGeVector3d lookingFrom(const OdGsView* view)
+{
+    return (view->position() - view->target()).normal();
+}
+
+struct Camera {
+    OdGePoint3d target;
+    double height;
+};
+
+Camera cameraOf(const OdGsView* view)
+{
+    return {view->target(), view->fieldHeight()};
+}
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(OdGeVector3d)
+
+class TestViewerSheets : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_path;
+    QPointer<CSketvonDoc> m_launch;
+
+    QString writeFixture()
+    {
+        OdDbDatabasePtr database = app().createDatabase(true, OdDb::kMetric);
+        addUnitGrid(database, 2000, kGridSide);
+        struct Sheet {
+            const char* name;
+            bool overall, viewports, drawing;
+        };
+        const Sheet sheets[] = {{kWithOverall, true, true, true},
+                                {kWithoutOverall, false, true, true},
+                                {kPaperOnly, false, false, true},
+                                {kEmpty, false, false, false}};
+        for (const Sheet& sheet : sheets) {
+            OdDbObjectId paperId;
+            if (database->findLayoutNamed(OdString(sheet.name)).isNull()) {
+                const OdDbObjectId layoutId = database->createLayout(OdString(sheet.name), &paperId);
+                OdDbLayoutPtr layout = layoutId.safeOpenObject(OdDb::kForWrite);
+                layout->setLIMMIN(OdGePoint2d(0.0, 0.0));
+                layout->setLIMMAX(OdGePoint2d(420.0, 297.0));
+            } else {
+                paperId = paperBlockOf(database, sheet.name);
+            }
+            OdDbBlockTableRecordPtr paper = paperId.safeOpenObject(OdDb::kForWrite);
+            if (sheet.overall)
+                addViewport(paper, {210.0, 148.5, 420.0, 297.0, 210.0, 148.5, 297.0, 0.0}, 1);
+            if (sheet.viewports) {
+                OdInt16 number = 2;
+                for (const PortFrame& frame : kFrames)
+                    addViewport(paper, frame, number++);
+            }
+            if (sheet.drawing)
+                addPaperDrawing(paper);
+        }
+        const QString path = m_dir.filePath(QStringLiteral("sheets.dxf"));
+        odDbWriteDxf(database.get(), OdString(path));
+        return path;
+    }
+
+    CSketvonView* launchView() const { return m_launch ? m_launch->GetView() : nullptr; }
+    OdDbDatabase* database() const { return m_launch->database(); }
+
+    void showTab(const QString& name)
+    {
+        frame()->SelectLayoutTab(name);
+        OdDbLayoutPtr layout = database()->currentLayoutId().safeOpenObject();
+        QCOMPARE(layout->getLayoutName().toQString(), name);
+        launchView()->repaint();
+    }
+
+    void wheel(int delta, const QPoint& at)
+    {
+        CSketvonView* view = launchView();
+        QWheelEvent event(QPointF(at), QPointF(view->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
+        view->repaint();
+    }
+
+    void pan(const QPoint& from, const QPoint& by)
+    {
+        CSketvonView* view = launchView();
+        QTest::mousePress(view, Qt::MiddleButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + by), Qt::NoButton, Qt::MiddleButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QTest::mouseRelease(view, Qt::MiddleButton, {}, from + by);
+        view->repaint();
+    }
+
+    // Runs the steps, each once the prompt it answers shows.
+    void runScript(std::vector<Script::Step> steps)
+    {
+        Script script(std::move(steps));
+        script.start();
+        QTRY_VERIFY2_WITH_TIMEOUT(script.done(), qPrintable(script.waitingFor()), 120000);
+        script.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(launchView()->inputMode(), int(CSketvonView::IdleMode), 60000);
+    }
+
+    std::function<bool()> prompting(const char* text)
+    {
+        QPointer<CSketvonView> view(launchView());
+        return [view, text] {
+            return view && view->inputMode() == CSketvonView::PointMode &&
+                   frame()->statusPaneText(1).startsWith(QString::fromUtf8(text));
+        };
+    }
+
+    std::function<void()> clickAt(const OdGePoint3d& point)
+    {
+        QPointer<CSketvonView> view(launchView());
+        return [view, point] {
+            if (!view)
+                return;
+            // The cursor comes to the point first, as a hand brings it: the prompt's
+            // tracker and snapping follow it.
+            const QPoint pixel = pixelOf(view->GetGsView(), point);
+            for (const QPoint& at : {pixel + QPoint(-7, 5), pixel}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(view, &move);
+            }
+            QTest::mouseClick(view, Qt::LeftButton, {}, pixel);
+        };
+    }
+
+    OdDbSelectionSetPtr workingSelection() const
+    {
+        OdExEditorObject* editor = ExGlobal::getViewEditor(launchView());
+        return editor ? editor->workingSSet() : OdDbSelectionSetPtr();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        keepViewerOffline(m_dir);
+        QVERIFY(app().InitInstance());
+        QVERIFY(frame());
+        m_path = writeFixture();
+        CLaunchInfo* launch = app().GetLaunchInfo();
+        launch->localPath = CLaunchInfo::launchPath(m_path);
+        for (const char* name : {"model", "layout1", "sheet2", "sheet3", "sheet4"})
+            launch->viewIdByName.insert(QString::fromLatin1(name), QStringLiteral("v-") + QString::fromLatin1(name));
+        m_launch = qobject_cast<CSketvonDoc*>(app().openDocumentFile(m_path));
+        QVERIFY(m_launch);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_launch->viewsPending(), 60000);
+        QVERIFY(launchView());
+        frame()->resize(1100, 760);
+        frame()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame()));
+        frame()->activateChildFrame(launchView()->childFrame());
+        QCOMPARE(frame()->outputWnd()->tabs()->count(), 5);
+    }
+
+    // Each command after a wheel step and a pan on the sheet: no box, no end of the
+    // program, the viewports' own views as they were, and the command's effect on
+    // the sheet's view.
+    void viewCommandsActOnTheSheet_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<OdGeVector3d>("from");
+        const struct {
+            const char* name;
+            OdGeVector3d from;
+        } commands[] = {
+            {"fit", {}},
+            {"zoom in", {}},
+            {"zoom out", {}},
+            {"window", {}},
+            {"top", OdGeVector3d::kZAxis},
+            {"bottom", -OdGeVector3d::kZAxis},
+            {"left", -OdGeVector3d::kXAxis},
+            {"right", OdGeVector3d::kXAxis},
+            {"front", -OdGeVector3d::kYAxis},
+            {"back", OdGeVector3d::kYAxis},
+            {"upper left", OdGeVector3d(-1.0, 1.0, 1.0).normal()},
+            {"lower right", OdGeVector3d(1.0, -1.0, 1.0).normal()},
+            {"measure", {}},
+            {"markup tag", {}},
+            {"click", {}},
+            {"selection box", {}},
+        };
+        for (const char* layout : {kWithOverall, kWithoutOverall, kPaperOnly, kEmpty})
+            for (const auto& command : commands)
+                QTest::addRow("%s, %s", layout, command.name)
+                    << QString::fromLatin1(layout) << QString::fromLatin1(command.name) << command.from;
+    }
+
+    void viewCommandsActOnTheSheet()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, command);
+        QFETCH(OdGeVector3d, from);
+        showTab(layout);
+        CSketvonView* view = launchView();
+        QVERIFY(view->device() && view->device()->isPaperLayout());
+        const OdDbObjectId paperId = paperBlockOf(database(), layout.toLatin1().constData());
+        const bool drawn = layout != QLatin1String(kEmpty);
+
+        // The sheet from above, somewhat smaller than the window, then a wheel step out
+        // and a pan: all of it stays in sight.
+        OdGsView* paperView = view->GetGsView();
+        paperView->setView(OdGePoint3d(210.0, 150.0, 1.0), OdGePoint3d(210.0, 150.0, 0.0), OdGeVector3d::kYAxis, 450.0,
+                           330.0);
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        wheel(-120, middle + QPoint(20, 10));
+        pan(middle, QPoint(25, -15));
+        // The fit has to find the whole sheet from deep inside it too.
+        if (command == QLatin1String("fit"))
+            for (int step = 0; step < 9; ++step)
+                wheel(120, middle + QPoint(-60, 40));
+        const std::vector<ViewportState> viewportsBefore = floatingViewports(paperId);
+        const Camera before = cameraOf(paperView);
+        const std::vector<OdDbObjectId> paperBefore = entitiesOf(paperId);
+        const int paperEntities = int(paperBefore.size());
+        const int modelEntities = entityCount(database()->getModelSpaceId());
+        Frame::MessageBoxRecorder boxes;
+        Frame::CommandRouter& router = app().commandRouter();
+
+        if (command == QLatin1String("fit")) {
+            router.route(32844);
+        } else if (command == QLatin1String("zoom in")) {
+            router.route(32817);
+        } else if (command == QLatin1String("zoom out")) {
+            router.route(32818);
+        } else if (!from.isZeroLength()) {
+            const std::map<QString, int> ids = {{"top", 32820},  {"bottom", 32823},     {"left", 32821},
+                                                {"right", 32822}, {"front", 32824},      {"back", 32825},
+                                                {"upper left", 32849}, {"lower right", 32850}};
+            router.route(ids.at(command));
+        }
+        if (command == QLatin1String("window") || command == QLatin1String("measure") ||
+            command == QLatin1String("markup tag") || command == QLatin1String("click") ||
+            command == QLatin1String("selection box")) {
+            const OdGePoint3d a(120.0, 60.0, 0.0), b(300.0, 240.0, 0.0), c(210.0, 280.0, 0.0);
+            std::vector<Script::Step> steps;
+            const auto always = [] { return true; };
+            if (command == QLatin1String("window")) {
+                steps = {{always, [] { app().commandRouter().route(32819); }, "the command"},
+                         {prompting("输入第一点"), clickAt(a), "the first corner"},
+                         {prompting("输入下一点"), clickAt(b), "the other corner"}};
+            } else if (command == QLatin1String("measure")) {
+                steps = {{always, [] { app().commandRouter().route(CSketvonView::MeasureCommand); }, "the command"},
+                         {prompting("点击左键指定尺寸线第一点"), clickAt(a), "the first point"},
+                         {prompting("鼠标左键指定下一点"), clickAt(b), "the second point"},
+                         {prompting("点击左键指定尺寸线的位置"), clickAt(c), "the dimension's place"}};
+            } else if (command == QLatin1String("markup tag")) {
+                steps = {{always, [] { app().commandRouter().route(32861); }, "the command"},
+                         {prompting("指定标注线的第一点"), clickAt(a), "the first corner"},
+                         {prompting("指定标注线的第二点"), clickAt(b), "the second corner"}};
+            } else if (command == QLatin1String("click") && drawn) {
+                steps = {{always, clickAt(kOnBottomLine), "the click"}};
+            } else {
+                // On empty paper a click begins a box; its other corner ends it.
+                steps = {{always, clickAt(kEmptyPaper), "the click"},
+                         {prompting("指定第二点"), clickAt(OdGePoint3d(2.0, 2.0, 0.0)), "the box's other corner"}};
+            }
+            // Commands that prompt wait in loops of their own: they start from the script.
+            runScript(std::move(steps));
+        }
+
+        for (const Frame::MessageBoxRequest& box : boxes.boxes())
+            QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
+        QVERIFY(view->device() && view->device()->isPaperLayout());
+        QCOMPARE(view->GetGsView(), paperView);
+        QVERIFY2(floatingViewports(paperId) == viewportsBefore, "a viewport's own view changed");
+        QCOMPARE(entityCount(database()->getModelSpaceId()), modelEntities);
+        view->repaint();
+
+        const Camera after = cameraOf(paperView);
+        if (command == QLatin1String("fit")) {
+            for (const OdGeExtents3d& box : sheetBoxes(paperId)) {
+                for (const OdGePoint3d& corner : {box.minPoint(), box.maxPoint(),
+                                                  OdGePoint3d(box.minPoint().x, box.maxPoint().y, 0.0),
+                                                  OdGePoint3d(box.maxPoint().x, box.minPoint().y, 0.0)}) {
+                    const QPoint p = pixelOf(paperView, corner);
+                    QVERIFY2(p.x() >= 0 && p.y() >= 0 && p.x() <= view->width() && p.y() <= view->height(),
+                             qPrintable(QStringLiteral("(%1, %2) lies at pixel (%3, %4) of %5 x %6")
+                                            .arg(corner.x).arg(corner.y).arg(p.x()).arg(p.y())
+                                            .arg(view->width()).arg(view->height())));
+                }
+            }
+        } else if (command == QLatin1String("zoom in")) {
+            QVERIFY(near(after.height, before.height / 2.0));
+        } else if (command == QLatin1String("zoom out")) {
+            QVERIFY(near(after.height, before.height * 2.0));
+        } else if (command == QLatin1String("window")) {
+            QVERIFY(after.height < before.height);
+            QVERIFY(after.target.x > 120.0 && after.target.x < 300.0 && after.target.y > 60.0 &&
+                    after.target.y < 240.0);
+        } else if (!from.isZeroLength()) {
+            QVERIFY2(lookingFrom(paperView).isEqualTo(from, OdGeTol(1e-9)),
+                     qPrintable(QStringLiteral("the sheet is seen from (%1, %2, %3)")
+                                    .arg(lookingFrom(paperView).x).arg(lookingFrom(paperView).y)
+                                    .arg(lookingFrom(paperView).z)));
+        } else if (command == QLatin1String("measure") || command == QLatin1String("markup tag")) {
+            // What the command drew lies on the paper.
+            QCOMPARE(entityCount(paperId), paperEntities + 1);
+        } else if (command == QLatin1String("click") && drawn) {
+            OdDbSelectionSetPtr selection = workingSelection();
+            QVERIFY(!selection.isNull());
+            QCOMPARE(int(selection->numEntities()), 1);
+            OdDbEntityPtr picked = selection->objectIdArray()[0].safeOpenObject();
+            QVERIFY2(picked->isKindOf(OdDbLine::desc()), qPrintable(picked->isA()->name().toQString()));
+            QCOMPARE(picked->ownerId(), paperId);
+        } else if (command == QLatin1String("selection box")) {
+            // Dragged to the left, the box crosses the sheet's bottom line and title.
+            OdDbSelectionSetPtr selection = workingSelection();
+            QVERIFY(!selection.isNull());
+            QCOMPARE(int(selection->numEntities()) > 0, drawn);
+            for (const OdDbObjectId& id : selection->objectIdArray())
+                QCOMPARE(id.safeOpenObject()->ownerId(), paperId);
+        }
+        if (OdExEditorObject* editor = ExGlobal::getViewEditor(view))
+            editor->unselect();
+        // What a command drew goes: the next row finds the sheet as the fixture made it.
+        for (const OdDbObjectId& id : entitiesOf(paperId))
+            if (std::find(paperBefore.begin(), paperBefore.end(), id) == paperBefore.end())
+                id.safeOpenObject(OdDb::kForWrite)->erase();
+    }
+
+    // A tab shows what it showed when the user left it, whatever was done in the other.
+    void tabsKeepTheirViews_data()
+    {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("visited");
+        const QString model = QStringLiteral("Model");
+        for (const char* layout : {kWithOverall, kWithoutOverall, kPaperOnly, kEmpty}) {
+            const QString sheet = QString::fromLatin1(layout);
+            QTest::addRow("model, then %s", layout) << model << sheet;
+            QTest::addRow("%s, then model", layout) << sheet << model;
+        }
+        QTest::addRow("two sheets") << QString::fromLatin1(kWithOverall) << QString::fromLatin1(kWithoutOverall);
+    }
+
+    void tabsKeepTheirViews()
+    {
+        QFETCH(QString, kept);
+        QFETCH(QString, visited);
+        CSketvonView* view = launchView();
+        const QPoint middle(view->width() / 2, view->height() / 2);
+        for (int round = 0; round < 2; ++round) {
+            showTab(kept);
+            for (int step = 0; step < 3; ++step)
+                wheel(120, middle + QPoint(40 * step, -20));
+            pan(middle, QPoint(-30 + 20 * round, 25));
+            const Camera left = cameraOf(view->GetGsView());
+
+            showTab(visited);
+            wheel(round ? -120 : 120, middle + QPoint(-50, 30));
+            pan(middle, QPoint(40, -10));
+            showTab(kept);
+            const Camera back = cameraOf(view->GetGsView());
+            QVERIFY2(near(back.target.x, left.target.x) && near(back.target.y, left.target.y) &&
+                         near(back.height, left.height),
+                     qPrintable(QStringLiteral("left at (%1, %2) %3 high, back at (%4, %5) %6 high")
+                                    .arg(left.target.x, 0, 'g', 17).arg(left.target.y, 0, 'g', 17)
+                                    .arg(left.height, 0, 'g', 17).arg(back.target.x, 0, 'g', 17)
+                                    .arg(back.target.y, 0, 'g', 17).arg(back.height, 0, 'g', 17)));
+        }
+        // The fit of the kept tab, for the next row.
+        launchView()->ZoomExtents();
+    }
+
+    // sketvon-render draws each sheet whole: nothing reaches the picture's edge.
+    void renderedSheetsAreWhole_data()
+    {
+        QTest::addColumn<QString>("layout");
+        for (const char* layout : {kWithOverall, kWithoutOverall, kPaperOnly})
+            QTest::newRow(layout) << QString::fromLatin1(layout);
+    }
+
+    void renderedSheetsAreWhole()
+    {
+        QFETCH(QString, layout);
+        OdDbDatabasePtr database = app().readFile(OdString(m_path));
+        QVERIFY(!database.isNull());
+        SketvonDrawing::RenderOptions options;
+        options.width = 640;
+        options.height = 400;
+        options.layout = layout;
+        QImage image;
+        QString error;
+        QVERIFY2(SketvonDrawing::renderLayout(database.get(), options, image, error), qPrintable(error));
+        const QRgb background = image.pixel(0, 0) & 0xFFFFFF;
+        int drawn = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                if ((image.pixel(x, y) & 0xFFFFFF) == background)
+                    continue;
+                ++drawn;
+                QVERIFY2(x > 0 && y > 0 && x < image.width() - 1 && y < image.height() - 1,
+                         qPrintable(QStringLiteral("drawn at the edge: (%1, %2)").arg(x).arg(y)));
+            }
+        QVERIFY(drawn > 100);
+    }
+
+    void cleanupTestCase() { app().ExitInstance(); }
+};
+
+int main(int argc, char* argv[])
+{
+    TrvTest::previousHandler() = qInstallMessageHandler(TrvTest::messageHandler);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    CSketvonApp application(qtArgc, qtArgv, QStringList{QString::fromLocal8Bit(argv[0])}, QString());
+    TrvTest::keepScreens();
+    TestViewerSheets test;
+    return TrvTest::finish(TrvTest::exec(&test, argc, argv));
+}
+
+#include "tst_viewersheets.moc"
