@@ -383,7 +383,7 @@ private slots:
         QCOMPARE(activeSpaceId(db), db->getModelSpaceId());
         QCOMPARE(vector(activeViewNormal(db)), vector(OdGeVector3d::kXAxis));
 
-        // No active viewport at all.
+        // No active viewport at all: the sheet itself, where what commands add goes.
         {
             OdDbLayoutPtr layout = layoutId.safeOpenObject(OdDb::kForWrite);
             layout->setViewportArray(OdDbObjectIdArray());
@@ -391,7 +391,7 @@ private slots:
         }
         QVERIFY(db->activeViewportId().isNull());
         QCOMPARE(vector(activeViewNormal(db)), vector(OdGeVector3d::kZAxis));
-        QVERIFY_EXCEPTION_THROWN(activeSpaceId(db), OdError);
+        QCOMPARE(activeSpaceId(db), paperBlock);
     }
 
     // The UCS of viewport records and viewport entities goes through the exchange
