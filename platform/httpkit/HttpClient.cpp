@@ -9,6 +9,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
+// The thread a manager runs its exchanges on is Qt's private record (see ThreadManager).
+#include <private/qnetworkaccessmanager_p.h>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace httpkit {
@@ -39,53 +42,40 @@ struct CancelLink {
 
 namespace {
 
-// QObject::sender() of another object: the object whose signal runs the slot that
-// `receiver` is in right now.
-QObject* senderOf(const QObject& receiver)
-{
-    struct Access : QObject {
-        using QObject::sender;
-    };
-    return (receiver.*&Access::sender)();
-}
-
 // A thread's network manager. Qt runs a manager's exchanges on a thread of the manager's
 // own, and when the manager goes it gives that thread five seconds to end and then goes
-// on without it: on a busy machine the thread outlives the one that made the manager,
-// and what it still holds (the manager's replies, connections and caches on that side)
-// goes nowhere. This manager learns that thread from its first secured connection and,
-// when it goes, ends the thread and waits for it, however long that takes. (A manager
-// whose exchanges all ended before a connection was secured never learns it; its thread
-// has only little to end then, within Qt's five seconds.)
+// on without it: on a busy machine the thread outlives the one that made the manager, and
+// what it still holds (the manager's replies, connections and caches on that side, and
+// the thread object itself, left to a thread that is gone) goes nowhere. This manager
+// ends that thread itself and waits for it, however long that takes, whatever became of
+// its exchanges: it takes the thread from Qt's own record of it (a private member of
+// Qt 5.15's manager, read through Qt's private headers), not from what an exchange
+// happened to show of it. Qt's five seconds then find the thread ended.
 class ThreadManager : public QNetworkAccessManager {
 public:
     using QNetworkAccessManager::QNetworkAccessManager;
 
     ~ThreadManager() override
     {
-        // Gone replies also release a call of the exchange thread that waits on one of them.
+        // Gone replies also release a call of the exchange thread that waits on one of them
+        // (Qt's side waits on the reply for a TLS handshake's outcome or a body's rewind).
         qDeleteAll(findChildren<QNetworkReply*>());
-        if (mExchangeThread) {
-            mExchangeThread->quit();
-            mExchangeThread->wait();
+        if (QThread* thread = exchangeThread()) {
+            thread->quit();
+            thread->wait();
         }
     }
 
-    // From a reply's encrypted() or sslErrors(): Qt's side of the exchange sends them and
-    // waits until the reply has handled them, so it is there to be asked for its thread.
-    void learnExchangeThread(const QNetworkReply& reply)
+    // The thread Qt runs this manager's exchanges on; null before its first exchange.
+    // (Qt's library does not export the type information of its private classes, which the
+    // undefined behaviour sanitizer's check of a downcast would need.)
+#if defined(__GNUC__)
+    __attribute__((no_sanitize("vptr")))
+#endif
+    QThread* exchangeThread() const
     {
-        if (mExchangeThread)
-            return;
-        const QObject* sender = senderOf(reply);
-        QThread* thread = sender ? sender->thread() : nullptr;
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (thread && thread != QThread::currentThread() && (!app || thread != app->thread()))
-            mExchangeThread = thread;
+        return static_cast<const QNetworkAccessManagerPrivate*>(QObjectPrivate::get(this))->thread;
     }
-
-private:
-    QPointer<QThread> mExchangeThread;
 };
 
 // Every thread that runs an exchange gets its own manager, made at first use and deleted
@@ -175,8 +165,26 @@ bool brokenExchange(const QNetworkReply& reply)
     return false;
 }
 
-// A request body that lets Qt read only as far as the caller has allowed: each Proceed
-// opens it by so many bytes more, so that a post goes out in the caller's steps.
+// A request body that lets Qt read only as far as the caller has allowed: each opening
+// lets so many bytes more go out, so that a body goes out in the caller's steps.
+//
+// Qt may take the body back to its start: when a kept connection turns out closed just as
+// the request went out on it, Qt sends the request again on a new connection and rewinds
+// the body first (reset(), which is seek(0)); so the body is no sequential device. A
+// rewind starts the body again from its first byte: what was read for the closed
+// connection counts for nothing, and the new round waits for the caller's next opening.
+// The pacing counts the bytes handed to Qt since the last opening, never the position, so
+// no rewind lets a step read more than the step allows.
+//
+// How Qt reads it (QNonContiguousByteDeviceIoDeviceImpl, on the exchange's thread, for
+// Qt's network thread): it reads what read() gives; a read of nothing is the end only when
+// atEnd() says so, and an end once seen stays with Qt's resend too, so atEnd() never says
+// so (Qt stops at the announced length). And a piece read before a rewind may still go
+// out after it, as the new round's first bytes: Qt then reports them sent and reads over
+// them with getChar(). Those bytes went out already and were counted in their own step:
+// they are given without an opening, and whatever of them an opening does not cover is
+// taken from the next one. Qt reports each piece sent before it reads over it, so every
+// report must reach the body (EmitAllUploadProgressSignalsAttribute).
 class GatedBody : public QIODevice {
 public:
     explicit GatedBody(const QByteArray& data)
@@ -185,34 +193,70 @@ public:
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return mAllowed - mPosition; }
-    bool atEnd() const override { return mPosition >= mData.size(); }
-    std::int64_t total() const { return mData.size(); }
-    std::int64_t allowed() const { return mAllowed; }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return mData.size(); }
+    bool atEnd() const override { return false; }
+    qint64 bytesAvailable() const override { return readable(); }
 
+    bool seek(qint64 position) override
+    {
+        if (position == mPosition)
+            return QIODevice::seek(position);
+        // Qt goes back to the start and nowhere else.
+        if (position != 0 || !QIODevice::seek(0))
+            return false;
+        mPosition = 0;
+        mSent = 0;
+        mStepLeft = std::min<qint64>(mStepLeft, 0);
+        if (mOnRewind)
+            mOnRewind();
+        return true;
+    }
+
+    // Opens the body by `bytes` from where it is; what is left of the last opening lapses.
     void allow(std::int64_t bytes)
     {
-        mAllowed = std::min<qint64>(mData.size(), mAllowed + bytes);
+        mStepLeft = std::min<qint64>(mStepLeft, 0) + std::max<std::int64_t>(bytes, 0);
         emit readyRead();
     }
+    // Qt's report of how much of this round it has sent.
+    void noteSent(std::int64_t sent) { mSent = std::max<qint64>(mSent, std::min<qint64>(sent, mData.size())); }
+
+    std::int64_t total() const { return mData.size(); }
+    // Sent in this round.
+    std::int64_t sent() const { return mSent; }
+    // Whether this round has read the whole body.
+    bool wholeRead() const { return mPosition >= mData.size(); }
+    // Whether the last opening is spent (or the body all read) and what was read is sent.
+    bool stepDone() const { return (mStepLeft <= 0 || wholeRead()) && mSent >= mPosition; }
+    void setOnRewind(std::function<void()> onRewind) { mOnRewind = std::move(onRewind); }
 
 protected:
     qint64 readData(char* data, qint64 max) override
     {
-        const qint64 n = std::min(max, mAllowed - mPosition);
+        const qint64 n = std::min(max, readable());
         if (n <= 0)
             return 0;
         std::copy(mData.constData() + mPosition, mData.constData() + mPosition + n, data);
         mPosition += n;
+        mStepLeft -= n;
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    // What may be read now: the opening, or more where Qt has sent that much already.
+    qint64 readable() const
+    {
+        const qint64 left = qint64(mData.size()) - mPosition;
+        return std::max<qint64>(0, std::min(left, std::max(mStepLeft, mSent - mPosition)));
+    }
+
     QByteArray mData;
-    qint64 mAllowed = 0;
-    qint64 mPosition = 0;
+    qint64 mPosition = 0;    // of the next byte to hand out in this round
+    qint64 mStepLeft = 0;    // what the last opening still lets out; below 0, what the next one owes
+    qint64 mSent = 0;        // sent in this round, as Qt reports it
+    std::function<void()> mOnRewind;
 };
 
 } // namespace
@@ -243,9 +287,16 @@ struct Exchange {
     QString url;
     QByteArray body;
     std::unique_ptr<GatedBody> gate;   // a post's body, opened step by step
-    std::int64_t uploaded = 0;
     std::int64_t bodyRead = 0;
     bool lengthChecked = false;
+
+    // Ends the wait the exchange is in now, from its own thread.
+    void wake()
+    {
+        std::lock_guard<std::mutex> lock(link->mutex);
+        if (link->loop)
+            link->loop->quit();
+    }
 
     [[noreturn]] void fail(const QString& message)
     {
@@ -343,18 +394,23 @@ struct Exchange {
         else {
             // Streamed as the gate opens, never buffered first: that needs the length.
             gate = std::make_unique<GatedBody>(body);
+            gate->setOnRewind([this] { wake(); });
             request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
             request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-            reply = manager->post(request, gate.get());
+            request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
+            if (verb == "POST")
+                reply = manager->post(request, gate.get());
+            else if (verb == "PUT")
+                reply = manager->put(request, gate.get());
+            else
+                reply = manager->sendCustomRequest(request, verb, gate.get());
         }
         // Qt reads ahead only this far: a large body waits in the network, not in memory.
         reply->setReadBufferSize(1024 * 1024);
-        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
-                         [this](qint64 sent, qint64) { uploaded = std::max<std::int64_t>(uploaded, sent); });
-        // The manager is the context here, not the reply: the reply's own sender is asked.
-        QNetworkReply* r = reply;
-        QObject::connect(reply, &QNetworkReply::encrypted, manager, [manager, r] { manager->learnExchangeThread(*r); });
-        QObject::connect(reply, &QNetworkReply::sslErrors, manager, [manager, r] { manager->learnExchangeThread(*r); });
+        if (gate) {
+            GatedBody* body = gate.get();
+            QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [body](qint64 sent, qint64) { body->noteSent(sent); });
+        }
     }
 };
 
@@ -520,6 +576,15 @@ std::unique_ptr<CHttpResponseT> CHttpClientT::RequestDelete(const QString& url)
     return start("DELETE", url, QByteArray());
 }
 
+void CHttpClientT::beginBody(const QByteArray& verb, const QString& url, const QByteArray& body)
+{
+    mPost = std::make_unique<Exchange>(mLink);
+    mPost->verb = verb;
+    mPost->url = url;
+    mPost->body = body;
+    mStat = CHttpPostStatT{body.size(), 0};
+}
+
 void CHttpClientT::BeginPost(const QString& url)
 {
     if (mLink->cancelled)
@@ -528,11 +593,18 @@ void CHttpClientT::BeginPost(const QString& url)
         throw httpclientexceptionW(QStringLiteral("a post of this client is under way"));
     if (!hasHeader(QStringLiteral("Content-Type")))
         SetHeader(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
-    mPost = std::make_unique<Exchange>(mLink);
-    mPost->verb = "POST";
-    mPost->url = url;
-    mPost->body = FormBody();
-    mStat = CHttpPostStatT{mPost->body.size(), 0};
+    beginBody("POST", url, FormBody());
+}
+
+void CHttpClientT::BeginPut(const QString& url)
+{
+    if (mLink->cancelled)
+        throw httpclientexceptionW(QStringLiteral("the request was cancelled"));
+    if (mPost)
+        throw httpclientexceptionW(QStringLiteral("a post of this client is under way"));
+    if (!hasHeader(QStringLiteral("Content-Type")))
+        SetHeader(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
+    beginBody("PUT", url, FormBody());
 }
 
 void CHttpClientT::BeginUpload(const QString& url)
@@ -552,11 +624,7 @@ void CHttpClientT::BeginUpload(const QString& url)
     }
     body += "--" + boundary + "--\r\n";
     SetHeader(QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data; boundary=") + QString::fromLatin1(boundary));
-    mPost = std::make_unique<Exchange>(mLink);
-    mPost->verb = "POST";
-    mPost->url = url;
-    mPost->body = body;
-    mStat = CHttpPostStatT{body.size(), 0};
+    beginBody("POST", url, body);
 }
 
 bool CHttpClientT::IsPosting() const
@@ -581,15 +649,28 @@ std::unique_ptr<CHttpResponseT> CHttpClientT::Proceed(std::uint32_t bytes)
             ex.launch(mHeaders);
         else
             ex.checkUsable();
-        if (ex.gate->allowed() < ex.gate->total()) {
-            ex.gate->allow(bytes);
-            const std::int64_t target = ex.gate->allowed();
-            ex.waitUntil([&ex, target] { return ex.uploaded >= target || ex.hasStatus(); });
+        httpkit::GatedBody& body = *ex.gate;
+        const auto answered = [&ex] { return ex.hasStatus() || ex.reply->isFinished(); };
+        // The caller's progress: never back (a new round starts below it), never past the body.
+        const auto noteProgress = [this, &body] { mStat.sent = std::max(mStat.sent, body.sent()); };
+        if (!answered() && !body.wholeRead()) {
+            // One step: the body opened by `bytes`, until they are sent or the answer came.
+            body.allow(bytes);
+            ex.waitUntil([&body, &ex] { return body.stepDone() || ex.hasStatus(); });
         }
         ex.failIfBroken();
-        mStat.sent = std::min<std::int64_t>(ex.gate->allowed(), ex.uploaded);
-        if (mStat.sent < mStat.total && !ex.hasStatus() && !ex.reply->isFinished())
-            return nullptr;
+        noteProgress();
+        if (!answered()) {
+            if (!body.wholeRead())
+                return nullptr;
+            // The whole body is out: the answer comes, or Qt takes the body back to send it
+            // on a new connection, in the caller's steps again.
+            ex.waitUntil([&body, &ex] { return ex.hasStatus() || !body.wholeRead(); });
+            ex.failIfBroken();
+            noteProgress();
+            if (!answered())
+                return nullptr;
+        }
         ex.awaitHeaders();
         mStat.sent = mStat.total;
     } catch (...) {

@@ -86,14 +86,17 @@ public:
     std::unique_ptr<CHttpResponseT> RequestDelete(const QString& url);
 
     // A POST of the parameters as a form (unless a Content-Type header was set, the body
-    // is "application/x-www-form-urlencoded"), or as a multipart upload. Nothing is sent
-    // before the first Proceed.
+    // is "application/x-www-form-urlencoded"), or as a multipart upload; a PUT of them as
+    // BeginPost makes its body. Nothing is sent before the first Proceed. When a kept
+    // connection turns out closed, the body goes out again on a new one, from its start
+    // and in the caller's steps as before.
     void BeginPost(const QString& url);
     void BeginUpload(const QString& url);
+    void BeginPut(const QString& url);
     bool IsPosting() const;
     void Query(CHttpPostStatT& stat) const;
-    // Sends more of the body; returns the response once the whole body is sent and the
-    // answer has begun, else null.
+    // Sends at most `bytes` more of the body; returns the response once the whole body is
+    // sent and the answer has begun, else null.
     std::unique_ptr<CHttpResponseT> Proceed(std::uint32_t bytes);
 
     // Aborts the exchange of this client (and the reading of its response), from any
@@ -114,6 +117,7 @@ private:
         unsigned attributes = 0;
     };
     std::unique_ptr<CHttpResponseT> start(const QByteArray& verb, const QString& url, const QByteArray& body);
+    void beginBody(const QByteArray& verb, const QString& url, const QByteArray& body);
     bool hasHeader(const QString& name) const;
 
     QVector<QPair<QString, QString>> mHeaders;

@@ -51,6 +51,20 @@ QByteArray readAll(CHttpResponseT& response, std::vector<std::uint32_t>* pieces 
     }
 }
 
+// How many of this process's threads are network threads of Qt's managers (Qt names them
+// "QNetworkAccessManager thread", the system keeps 15 characters of it).
+int networkThreads()
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "QNetworkAccessM")
+            ++count;
+    }
+    return count;
+}
+
 QByteArray patterned(int size)
 {
     QByteArray bytes(size, '\0');
@@ -97,6 +111,7 @@ class HttpKitTest : public QObject {
 private:
     QTemporaryDir mDir;
     std::unique_ptr<LocalService> mService;
+    std::unique_ptr<LocalService> mKeptService;   // kept connections for minutes
 
     QString base() const { return QString::fromStdString(mService->baseUrl()); }
 
@@ -141,7 +156,11 @@ private slots:
         ServiceConfig::setCaCertificatesFile(QString::fromStdString(LocalService::testCaDir()) + "/ca.pem");
     }
 
-    void cleanupTestCase() { mService.reset(); }
+    void cleanupTestCase()
+    {
+        mKeptService.reset();
+        mService.reset();
+    }
 
     void init()
     {
@@ -499,6 +518,10 @@ private slots:
         QTest::newRow("in the middle of the body") << "body";
         QTest::newRow("in the middle of a post") << "post";
         QTest::newRow("cancelled") << "cancelled";
+        // Exchanges that all end before any connection is secured: their threads' managers
+        // end Qt's network threads all the same.
+        QTest::newRow("refused") << "refused";
+        QTest::newRow("handshake never answered") << "unanswered";
     }
 
     void threadsEndAtAnyPoint()
@@ -515,11 +538,28 @@ private slots:
         late.status = 200;
         late.body = "late";
         mService->addFault("GET", "/late", late);
+        // Nobody listens at `refused`; `silent` takes connections and never says a word.
+        QString refused;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            refused = QStringLiteral("https://127.0.0.1:%1/refused").arg(probe.serverPort());
+        }
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        silent.setMaxPendingConnections(1000);
+        const QString unanswered = QStringLiteral("https://127.0.0.1:%1/unanswered").arg(silent.serverPort());
+        if (ending == "unanswered")
+            httpkit::setStallLimitMs(500);
         WarningCounter warnings;
 
         // What a thread ended with: empty when it went as the row wants.
         const auto run = [&](CHttpClientT& client) -> QString {
             try {
+                if (ending == "refused" || ending == "unanswered") {
+                    client.RequestGet(ending == "refused" ? refused : unanswered);
+                    return QStringLiteral("an answer came");
+                }
                 if (ending == "after") {
                     auto response = client.RequestGet(base() + "/small");
                     return readAll(*response) == small ? QString() : QStringLiteral("a wrong body");
@@ -538,10 +578,11 @@ private slots:
                 client.RequestGet(base() + "/late");
                 return QStringLiteral("an answer came");
             } catch (const httpclientexceptionW& e) {
-                return ending == "cancelled" ? QString() : e.Message();
+                return ending == "cancelled" || ending == "refused" || ending == "unanswered" ? QString() : e.Message();
             }
         };
 
+        const int networkThreadsBefore = networkThreads();
         constexpr int kRounds = 8;
         constexpr int kThreads = 3;
         for (int round = 0; round < kRounds; ++round) {
@@ -574,7 +615,168 @@ private slots:
                                                                      .arg(round)
                                                                      .arg(i)
                                                                      .arg(outcomes[size_t(i)])));
+            // Each thread's manager ended Qt's network thread before the thread went.
+            QTRY_VERIFY_WITH_TIMEOUT(networkThreads() <= networkThreadsBefore, 60000);
         }
+        QVERIFY2(warnings.count() == 0, qPrintable(WarningCounter::last()));
+    }
+
+    // The service closes a kept connection just as a post comes on it, as a server, proxy
+    // or NAT does with one left idle: Qt sends the request again on a new connection, and its
+    // body must start again from its first byte, still in the caller's steps. On the
+    // application thread's manager (the one that lives as long as the program) and on a
+    // request thread's; posts of an empty body, a small JSON one and the markup post's shape
+    // with its picture (many steps), a multipart upload, and a PUT.
+    void postsSurviveAClosedKeptConnection_data()
+    {
+        QTest::addColumn<bool>("onRequestThread");
+        QTest::addColumn<QString>("verb");
+        QTest::addColumn<QString>("body");
+        for (bool onRequestThread : {false, true}) {
+            const QByteArray where = onRequestThread ? "request thread, " : "application thread, ";
+            for (const char* body : {"empty", "json", "picture"})
+                QTest::newRow((where + "POST " + body).constData()) << onRequestThread << "POST" << body;
+            QTest::newRow((where + "upload").constData()) << onRequestThread << "UPLOAD" << "picture";
+            QTest::newRow((where + "PUT picture").constData()) << onRequestThread << "PUT" << "picture";
+        }
+    }
+
+    void postsSurviveAClosedKeptConnection()
+    {
+        QFETCH(bool, onRequestThread);
+        QFETCH(QString, verb);
+        QFETCH(QString, body);
+        // A service of its own whose kept connections outlast any pause of a busy machine
+        // between the request that leaves the connection kept and the post.
+        if (!mKeptService) {
+            Options options;
+            options.dataDir = mDir.filePath("kept").toStdString();
+            mKeptService = std::make_unique<LocalService>(options);
+            mKeptService->setKeepAliveSeconds(300);
+            QVERIFY2(mKeptService->start(), mKeptService->error().c_str());
+        }
+        LocalService& service = *mKeptService;
+        service.clearFaults();
+        service.clearRequests();
+        const QString base = QString::fromStdString(service.baseUrl());
+        const std::string method = verb == "PUT" ? "PUT" : "POST";
+        Fault answer;
+        answer.status = 200;
+        answer.body = "{\"code\":0}";
+        service.addFault("", "/kept/", answer);
+        Fault close;
+        close.closeKeptConnection = true;
+        close.times = 1;
+        service.addFault(method, "/kept/post", close);
+        const int closedBefore = service.closedKeptConnections();
+
+        QString text;
+        if (body == "json") {
+            text = QStringLiteral("{\"fileId\":\"F1\",\"description\":\"\\u6279\\u6ce8\"}");
+        } else if (body == "picture") {
+            // The markup post: its fields and the picture's base64, some 60 steps of 1024 bytes.
+            text = QStringLiteral("{\"base64\":\"") + QString::fromLatin1(patterned(45000).toBase64())
+                + QStringLiteral("\",\"description\":\"\\u6279\\u6ce8\",\"fileId\":\"F1\",\"rev\":\"1\","
+                                 "\"xdata\":\"{}\"}");
+        }
+
+        struct Outcome {
+            QString error;
+            int status = 0;
+            QByteArray answer;
+            QByteArray sent;   // the body the client made
+            std::vector<std::pair<std::int64_t, std::int64_t>> steps;   // progress before and after each step
+            std::int64_t total = -1;
+        };
+        const auto run = [&]() {
+            Outcome outcome;
+            try {
+                // The connection the request then comes on: kept after this exchange.
+                CHttpClientT warm;
+                auto warmed = warm.RequestGet(base + "/kept/warm");
+                readAll(*warmed);
+                warmed.reset();
+
+                CHttpClientT client;
+                client.SetUseUtf8(true);
+                if (verb == "UPLOAD") {
+                    client.AddParam("fileName", QString::fromUtf8("图.png"));
+                    client.AddParam("file", text);
+                    client.BeginUpload(base + "/kept/post");
+                } else {
+                    if (!text.isEmpty()) {
+                        client.SetHeader("Content-Type", "application/json");
+                        client.AddParam(text, QString(), CHttpClientT::ParamEncoded);
+                        outcome.sent = client.FormBody();
+                    }
+                    if (verb == "PUT")
+                        client.BeginPut(base + "/kept/post");
+                    else
+                        client.BeginPost(base + "/kept/post");
+                }
+                CHttpPostStatT stat;
+                client.Query(stat);
+                outcome.total = stat.total;
+                std::unique_ptr<CHttpResponseT> response;
+                for (int steps = 0; !response && steps < 100000; ++steps) {
+                    client.Query(stat);
+                    const std::int64_t before = stat.sent;
+                    response = client.Proceed(1024);
+                    client.Query(stat);
+                    outcome.steps.emplace_back(before, stat.sent);
+                }
+                if (!response)
+                    return outcome.error = QStringLiteral("no answer after 100000 steps"), outcome;
+                outcome.status = response->GetStatus();
+                outcome.answer = readAll(*response);
+            } catch (const httpclientexceptionW& e) {
+                outcome.error = e.Message();
+            }
+            return outcome;
+        };
+        Outcome outcome;
+        WarningCounter warnings;
+        if (onRequestThread) {
+            std::thread worker([&] { outcome = run(); });
+            worker.join();
+        } else {
+            outcome = run();
+        }
+        QVERIFY2(outcome.error.isEmpty(), qPrintable(outcome.error));
+        QCOMPARE(outcome.status, 200);
+        QCOMPARE(outcome.answer, QByteArray("{\"code\":0}"));
+        // The fault met the request on its kept connection.
+        QCOMPARE(service.closedKeptConnections(), closedBefore + 1);
+        // The service saw the request once, whole.
+        std::vector<RecordedRequest> posts;
+        for (const RecordedRequest& r : service.requests()) {
+            if (r.path == "/kept/post")
+                posts.push_back(r);
+        }
+        QCOMPARE(int(posts.size()), 1);
+        const RecordedRequest& post = posts[0];
+        QCOMPARE(post.method, method);
+        QCOMPARE(std::int64_t(post.body.size()), outcome.total);
+        QCOMPARE(post.header("Content-Length"), std::to_string(outcome.total));
+        if (verb == "UPLOAD") {
+            QVERIFY(post.body.find("name=\"file\"\r\n\r\n" + text.toStdString() + "\r\n") != std::string::npos);
+        } else {
+            QCOMPARE(outcome.sent, text.isEmpty() ? QByteArray() : text.toUtf8() + "=");
+            QVERIFY(QByteArray::fromStdString(post.body) == outcome.sent);
+        }
+        // The progress the caller saw: never back, never past the body, at most a step at a
+        // time, the whole body at the end.
+        std::int64_t last = 0;
+        for (const auto& step : outcome.steps) {
+            QVERIFY2(step.first >= last && step.second >= step.first && step.second <= outcome.total,
+                     qPrintable(QStringLiteral("%1 -> %2 after %3").arg(step.first).arg(step.second).arg(last)));
+            QVERIFY2(step.second - step.first <= 1024,
+                     qPrintable(QStringLiteral("%1 -> %2").arg(step.first).arg(step.second)));
+            last = step.second;
+        }
+        QCOMPARE(last, outcome.total);
+        if (body == "picture")
+            QVERIFY2(outcome.steps.size() >= size_t(outcome.total / 1024), qPrintable(QString::number(outcome.steps.size())));
         QVERIFY2(warnings.count() == 0, qPrintable(WarningCounter::last()));
     }
 

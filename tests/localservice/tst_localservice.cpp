@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -405,6 +406,46 @@ private slots:
         QCOMPARE(a.status, 0);
         QVERIFY(a.body.isEmpty());
         QVERIFY(!mService->requests().empty());
+    }
+
+    // A kept connection closed just as the next request comes on it: the request is neither
+    // read nor recorded, and Qt sends it again on a new connection, where it passes. A request
+    // on a new connection leaves the fault waiting.
+    void closeKeptConnectionFault()
+    {
+        // Kept connections that outlast any pause of a busy machine between the requests.
+        mService->stop();
+        mService->setKeepAliveSeconds(300);
+        QVERIFY2(mService->start(), mService->error().c_str());
+        const auto restore = qScopeGuard([this] {
+            mService->stop();
+            mService->setKeepAliveSeconds(2);
+            mService->start();
+        });
+        mService->clearRequests();
+        Fault fault;
+        fault.closeKeptConnection = true;
+        fault.times = 1;
+        mService->addFault("POST", "/workspace/installation", fault);
+        const int closedBefore = mService->closedKeptConnections();
+        const QByteArray report = "{\"installed\":true}";
+        const auto post = [&] {
+            return call("POST", base() + "/workspace/installation",
+                        {{"Authorization", basic()}, {"Content-Type", "application/json"}}, report);
+        };
+        // On a new connection (the restart closed the others): passes, the fault waits.
+        QCOMPARE(post().status, 200);
+        QCOMPARE(mService->closedKeptConnections(), closedBefore);
+        // On the connection the first one left kept: closed, sent again, passes.
+        QCOMPARE(post().status, 200);
+        QCOMPARE(mService->closedKeptConnections(), closedBefore + 1);
+        // Spent: the next one on a kept connection passes at once.
+        QCOMPARE(post().status, 200);
+        QCOMPARE(mService->closedKeptConnections(), closedBefore + 1);
+        const auto requests = mService->requests();
+        QCOMPARE(int(requests.size()), 3);
+        for (const RecordedRequest& r : requests)
+            QCOMPARE(QByteArray::fromStdString(r.body), report);
     }
 
     void statusFaultCountsDown()

@@ -40,6 +40,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -855,6 +856,84 @@ private slots:
         QCOMPARE(int(stored.size()), 1);
         QCOMPARE(stored.back().description, std::string("second"));
         QCOMPARE(listed().back().markupId, stored.back().id);
+    }
+
+    // The service closes the kept connection the save's post comes on, as a server, proxy or
+    // NAT does with one left idle: Qt sends the post again on a new connection, picture and
+    // all, and the save goes through without a word to the user. On the fixture (a post of
+    // two steps of 1024 bytes) and on a sample drawing (a picture of many steps).
+    void saveSurvivesAClosedKeptConnection_data()
+    {
+        QTest::addColumn<QString>("drawing");
+        QTest::newRow("fixture") << QString();
+        QTest::newRow("sample drawing") << QStringLiteral(SKETVON_SAMPLE_DIR "/2000/TS1.dxf");
+    }
+
+    void saveSurvivesAClosedKeptConnection()
+    {
+        QFETCH(QString, drawing);
+        if (!drawing.isEmpty()) {
+            if (!QFileInfo::exists(drawing))
+                QSKIP("no sample drawings");
+            reopen(drawing);
+            m_doc->GetView()->ZoomExtents();
+            m_doc->GetView()->Refresh();
+        }
+        // Kept connections that outlast any pause of a busy machine before the save.
+        m_service->stop();
+        m_service->setKeepAliveSeconds(300);
+        QVERIFY2(m_service->start(), m_service->error().c_str());
+        const auto restore = qScopeGuard([this] {
+            m_service->stop();
+            m_service->setKeepAliveSeconds(2);
+            m_service->start();
+        });
+        // The application thread's manager keeps the connection of this exchange.
+        QVERIFY(m_doc->RequestMarkupList());
+        Fault close;
+        close.closeKeptConnection = true;
+        close.times = 1;
+        m_service->addFault("POST", "/document/api/", close);
+        const int closedBefore = m_service->closedKeptConnections();
+        m_service->clearRequests();
+
+        m_doc->OnMarkupNew();
+        OdDbObjectId id;
+        if (drawing.isEmpty()) {
+            id = rectTag(OdGePoint3d(0, 0, 0), OdGePoint3d(40, 20, 0));
+        } else {
+            // A box over the middle third of the view.
+            OdGsView* view = m_doc->GetView()->GetGsView();
+            const OdGePoint3d target = view->target();
+            const double w = view->fieldWidth() / 6, h = view->fieldHeight() / 6;
+            id = rectTag(OdGePoint3d(target.x - w, target.y - h, 0), OdGePoint3d(target.x + w, target.y + h, 0));
+        }
+        const int lists = int(listed().size());
+        {
+            Frame::MessageBoxRecorder boxes;
+            save(QStringLiteral("kept"));
+            QVERIFY2(boxes.boxes().empty(), qPrintable(boxes.boxes().empty() ? QString() : boxes.boxes()[0].text));
+        }
+        QVERIFY(m_dialogAnswered);
+        QCOMPARE(m_service->closedKeptConnections(), closedBefore + 1);
+        // The service took the post once, whole: the picture is a PNG.
+        const auto posts = requestsOf("POST");
+        QCOMPARE(int(posts.size()), 1);
+        QCOMPARE(posts.front().header("Content-Length"), std::to_string(posts.front().body.size()));
+        QVERIFY2(posts.front().body.size() > (drawing.isEmpty() ? 1024u : 8 * 1024u),
+                 qPrintable(QString::number(posts.front().body.size())));
+        const QJsonObject body = postedBody(posts.front());
+        QCOMPARE(body.value("description").toString(), QStringLiteral("kept"));
+        const QByteArray png = QByteArray::fromBase64(body.value("base64").toString().toLatin1());
+        QVERIFY(!QImage::fromData(png, "PNG").isNull());
+        // Saved: listed, the tags off the drawing, edit mode over.
+        const auto stored = m_service->markupsOf(m_fileId);
+        QCOMPARE(int(stored.size()), 1);
+        QCOMPARE(stored.back().description, std::string("kept"));
+        QCOMPARE(int(listed().size()), lists + 1);
+        QCOMPARE(listed().back().markupId, stored.back().id);
+        QVERIFY(!m_doc->isMarkupEditing());
+        QVERIFY(erased(id));
     }
 
     void unknownRevisionIsAskedFirst()

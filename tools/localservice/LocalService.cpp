@@ -107,6 +107,21 @@ struct FaultEntry {
     Fault fault;
 };
 
+// Whether the connection of a request has carried a request before; marks it as having
+// done so from now on. The mark lives in the connection's own TLS object, which a new
+// connection never shares.
+bool servedBefore(const httplib::Request& req)
+{
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    if (!req.ssl || index < 0)
+        return false;
+    static char mark;
+    SSL* ssl = const_cast<SSL*>(req.ssl);
+    const bool served = SSL_get_ex_data(ssl, index) == &mark;
+    SSL_set_ex_data(ssl, index, &mark);
+    return served;
+}
+
 QString contentTypeFor(const QString& name)
 {
     const QString suffix = QFileInfo(name).suffix().toLower();
@@ -158,6 +173,7 @@ struct LocalService::Impl {
 
     mutable std::mutex faultMutex;
     std::vector<FaultEntry> faults;
+    std::atomic<int> closedKept{0};
 
     // A delay ends early once the generation differs from the one read before its fault was
     // taken: a request that got its fault before clearFaults() is freed by the endDelays()
@@ -212,7 +228,7 @@ struct LocalService::Impl {
 
     // Request flow
     void handle(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader* reader);
-    bool takeFault(const std::string& method, const std::string& path, Fault& out);
+    bool takeFault(const std::string& method, const std::string& path, bool keptConnection, Fault& out);
     void readBody(Call& call, const httplib::ContentReader* reader, RecordedRequest& record);
     void send(httplib::Response& res, const Reply& reply, long long cutAfterBytes);
     Reply route(Call& call);
@@ -414,13 +430,16 @@ void LocalService::Impl::endDelays()
     delayWake.notify_all();
 }
 
-bool LocalService::Impl::takeFault(const std::string& method, const std::string& path, Fault& out)
+bool LocalService::Impl::takeFault(const std::string& method, const std::string& path, bool keptConnection,
+                                   Fault& out)
 {
     std::lock_guard<std::mutex> lock(faultMutex);
     for (auto it = faults.rbegin(); it != faults.rend(); ++it) {
         if (!it->method.empty() && it->method != method)
             continue;
         if (!startsWith(path, it->pathPrefix))
+            continue;
+        if (it->fault.closeKeptConnection && !keptConnection)
             continue;
         if (it->fault.skip > 0) {
             --it->fault.skip;
@@ -583,7 +602,16 @@ void LocalService::Impl::handle(const httplib::Request& req, httplib::Response& 
 
     const unsigned delays = currentDelayGeneration();
     Fault fault;
-    const bool faulted = takeFault(req.method, req.path, fault);
+    const bool faulted = takeFault(req.method, req.path, servedBefore(req), fault);
+    if (faulted && fault.closeKeptConnection) {
+        // As a server that ends an idle kept connection just now: nothing of the request
+        // is read, answered or recorded.
+        ++closedKept;
+        if (req.ssl)
+            ::shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+        res.status = 500;
+        return;
+    }
     if (faulted && fault.delayMs > 0)
         delay(fault.delayMs, delays);
 
@@ -1772,6 +1800,11 @@ void LocalService::endDelays()
 void LocalService::setKeepAliveSeconds(int seconds)
 {
     d->keepAliveSeconds = seconds > 0 ? seconds : 2;
+}
+
+int LocalService::closedKeptConnections() const
+{
+    return d->closedKept.load();
 }
 
 int LocalService::heldRequests() const

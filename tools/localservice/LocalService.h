@@ -39,6 +39,13 @@ struct Fault {
     bool ignoreRange = false;          // answer a Range request with 200 and the whole body
     int times = -1;                    // how many matching requests it applies to; -1: all
     int skip = 0;                      // how many matching requests pass untouched before it applies
+    // Close the connection, its request unread, unanswered and unrecorded, when the request
+    // comes on a connection that has served one before: a server ending an idle kept
+    // connection just as the client reuses it. A request on a new connection passes as if
+    // the fault were not there and leaves it waiting (skip and times count only requests
+    // on kept connections); closedKeptConnections() tells how often it closed one. (Last,
+    // so that the tests that fill the fields above by position keep their meaning.)
+    bool closeKeptConnection = false;
 };
 
 struct Options {
@@ -112,6 +119,8 @@ public:
     // so a long time is for a test whose connection must outlast any pause between its
     // requests, however busy the machine (dropConnections() and stop() still close it).
     void setKeepAliveSeconds(int seconds);
+    // How many kept connections a closeKeptConnection fault has closed since the start.
+    int closedKeptConnections() const;
 
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
