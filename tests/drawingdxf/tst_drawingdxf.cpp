@@ -482,6 +482,8 @@ private slots:
     void dwgImportProcessMemoryBounded();
     void dwgImportHeapBounded_data();
     void dwgImportHeapBounded();
+    void dwgImportEndToldByWhatTheProcessDid_data();
+    void dwgImportEndToldByWhatTheProcessDid();
     void damagedDwgFailsCleanly_data();
     void damagedDwgFailsCleanly();
     void textValuesOutsideTheFormatKeptAndSaid_data();
@@ -1728,29 +1730,42 @@ void TestDrawingDxf::dwgImportProcessMemoryBounded()
 }
 
 // The script's heap has a bound of its own, grown with the file; a run past it
-// says that the heap ran out, not the process's memory.
+// says that the heap ran out, not the process's memory. Which part of Node's
+// collector finds the heap full, and so what it prints, depends on its timing.
 void TestDrawingDxf::dwgImportHeapBounded_data()
 {
+    QTest::addColumn<QByteArray>("script");
     QTest::addColumn<int>("heapMbPerMb");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("heap past its bound") << 0 << "the import needed more than its 32 MB of JavaScript heap";
+    const QByteArray objects = "const kept = [];\n"
+                               "for (let i = 0; i < 200000; ++i) kept.push(new Array(1000).fill(i + 0.5));\n"
+                               "process.stdout.write('  0\\nSECTION\\n  2\\nENTITIES\\n  0\\nENDSEC\\n  0\\nEOF\\n');\n";
+    QTest::newRow("heap past its bound") << objects << 0 << "the import needed more than its 32 MB of JavaScript heap";
     // A MB per byte: the 70-byte file gets 70 MB more.
     QTest::newRow("heap past its bound grown with the file")
-        << 1024 * 1024 << "the import needed more than its 102 MB of JavaScript heap";
+        << objects << 1024 * 1024 << "the import needed more than its 102 MB of JavaScript heap";
+    // A stand-in that holds more than its heap's bound, as a full heap does, and says
+    // so as the collector's scavenger does, with no word of the heap's limit.
+    QTest::newRow("heap full, found by the scavenger")
+        << QByteArray("const kept = [];\n"
+                      "for (let i = 0; i < 12; ++i) kept.push(Buffer.alloc(8 * 1024 * 1024, 1));\n"
+                      "process.stderr.write('FATAL ERROR: Scavenger: semi-space copy Allocation failed - '\n"
+                      "    + 'JavaScript heap out of memory\\n----- Native stack trace -----\\n\\n'\n"
+                      "    + ' 1: 0xb7b3e0 node::OOMErrorHandler(char const*, v8::OOMDetails const&) [node]\\n');\n"
+                      "process.abort();\n")
+        << 0 << "the import needed more than its 32 MB of JavaScript heap";
 }
 
 void TestDrawingDxf::dwgImportHeapBounded()
 {
+    QFETCH(QByteArray, script);
     QFETCH(int, heapMbPerMb);
     QFETCH(QString, reason);
     if (QStandardPaths::findExecutable("node").isEmpty())
         QSKIP("node is not installed");
     const OdDbDwgImportSettings saved = odDbDwgImportSettings();
     OdDbDwgImportSettings settings = saved;
-    settings.importerDir = OdString(writeImporter(
-        "const kept = [];\n"
-        "for (let i = 0; i < 200000; ++i) kept.push(new Array(1000).fill(i + 0.5));\n"
-        "process.stdout.write('  0\\nSECTION\\n  2\\nENTITIES\\n  0\\nENDSEC\\n  0\\nEOF\\n');\n"));
+    settings.importerDir = OdString(writeImporter(script));
     settings.nodeMemoryLimitMb = 32;
     settings.nodeMemoryLimitMbPerMb = heapMbPerMb;
     settings.processMemoryLimitMb = 4096;
@@ -1763,6 +1778,93 @@ void TestDrawingDxf::dwgImportHeapBounded()
         failure = error.description().toQString();
     }
     odDbSetDwgImportSettings(saved);
+    QCOMPARE(failure, m_fakeDwg + ": the DWG file could not be imported: " + reason);
+}
+
+// How a failed import ended is told by what the process did, not only by what it
+// printed: a stand-in for the import that takes memory until the bound refuses it,
+// then ends in each of the ways a process at its bound can end (Node aborts, a thread
+// faults, something kills it, the reader gives up with a word of its own), is said to
+// have needed more memory; the same ends far below the bound are what they are, a
+// crash with its reason when it printed one in words, or the reason it gave.
+void TestDrawingDxf::dwgImportEndToldByWhatTheProcessDid_data()
+{
+    QTest::addColumn<bool>("fill");
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<QString>("reason");
+    const QString atBound = QStringLiteral("the import needed more than its 512 MB of memory");
+    // What Node 18 printed when it died at the bound on one machine, threads' lines
+    // mixed: a native stack, and no word of memory.
+    const QByteArray nativeStack = "process.stderr.write('\\n----- Native stack trace -----\\n\\n"
+                                   " 1: 0xb7b3e0 node::Abort() [node]\\n"
+                                   "15: 0x7f56b5d23979  [/lib/x86_64-linux-gnu/libnode.so.108]\\n');\n";
+    const QByteArray fatal = "process.stderr.write('FATAL ERROR: v8::ToLocalChecked Empty MaybeLocal\\n');\n";
+    const QByteArray word = "process.stderr.write('the reader stopped at object 1234\\n');\n";
+    const QByteArray abort = "process.abort();\n";
+    const QByteArray fault = "process.kill(process.pid, 'SIGSEGV');\n";
+    const QByteArray kill = "process.kill(process.pid, 'SIGKILL');\n";
+    const QByteArray exit = "process.exit(4);\n";
+    QTest::newRow("at the bound, aborts") << true << abort << atBound;
+    QTest::newRow("at the bound, faults") << true << fault << atBound;
+    QTest::newRow("at the bound, killed") << true << kill << atBound;
+    QTest::newRow("at the bound, exits with a word") << true << word + exit << atBound;
+    QTest::newRow("at the bound, a native stack and an abort") << true << nativeStack + abort << atBound;
+    QTest::newRow("at the bound, a fatal error and a fault") << true << fatal + nativeStack + fault << atBound;
+    QTest::newRow("far below, aborts") << false << abort << "the import program crashed";
+    QTest::newRow("far below, faults") << false << fault << "the import program crashed";
+    QTest::newRow("far below, killed") << false << kill << "the import program crashed";
+    QTest::newRow("far below, a native stack and a fault") << false << nativeStack + fault
+                                                           << "the import program crashed";
+    QTest::newRow("far below, a fatal error and a fault")
+        << false << fatal + nativeStack + fault
+        << "the import program crashed: FATAL ERROR: v8::ToLocalChecked Empty MaybeLocal";
+    QTest::newRow("far below, exits with a word") << false << word + exit << "the reader stopped at object 1234";
+    // Node's own report of an uncaught error: the error's line, then its stack and
+    // Node's version.
+    QTest::newRow("far below, an uncaught error")
+        << false << QByteArray("throw new Error('the reader lost its place');\n")
+        << "Error: the reader lost its place";
+}
+
+void TestDrawingDxf::dwgImportEndToldByWhatTheProcessDid()
+{
+    QFETCH(bool, fill);
+    QFETCH(QByteArray, end);
+    QFETCH(QString, reason);
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    // Filled, the stand-in says in this file how far it got before the bound refused it.
+    const QString filled = m_dir.filePath("filled.txt");
+    QFile::remove(filled);
+    const QByteArray filling = "const kept = [];\n"
+                               "try {\n"
+                               "    for (;;) kept.push(Buffer.alloc(8 * 1024 * 1024, 1));\n"
+                               "} catch (error) {\n"
+                               "    fs.writeFileSync('" + filled.toUtf8() + "', `${kept.length * 8} MB, then ${error}`);\n"
+                               "}\n";
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir = OdString(writeImporter((fill ? filling : QByteArray()) + end));
+    settings.processMemoryLimitMb = 512;
+    settings.processMemoryLimitMbPerMb = 0;
+    // Filling half a gigabyte on a busy machine takes its time; the end is under test.
+    settings.timeLimitSeconds = 600;
+    settings.timeLimitSecondsPerMb = 0;
+    odDbSetDwgImportSettings(settings);
+    QString failure;
+    try {
+        services().readFile(OdString(m_fakeDwg));
+    } catch (const OdError& error) {
+        failure = error.description().toQString();
+    }
+    odDbSetDwgImportSettings(saved);
+    if (fill) {
+        QFile record(filled);
+        QVERIFY2(record.open(QIODevice::ReadOnly), "the stand-in was never refused memory");
+        const QByteArray said = record.readAll();
+        // Eight MB at a time up to the bound, Node's own memory included.
+        QVERIFY2(said.split(' ').first().toInt() >= 400, said.constData());
+    }
     QCOMPARE(failure, m_fakeDwg + ": the DWG file could not be imported: " + reason);
 }
 

@@ -6,20 +6,35 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -55,11 +70,28 @@ QString lastLine(const QByteArray& output)
     return text.mid(text.lastIndexOf(QLatin1Char('\n')) + 1);
 }
 
-// The importer's stderr: one line, a reason on failure; kept short for the
-// message. It may quote the file, so its control characters are shown escaped.
+// The importer's stderr ends with its one line: on failure, the reason. A process
+// that died may have printed more, from several threads at once: the reason is the
+// last line in words, if there is one. Not words: the lines of a stack, native or
+// JavaScript, numbered (" 15: 0x7f56b5d23979  [/lib/x86_64-linux-gnu/libnode.so.108]",
+// " 2: run (node:internal/modules/esm/module_job:325:25)") or not ("    at run
+// (file:///…)"), of the garbage collector's trace ("[1234:0x55d0c0a1b2c3]  950 ms:
+// Mark-Compact …"), Node's banners ("----- Native stack trace -----", "<--- Last few
+// GCs --->") and its version ("Node.js v20.11.1"), nor a line without a word of three
+// letters once addresses and bracketed library paths are left out. Kept short for the
+// message; it may quote the file, so its control characters are shown escaped.
 QString reasonOf(const QByteArray& errorOutput)
 {
-    QString text = lastLine(errorOutput);
+    const QRegularExpression trace(
+        QStringLiteral(R"(^(\s*\d+:\s|\s+at\s|\s*\[\d+:0x[0-9A-Fa-f]+\]|\s*-{3,}|\s*<-{2,}|\s*={3,}|Node\.js v\d))"));
+    const QRegularExpression noise(QStringLiteral(R"(0x[0-9A-Fa-f]+|\[[^\]]*\])"));
+    const QRegularExpression word(QStringLiteral(R"(\p{L}{3,})"));
+    const QStringList lines = QString::fromUtf8(errorOutput).split(QLatin1Char('\n'));
+    QString text;
+    for (auto it = lines.crbegin(); it != lines.crend() && text.isEmpty(); ++it) {
+        if (!trace.match(*it).hasMatch() && word.match(QString(*it).remove(noise)).hasMatch())
+            text = it->trimmed();
+    }
     if (text.size() > 400)
         text = text.left(400) + QStringLiteral("...");
     return DrawingRuntime::escapeControlCharacters(text);
@@ -76,47 +108,359 @@ long long scaledLimit(long long base, long long perMb, OdInt64 fileBytes)
     return base + static_cast<long long>(std::min(extra, 1e15));
 }
 
-// The import process with its writable memory bounded. RLIMIT_DATA, unlike
-// Node's heap option, also counts the reader's WebAssembly memory, which is
-// where a damaged file makes the import grow.
-class LimitedProcess : public QProcess {
+// A descriptor closed when it goes out of scope.
+class Descriptor {
 public:
-    explicit LimitedProcess(int memoryLimitMb) : m_memoryLimitMb(memoryLimitMb) {}
-
-protected:
-    void setupChildProcess() override
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1)
     {
-        // Between fork and exec: a system call only.
-        if (m_memoryLimitMb > 0) {
-            const rlim_t bytes = static_cast<rlim_t>(m_memoryLimitMb) * 1024 * 1024;
-            struct rlimit limit;
-            if (getrlimit(RLIMIT_DATA, &limit) == 0 && (limit.rlim_max == RLIM_INFINITY || bytes < limit.rlim_max)) {
-                limit.rlim_cur = bytes;
-                limit.rlim_max = bytes;
-                setrlimit(RLIMIT_DATA, &limit);
-            }
-        }
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
     }
 
 private:
-    int m_memoryLimitMb;
+    int m_fd;
 };
 
-// Node says so when the script's heap reached the size it was given. A heap
-// that cannot grow because the process ran out of memory is "out of memory"
-// too, but not "near" or "reached" its limit.
-bool reachedHeapLimit(const QByteArray& errorOutput)
+bool makePipe(Descriptor& readEnd, Descriptor& writeEnd)
 {
-    return errorOutput.contains("heap limit") && errorOutput.contains("JavaScript heap out of memory");
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    readEnd.reset(ends[0]);
+    writeEnd.reset(ends[1]);
+    return true;
+}
+
+// What a running process holds, in kB, from /proc/PID/status; -1 when it cannot be
+// read (the process has let go of its memory on the way out).
+struct MemoryHeld {
+    long long dataKb = -1;         // VmData: its writable memory, what RLIMIT_DATA bounds
+    long long peakResidentKb = -1; // VmHWM: the most it had resident, kept by the kernel
+};
+
+MemoryHeld memoryHeld(pid_t pid)
+{
+    MemoryHeld held;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    const Descriptor file(::open(path, O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        return held;
+    char text[8192];
+    size_t size = 0;
+    for (;;) {
+        const ssize_t got = ::read(file.get(), text + size, sizeof text - 1 - size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        size += static_cast<size_t>(got);
+        if (size == sizeof text - 1)
+            break;
+    }
+    text[size] = '\0';
+    if (const char* line = std::strstr(text, "\nVmData:"))
+        held.dataKb = std::strtoll(line + 8, nullptr, 10);
+    if (const char* line = std::strstr(text, "\nVmHWM:"))
+        held.peakResidentKb = std::strtoll(line + 7, nullptr, 10);
+    return held;
+}
+
+void keepLarger(MemoryHeld& kept, const MemoryHeld& seen)
+{
+    kept.dataKb = std::max(kept.dataKb, seen.dataKb);
+    kept.peakResidentKb = std::max(kept.peakResidentKb, seen.peakResidentKb);
+}
+
+// How a run of the import program ended, and what it held.
+struct ImportRun {
+    QString startError; // set: it never ran
+    bool timedOut = false;
+    bool lost = false;   // its end was not seen: something else waited for it
+    int signal = 0;      // the signal it died of; 0: it exited
+    int exitCode = 0;
+    QByteArray output;
+    QByteArray errorOutput;
+    // What it held when it ended, read while it stood stopped on its way out, and the
+    // most seen while it ran: its writable memory, and the most it ever had resident
+    // (which the kernel keeps, so that read at its end it misses nothing).
+    MemoryHeld held;
+
+    bool failed() const { return timedOut || lost || signal != 0 || exitCode != 0; }
+};
+
+// Runs the program in the folder with its writable memory bounded (RLIMIT_DATA, which
+// unlike Node's heap option also counts the reader's WebAssembly memory, where a
+// damaged file makes the import grow), for at most limitMs (none when negative).
+// What it held is measured, not taken from what it printed: a process that dies can
+// say anything or nothing. A zombie has given its memory back and /proc shows none of
+// it, so it is read before: the program is traced (PTRACE_O_TRACEEXIT) and stops on
+// its way out, whatever ends it, with its memory still in place, read then whatever
+// the pace of the machine. Where tracing is not allowed (a debugger already traces
+// it, or the system forbids it), what is read every few milliseconds while it runs is
+// all there is. The kernel's own counts of the child's resources do not serve: they
+// include the copy of this process it was until its exec. Everything the child needs
+// is prepared before the fork; between fork and exec it makes system calls only.
+ImportRun runImportProgram(const QString& program, const QStringList& arguments, const QString& folder,
+                           int memoryLimitMb, int limitMs)
+{
+    ImportRun run;
+    std::vector<QByteArray> argumentBytes;
+    argumentBytes.push_back(QFile::encodeName(program));
+    for (const QString& argument : arguments)
+        argumentBytes.push_back(QFile::encodeName(argument));
+    std::vector<char*> argv;
+    for (QByteArray& argument : argumentBytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    struct rlimit limit;
+    bool setLimit = false;
+    if (memoryLimitMb > 0) {
+        const rlim_t bytes = static_cast<rlim_t>(memoryLimitMb) * 1024 * 1024;
+        if (getrlimit(RLIMIT_DATA, &limit) == 0 && (limit.rlim_max == RLIM_INFINITY || bytes < limit.rlim_max)) {
+            limit.rlim_cur = bytes;
+            limit.rlim_max = bytes;
+            setLimit = true;
+        }
+    }
+    const auto startFailed = [&run](int error) {
+        run.startError = QString::fromLocal8Bit(std::strerror(error));
+        return run;
+    };
+    const Descriptor nullDevice(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    Descriptor outRead, outWrite, errRead, errWrite, goRead, goWrite, execRead, execWrite;
+    if (nullDevice.get() < 0 || !makePipe(outRead, outWrite) || !makePipe(errRead, errWrite)
+        || !makePipe(goRead, goWrite) || !makePipe(execRead, execWrite))
+        return startFailed(errno);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Waits until the parent watches it, then becomes the program.
+        char go = 0;
+        while (::read(goRead.get(), &go, 1) < 0 && errno == EINTR) {
+        }
+        if (setLimit)
+            ::setrlimit(RLIMIT_DATA, &limit);
+        ::dup2(nullDevice.get(), STDIN_FILENO);
+        ::dup2(outWrite.get(), STDOUT_FILENO);
+        ::dup2(errWrite.get(), STDERR_FILENO);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction defaultAction;
+        std::memset(&defaultAction, 0, sizeof defaultAction);
+        defaultAction.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &defaultAction, nullptr);
+        int error = 0;
+        if (::chdir(folderBytes.constData()) != 0)
+            error = errno;
+        else {
+            ::execve(argv[0], argv.data(), environ);
+            error = errno;
+        }
+        while (::write(execWrite.get(), &error, sizeof error) < 0 && errno == EINTR) {
+        }
+        ::_exit(127);
+    }
+    if (pid < 0)
+        return startFailed(errno);
+    outWrite.reset();
+    errWrite.reset();
+    goRead.reset();
+    execWrite.reset();
+    // Traced, it stops on its way out (and on each signal, passed on at once). It dies
+    // with this process.
+    ::ptrace(PTRACE_SEIZE, pid, nullptr, reinterpret_cast<void*>(intptr_t(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL)));
+    while (::write(goWrite.get(), "g", 1) < 0 && errno == EINTR) {
+    }
+    goWrite.reset();
+    for (const Descriptor* end : {&outRead, &errRead, &execRead})
+        ::fcntl(end->get(), F_SETFL, ::fcntl(end->get(), F_GETFL) | O_NONBLOCK);
+
+    int execError = 0;
+    QByteArray execReport;
+    struct Channel {
+        const Descriptor* fd;
+        QByteArray* bytes;
+        bool open;
+    };
+    constexpr size_t kChannels = 3;
+    Channel channels[kChannels] = {
+        {&outRead, &run.output, true}, {&errRead, &run.errorOutput, true}, {&execRead, &execReport, true}};
+    const auto drain = [&channels](bool onlyReady, const struct pollfd* ready) {
+        char buffer[65536];
+        for (size_t i = 0; i < kChannels; ++i) {
+            Channel& channel = channels[i];
+            if (!channel.open || (onlyReady && ready[i].revents == 0))
+                continue;
+            for (;;) {
+                const ssize_t got = ::read(channel.fd->get(), buffer, sizeof buffer);
+                if (got > 0) {
+                    channel.bytes->append(buffer, static_cast<int>(got));
+                    continue;
+                }
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got == 0)
+                    channel.open = false;
+                break; // the end, or nothing more for now
+            }
+        }
+    };
+
+    // Until it has become the program, it is a copy of this process: what it holds
+    // then is not the program's. Its end of the exec report closes as it becomes it.
+    const auto isProgram = [&channels, &execReport]() { return !channels[2].open && execReport.isEmpty(); };
+    QElapsedTimer clock;
+    clock.start();
+    qint64 killedAt = -1;
+    qint64 sampledAt = -1;
+    bool ended = false;
+    int status = 0;
+    while (!ended) {
+        const qint64 now = clock.elapsed();
+        if (killedAt < 0 && limitMs >= 0 && now >= limitMs) {
+            ::kill(pid, SIGKILL);
+            killedAt = now;
+            run.timedOut = true;
+        }
+        // Killed, it ends within moments; one stuck in the kernel is left behind.
+        if (killedAt >= 0 && now - killedAt > 30000) {
+            run.lost = true;
+            break;
+        }
+        if (now - sampledAt >= 5 && isProgram()) {
+            keepLarger(run.held, memoryHeld(pid));
+            sampledAt = now;
+        }
+        struct pollfd ready[kChannels];
+        for (size_t i = 0; i < kChannels; ++i)
+            ready[i] = {channels[i].open ? channels[i].fd->get() : -1, POLLIN, 0};
+        if (::poll(ready, kChannels, 5) > 0)
+            drain(true, ready);
+        for (;;) {
+            const pid_t waited = ::waitpid(pid, &status, WNOHANG | __WALL);
+            if (waited < 0 && errno == EINTR)
+                continue;
+            if (waited == 0)
+                break;
+            if (waited < 0) {
+                run.lost = true;
+                ended = true;
+                break;
+            }
+            if (WIFSTOPPED(status)) {
+                if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+                    // On its way out, its memory still in place: what it held at the end.
+                    drain(false, nullptr);
+                    if (isProgram())
+                        keepLarger(run.held, memoryHeld(pid));
+                    ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+                } else if (status >> 16 == PTRACE_EVENT_STOP) {
+                    // Stopped as a whole (SIGSTOP): it stays so until continued.
+                    ::ptrace(PTRACE_LISTEN, pid, nullptr, nullptr);
+                } else {
+                    // A signal for it: it gets it as it would untraced.
+                    ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(intptr_t(WSTOPSIG(status))));
+                }
+                continue;
+            }
+            ended = true;
+            break;
+        }
+    }
+    // What it wrote before it ended is in the pipes; whatever it started may still hold
+    // them open, and is not waited for.
+    drain(false, nullptr);
+    if (execReport.size() >= static_cast<int>(sizeof execError)) {
+        std::memcpy(&execError, execReport.constData(), sizeof execError);
+        return startFailed(execError);
+    }
+    if (ended && !run.lost) {
+        run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
+    }
+    return run;
+}
+
+// Whether a failed run ended at its memory bound, by what it did rather than what it
+// printed: the writable memory it held at its end, or the most it had resident, came
+// within a margin of the bound, where an allocation that does not fit is what ends a
+// process, whether it then aborts, faults, is killed or exits with some other word.
+// The margin, an eighth of the bound and 96 MB at least, is more than the import asks
+// for at once (a page of its heap, a buffer, a step of WebAssembly growth) together
+// with what Node gives back on its way out (its threads' stacks, some 40 MB); a crash
+// well below the bound stays a crash.
+bool endedAtMemoryBound(const ImportRun& run, int memoryLimitMb)
+{
+    if (memoryLimitMb <= 0)
+        return false;
+    const long long boundKb = static_cast<long long>(memoryLimitMb) * 1024;
+    const long long marginKb = std::max<long long>(boundKb / 8, 96 * 1024);
+    return std::max(run.held.dataKb, run.held.peakResidentKb) >= boundKb - marginKb;
+}
+
+// Node's words when its JavaScript heap could not grow, whichever part of its
+// collector found out ("Reached heap limit", "Scavenger: semi-space copy", which of
+// them depends on the collector's timing); several of its threads may say so at once,
+// their lines among each other's.
+bool saysHeapOutOfMemory(const QByteArray& errorOutput)
+{
+    return errorOutput.contains("JavaScript heap out of memory");
 }
 
 // Node and its reader say so in several ways when memory runs out: a fatal
-// heap error with a stack, or the reader's own abort.
+// heap error with a stack, or the reader's own abort. A request larger than all the
+// bound leaves fails far below it, so only the words tell of it; a process that died
+// at its bound may have said nothing, which endedAtMemoryBound() tells.
 bool ranOutOfMemory(const QByteArray& errorOutput)
 {
     const QByteArray text = errorOutput.toLower();
     return text.contains("out of memory") || text.contains("allocation failed") || text.contains("cannot allocate")
         || text.contains("unable to grow") || text.contains("(oom)");
+}
+
+// Why a run failed, in the words of the message; empty when it did not. What the
+// process did comes first: at its memory bound the bound is why, whatever it said.
+// Its heap's bound is inside Node, and only Node can say it was reached; but a heap
+// that reached its bound fills at least that much of the process's memory, which is
+// what tells its words from the same words of a heap refused memory below its bound.
+QString failureOf(const ImportRun& run, int memoryLimitMb, int heapLimitMb, int limitMs, const QString& fileName)
+{
+    if (!run.startError.isEmpty())
+        return QStringLiteral("Node.js could not be started: %1").arg(run.startError);
+    if (run.timedOut)
+        return QStringLiteral("the import took longer than %1 s").arg((limitMs + 500) / 1000);
+    if (!run.failed())
+        return QString();
+    const QByteArray& errorOutput = run.errorOutput;
+    if (endedAtMemoryBound(run, memoryLimitMb))
+        return QStringLiteral("the import needed more than its %1 MB of memory").arg(memoryLimitMb);
+    const long long heldKb = std::max(run.held.dataKb, run.held.peakResidentKb);
+    if (saysHeapOutOfMemory(errorOutput) && heapLimitMb > 0 && heldKb >= heapLimitMb * 1024LL)
+        return QStringLiteral("the import needed more than its %1 MB of JavaScript heap").arg(heapLimitMb);
+    if (saysHeapOutOfMemory(errorOutput) && heapLimitMb <= 0 && errorOutput.contains("heap limit"))
+        return QStringLiteral("the import ran out of JavaScript heap");
+    if (ranOutOfMemory(errorOutput))
+        return memoryLimitMb > 0 ? QStringLiteral("the import needed more than its %1 MB of memory").arg(memoryLimitMb)
+                                 : QStringLiteral("the import ran out of memory");
+    QString reason = reasonOf(errorOutput);
+    // The importer names the file it was given; the message names it already.
+    const QString namedInput = QFileInfo(fileName).absoluteFilePath() + QStringLiteral(": ");
+    if (reason.startsWith(namedInput))
+        reason = reason.mid(namedInput.size());
+    if (run.signal != 0)
+        return QStringLiteral("the import program crashed%1").arg(reason.isEmpty() ? QString() : ": " + reason);
+    if (run.lost)
+        return QStringLiteral("the import program's end could not be seen");
+    return reason.isEmpty() ? QStringLiteral("the import program failed (exit code %1)").arg(run.exitCode) : reason;
 }
 
 // What the import could not hand over, from its summary line: the kinds it wrote
@@ -257,42 +601,15 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
     const int limitMs = odDbDwgImportTimeLimitMs(settings, fileBytes);
     const int memoryLimitMb = odDbDwgImportMemoryLimitMb(settings, fileBytes);
     const int heapLimitMb = odDbDwgImportHeapLimitMb(settings, fileBytes);
-    LimitedProcess process(memoryLimitMb);
-    process.setWorkingDirectory(dir.path());
-    process.setProcessChannelMode(QProcess::SeparateChannels);
     QStringList arguments;
     if (heapLimitMb > 0)
         arguments << QStringLiteral("--max-old-space-size=%1").arg(heapLimitMb);
     arguments << script << QFileInfo(fileName).absoluteFilePath() << QStringLiteral("-");
-    process.start(node, arguments, QIODevice::ReadOnly);
-    if (!process.waitForStarted(30000))
-        importFailed(fileName, QStringLiteral("Node.js could not be started: %1").arg(process.errorString()));
-    if (!process.waitForFinished(limitMs)) {
-        process.kill();
-        process.waitForFinished(5000);
-        importFailed(fileName, QStringLiteral("the import took longer than %1 s").arg((limitMs + 500) / 1000));
-    }
-    const QByteArray errorOutput = process.readAllStandardError();
-    const bool failed = process.exitStatus() == QProcess::CrashExit || process.exitCode() != 0;
-    if (failed && reachedHeapLimit(errorOutput))
-        importFailed(fileName, heapLimitMb > 0
-                                   ? QStringLiteral("the import needed more than its %1 MB of JavaScript heap").arg(heapLimitMb)
-                                   : QStringLiteral("the import ran out of JavaScript heap"));
-    if (failed && ranOutOfMemory(errorOutput))
-        importFailed(fileName, memoryLimitMb > 0
-                                   ? QStringLiteral("the import needed more than its %1 MB of memory").arg(memoryLimitMb)
-                                   : QStringLiteral("the import ran out of memory"));
-    QString reason = reasonOf(errorOutput);
-    // The importer names the file it was given; the message names it already.
-    const QString namedInput = QFileInfo(fileName).absoluteFilePath() + QStringLiteral(": ");
-    if (reason.startsWith(namedInput))
-        reason = reason.mid(namedInput.size());
-    if (process.exitStatus() == QProcess::CrashExit)
-        importFailed(fileName, QStringLiteral("the import program crashed%1").arg(reason.isEmpty() ? QString() : ": " + reason));
-    if (process.exitCode() != 0)
-        importFailed(fileName, reason.isEmpty() ? QStringLiteral("the import program failed (exit code %1)").arg(process.exitCode())
-                                                : reason);
-    const QByteArray data = process.readAllStandardOutput();
+    const ImportRun run = runImportProgram(node, arguments, dir.path(), memoryLimitMb, limitMs);
+    const QString failure = failureOf(run, memoryLimitMb, heapLimitMb, limitMs, fileName);
+    if (!failure.isEmpty())
+        importFailed(fileName, failure);
+    const QByteArray& data = run.output;
     if (data.isEmpty())
         importFailed(fileName, QStringLiteral("the import program wrote no drawing"));
     OdStreamBufPtr stream = OdMemoryStreamBuf::createObject(data, OdString(QStringLiteral("the import program's DXF")));
@@ -304,7 +621,7 @@ OdDbDatabasePtr odDbImportDwg(OdDbHostAppServices* services, const OdString& fil
     }
     database->setFilename(fileNameIn);
     if (services) {
-        for (const QString& line : undecodedKinds(lastLine(errorOutput)))
+        for (const QString& line : undecodedKinds(lastLine(run.errorOutput)))
             services->warning("dwg", OdString(QStringLiteral("%1: %2").arg(fileName, line)));
     }
     return database;
