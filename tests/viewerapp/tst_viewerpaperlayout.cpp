@@ -3,6 +3,7 @@
 // scales (the whole drawing, and two narrow details at opposite ends), its layout tab
 // shown, then bursts of the wheel and pans with the middle button, offscreen.
 
+#include "LaunchDrawing.h"
 #include "MainFrm.h"
 #include "OdDbBlockReference.h"
 #include "OdDbBlockTable.h"
@@ -109,13 +110,8 @@ private slots:
         QVERIFY(app().InitInstance());
         QVERIFY(frame());
         const QString path = writeFixture(QStringLiteral("sheet.dxf"));
-        CLaunchInfo* launch = app().GetLaunchInfo();
-        launch->localPath = CLaunchInfo::launchPath(path);
-        for (const char* name : {"model", "layout1"})
-            launch->viewIdByName.insert(QString::fromLatin1(name), QStringLiteral("v-") + QString::fromLatin1(name));
-        m_launch = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
+        m_launch = openLaunchDrawing(path, {"model", "layout1"});
         QVERIFY(m_launch);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_launch->viewsPending(), 60000);
         QVERIFY(launchView());
         frame()->resize(1000, 700);
         frame()->show();

@@ -6,6 +6,7 @@
 
 #include "CommandRouter.h"
 #include "DrawingRender.h"
+#include "LaunchDrawing.h"
 #include "MainFrm.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbBlockTable.h"
@@ -322,13 +323,8 @@ private slots:
         QVERIFY(app().InitInstance());
         QVERIFY(frame());
         m_path = writeFixture();
-        CLaunchInfo* launch = app().GetLaunchInfo();
-        launch->localPath = CLaunchInfo::launchPath(m_path);
-        for (const char* name : {"model", "layout1", "sheet2", "sheet3", "sheet4"})
-            launch->viewIdByName.insert(QString::fromLatin1(name), QStringLiteral("v-") + QString::fromLatin1(name));
-        m_launch = qobject_cast<CSketvonDoc*>(app().openDocumentFile(m_path));
+        m_launch = openLaunchDrawing(m_path, {"model", "layout1", "sheet2", "sheet3", "sheet4"});
         QVERIFY(m_launch);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_launch->viewsPending(), 60000);
         QVERIFY(launchView());
         frame()->resize(1100, 760);
         frame()->show();

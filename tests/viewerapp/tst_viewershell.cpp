@@ -7,6 +7,7 @@
 #include "DocumentManager.h"
 #include "ExGlobal.h"
 #include "InputParser.h"
+#include "LaunchDrawing.h"
 #include "MainFrm.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbBlockTable.h"
@@ -177,14 +178,8 @@ private slots:
 
         // The launch drawing with its manifest's views: the command pane gets its tabs.
         const QString path = writeFixture(QStringLiteral("launch.dxf"));
-        CLaunchInfo* launch = app().GetLaunchInfo();
-        launch->localPath = CLaunchInfo::launchPath(path);
-        for (const char* name : {"model", "layout1", "layout2"})
-            launch->viewIdByName.insert(QString::fromLatin1(name), QStringLiteral("v-") + QString::fromLatin1(name));
-        m_launch = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
+        m_launch = openLaunchDrawing(path, {"model", "layout1", "layout2"});
         QVERIFY(m_launch);
-        // The views come from the service's thread: here its failure, the names set above.
-        QTRY_VERIFY_WITH_TIMEOUT(!m_launch->viewsPending(), 60000);
         QVERIFY(launchView());
         frame()->resize(1000, 700);
         frame()->show();
