@@ -491,6 +491,9 @@ private slots:
 
 private:
     QString writeImporter(const QByteArray& body);
+    // The fake DWG read by the stand-in importer under a 512 MB bound; what the read
+    // failed with (empty when it did not).
+    QString failureUnderBound(const QByteArray& importer);
     QTemporaryDir m_dir;
     QString m_fakeDwg;
     OdStaticRxObject<OdPlainSystemServices> m_system;
@@ -1359,6 +1362,28 @@ QString TestDrawingDxf::writeImporter(const QByteArray& body)
     return dir;
 }
 
+QString TestDrawingDxf::failureUnderBound(const QByteArray& importer)
+{
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir = OdString(writeImporter(importer));
+    settings.processMemoryLimitMb = 512;
+    settings.processMemoryLimitMbPerMb = 0;
+    // Filling half a gigabyte on a machine busy with other builds can take longer
+    // than an import is normally given; the memory bound is what is under test.
+    settings.timeLimitSeconds = 600;
+    settings.timeLimitSecondsPerMb = 0;
+    odDbSetDwgImportSettings(settings);
+    QString failure;
+    try {
+        services().readFile(OdString(m_fakeDwg));
+    } catch (const OdError& error) {
+        failure = error.description().toQString();
+    }
+    odDbSetDwgImportSettings(saved);
+    return failure;
+}
+
 // A file read where it lies on disk, its pages handed back as the reading moves on: a
 // file of many megabytes gives the same drawing as the same bytes from memory, up
 // to its last record.
@@ -1701,24 +1726,8 @@ void TestDrawingDxf::dwgImportProcessMemoryBounded()
         QSKIP("node is not installed");
     const QString limits = m_dir.filePath("limits.txt");
     QFile::remove(limits);
-    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
-    OdDbDwgImportSettings settings = saved;
-    settings.importerDir = OdString(writeImporter(
-        "fs.writeFileSync('" + limits.toUtf8() + "', fs.readFileSync('/proc/self/limits'));\n" + script));
-    settings.processMemoryLimitMb = 512;
-    settings.processMemoryLimitMbPerMb = 0;
-    // Filling half a gigabyte on a machine busy with other builds can take longer
-    // than an import is normally given; the memory bound is what is under test.
-    settings.timeLimitSeconds = 600;
-    settings.timeLimitSecondsPerMb = 0;
-    odDbSetDwgImportSettings(settings);
-    QString failure;
-    try {
-        services().readFile(OdString(m_fakeDwg));
-    } catch (const OdError& error) {
-        failure = error.description().toQString();
-    }
-    odDbSetDwgImportSettings(saved);
+    const QString failure = failureUnderBound(
+        "fs.writeFileSync('" + limits.toUtf8() + "', fs.readFileSync('/proc/self/limits'));\n" + script);
     QFile record(limits);
     QVERIFY(record.open(QIODevice::ReadOnly));
     const QByteArray table = record.readAll();
@@ -1842,22 +1851,7 @@ void TestDrawingDxf::dwgImportEndToldByWhatTheProcessDid()
                                "} catch (error) {\n"
                                "    fs.writeFileSync('" + filled.toUtf8() + "', `${kept.length * 8} MB, then ${error}`);\n"
                                "}\n";
-    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
-    OdDbDwgImportSettings settings = saved;
-    settings.importerDir = OdString(writeImporter((fill ? filling : QByteArray()) + end));
-    settings.processMemoryLimitMb = 512;
-    settings.processMemoryLimitMbPerMb = 0;
-    // Filling half a gigabyte on a busy machine takes its time; the end is under test.
-    settings.timeLimitSeconds = 600;
-    settings.timeLimitSecondsPerMb = 0;
-    odDbSetDwgImportSettings(settings);
-    QString failure;
-    try {
-        services().readFile(OdString(m_fakeDwg));
-    } catch (const OdError& error) {
-        failure = error.description().toQString();
-    }
-    odDbSetDwgImportSettings(saved);
+    const QString failure = failureUnderBound((fill ? filling : QByteArray()) + end);
     if (fill) {
         QFile record(filled);
         QVERIFY2(record.open(QIODevice::ReadOnly), "the stand-in was never refused memory");
