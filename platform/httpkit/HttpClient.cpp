@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -66,14 +67,19 @@ public:
         }
     }
 
-    // The thread Qt runs this manager's exchanges on; null before its first exchange.
-    // (Qt's library does not export the type information of its private classes, which the
-    // undefined behaviour sanitizer's check of a downcast would need.)
+    // The thread Qt runs this manager's exchanges on; null before its first exchange, and
+    // under a Qt of another version than the private headers' (its record may lie elsewhere:
+    // Qt's own five seconds then hold). (Qt's library does not export the type information
+    // of its private classes, which the undefined behaviour sanitizer's check of a downcast
+    // would need.)
 #if defined(__GNUC__)
     __attribute__((no_sanitize("vptr")))
 #endif
     QThread* exchangeThread() const
     {
+        static const bool sameQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
+        if (!sameQt)
+            return nullptr;
         return static_cast<const QNetworkAccessManagerPrivate*>(QObjectPrivate::get(this))->thread;
     }
 };
