@@ -591,34 +591,35 @@ void CHttpClientT::beginBody(const QByteArray& verb, const QString& url, const Q
     mStat = CHttpPostStatT{body.size(), 0};
 }
 
-void CHttpClientT::BeginPost(const QString& url)
+void CHttpClientT::checkCanBegin() const
 {
     if (mLink->cancelled)
         throw httpclientexceptionW(QStringLiteral("the request was cancelled"));
     if (mPost)
         throw httpclientexceptionW(QStringLiteral("a post of this client is under way"));
+}
+
+void CHttpClientT::beginForm(const QByteArray& verb, const QString& url)
+{
+    checkCanBegin();
     if (!hasHeader(QStringLiteral("Content-Type")))
         SetHeader(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
-    beginBody("POST", url, FormBody());
+    beginBody(verb, url, FormBody());
+}
+
+void CHttpClientT::BeginPost(const QString& url)
+{
+    beginForm("POST", url);
 }
 
 void CHttpClientT::BeginPut(const QString& url)
 {
-    if (mLink->cancelled)
-        throw httpclientexceptionW(QStringLiteral("the request was cancelled"));
-    if (mPost)
-        throw httpclientexceptionW(QStringLiteral("a post of this client is under way"));
-    if (!hasHeader(QStringLiteral("Content-Type")))
-        SetHeader(QStringLiteral("Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
-    beginBody("PUT", url, FormBody());
+    beginForm("PUT", url);
 }
 
 void CHttpClientT::BeginUpload(const QString& url)
 {
-    if (mLink->cancelled)
-        throw httpclientexceptionW(QStringLiteral("the request was cancelled"));
-    if (mPost)
-        throw httpclientexceptionW(QStringLiteral("a post of this client is under way"));
+    checkCanBegin();
     const QByteArray boundary = "----httpkit" + QUuid::createUuid().toByteArray(QUuid::Id128);
     QByteArray body;
     for (const Param& p : mParams) {

@@ -118,6 +118,10 @@ private:
     };
     std::unique_ptr<CHttpResponseT> start(const QByteArray& verb, const QString& url, const QByteArray& body);
     void beginBody(const QByteArray& verb, const QString& url, const QByteArray& body);
+    // Throws when the client was cancelled or a body of it is under way.
+    void checkCanBegin() const;
+    // A body of the form parameters, sent with the verb.
+    void beginForm(const QByteArray& verb, const QString& url);
     bool hasHeader(const QString& name) const;
 
     QVector<QPair<QString, QString>> mHeaders;
