@@ -491,8 +491,10 @@ private slots:
 
 private:
     QString writeImporter(const QByteArray& body);
-    // The fake DWG read by the stand-in importer under a 512 MB bound; what the read
-    // failed with (empty when it did not).
+    // The fake DWG read by the stand-in importer with the settings as `bound` makes
+    // them; what the read failed with (empty when it did not).
+    QString importFailure(const QByteArray& importer, const std::function<void(OdDbDwgImportSettings&)>& bound);
+    // The same under a 512 MB bound.
     QString failureUnderBound(const QByteArray& importer);
     QTemporaryDir m_dir;
     QString m_fakeDwg;
@@ -1364,15 +1366,23 @@ QString TestDrawingDxf::writeImporter(const QByteArray& body)
 
 QString TestDrawingDxf::failureUnderBound(const QByteArray& importer)
 {
+    return importFailure(importer, [](OdDbDwgImportSettings& settings) {
+        settings.processMemoryLimitMb = 512;
+        settings.processMemoryLimitMbPerMb = 0;
+        // Filling half a gigabyte on a machine busy with other builds can take longer
+        // than an import is normally given; the memory bound is what is under test.
+        settings.timeLimitSeconds = 600;
+        settings.timeLimitSecondsPerMb = 0;
+    });
+}
+
+QString TestDrawingDxf::importFailure(const QByteArray& importer,
+                                      const std::function<void(OdDbDwgImportSettings&)>& bound)
+{
     const OdDbDwgImportSettings saved = odDbDwgImportSettings();
     OdDbDwgImportSettings settings = saved;
     settings.importerDir = OdString(writeImporter(importer));
-    settings.processMemoryLimitMb = 512;
-    settings.processMemoryLimitMbPerMb = 0;
-    // Filling half a gigabyte on a machine busy with other builds can take longer
-    // than an import is normally given; the memory bound is what is under test.
-    settings.timeLimitSeconds = 600;
-    settings.timeLimitSecondsPerMb = 0;
+    bound(settings);
     odDbSetDwgImportSettings(settings);
     QString failure;
     try {
@@ -1772,21 +1782,12 @@ void TestDrawingDxf::dwgImportHeapBounded()
     QFETCH(QString, reason);
     if (QStandardPaths::findExecutable("node").isEmpty())
         QSKIP("node is not installed");
-    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
-    OdDbDwgImportSettings settings = saved;
-    settings.importerDir = OdString(writeImporter(script));
-    settings.nodeMemoryLimitMb = 32;
-    settings.nodeMemoryLimitMbPerMb = heapMbPerMb;
-    settings.processMemoryLimitMb = 4096;
-    settings.processMemoryLimitMbPerMb = 0;
-    odDbSetDwgImportSettings(settings);
-    QString failure;
-    try {
-        services().readFile(OdString(m_fakeDwg));
-    } catch (const OdError& error) {
-        failure = error.description().toQString();
-    }
-    odDbSetDwgImportSettings(saved);
+    const QString failure = importFailure(script, [heapMbPerMb](OdDbDwgImportSettings& settings) {
+        settings.nodeMemoryLimitMb = 32;
+        settings.nodeMemoryLimitMbPerMb = heapMbPerMb;
+        settings.processMemoryLimitMb = 4096;
+        settings.processMemoryLimitMbPerMb = 0;
+    });
     QCOMPARE(failure, m_fakeDwg + ": the DWG file could not be imported: " + reason);
 }
 
