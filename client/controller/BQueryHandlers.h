@@ -28,6 +28,9 @@ public:
     const QString& getWorkspaceId() const { return mWorkspaceId; }
     MFileWeak getFolder() const { return mFolder; }
     const QList<MFilePtr>& getChildren() const { return mChildren; }
+    // Orders this listing among the others of its folder.
+    void setListingSerial(quint64 serial) { mListingSerial = serial; }
+    quint64 getListingSerial() const { return mListingSerial; }
 
 protected:
     void parseReply() override;
@@ -36,6 +39,7 @@ private:
     QString mWorkspaceId;
     MFileWeak mFolder;
     QList<MFilePtr> mChildren;
+    quint64 mListingSerial = 0;
 };
 
 // The children of a folder named by id or path, read from "data"."items".
@@ -48,6 +52,9 @@ public:
     const QString& getFolderId() const { return mFolderIdOrPath; }
     bool getIsRoot() const { return mByPath; }
     const QList<MFilePtr>& getChildren() const { return mChildren; }
+    // Orders this listing among the others of the folder it turns out to be.
+    void setListingSerial(quint64 serial) { mListingSerial = serial; }
+    quint64 getListingSerial() const { return mListingSerial; }
 
 protected:
     void parseReply() override;
@@ -57,6 +64,7 @@ private:
     QList<MFilePtr> mChildren;
     QString mFolderIdOrPath;
     bool mByPath = false;
+    quint64 mListingSerial = 0;
 };
 
 // The meta data of one file, asked for by id (with a target node) or by path.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BListingOrder.h"
 #include "MFile.h"
 #include "MFilePath.h"
 #include "MFileShareLink.h"
@@ -321,6 +322,7 @@ private:
     // Counts workspace switches; a switch that finds it changed after its wait gives way.
     quint64 mSwitchSerial = 0;
     TRVModel::MWorkspace* mPendingSwitchTarget = nullptr;
+    BListingOrder mListingOrder;
     // What a waiting step needs from the handler it waits for, taken out in the finished
     // function: a handler finished inside a deeper wait may be gone when the step resumes.
     struct WaitResult {

@@ -153,6 +153,7 @@ void BZCloudManager::queryChildren(const QString& workspaceId, const MWeakFile& 
 
     auto* caller = new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onQueryChildrenFinished);
     auto* handler = new BQueryChildrenHandler(caller, workspaceId, folder);
+    handler->setListingSerial(mListingOrder.next());
     TRVDocument::GetChildFiles(accessToken(), workspaceId, id, handler, root);
     sent(handler);
 }
@@ -170,12 +171,16 @@ void BZCloudManager::onQueryChildrenFinished(BReplyHandlerBase* handler)
     }
     bool ok = false;
     if (h->isSucceeded()) {
+        const quint64 serial = h->getListingSerial();
         if (!waitForPrivileges(workspaceId, h->getChildren(), folder, true)) {
             h->notifyEnded();
             return;
         }
-        folder->setChildren(h->getChildren(), folder);
-        folder->setStatus(MFile::StatusChildrenLoaded, true);
+        // A listing that a newer one overtook leaves the newer children in place.
+        if (mListingOrder.claim(folder, serial)) {
+            folder->setChildren(h->getChildren(), folder);
+            folder->setStatus(MFile::StatusChildrenLoaded, true);
+        }
         ok = true;
     }
     h->notifyEnded();
@@ -226,6 +231,7 @@ void BZCloudManager::queryChildrenByInfo(const QString& workspaceId, const QStri
         return;
     auto* caller = new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onQueryChildrenByInfoFinished);
     auto* handler = new BQueryChildrenByInfoHandler(caller, workspaceId, idOrPath, byPath);
+    handler->setListingSerial(mListingOrder.next());
     TRVDocument::GetChildFiles(accessToken(), workspaceId, idOrPath, handler, byPath);
     sent(handler);
 }
@@ -240,6 +246,7 @@ void BZCloudManager::onQueryChildrenByInfoFinished(BReplyHandlerBase* handler)
     bool ok = false;
     if (h->isSucceeded()) {
         const QString idOrPath = h->getFolderId();
+        const quint64 serial = h->getListingSerial();
         MFileShared meta;
         MFilePath ancestors;
         QString pathString;
@@ -261,8 +268,10 @@ void BZCloudManager::onQueryChildrenByInfoFinished(BReplyHandlerBase* handler)
         if (!folder.isNull() && folder->getIsFolder()) {
             if (!waitForPrivileges(workspaceId, h->getChildren(), folder, false))
                 return;
-            folder->setChildren(h->getChildren(), folder);
-            folder->setStatus(MFile::StatusChildrenLoaded, true);
+            if (mListingOrder.claim(folder, serial)) {
+                folder->setChildren(h->getChildren(), folder);
+                folder->setStatus(MFile::StatusChildrenLoaded, true);
+            }
             ok = true;
         }
         result = folder;

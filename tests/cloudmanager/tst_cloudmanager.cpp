@@ -189,6 +189,7 @@ private slots:
     void listingByIdOrPathMakesPlaceholders();
     void thumbnail();
     void requestFiredFromInsideWait();
+    void newerListingOfAFolderStands();
     void managerDestroyedDuringWait();
 
 private:
@@ -718,6 +719,36 @@ void CloudManagerTest::requestFiredFromInsideWait()
     QCOMPARE(mReceiver->events, (QStringList{"children:1:Drawings", "children:1:Documents"}));
     QCOMPARE(namesOf(documents), (QStringList{"Reports", "readme.txt"}));
     QCOMPARE(namesOf(drawings), (QStringList{"floor-plan.dwg", "site.png"}));
+}
+
+void CloudManagerTest::newerListingOfAFolderStands()
+{
+    signIn();
+    MWorkspace* project = workspaceNamed("Project Space");
+    const Tree root = listRoot(project);
+    QCOMPARE(namesOf(root).size(), 4);
+    mReceiver->events.clear();
+
+    // The privileges of a forced listing are held; meanwhile another client adds a folder
+    // and a second listing, fired from inside that wait, stores the new children. The first
+    // listing ends last, with what the folder held before.
+    ls::Fault slow;
+    slow.delayMs = kWait;
+    slow.times = 4;
+    mFixture.service->addFault("GET", "/document/api/ws/" + project->getId().toStdString() + "/privilege", slow);
+    const auto release = qScopeGuard([this] { mFixture.service->endDelays(); });
+    const QString projectId = project->getId();
+    whenever(this, [&] { return mFixture.service->heldRequests() == 4; },
+             [&] {
+                 QVERIFY(!mFixture.service->addFolder("Project Space", "", "Plans").empty());
+                 mManager->queryChildren(projectId, root, false, true);
+             });
+    whenever(this, [&] { return mReceiver->has("children:1:/"); }, [&] { mFixture.service->endDelays(); });
+    mManager->queryChildren(projectId, root, false, true);
+    QTRY_COMPARE_WITH_TIMEOUT(mReceiver->events.count("children:1:/"), 2, kWait);
+    QCOMPARE(namesOf(root), (QStringList{"Documents", "Drawings", "Plans", "notes.txt", QString::fromUtf8("应用数据")}));
+    for (const Tree& c : std::as_const(*root).getChildren())
+        QVERIFY2(c->hasPrivilege(MFile::PrivilegeView), qPrintable(c->getFileName()));
 }
 
 void CloudManagerTest::managerDestroyedDuringWait()

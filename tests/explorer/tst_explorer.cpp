@@ -671,9 +671,16 @@ private slots:
             QFile file(paths.last());
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write("sorted") == 6);
         }
-        const int before = model->rowCount();
+        const QStringList before = shown();
         manager()->uploadFiles(paths);
-        QVERIFY(TrvTest::waitUntil([&] { return model->rowCount() == before + 2; }));
+        // Each finished upload lists the folder again; both rows are there once the listing
+        // after the second one is.
+        const auto bothShown = [&] {
+            const QStringList now = shown();
+            return now.contains(QFileInfo(paths.first()).fileName()) && now.contains(QFileInfo(paths.last()).fileName());
+        };
+        QVERIFY2(TrvTest::waitUntil(bothShown), qPrintable(shown().join(QLatin1Char(' '))));
+        QCOMPARE(model->rowCount(), before.size() + 2);
         QVERIFY2(inOrder(), qPrintable(shown().join(QLatin1Char(' '))));
         header->setSortIndicator(0, Qt::AscendingOrder);
         mQueued.clear();

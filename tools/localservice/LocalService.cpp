@@ -1843,19 +1843,42 @@ std::string LocalService::tokenFor(const std::string& userName)
     return pair.substr(0, pair.find('\n'));
 }
 
+namespace {
+
+// A node of a workspace by its path, which may start with the workspace's name.
+NodeRecord* nodeOfPath(ServiceState& state, const WorkspaceRecord& ws, const std::string& path)
+{
+    QStringList names = fromStd(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (!names.isEmpty() && names.front() == ws.name && !state.child(ws.id, names.front()))
+        names.removeFirst();
+    return state.resolve(ws.id, names);
+}
+
+} // namespace
+
 std::string LocalService::idOfPath(const std::string& workspaceName, const std::string& path) const
 {
     std::lock_guard<std::mutex> lock(d->stateMutex);
     if (!d->state)
         return std::string();
-    WorkspaceRecord* ws = d->state->workspaceByName(fromStd(workspaceName));
-    if (!ws)
-        return std::string();
-    QStringList names = fromStd(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (!names.isEmpty() && names.front() == ws->name && !d->state->child(ws->id, names.front()))
-        names.removeFirst();
-    const NodeRecord* node = d->state->resolve(ws->id, names);
+    const WorkspaceRecord* ws = d->state->workspaceByName(fromStd(workspaceName));
+    const NodeRecord* node = ws ? nodeOfPath(*d->state, *ws, path) : nullptr;
     return node ? toStd(node->id) : std::string();
+}
+
+std::string LocalService::addFolder(const std::string& workspaceName, const std::string& parentPath,
+                                    const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(d->stateMutex);
+    if (!d->state || name.empty())
+        return std::string();
+    const WorkspaceRecord* ws = d->state->workspaceByName(fromStd(workspaceName));
+    const NodeRecord* parent = ws ? nodeOfPath(*d->state, *ws, parentPath) : nullptr;
+    if (!parent || !parent->folder || d->state->child(parent->id, fromStd(name)))
+        return std::string();
+    const std::string id = toStd(d->state->addFolder(parent->id, fromStd(name), ws->creatorId).id);
+    d->persist();
+    return id;
 }
 
 std::string LocalService::workspaceId(const std::string& workspaceName) const

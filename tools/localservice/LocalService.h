@@ -133,6 +133,10 @@ public:
     std::string idOfPath(const std::string& workspaceName, const std::string& path) const;
     std::string workspaceId(const std::string& workspaceName) const;
     std::string contentOf(const std::string& fileId) const;   // whole content, "" when none
+    // A folder made as another client would make it, below a folder given by path as for
+    // idOfPath ("" for the workspace's root): its id, "" when the parent is missing or the
+    // name is taken there.
+    std::string addFolder(const std::string& workspaceName, const std::string& parentPath, const std::string& name);
 
     // The viewer's markups: adds one ("" when its workspace, file or creator is unknown or
     // the id is taken) and returns its id; the markups of a file in the order they were made.
