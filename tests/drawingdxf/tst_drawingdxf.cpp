@@ -1843,22 +1843,27 @@ void TestDrawingDxf::dwgImportEndToldByWhatTheProcessDid()
     QFETCH(QString, reason);
     if (QStandardPaths::findExecutable("node").isEmpty())
         QSKIP("node is not installed");
-    // Filled, the stand-in says in this file how far it got before the bound refused it.
+    // Filled, the stand-in keeps in this file how much it holds, written before each step:
+    // at the bound the step that is refused may leave too little memory for anything
+    // after it, and Node may die there on its own, before the row's end.
     const QString filled = m_dir.filePath("filled.txt");
     QFile::remove(filled);
-    const QByteArray filling = "const kept = [];\n"
+    const QByteArray filling = "const held = fs.openSync('" + filled.toUtf8() + "', 'w');\n"
+                               "const kept = [];\n"
                                "try {\n"
-                               "    for (;;) kept.push(Buffer.alloc(8 * 1024 * 1024, 1));\n"
+                               "    for (;;) {\n"
+                               "        fs.writeSync(held, String(kept.length * 8).padStart(8), 0);\n"
+                               "        kept.push(Buffer.alloc(8 * 1024 * 1024, 1));\n"
+                               "    }\n"
                                "} catch (error) {\n"
-                               "    fs.writeFileSync('" + filled.toUtf8() + "', `${kept.length * 8} MB, then ${error}`);\n"
                                "}\n";
     const QString failure = failureUnderBound((fill ? filling : QByteArray()) + end);
     if (fill) {
         QFile record(filled);
-        QVERIFY2(record.open(QIODevice::ReadOnly), "the stand-in was never refused memory");
-        const QByteArray said = record.readAll();
-        // Eight MB at a time up to the bound, Node's own memory included.
-        QVERIFY2(said.split(' ').first().toInt() >= 400, said.constData());
+        QVERIFY2(record.open(QIODevice::ReadOnly), qPrintable("the stand-in never started filling: " + failure));
+        const QByteArray said = record.readAll().trimmed();
+        // Eight MB at a time up to the bound, Node's own memory besides.
+        QVERIFY2(said.toInt() >= 400, qPrintable("held " + said + " MB: " + failure));
     }
     QCOMPARE(failure, m_fakeDwg + ": the DWG file could not be imported: " + reason);
 }

@@ -17,11 +17,14 @@
 #include "TestMain.h"
 
 #include <QBuffer>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -661,6 +664,13 @@ void ServiceNetTest::fileTransfersCheckTheHostName()
     QFETCH(QString, host);
     QFETCH(bool, upload);
     QFETCH(bool, accepted);
+    if (QHostAddress(host).isNull()) {
+        // The name must lead to the service on loopback; a machine without a hosts entry
+        // for it (a bare container) has nowhere to send the request.
+        const QList<QHostAddress> addresses = QHostInfo::fromName(host).addresses();
+        if (std::none_of(addresses.begin(), addresses.end(), [](const QHostAddress& a) { return a.isLoopback(); }))
+            QSKIP(qPrintable(host + QStringLiteral(" does not resolve to a loopback address on this machine")));
+    }
     QTemporaryDir otherData;
     QVERIFY(otherData.isValid());
     ls::Options options = serviceOptions(otherData.path(), "server");
