@@ -404,12 +404,7 @@ struct Exchange {
             request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
             request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
             request.setAttribute(QNetworkRequest::EmitAllUploadProgressSignalsAttribute, true);
-            if (verb == "POST")
-                reply = manager->post(request, gate.get());
-            else if (verb == "PUT")
-                reply = manager->put(request, gate.get());
-            else
-                reply = manager->sendCustomRequest(request, verb, gate.get());
+            reply = verb == "PUT" ? manager->put(request, gate.get()) : manager->post(request, gate.get());
         }
         // Qt reads ahead only this far: a large body waits in the network, not in memory.
         reply->setReadBufferSize(1024 * 1024);

@@ -2,6 +2,7 @@
 // tokens and credentials, listings, Range, multipart uploads, the id-plus-names
 // addresses, privileges, scripted faults, request recording and persistence.
 
+#include "KeptConnections.h"
 #include "LocalService.h"
 #include "SampleData.h"
 #include "TestMain.h"
@@ -14,7 +15,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QScopeGuard>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -414,14 +414,8 @@ private slots:
     void closeKeptConnectionFault()
     {
         // Kept connections that outlast any pause of a busy machine between the requests.
-        mService->stop();
-        mService->setKeepAliveSeconds(300);
-        QVERIFY2(mService->start(), mService->error().c_str());
-        const auto restore = qScopeGuard([this] {
-            mService->stop();
-            mService->setKeepAliveSeconds(2);
-            mService->start();
-        });
+        const KeptConnections kept(*mService, 300);
+        QVERIFY2(kept.started(), mService->error().c_str());
         mService->clearRequests();
         Fault fault;
         fault.closeKeptConnection = true;

@@ -6,6 +6,7 @@
 #include "CommandTarget.h"
 #include "ExDbCommandContext.h"
 #include "HttpKitSettings.h"
+#include "KeptConnections.h"
 #include "LaunchInfo.h"
 #include "LocalService.h"
 #include "MainFrm.h"
@@ -40,7 +41,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -880,14 +880,8 @@ private slots:
             m_doc->GetView()->Refresh();
         }
         // Kept connections that outlast any pause of a busy machine before the save.
-        m_service->stop();
-        m_service->setKeepAliveSeconds(300);
-        QVERIFY2(m_service->start(), m_service->error().c_str());
-        const auto restore = qScopeGuard([this] {
-            m_service->stop();
-            m_service->setKeepAliveSeconds(2);
-            m_service->start();
-        });
+        const KeptConnections kept(*m_service, 300);
+        QVERIFY2(kept.started(), m_service->error().c_str());
         // The application thread's manager keeps the connection of this exchange.
         QVERIFY(m_doc->RequestMarkupList());
         Fault close;

@@ -6,6 +6,7 @@
 #include "BFileTransferManager.h"
 #include "BFileTransferWorker.h"
 #include "BTransferLanes.h"
+#include "KeptConnections.h"
 #include "LocalService.h"
 #include "LocalServiceForClient.h"
 #include "ServiceConfig.h"
@@ -572,19 +573,9 @@ void TransferQueueTest::keptConnectionClosedBetweenItems()
 {
     QFETCH(bool, isDownload);
     QFETCH(int, size);
-    // The service keeps an idle connection until told otherwise: on a busy machine the next
-    // item may start later than any keep-alive time a server has. Restarted for that (same
-    // address, state and tokens), and back to its usual time at the end.
-    const auto restartKeeping = [this](int seconds) {
-        mService->stop();
-        mService->setKeepAliveSeconds(seconds);
-        return mService->start();
-    };
-    QVERIFY2(restartKeeping(3600), mService->error().c_str());
-    const auto usualKeepAlive = qScopeGuard([&] {
-        if (!restartKeeping(2))
-            qCritical("The service did not start again: %s", mService->error().c_str());
-    });
+    // The next item may start later than any keep-alive time a server has.
+    const KeptConnections kept(*mService, 3600);
+    QVERIFY2(kept.started(), mService->error().c_str());
     const auto release = qScopeGuard([this] { mService->endDelays(); });
 
     // One item per lane first, each held until all have their lanes: every lane then keeps
