@@ -21,6 +21,7 @@
 
 #include "../support/TestMain.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -35,6 +36,11 @@
 #include <climits>
 #include <cstring>
 #include <set>
+#include <atomic>
+#include <chrono>
+#include <signal.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace DrawingTest;
 
@@ -484,6 +490,9 @@ private slots:
     void dwgImportHeapBounded();
     void dwgImportEndToldByWhatTheProcessDid_data();
     void dwgImportEndToldByWhatTheProcessDid();
+    void dwgImportGoesOnAfterAStop_data();
+    void dwgImportGoesOnAfterAStop();
+    void dwgImportKilledAtItsLimitLeavesNoChild();
     void damagedDwgFailsCleanly_data();
     void damagedDwgFailsCleanly();
     void textValuesOutsideTheFormatKeptAndSaid_data();
@@ -1866,6 +1875,180 @@ void TestDrawingDxf::dwgImportEndToldByWhatTheProcessDid()
         QVERIFY2(said.toInt() >= 400, qPrintable("held " + said + " MB: " + failure));
     }
     QCOMPARE(failure, m_fakeDwg + ": the DWG file could not be imported: " + reason);
+}
+
+namespace {
+
+// The state letter of /proc/<pid>/stat: 'T' or 't' while it is stopped; empty once it is gone.
+char processState(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const int nameEnd = line.lastIndexOf(')');
+    return nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 0;
+}
+
+bool isStopped(pid_t pid)
+{
+    const char state = processState(pid);
+    return state == 'T' || state == 't';
+}
+
+// The processes whose parent is this one, zombies among them.
+QStringList childrenOfThisProcess()
+{
+    QStringList children;
+    const QByteArray self = QByteArray::number(::getpid());
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isPid = false;
+        entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1) == self)
+            children << entry + " (" + QString::fromLatin1(fields.at(0)) + ")";
+    }
+    return children;
+}
+
+// Waits, on a thread of its own, up to `seconds` for `done`.
+bool waitFor(const std::function<bool()>& done, int seconds)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace
+
+// An import stopped mid-run (a stop signal, a terminal's Ctrl-Z) waits while stopped and
+// goes on when continued; it ends with the importer's drawing, not at its time limit.
+void TestDrawingDxf::dwgImportGoesOnAfterAStop_data()
+{
+    QTest::addColumn<int>("stopSignal");
+    QTest::addColumn<int>("stops");
+    QTest::newRow("SIGSTOP") << int(SIGSTOP) << 1;
+    QTest::newRow("SIGSTOP twice") << int(SIGSTOP) << 2;
+    QTest::newRow("SIGTSTP, as Ctrl-Z sends") << int(SIGTSTP) << 1;
+}
+
+void TestDrawingDxf::dwgImportGoesOnAfterAStop()
+{
+    QFETCH(int, stopSignal);
+    QFETCH(int, stops);
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    // The system discards a terminal's stop signals sent to a group with no parent in
+    // another group of its session; a group of this process's own has one.
+    if (stopSignal != SIGSTOP && ::getpgrp() != ::getpid() && ::setpgid(0, 0) != 0)
+        QSKIP("this process cannot lead a process group of its own, where a terminal's stop would take effect");
+    const QString control = m_dir.filePath(QStringLiteral("stopped%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(control));
+    const QString dxf = control + "/drawing.dxf";
+    {
+        QFile file(dxf);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(writeBytes(sampleDatabase()));
+    }
+    // The stand-in says who it is, then waits for the word to go on, which comes only
+    // after it was stopped and continued.
+    const QByteArray at = control.toUtf8();
+    const QByteArray importer = "fs.writeFileSync('" + at + "/pid.part', String(process.pid));\n"
+                                "fs.renameSync('" + at + "/pid.part', '" + at + "/pid');\n"
+                                "const waiting = setInterval(() => {\n"
+                                "    if (!fs.existsSync('" + at + "/go'))\n"
+                                "        return;\n"
+                                "    clearInterval(waiting);\n"
+                                "    process.stdout.write(fs.readFileSync('" + dxf.toUtf8() + "'));\n"
+                                "    process.stderr.write('{\"entities\":{}}\\n');\n"
+                                "}, 20);\n";
+
+    std::atomic<int> stoppedSeen{0};
+    QString trouble; // written by the thread, read after it was joined
+    std::thread stopper([&]() {
+        const QString pidFile = control + "/pid";
+        if (!waitFor([&] { return QFileInfo::exists(pidFile); }, 120)) {
+            trouble = "the stand-in never started";
+            return;
+        }
+        QFile file(pidFile);
+        const pid_t pid = file.open(QIODevice::ReadOnly) ? file.readAll().toInt() : 0;
+        if (pid <= 0) {
+            trouble = "no process id from the stand-in";
+            return;
+        }
+        for (int i = 0; i < stops; ++i) {
+            ::kill(pid, stopSignal);
+            if (!waitFor([&] { return isStopped(pid); }, 60)) {
+                trouble = "the stand-in was never stopped";
+                break;
+            }
+            // A few seconds stopped; still stopped at their end (a stop that was
+            // discarded would have let it run on by then).
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            if (isStopped(pid))
+                ++stoppedSeen;
+            ::kill(pid, SIGCONT);
+            if (!waitFor([&] { return !isStopped(pid); }, 60)) {
+                trouble = "the stand-in stayed stopped after it was continued";
+                break;
+            }
+        }
+        QFile go(control + "/go");
+        if (!go.open(QIODevice::WriteOnly))
+            trouble = "the word to go on could not be written";
+    });
+
+    QString failure;
+    OdDbDatabasePtr db;
+    const OdDbDwgImportSettings saved = odDbDwgImportSettings();
+    OdDbDwgImportSettings settings = saved;
+    settings.importerDir = OdString(writeImporter(importer));
+    // Far beyond the stops: an import left stopped for good ends here.
+    settings.timeLimitSeconds = 180;
+    settings.timeLimitSecondsPerMb = 0;
+    odDbSetDwgImportSettings(settings);
+    try {
+        db = services().readFile(OdString(m_fakeDwg));
+    } catch (const OdError& error) {
+        failure = error.description().toQString();
+    }
+    odDbSetDwgImportSettings(saved);
+    stopper.join();
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble + (failure.isEmpty() ? QString() : ": " + failure)));
+    QCOMPARE(stoppedSeen.load(), stops);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(describe(db).split('\n'), describe(sampleDatabase()).split('\n'));
+}
+
+// A stand-in deaf to every signal it may ignore is killed at its time limit and reaped:
+// no child of this process, not even a zombie, is left behind.
+void TestDrawingDxf::dwgImportKilledAtItsLimitLeavesNoChild()
+{
+    if (QStandardPaths::findExecutable("node").isEmpty())
+        QSKIP("node is not installed");
+    const QStringList before = childrenOfThisProcess();
+    const QString failure = importFailure(
+        "for (const name of ['SIGTERM', 'SIGINT', 'SIGHUP', 'SIGQUIT', 'SIGUSR1', 'SIGUSR2', 'SIGPIPE',\n"
+        "                    'SIGALRM', 'SIGTSTP', 'SIGTTIN', 'SIGTTOU', 'SIGCONT', 'SIGWINCH'])\n"
+        "    process.on(name, () => {});\n"
+        "setInterval(() => {}, 1000);\n",
+        [](OdDbDwgImportSettings& settings) {
+            settings.timeLimitSeconds = 1;
+            settings.timeLimitSecondsPerMb = 0;
+        });
+    QVERIFY2(failure.contains("the import took longer than 1 s"), qPrintable(failure));
+    QCOMPARE(childrenOfThisProcess(), before);
 }
 
 // Drawings cut short or with bytes changed, made here from a sample, go through

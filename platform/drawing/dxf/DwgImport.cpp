@@ -182,7 +182,7 @@ void keepLarger(MemoryHeld& kept, const MemoryHeld& seen)
 struct ImportRun {
     QString startError; // set: it never ran
     bool timedOut = false;
-    bool lost = false;   // its end was not seen: something else waited for it
+    bool lost = false;   // its end was not seen: something else reaped it
     int signal = 0;      // the signal it died of; 0: it exited
     int exitCode = 0;
     QByteArray output;
@@ -194,6 +194,13 @@ struct ImportRun {
 
     bool failed() const { return timedOut || lost || signal != 0 || exitCode != 0; }
 };
+
+// The signals that stop a process as a whole; an event stop that carries another
+// (SIGTRAP after a continue, an interruption) is no group stop.
+bool isGroupStop(int signal)
+{
+    return signal == SIGSTOP || signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU;
+}
 
 // Runs the program in the folder with its writable memory bounded (RLIMIT_DATA, which
 // unlike Node's heap option also counts the reader's WebAssembly memory, where a
@@ -326,15 +333,12 @@ ImportRun runImportProgram(const QString& program, const QStringList& arguments,
     int status = 0;
     while (!ended) {
         const qint64 now = clock.elapsed();
+        // Killed, it always ends (SIGKILL takes a traced process out of any stop), and
+        // the loop goes on until it is reaped: no child outlives this call.
         if (killedAt < 0 && limitMs >= 0 && now >= limitMs) {
             ::kill(pid, SIGKILL);
             killedAt = now;
             run.timedOut = true;
-        }
-        // Killed, it ends within moments; one stuck in the kernel is left behind.
-        if (killedAt >= 0 && now - killedAt > 30000) {
-            run.lost = true;
-            break;
         }
         if (now - sampledAt >= 5 && isProgram()) {
             keepLarger(run.held, memoryHeld(pid));
@@ -364,8 +368,15 @@ ImportRun runImportProgram(const QString& program, const QStringList& arguments,
                         keepLarger(run.held, memoryHeld(pid));
                     ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
                 } else if (status >> 16 == PTRACE_EVENT_STOP) {
-                    // Stopped as a whole (SIGSTOP): it stays so until continued.
-                    ::ptrace(PTRACE_LISTEN, pid, nullptr, nullptr);
+                    if (isGroupStop(WSTOPSIG(status))) {
+                        // Stopped as a whole (SIGSTOP, a terminal's Ctrl-Z): it stays so
+                        // until continued, its time limit counting on.
+                        ::ptrace(PTRACE_LISTEN, pid, nullptr, nullptr);
+                    } else {
+                        // Any other event stop, the one that reports its continuing
+                        // among them: it goes on.
+                        ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+                    }
                 } else {
                     // A signal for it: it gets it as it would untraced.
                     ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(intptr_t(WSTOPSIG(status))));
