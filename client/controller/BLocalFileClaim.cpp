@@ -33,16 +33,26 @@ QStringList keysOf(const QString& localPath, const QString& partialSuffix)
 
 } // namespace
 
-// One spelling per file: the folder as the file system resolves it (links and "..", when
-// it exists), then the name. Two ways of writing one path give one key.
+// One spelling per file: the nearest folder on the way that exists, as the file system
+// resolves it (links, ".."), then the rest of the path. Two ways of writing one path give
+// one key, whether or not its folders exist yet.
 QString BLocalFileClaim::fileKey(const QString& path)
 {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    QString resolved = QFileInfo(folder).canonicalFilePath();
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString existing = QFileInfo(absolute).absolutePath();
+    QString rest = QFileInfo(absolute).fileName();
+    while (!QFileInfo(existing).isDir()) {
+        const QFileInfo step(existing);
+        const QString parent = step.absolutePath();
+        if (parent == existing)
+            return absolute;
+        rest = step.fileName() + QLatin1Char('/') + rest;
+        existing = parent;
+    }
+    const QString resolved = QFileInfo(existing).canonicalFilePath();
     if (resolved.isEmpty())
-        resolved = QDir::cleanPath(folder);
-    return resolved + QLatin1Char('/') + info.fileName();
+        return absolute;
+    return resolved.endsWith(QLatin1Char('/')) ? resolved + rest : resolved + QLatin1Char('/') + rest;
 }
 
 BLocalFileClaim::~BLocalFileClaim()

@@ -5,6 +5,7 @@
 #include "BFileCacheManager.h"
 #include "BFileTransferManager.h"
 #include "BFileTransferWorker.h"
+#include "BLocalFileClaim.h"
 #include "BTransferLanes.h"
 #include "BTransferResumeRecord.h"
 #include "KeptConnections.h"
@@ -37,6 +38,7 @@ using namespace Brevik::Pav;
 using TRVController::BFileCacheManager;
 using TRVController::BFileTransferManager;
 using TRVController::BFileTransferWorker;
+using TRVController::BLocalFileClaim;
 using TRVController::BTransferResumeRecord;
 using TRVModel::MFile;
 using TRVModel::MFileTransferItem;
@@ -110,6 +112,8 @@ private slots:
 
     void oneWriterPerLocalFile_data();
     void oneWriterPerLocalFile();
+    void claimsCoverEverySpellingOfAFile_data();
+    void claimsCoverEverySpellingOfAFile();
 
     void keptConnectionClosedBetweenItems_data();
     void keptConnectionClosedBetweenItems();
@@ -731,6 +735,42 @@ void TransferQueueTest::oneWriterPerLocalFile()
     QVERIFY(waitUntil([&]() { return secondQueue.getFinishedItems().contains(refused); }));
     QCOMPARE(readAll(target), second == OtherFileSamePath ? otherBytes : bytes);
     QCOMPARE(QDir(download()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { name });
+}
+
+void TransferQueueTest::claimsCoverEverySpellingOfAFile_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("clash");
+    QTest::newRow("same path") << "real/a.bin" << "real/a.bin" << true;
+    QTest::newRow("through a link to the folder") << "real/a.bin" << "link/a.bin" << true;
+    QTest::newRow("with a step back") << "real/a.bin" << "real/sub/../a.bin" << true;
+    QTest::newRow("folder not made yet") << "real/new/a.bin" << "link/new/a.bin" << true;
+    QTest::newRow("a file named as another's partial file") << "real/a.bin" << "real/a.bin.trv" << true;
+    QTest::newRow("another file") << "real/a.bin" << "real/b.bin" << false;
+}
+
+void TransferQueueTest::claimsCoverEverySpellingOfAFile()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, clash);
+    const QString root = mDir.path() + QStringLiteral("/claims");
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/real/sub")));
+    QFile::link(root + QStringLiteral("/real"), root + QStringLiteral("/link"));
+    QVERIFY(QFileInfo(root + QStringLiteral("/link")).isSymLink());
+    const QString suffix = BFileTransferWorker::PARTIAL_SUFFIX;
+
+    BLocalFileClaim held = BLocalFileClaim::forDownload(root + QLatin1Char('/') + first, suffix);
+    QVERIFY(held.isHeld());
+    QCOMPARE(BLocalFileClaim::isClaimed(root + QLatin1Char('/') + second, suffix), clash);
+    BLocalFileClaim other = BLocalFileClaim::forDownload(root + QLatin1Char('/') + second, suffix);
+    QCOMPARE(other.isHeld(), !clash);
+    other.release();
+    // Given back, the file can be claimed again.
+    held.release();
+    QVERIFY(!BLocalFileClaim::isClaimed(root + QLatin1Char('/') + second, suffix));
+    QVERIFY(BLocalFileClaim::forDownload(root + QLatin1Char('/') + second, suffix).isHeld());
 }
 
 // ---------------------------------------------------------------------------------------------
