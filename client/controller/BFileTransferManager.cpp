@@ -2,6 +2,7 @@
 
 #include "BActionFinishedCaller.h"
 #include "BFileTransferWorker.h"
+#include "BLocalFileClaim.h"
 #include "BQueryHandlers.h"
 #include "BReplyHandlerBase.h"
 #include "BTransferLanes.h"
@@ -16,6 +17,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <vector>
 
 namespace Brevik {
 namespace Pav {
@@ -35,6 +37,17 @@ constexpr int kFinishedRowsToLoad = 200;
 
 // Marks an item whose local name from the service cannot be used; it never gets a worker.
 const QString kInvalidNameCode = QStringLiteral("InvalidLocalName");
+
+// Why a download is refused whose local file another download is writing.
+QString targetBusyMessage()
+{
+    return QStringLiteral("另一个下载正在写入同一个本地文件");
+}
+
+bool isTargetClaimed(const QString& localPath)
+{
+    return BLocalFileClaim::isClaimed(localPath, BFileTransferWorker::PARTIAL_SUFFIX);
+}
 
 MFileTransferItem* newItem(const QString& userId, bool isDownload)
 {
@@ -204,15 +217,24 @@ void BFileTransferManager::downloadFile(const MFile& file, const QString& localD
     item->setRemotePath(file.getFileName());
     item->setSize(file.getSize());
     item->setWorkspaceId(file.getWorkspaceId());
+    QString refusal;
     if (!BTransferLocalName::isUsable(name)) {
         // A name that is not one plain path component could write outside the folder.
-        item->setStatus(MFileTransferItem::StatusFailed);
         item->setErrorCode(kInvalidNameCode);
-        item->setErrorMessage(BTransferLocalName::refusalMessage(name));
+        refusal = BTransferLocalName::refusalMessage(name);
+    } else if (isTargetClaimed(item->getLocalPath()) && !isReleasedSoon(item->getLocalPath())) {
+        // Never a second writer beside the download that is writing this file now.
+        refusal = targetBusyMessage();
     }
     appendUnfinished(item);
     emit transferItemAdded(item);
     addItemToDB(item, true);
+    if (!refusal.isEmpty()) {
+        // Added as queued and then failed, so that observers count the failure.
+        if (findUnfinishedItem(item))
+            refuseItem(item, refusal);
+        return;
+    }
     tryStartTransferWorker(false);
 }
 
@@ -277,9 +299,15 @@ void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted, QObje
     int free = MAX_THREAD_COUNT - mRunningWorkers.size();
     if (free <= 0)
         return;
-    QList<Item*> taken;
+    struct Taken {
+        Item* item;
+        BLocalFileClaim claim;
+    };
+    std::vector<Taken> taken;
+    // Refused items with their status before; they are told of after the loop.
+    QList<QPair<Item*, int>> refused;
     for (Item* item : qAsConst(mUnfinishedItems)) {
-        if (taken.size() >= free)
+        if (int(taken.size()) >= free)
             break;
         const int status = item->getStatus();
         if (status != MFileTransferItem::StatusQueued
@@ -287,18 +315,31 @@ void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted, QObje
             continue;
         if (isItemRunning(item))
             continue;
-        taken.append(item);
-    }
-    if (taken.isEmpty())
-        return;
-    for (Item* item : qAsConst(taken)) {
         if (item->getErrorCode() == kInvalidNameCode) {
-            const int oldStatus = item->getStatus();
-            item->setStatus(MFileTransferItem::StatusFailed);
-            emit transferItemStatusUpdated(item, oldStatus, MFileTransferItem::StatusFailed);
+            refused.append({ item, status });
+            markRefused(item, QString());
             continue;
         }
+        BLocalFileClaim claim;
+        if (item->getIsDownload()) {
+            // Claimed now, before any other item is looked at: of two items that would
+            // write one file, only the first gets a worker.
+            claim = BLocalFileClaim::forDownload(item->getLocalPath(), BFileTransferWorker::PARTIAL_SUFFIX);
+            if (!claim.isHeld()) {
+                // Its writer was stopped and is ending: the item starts once it has.
+                if (isReleasedSoon(item->getLocalPath()))
+                    continue;
+                refused.append({ item, status });
+                markRefused(item, targetBusyMessage());
+                continue;
+            }
+        }
+        taken.push_back(Taken { item, std::move(claim) });
+    }
+    for (Taken& next : taken) {
+        Item* item = next.item;
         auto* worker = new BFileTransferWorker(item, *item, mAccessToken);
+        worker->setLocalFileClaim(std::move(next.claim));
         connect(worker, &BFileTransferWorker::transferProgress, this,
                 &BFileTransferManager::slotUpdateTransferProgress);
         connect(worker, &BFileTransferWorker::transferFailed, this, &BFileTransferManager::slotTransferFailed);
@@ -313,7 +354,28 @@ void BFileTransferManager::tryStartTransferWorker(bool includeInterrupted, QObje
         item->setStatus(MFileTransferItem::StatusRunning);
         mRunningWorkers.append(RunningWorker { worker, item->getId(), lane });
     }
-    updateSpeedTimerStatus();
+    if (!taken.empty())
+        updateSpeedTimerStatus();
+    // Told last: an observer may change the queue.
+    for (const auto& refusal : qAsConst(refused)) {
+        Item* item = findUnfinishedItem(refusal.first);
+        if (item && item->getStatus() == MFileTransferItem::StatusFailed)
+            emit transferItemStatusUpdated(item, refusal.second, MFileTransferItem::StatusFailed);
+    }
+}
+
+void BFileTransferManager::markRefused(Item* item, const QString& reason)
+{
+    item->setStatus(MFileTransferItem::StatusFailed);
+    if (!reason.isEmpty())
+        item->setErrorMessage(reason);
+}
+
+void BFileTransferManager::refuseItem(Item* item, const QString& reason)
+{
+    const int oldStatus = item->getStatus();
+    markRefused(item, reason);
+    emit transferItemStatusUpdated(item, oldStatus, MFileTransferItem::StatusFailed);
 }
 
 void BFileTransferManager::slotTransferFailed(BFileTransferWorker* pWorker, QString reason)
@@ -395,6 +457,8 @@ void BFileTransferManager::slotWorkerFinished(BFileTransferWorker* pWorker, MFil
         if (!mStatusTimer.isActive())
             mStatusTimer.start(kStatusSignalDelayMs);
     }
+    // Every report comes after the worker let go of its files.
+    mStoppingDownloads.remove(pWorker);
     const int index = findRunningWorker(pWorker);
     QObject* freedLane = nullptr;
     if (index >= 0) {
@@ -598,6 +662,24 @@ bool BFileTransferManager::isItemRunning(const Item* item) const
     return item && findRunningWorker(item->getId()) >= 0;
 }
 
+bool BFileTransferManager::isReleasedSoon(const QString& localPath) const
+{
+    if (mStoppingDownloads.isEmpty())
+        return false;
+    const QString key = BLocalFileClaim::fileKey(localPath);
+    for (const QString& stopping : mStoppingDownloads) {
+        if (stopping == key)
+            return true;
+    }
+    return false;
+}
+
+void BFileTransferManager::noteStopping(const BFileTransferWorker* worker, const Item* item)
+{
+    if (worker && item && item->getIsDownload())
+        mStoppingDownloads.insert(worker, BLocalFileClaim::fileKey(item->getLocalPath()));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Removal, retry, owner change
 
@@ -608,8 +690,10 @@ void BFileTransferManager::stopWorker(const Item* item)
     const int index = findRunningWorker(item->getId());
     if (index < 0)
         return;
-    if (BFileTransferWorker* worker = mRunningWorkers.at(index).worker.data())
+    if (BFileTransferWorker* worker = mRunningWorkers.at(index).worker.data()) {
+        noteStopping(worker, item);
         worker->stop();
+    }
     mRunningWorkers.removeAt(index);
     updateSpeedTimerStatus();
 }
@@ -617,8 +701,10 @@ void BFileTransferManager::stopWorker(const Item* item)
 void BFileTransferManager::stopAllWorkers()
 {
     for (const RunningWorker& running : qAsConst(mRunningWorkers)) {
-        if (BFileTransferWorker* worker = running.worker.data())
+        if (BFileTransferWorker* worker = running.worker.data()) {
+            noteStopping(worker, findItem(running.itemId));
             worker->stop();
+        }
     }
     mRunningWorkers.clear();
     updateSpeedTimerStatus();
@@ -639,6 +725,7 @@ void BFileTransferManager::endAllWorkers()
             qWarning("Transfer queue: a transfer did not end in time; waiting on");
         mLanes.reset();
     }
+    mStoppingDownloads.clear();
 }
 
 bool BFileTransferManager::removeItem(MFileTransferItem* item)

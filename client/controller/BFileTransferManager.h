@@ -157,6 +157,10 @@ private:
     // freedLane: the lane of a worker that has just reported its end; the next item goes
     // there, onto the connection that worker leaves idle.
     void tryStartTransferWorker(bool includeInterrupted, QObject* freedLane = nullptr);
+    // Fails an item that must not run, saying why (an empty reason keeps the item's own);
+    // markRefused only marks it, refuseItem also tells the observers.
+    void markRefused(Item* item, const QString& reason);
+    void refuseItem(Item* item, const QString& reason);
     void emitDueStatusSignals();
     void updateSpeedTimerStatus();
     void resetItemForRetry(Item* item);
@@ -176,6 +180,10 @@ private:
     int findRunningWorker(const QString& itemId) const;
     int findRunningWorker(const BFileTransferWorker* worker) const;
     bool isItemRunning(const Item* item) const;
+    // Whether the download to localPath that holds its files is one this queue stopped and
+    // that is letting go of them now: a new download there waits for it, it is not refused.
+    bool isReleasedSoon(const QString& localPath) const;
+    void noteStopping(const BFileTransferWorker* worker, const Item* item);
     void stopWorker(const Item* item);
     void stopAllWorkers();
     // Ends every worker's loop without removing partial downloads and waits, bounded, for
@@ -203,6 +211,9 @@ private:
     QHash<QString, Item*> mItemsById;
     QSet<const Item*> mUnfinishedSet;
     QList<RunningWorker> mRunningWorkers;
+    // Downloads stopped and not yet ended, each with the key of its local file; only
+    // compared, never dereferenced. An entry goes with the worker's report of its end.
+    QHash<const BFileTransferWorker*, QString> mStoppingDownloads;
     // Made with the first worker; ended (after its items) by clear().
     std::unique_ptr<BTransferLanes> mLanes;
     bool mPersist = false;

@@ -160,25 +160,32 @@ bool BFileTransferWorker::beginTransfer()
 
 void BFileTransferWorker::endTransfer()
 {
+    releaseFile();
+    mIdleTimer = nullptr;
+    report();
+}
+
+void BFileTransferWorker::releaseFile()
+{
+    const bool removePartial = mRemovePartial.loadAcquire() || mDiscardPartial;
     // A download that leaves its partial file behind records what it is a prefix of.
-    if (auto* download = qobject_cast<BTransferDownloadHandler*>(mHandler.data());
-        download && !mRemovePartial.loadAcquire())
+    if (auto* download = qobject_cast<BTransferDownloadHandler*>(mHandler.data()); download && !removePartial)
         recordPartialOrigin(download);
     // A reply still running (stopped or timed out) is ended without calling back.
     if (mHandler)
         mHandler->slotCancel();
-    mIdleTimer = nullptr;
 
     if (mFile) {
         mFile->close();
-        if (mRemovePartial.loadAcquire()) {
+        if (removePartial) {
             mFile->remove();
             BTransferResumeRecord::remove(mFile->fileName());
         }
         delete mFile;
         mFile = nullptr;
     }
-    report();
+    // Only now may another download write these files: the queue hears of the end after this.
+    mClaim.release();
 }
 
 void BFileTransferWorker::report(const QString& fileId)
@@ -226,6 +233,7 @@ void BFileTransferWorker::failNow(const QString& reason)
 {
     mFailureReason = reason;
     mItemCopy.setStatus(MFileTransferItem::StatusFailed);
+    releaseFile();
     report();
 }
 
@@ -374,13 +382,21 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
         }
     }
     if (!success) {
-        recordPartialOrigin(handler);
+        // More bytes than the file has, or a reply that still does not fit after a fresh
+        // start: the partial file is no prefix of the file and must never be continued.
+        mDiscardPartial = (replyOk && onDisk > expected)
+            || handler->getVerdict() == BTransferDownloadHandler::Mismatch;
+        if (!mDiscardPartial)
+            recordPartialOrigin(handler);
         mFailureReason = handler->hasWriteFailed() || complete ? QStringLiteral("无法写入本地文件")
-                         : !replyOk                            ? failureReasonOf(handler->getStatusCode())
-                                                               : QStringLiteral("下载的文件不完整");
+            : handler->getVerdict() == BTransferDownloadHandler::Mismatch
+            ? QStringLiteral("下载的内容与服务器上的文件不符")
+            : !replyOk ? failureReasonOf(handler->getStatusCode())
+                       : QStringLiteral("下载的文件不完整");
     }
     mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
     mReported = true;
+    releaseFile();
     report();
     endLoop();
 }
@@ -455,6 +471,7 @@ void BFileTransferWorker::slotTimeout()
     mFailureReason = QStringLiteral("长时间没有响应");
     mItemCopy.setStatus(MFileTransferItem::StatusFailed);
     mReported = true;
+    releaseFile();
     report();
     endLoop();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BLocalFileClaim.h"
+
 #include <MFileTransferItem.h>
 
 #include <QAtomicInt>
@@ -48,6 +50,10 @@ public:
     // Ends the transfer and keeps what was downloaded so far. Safe from any thread.
     void interrupt();
 
+    // The local files a download writes, claimed by the queue before it starts the worker.
+    // The worker gives them back once it has let go of them, before its report of the end.
+    void setLocalFileClaim(BLocalFileClaim claim) { mClaim = std::move(claim); }
+
     TRVModel::MFileTransferItem* getTransferItem() const { return mItem; }
     // The id of the item; fixed at construction, safe to read from any thread.
     const QString& getTransferItemId() const { return mItemId; }
@@ -90,6 +96,9 @@ private:
     bool sendDownload(qint64 start, const BTransferResumeRecord& record);
     void recordPartialOrigin(BTransferDownloadHandler* handler);
     bool startUpload();
+    // Lets go of the local file (recording, keeping or removing the partial file) and gives
+    // back the claim; every path to a report of the end runs it first.
+    void releaseFile();
     void report(const QString& fileId = QString());
     void failNow(const QString& reason);
     // Why a reply ended a transfer as failed, from its HTTP status (0: no answer).
@@ -118,6 +127,9 @@ private:
     // The reply in flight was considered for a resume record; a record may be on disk.
     bool mRecordWritten = false;
     bool mRecordOnDisk = false;
+    // The partial file is known not to be a prefix of the remote file: it goes with its record.
+    bool mDiscardPartial = false;
+    BLocalFileClaim mClaim;
 
     // Running on a lane: its context object, what to call there at the end, the idle timer
     // made there, and whether the transfer is still open (read and written on the lane

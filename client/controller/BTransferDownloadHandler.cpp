@@ -94,6 +94,12 @@ bool BTransferDownloadHandler::inspect()
         mVerdict = Continues;
         return true;
     }
+    if (status == 416 && mStart > 0) {
+        // The service has nothing from the partial file's size on: the file is shorter than
+        // the partial file, which therefore holds no prefix of it.
+        mVerdict = Mismatch;
+        return false;
+    }
     mVerdict = NotAccepted;
     return false;
 }

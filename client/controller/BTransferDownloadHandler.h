@@ -12,7 +12,8 @@ namespace TRVController {
 // checks that the reply continues exactly what the partial file holds:
 // - a 206 must start at the partial file's size and describe the same remote file (size
 //   and entity tag as recorded when the partial file was begun), else the reply is
-//   aborted and the partial file is known to be unusable;
+//   aborted and the partial file is known to be unusable; so is a 416 (the file ends before
+//   the partial file does);
 // - a 200 to a request for the rest of the file carries the whole file, so the partial
 //   file is emptied first and the download counts from byte 0.
 class BTransferDownloadHandler : public BDownloadFileHandler {

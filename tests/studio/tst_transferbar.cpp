@@ -390,6 +390,53 @@ private slots:
         QCOMPARE(panel.buttons(), QStringList{QStringLiteral("关闭")});
     }
 
+    // A download refused before it runs is a failure like any other: counted, and with
+    // its reason for the list's tip.
+    void refusedDownloadCountsAsFailure_data()
+    {
+        QTest::addColumn<QString>("secondName");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the same file to the same path")
+            << QStringLiteral("twice.bin") << QStringLiteral("另一个下载正在写入同一个本地文件");
+        QTest::newRow("a name that cannot be a local file") << QStringLiteral("../twice.bin") << QString();
+    }
+
+    void refusedDownloadCountsAsFailure()
+    {
+        QFETCH(QString, secondName);
+        QFETCH(QString, reason);
+        const QString id = putRemote(QStringLiteral("twice.bin"), "once");
+        QVERIFY(!id.isEmpty());
+        // The first download is held until the panel was read with the second one refused.
+        ls::Fault held;
+        held.delayMs = kWaitMs;
+        m_service->addFault("GET", contentRoute(id).toStdString(), held);
+        const auto releaseAtEnd = qScopeGuard([this] { m_service->endDelays(); });
+
+        BFileTransferManager queue(false);
+        queue.setAccessToken(m_token);
+        StatusReports reports(queue);
+        AFileTransferStatusBar bar(nullptr, &queue);
+        PanelView panel{bar};
+        download(queue, id, QStringLiteral("twice.bin"));
+        QVERIFY(running(queue, QStringLiteral("twice.bin")));
+        download(queue, id, secondName);
+        QCOMPARE(panel.list()->model()->rowCount(), 2);
+        MFileTransferItem* refused = queue.getUnfinishedItems().last();
+        QCOMPARE(int(refused->getStatus()), int(MFileTransferItem::StatusFailed));
+        QVERIFY(!refused->getErrorMessage().isEmpty());
+        if (!reason.isEmpty())
+            QCOMPARE(refused->getErrorMessage(), reason);
+        QCOMPARE(panel.progress(), QStringLiteral("已传输0/2"));
+
+        m_service->clearFaults();
+        m_service->endDelays();
+        QVERIFY(reports.waitFor(QStringLiteral("twice.bin"), MFileTransferItem::StatusFinished));
+        QVERIFY(panel.ended());
+        QCOMPARE(panel.result(), QStringLiteral("累计1个文件传输成功,1个失败"));
+        QCOMPARE(panel.buttons(), (QStringList{QStringLiteral("重试失败项"), QStringLiteral("忽略并关闭")}));
+    }
+
     void retryFromTheList()
     {
         const QString bad = putRemote(QStringLiteral("again.bin"), "agai");

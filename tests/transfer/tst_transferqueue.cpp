@@ -5,7 +5,9 @@
 #include "BFileCacheManager.h"
 #include "BFileTransferManager.h"
 #include "BFileTransferWorker.h"
+#include "BLocalFileClaim.h"
 #include "BTransferLanes.h"
+#include "BTransferResumeRecord.h"
 #include "KeptConnections.h"
 #include "LocalService.h"
 #include "LocalServiceForClient.h"
@@ -36,6 +38,8 @@ using namespace Brevik::Pav;
 using TRVController::BFileCacheManager;
 using TRVController::BFileTransferManager;
 using TRVController::BFileTransferWorker;
+using TRVController::BLocalFileClaim;
+using TRVController::BTransferResumeRecord;
 using TRVModel::MFile;
 using TRVModel::MFileTransferItem;
 
@@ -102,6 +106,14 @@ private slots:
     void remoteChangedBetweenAttempts();
     void failedRenameIsFailure();
     void silentTransferTimesOutAsFailure();
+    void partialLongerThanFileNotResumed_data();
+    void partialLongerThanFileNotResumed();
+    void partialGrownByAnotherWriterDiscarded();
+
+    void oneWriterPerLocalFile_data();
+    void oneWriterPerLocalFile();
+    void claimsCoverEverySpellingOfAFile_data();
+    void claimsCoverEverySpellingOfAFile();
 
     void keptConnectionClosedBetweenItems_data();
     void keptConnectionClosedBetweenItems();
@@ -114,6 +126,7 @@ private slots:
     void laneOfEndingItemTakesNext();
     void retryRunningItemDoesNothing();
     void removeStopsWorkerAndDeletesPartial();
+    void downloadAgainRightAfterRemove();
     void ownerChangeKeepsPartialAndInterruptsRow();
     void removedItemsLeaveThePendingWrites();
     void finishedRowsWrittenAsTheyEnded();
@@ -557,6 +570,209 @@ void TransferQueueTest::silentTransferTimesOutAsFailure()
     QVERIFY(!QFileInfo::exists(download() + QStringLiteral("/silent.bin")));
 }
 
+void TransferQueueTest::partialLongerThanFileNotResumed_data()
+{
+    QTest::addColumn<bool>("listedSizeStale");
+    QTest::newRow("listed size right") << false;
+    QTest::newRow("listed size of an older, larger version") << true;
+}
+
+void TransferQueueTest::partialLongerThanFileNotResumed()
+{
+    QFETCH(bool, listedSizeStale);
+    const QByteArray bytes = patternBytes(48 * 1024, 33);
+    const QString name = listedSizeStale ? QStringLiteral("longer-stale.bin") : QStringLiteral("longer.bin");
+    const QString id = putRemote(name, bytes);
+    QVERIFY(!id.isEmpty());
+    const QString target = download() + QLatin1Char('/') + name;
+    const QString partial = target + BFileTransferWorker::PARTIAL_SUFFIX;
+    // As two writers on one partial file left it: the file's bytes and more behind them,
+    // with a record that takes it for the prefix of a file of the listed size.
+    const QByteArray left = bytes + patternBytes(16 * 1024, 34);
+    QVERIFY(writeFile(partial, left));
+    const qint64 listed = listedSizeStale ? left.size() + 4096 : bytes.size();
+    BTransferResumeRecord record;
+    record.size = listed;
+    QVERIFY(BTransferResumeRecord::write(partial, record));
+    mService->clearRequests();
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, name, listed).toWeakRef(), download(), QString());
+    QVERIFY(waitFinished(queue, 1));
+    QCOMPARE(readAll(target), bytes);
+    QCOMPARE(queue.getFinishedItems().first()->getSize(), qint64(bytes.size()));
+    QVERIFY(!QFileInfo::exists(partial));
+    // Whatever was asked first, the file came whole.
+    QCOMPARE(lastRangeHeader(), QString());
+}
+
+void TransferQueueTest::partialGrownByAnotherWriterDiscarded()
+{
+    const QByteArray bytes = patternBytes(32 * 1024, 35);
+    const QString id = putRemote(QStringLiteral("grown.bin"), bytes);
+    QVERIFY(!id.isEmpty());
+    ls::Fault hold;
+    hold.delayMs = kWaitMs;
+    hold.times = 1;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), hold);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    queue.download(remoteFile(id, QStringLiteral("grown.bin"), bytes.size()).toWeakRef(), download(), QString());
+    const QString target = download() + QStringLiteral("/grown.bin");
+    const QString partial = target + BFileTransferWorker::PARTIAL_SUFFIX;
+    QVERIFY(waitUntil([&]() { return mService->heldRequests() == 1 && QFileInfo::exists(partial); }));
+    {
+        // Something outside the queue writes past the end the file will have.
+        QFile other(partial);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        QVERIFY(other.seek(bytes.size() + 100));
+        QCOMPARE(other.write("x", 1), qint64(1));
+    }
+    mService->endDelays();
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    QCOMPARE(queue.getUnfinishedItems().first()->getErrorMessage(), QStringLiteral("下载的文件不完整"));
+    // No prefix of the file: gone, so that nothing continues it or takes it for one.
+    QVERIFY(!QFileInfo::exists(partial));
+    QVERIFY(!QFileInfo::exists(target));
+
+    queue.retryFailedItems();
+    QVERIFY(waitFinished(queue, 1));
+    QCOMPARE(readAll(target), bytes);
+    QCOMPARE(lastRangeHeader(), QString());
+}
+
+// ---------------------------------------------------------------------------------------------
+// One writer per local file
+
+namespace {
+enum SecondDownload { SameFileAgain, OtherFileSamePath, SecondQueue, RetryOfFailedOne };
+}
+
+void TransferQueueTest::oneWriterPerLocalFile_data()
+{
+    QTest::addColumn<int>("second");
+    QTest::newRow("the same file again") << int(SameFileAgain);
+    QTest::newRow("another file to the same path") << int(OtherFileSamePath);
+    QTest::newRow("the same file from a second queue") << int(SecondQueue);
+    QTest::newRow("retry of a failed one") << int(RetryOfFailedOne);
+}
+
+void TransferQueueTest::oneWriterPerLocalFile()
+{
+    QFETCH(int, second);
+    const QString name = QStringLiteral("one-writer-%1.bin").arg(second);
+    const QByteArray bytes = patternBytes(200 * 1024, 40 + second);
+    const QString id = putRemote(name, bytes);
+    QVERIFY(!id.isEmpty());
+    const QByteArray otherBytes = patternBytes(50 * 1024, 50 + second);
+    QString otherId;
+    if (second == OtherFileSamePath) {
+        otherId = putRemote(QStringLiteral("other-%1.bin").arg(second), otherBytes);
+        QVERIFY(!otherId.isEmpty());
+    }
+    const QString target = download() + QLatin1Char('/') + name;
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    BFileTransferManager otherQueue(false);
+    otherQueue.setAccessToken(mToken);
+    MFileTransferItem* failedBefore = nullptr;
+    if (second == RetryOfFailedOne) {
+        // An earlier attempt failed and left its partial file.
+        QVERIFY(firstDownloadCut(queue, id, name, bytes.size(), 60000));
+        failedBefore = onlyUnfinished(queue);
+    }
+    mService->clearRequests();
+
+    // The download that writes the file is held until the second one was dealt with.
+    ls::Fault hold;
+    hold.delayMs = kWaitMs;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), hold);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
+    queue.download(remoteFile(id, name, bytes.size()).toWeakRef(), download(), QString());
+    MFileTransferItem* writer = queue.getUnfinishedItems().last();
+    QVERIFY(waitUntil([&]() { return mService->heldRequests() == 1; }));
+    QCOMPARE(int(writer->getStatus()), 1);
+
+    BFileTransferManager& secondQueue = second == SecondQueue ? otherQueue : queue;
+    switch (second) {
+    case SameFileAgain:
+        queue.download(remoteFile(id, name, bytes.size()).toWeakRef(), download(), QString());
+        break;
+    case OtherFileSamePath:
+        queue.download(remoteFile(otherId, QStringLiteral("other.bin"), otherBytes.size()).toWeakRef(), download(),
+                       name);
+        break;
+    case SecondQueue:
+        otherQueue.download(remoteFile(id, name, bytes.size()).toWeakRef(), download(), QString());
+        break;
+    case RetryOfFailedOne:
+        QVERIFY(queue.retryItem(failedBefore));
+        break;
+    }
+    MFileTransferItem* refused = second == RetryOfFailedOne ? failedBefore : secondQueue.getUnfinishedItems().last();
+    QVERIFY(refused && refused != writer);
+    // Refused at once, saying why; the writer goes on alone.
+    QCOMPARE(int(refused->getStatus()), 3);
+    QCOMPARE(refused->getErrorMessage(), QStringLiteral("另一个下载正在写入同一个本地文件"));
+    QCOMPARE(int(writer->getStatus()), 1);
+    QCOMPARE(mService->heldRequests(), 1);
+
+    mService->clearFaults();
+    mService->endDelays();
+    QVERIFY(waitUntil([&]() { return queue.getFinishedItems().contains(writer); }));
+    QCOMPARE(readAll(target), bytes);
+    // No partial file is left, the writer's or a second one.
+    QCOMPARE(QDir(download()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { name });
+    QCOMPARE(contentRequests(), 1);
+    QCOMPARE(int(refused->getStatus()), 3);
+
+    // Once the file is free the refused download may run: it replaces the file whole.
+    QVERIFY(secondQueue.retryItem(refused));
+    QVERIFY(waitUntil([&]() { return secondQueue.getFinishedItems().contains(refused); }));
+    QCOMPARE(readAll(target), second == OtherFileSamePath ? otherBytes : bytes);
+    QCOMPARE(QDir(download()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList { name });
+}
+
+void TransferQueueTest::claimsCoverEverySpellingOfAFile_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("clash");
+    QTest::newRow("same path") << "real/a.bin" << "real/a.bin" << true;
+    QTest::newRow("through a link to the folder") << "real/a.bin" << "link/a.bin" << true;
+    QTest::newRow("with a step back") << "real/a.bin" << "real/sub/../a.bin" << true;
+    QTest::newRow("folder not made yet") << "real/new/a.bin" << "link/new/a.bin" << true;
+    QTest::newRow("a file named as another's partial file") << "real/a.bin" << "real/a.bin.trv" << true;
+    QTest::newRow("another file") << "real/a.bin" << "real/b.bin" << false;
+}
+
+void TransferQueueTest::claimsCoverEverySpellingOfAFile()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, clash);
+    const QString root = mDir.path() + QStringLiteral("/claims");
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/real/sub")));
+    QFile::link(root + QStringLiteral("/real"), root + QStringLiteral("/link"));
+    QVERIFY(QFileInfo(root + QStringLiteral("/link")).isSymLink());
+    const QString suffix = BFileTransferWorker::PARTIAL_SUFFIX;
+
+    BLocalFileClaim held = BLocalFileClaim::forDownload(root + QLatin1Char('/') + first, suffix);
+    QVERIFY(held.isHeld());
+    QCOMPARE(BLocalFileClaim::isClaimed(root + QLatin1Char('/') + second, suffix), clash);
+    BLocalFileClaim other = BLocalFileClaim::forDownload(root + QLatin1Char('/') + second, suffix);
+    QCOMPARE(other.isHeld(), !clash);
+    other.release();
+    // Given back, the file can be claimed again.
+    held.release();
+    QVERIFY(!BLocalFileClaim::isClaimed(root + QLatin1Char('/') + second, suffix));
+    QVERIFY(BLocalFileClaim::forDownload(root + QLatin1Char('/') + second, suffix).isHeld());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Connections kept between items
 
@@ -884,6 +1100,34 @@ void TransferQueueTest::removeStopsWorkerAndDeletesPartial()
     QCOMPARE(queue->getTransferByteSpeed(), 0);
     queue.reset();
     QVERIFY(!QFileInfo::exists(download() + QStringLiteral("/removed.bin")));
+}
+
+void TransferQueueTest::downloadAgainRightAfterRemove()
+{
+    // The removed download lets go of its files on its own thread; the same download asked
+    // for again meanwhile waits for that instead of being refused or running beside it.
+    const QByteArray bytes = patternBytes(64 * 1024, 36);
+    const QString id = putRemote(QStringLiteral("again.bin"), bytes);
+    ls::Fault hold;
+    hold.delayMs = kWaitMs;
+    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), hold);
+    const auto release = qScopeGuard([this] { mService->endDelays(); });
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    const auto file = remoteFile(id, QStringLiteral("again.bin"), bytes.size());
+    queue.download(file.toWeakRef(), download(), QString());
+    QVERIFY(waitUntil([&]() { return mService->heldRequests() == 1; }));
+    QVERIFY(queue.removeItem(queue.getUnfinishedItems().first()));
+    mService->clearFaults();
+    queue.download(file.toWeakRef(), download(), QString());
+    MFileTransferItem* item = onlyUnfinished(queue);
+    QVERIFY(item);
+    QVERIFY(item->getStatus() != MFileTransferItem::StatusFailed);
+    QVERIFY(waitFinished(queue, 1));
+    QCOMPARE(readAll(download() + QStringLiteral("/again.bin")), bytes);
+    QCOMPARE(QDir(download()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList { QStringLiteral("again.bin") });
 }
 
 void TransferQueueTest::ownerChangeKeepsPartialAndInterruptsRow()
