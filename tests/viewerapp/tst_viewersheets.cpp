@@ -733,6 +733,34 @@ private slots:
         shown->ZoomExtents();
     }
 
+    // A view that looks along the UCS plane (a side view's UCS, the view then turned
+    // from above by other means): the click lands on the view's own plane and the
+    // command goes on with it.
+    void clickAlongTheUcsLandsOnTheViewPlane()
+    {
+        showTab(QStringLiteral("Model"));
+        CSketvonView* view = launchView();
+        app().commandRouter().route(32821);
+        OdGsView* gsView = view->GetGsView();
+        gsView->setView(OdGePoint3d(1000.0, 1000.0, 1.0), OdGePoint3d(1000.0, 1000.0, 0.0), OdGeVector3d::kYAxis,
+                        2400.0, 1800.0);
+        view->repaint();
+        const OdGePoint3d a(300.0, 400.0, 0.0), b(900.0, 1000.0, 0.0);
+        Frame::MessageBoxRecorder boxes;
+        runScript({{[] { return true; }, [] { app().commandRouter().route(32819); }, "the command"},
+                   {prompting("输入第一点"), clickAt(a), "the first corner"},
+                   {prompting("输入下一点"), clickAt(b), "the other corner"}});
+        for (const Frame::MessageBoxRequest& box : boxes.boxes())
+            QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
+        const OdGePoint3d target = gsView->target();
+        QVERIFY2(target.x > 300.0 && target.x < 900.0 && target.y > 400.0 && target.y < 1000.0,
+                 qPrintable(QStringLiteral("the view went to (%1, %2)").arg(target.x).arg(target.y)));
+        QVERIFY(gsView->fieldHeight() < 1800.0);
+        // The plan's UCS again for what follows.
+        app().commandRouter().route(32820);
+        view->ZoomExtents();
+    }
+
     // 点点距离 sizes its dimension for the space it goes into: on a sheet its text is a
     // small part of the sheet and the fit afterwards still shows the sheet whole; in
     // model space it keeps the model's sizes.
