@@ -547,6 +547,9 @@ private slots:
                     boxPixels.push_back(pixelOf(paperView, corner));
             QVERIFY2(boxPixels == boxPixelsBefore, "something on the sheet moved on screen");
             QCOMPARE(frame()->outputWnd()->ownList()->count(), paneLines + 1);
+            const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+            if (!shots.isEmpty() && QDir().mkpath(shots) && command == QLatin1String("upper left"))
+                frame()->grab().save(QDir(shots).filePath(QStringLiteral("upper-left-%1.png").arg(layout)));
             QVERIFY2(lastPaneLine().startsWith(QStringLiteral("图纸只从上方显示")), qPrintable(lastPaneLine()));
         } else if (!from.isZeroLength()) {
             QVERIFY2(lookingFrom(paperView).isEqualTo(from, OdGeTol(1e-9)),
@@ -728,6 +731,9 @@ private slots:
                     "the prompt after the first click"}});
         for (const Frame::MessageBoxRequest& box : boxes.boxes())
             QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
+        const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && QDir().mkpath(shots) && view == QLatin1String("left"))
+            atB.save(QDir(shots).filePath(QStringLiteral("after-left-top-%1-%2.png").arg(layout, command)));
         const int changed = changedPixels(atA, atB);
         QVERIFY2(changed >= 20, qPrintable(QStringLiteral("%1 pixels changed as the mouse moved").arg(changed)));
         shown->ZoomExtents();
@@ -823,6 +829,9 @@ private slots:
             QVERIFY2(across > 0.9 && across <= 1.0,
                      qPrintable(QStringLiteral("the sheet fills %1 of the view").arg(across)));
         }
+        const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && QDir().mkpath(shots))
+            view->grab().save(QDir(shots).filePath(QStringLiteral("measure-%1.png").arg(layout)));
         // The next row finds the drawing as the fixture made it.
         made.safeOpenObject(OdDb::kForWrite)->erase();
         view->ZoomExtents();
