@@ -5,11 +5,13 @@
 // shows, and each tab keeps its own view across switches.
 
 #include "CommandRouter.h"
+#include "GuardedAction.h"
 #include "DrawingRender.h"
 #include "LaunchDrawing.h"
 #include "MainFrm.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbBlockTable.h"
+#include "OdDbDimension.h"
 #include "OdDbDxfWriter.h"
 #include "OdDbLayout.h"
 #include "OdDbLine.h"
@@ -30,6 +32,7 @@
 #include "Editor/ExEditorObject.h"
 #include "ExGlobal.h"
 
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -193,6 +196,64 @@ Camera cameraOf(const OdGsView* view)
 bool near(double a, double b)
 {
     return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
+}
+
+// The last line of the "命令" pane.
+QString lastPaneLine()
+{
+    QListWidget* list = frame()->outputWnd()->ownList();
+    return list->count() ? list->item(list->count() - 1)->text() : QString();
+}
+
+// The 3D and side views of the ribbon, with where each looks from in model space.
+struct TurningView {
+    const char* name;
+    int id;
+    OdGeVector3d from;
+};
+
+const TurningView kTurningViews[] = {
+    {"bottom", 32823, -OdGeVector3d::kZAxis},
+    {"left", 32821, -OdGeVector3d::kXAxis},
+    {"right", 32822, OdGeVector3d::kXAxis},
+    {"front", 32824, -OdGeVector3d::kYAxis},
+    {"back", 32825, OdGeVector3d::kYAxis},
+    {"upper left", 32849, OdGeVector3d(-1.0, 1.0, 1.0).normal()},
+    {"lower right", 32850, OdGeVector3d(1.0, -1.0, 1.0).normal()},
+};
+
+const TurningView* turningView(const QString& name)
+{
+    for (const TurningView& view : kTurningViews)
+        if (name == QLatin1String(view.name))
+            return &view;
+    return nullptr;
+}
+
+int changedPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return changed;
+}
+
+// The text the dimension shows, from the geometry it draws.
+OdDbTextPtr dimensionLabel(const OdDbObjectId& dimensionId)
+{
+    OdDbDimensionPtr dimension = OdDbDimension::cast(dimensionId.safeOpenObject().get());
+    if (dimension.isNull())
+        return OdDbTextPtr();
+    OdRxObjectPtrArray parts;
+    if (dimension->explode(parts) != eOk)
+        return OdDbTextPtr();
+    for (const OdRxObjectPtr& part : parts)
+        if (OdDbTextPtr text = OdDbText::cast(part.get()); !text.isNull())
+            return text;
+    return OdDbTextPtr();
 }
 
 } // namespace
@@ -393,6 +454,11 @@ private slots:
                 wheel(120, middle + QPoint(-60, 40));
         const std::vector<ViewportState> viewportsBefore = floatingViewports(paperId);
         const Camera before = cameraOf(paperView);
+        std::vector<QPoint> boxPixelsBefore;
+        for (const OdGeExtents3d& box : sheetBoxes(paperId))
+            for (const OdGePoint3d& corner : {box.minPoint(), box.maxPoint()})
+                boxPixelsBefore.push_back(pixelOf(paperView, corner));
+        const int paneLines = frame()->outputWnd()->ownList()->count();
         const std::vector<OdDbObjectId> paperBefore = entitiesOf(paperId);
         const int paperEntities = int(paperBefore.size());
         const int modelEntities = entityCount(database()->getModelSpaceId());
@@ -470,6 +536,21 @@ private slots:
             QVERIFY(after.height < before.height);
             QVERIFY(after.target.x > 120.0 && after.target.x < 300.0 && after.target.y > 60.0 &&
                     after.target.y < 240.0);
+        } else if (command != QLatin1String("top") && !from.isZeroLength()) {
+            // A sheet is seen from above only: everything on it stays where it was on
+            // screen, and the command pane says why.
+            QVERIFY(lookingFrom(paperView).isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
+            QVERIFY(after.target == before.target && after.height == before.height);
+            std::vector<QPoint> boxPixels;
+            for (const OdGeExtents3d& box : sheetBoxes(paperId))
+                for (const OdGePoint3d& corner : {box.minPoint(), box.maxPoint()})
+                    boxPixels.push_back(pixelOf(paperView, corner));
+            QVERIFY2(boxPixels == boxPixelsBefore, "something on the sheet moved on screen");
+            QCOMPARE(frame()->outputWnd()->ownList()->count(), paneLines + 1);
+            const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+            if (!shots.isEmpty() && QDir().mkpath(shots) && command == QLatin1String("upper left"))
+                frame()->grab().save(QDir(shots).filePath(QStringLiteral("upper-left-%1.png").arg(layout)));
+            QVERIFY2(lastPaneLine().startsWith(QStringLiteral("图纸只从上方显示")), qPrintable(lastPaneLine()));
         } else if (!from.isZeroLength()) {
             QVERIFY2(lookingFrom(paperView).isEqualTo(from, OdGeTol(1e-9)),
                      qPrintable(QStringLiteral("the sheet is seen from (%1, %2, %3)")
@@ -575,6 +656,231 @@ private slots:
                          qPrintable(QStringLiteral("drawn at the edge: (%1, %2)").arg(x).arg(y)));
             }
         QVERIFY(drawn > 100);
+    }
+
+
+    // After any 3D or side view and then the top view, a point prompt takes the first
+    // click: the prompt moves on and the rubber band follows the mouse. In model space
+    // the view turns first; on a sheet it stays.
+    void clicksAreTakenAfterAnyView_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("command");
+        for (const char* layout : {"Model", kWithOverall})
+            for (const TurningView& view : kTurningViews)
+                for (const char* command : {"window", "measure"})
+                    QTest::addRow("%s, %s, %s", layout, view.name, command)
+                        << QString::fromLatin1(layout) << QString::fromLatin1(view.name) << QString::fromLatin1(command);
+    }
+
+    void clicksAreTakenAfterAnyView()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, view);
+        QFETCH(QString, command);
+        showTab(layout);
+        CSketvonView* shown = launchView();
+        const bool model = layout == QLatin1String("Model");
+        Frame::CommandRouter& router = app().commandRouter();
+        Frame::MessageBoxRecorder boxes;
+
+        const TurningView* turning = turningView(view);
+        QVERIFY(turning);
+        router.route(turning->id);
+        if (model)
+            QVERIFY(lookingFrom(shown->GetGsView()).isEqualTo(turning->from, OdGeTol(1e-9)));
+        else
+            QVERIFY(lookingFrom(shown->GetGsView()).isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
+        router.route(32820);
+        QVERIFY(lookingFrom(shown->GetGsView()).isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
+        shown->repaint();
+
+        const QPoint first(shown->width() / 3, shown->height() / 3);
+        const QPoint a(shown->width() / 2, shown->height() / 2 + 40);
+        const QPoint b(2 * shown->width() / 3, 2 * shown->height() / 3);
+        const bool window = command == QLatin1String("window");
+        const int id = window ? 32819 : int(CSketvonView::MeasureCommand);
+        const char* firstPrompt = window ? "输入第一点" : "点击左键指定尺寸线第一点";
+        const char* nextPrompt = window ? "输入下一点" : "鼠标左键指定下一点";
+        QPointer<CSketvonView> watched(shown);
+        const auto moveTo = [watched](const QPoint& at) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(watched, &move);
+            watched->repaint();
+        };
+        QImage atA, atB;
+        const auto always = [] { return true; };
+        runScript({{always, [&router, id] { router.route(id); }, "the command"},
+                   {prompting(firstPrompt),
+                    [watched, first] {
+                        if (watched)
+                            QTest::mouseClick(watched, Qt::LeftButton, {}, first);
+                    },
+                    "the first click"},
+                   {prompting(nextPrompt),
+                    [&, watched] {
+                        if (!watched)
+                            return;
+                        moveTo(a);
+                        atA = watched->grab().toImage();
+                        moveTo(b);
+                        atB = watched->grab().toImage();
+                        watched->CancelPrompt();
+                    },
+                    "the prompt after the first click"}});
+        for (const Frame::MessageBoxRequest& box : boxes.boxes())
+            QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
+        const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && QDir().mkpath(shots) && view == QLatin1String("left"))
+            atB.save(QDir(shots).filePath(QStringLiteral("after-left-top-%1-%2.png").arg(layout, command)));
+        const int changed = changedPixels(atA, atB);
+        QVERIFY2(changed >= 20, qPrintable(QStringLiteral("%1 pixels changed as the mouse moved").arg(changed)));
+        shown->ZoomExtents();
+    }
+
+    // A view that looks along the UCS plane (a side view's UCS, the view then turned
+    // from above by other means): the click lands on the view's own plane and the
+    // command goes on with it.
+    void clickAlongTheUcsLandsOnTheViewPlane()
+    {
+        showTab(QStringLiteral("Model"));
+        CSketvonView* view = launchView();
+        app().commandRouter().route(32821);
+        OdGsView* gsView = view->GetGsView();
+        gsView->setView(OdGePoint3d(1000.0, 1000.0, 1.0), OdGePoint3d(1000.0, 1000.0, 0.0), OdGeVector3d::kYAxis,
+                        2400.0, 1800.0);
+        view->repaint();
+        const OdGePoint3d a(300.0, 400.0, 0.0), b(900.0, 1000.0, 0.0);
+        Frame::MessageBoxRecorder boxes;
+        runScript({{[] { return true; }, [] { app().commandRouter().route(32819); }, "the command"},
+                   {prompting("输入第一点"), clickAt(a), "the first corner"},
+                   {prompting("输入下一点"), clickAt(b), "the other corner"}});
+        for (const Frame::MessageBoxRequest& box : boxes.boxes())
+            QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
+        const OdGePoint3d target = gsView->target();
+        QVERIFY2(target.x > 300.0 && target.x < 900.0 && target.y > 400.0 && target.y < 1000.0,
+                 qPrintable(QStringLiteral("the view went to (%1, %2)").arg(target.x).arg(target.y)));
+        QVERIFY(gsView->fieldHeight() < 1800.0);
+        // The plan's UCS again for what follows.
+        app().commandRouter().route(32820);
+        view->ZoomExtents();
+    }
+
+    // 点点距离 sizes its dimension for the space it goes into: on a sheet its text is a
+    // small part of the sheet and the fit afterwards still shows the sheet whole; in
+    // model space it keeps the model's sizes.
+    void measureIsSizedForItsSpace_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("model") << QStringLiteral("Model");
+        QTest::newRow("sheet with an overall viewport") << QString::fromLatin1(kWithOverall);
+        QTest::newRow("sheet without one") << QString::fromLatin1(kWithoutOverall);
+        QTest::newRow("paper drawing only") << QString::fromLatin1(kPaperOnly);
+    }
+
+    void measureIsSizedForItsSpace()
+    {
+        QFETCH(QString, layout);
+        showTab(layout);
+        CSketvonView* view = launchView();
+        view->ZoomExtents();
+        view->repaint();
+        const bool model = layout == QLatin1String("Model");
+        const OdDbObjectId spaceId =
+            model ? database()->getModelSpaceId() : paperBlockOf(database(), layout.toLatin1().constData());
+        const std::vector<OdDbObjectId> before = entitiesOf(spaceId);
+        const OdGePoint3d a = model ? OdGePoint3d(300.0, 300.0, 0.0) : OdGePoint3d(120.0, 60.0, 0.0);
+        const OdGePoint3d b = model ? OdGePoint3d(1500.0, 300.0, 0.0) : OdGePoint3d(300.0, 60.0, 0.0);
+        const OdGePoint3d c = model ? OdGePoint3d(900.0, 700.0, 0.0) : OdGePoint3d(210.0, 100.0, 0.0);
+        Frame::MessageBoxRecorder boxes;
+        runScript({{[] { return true; }, [] { app().commandRouter().route(CSketvonView::MeasureCommand); }, "the command"},
+                   {prompting("点击左键指定尺寸线第一点"), clickAt(a), "the first point"},
+                   {prompting("鼠标左键指定下一点"), clickAt(b), "the second point"},
+                   {prompting("点击左键指定尺寸线的位置"), clickAt(c), "the dimension's place"}});
+        for (const Frame::MessageBoxRequest& box : boxes.boxes())
+            QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
+        OdDbObjectId made;
+        for (const OdDbObjectId& id : entitiesOf(spaceId))
+            if (std::find(before.begin(), before.end(), id) == before.end())
+                made = id;
+        QVERIFY(!made.isNull());
+        OdDbTextPtr label = dimensionLabel(made);
+        QVERIFY(!label.isNull());
+        OdGeExtents3d textBox;
+        QCOMPARE(label->getGeomExtents(textBox), eOk);
+        const double textHeight = textBox.maxPoint().y - textBox.minPoint().y;
+        if (model) {
+            QCOMPARE(label->height(), 500.0);
+        } else {
+            QVERIFY2(label->height() < 297.0 / 20.0 && textHeight < 297.0 / 20.0,
+                     qPrintable(QStringLiteral("text %1 high, drawn %2 high").arg(label->height()).arg(textHeight)));
+            // The fit shows the sheet whole, filling the view up to its margin.
+            app().commandRouter().route(32844);
+            view->repaint();
+            OdGsView* paperView = view->GetGsView();
+            OdGeExtents3d sheet;
+            for (const OdGeExtents3d& box : sheetBoxes(spaceId))
+                sheet.addExt(box);
+            const QPoint low = pixelOf(paperView, sheet.minPoint());
+            const QPoint high = pixelOf(paperView, sheet.maxPoint());
+            const double across = std::max(std::abs(high.x() - low.x()) / double(view->width()),
+                                           std::abs(high.y() - low.y()) / double(view->height()));
+            QVERIFY2(across > 0.9 && across <= 1.0,
+                     qPrintable(QStringLiteral("the sheet fills %1 of the view").arg(across)));
+        }
+        const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && QDir().mkpath(shots))
+            view->grab().save(QDir(shots).filePath(QStringLiteral("measure-%1.png").arg(layout)));
+        // The next row finds the drawing as the fixture made it.
+        made.safeOpenObject(OdDb::kForWrite)->erase();
+        view->ZoomExtents();
+    }
+
+    // A sheet whose set-up fails once: a box says so, and the view still works on that
+    // sheet (a wheel step zooms it, a click selects on it).
+    void failedSheetSetUpLeavesAWorkingView_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::newRow("sheet with viewports") << QString::fromLatin1(kWithOverall);
+        QTest::newRow("paper drawing only") << QString::fromLatin1(kPaperOnly);
+    }
+
+    void failedSheetSetUpLeavesAWorkingView()
+    {
+        QFETCH(QString, layout);
+        showTab(QStringLiteral("Model"));
+        CSketvonView* view = launchView();
+        int failures = 1;
+        CSketvonView::sheetSetUpHook() = [&failures] {
+            if (failures-- > 0)
+                throw OdError(eInvalidInput);
+        };
+        Frame::MessageBoxRecorder boxes;
+        frame()->SelectLayoutTab(layout);
+        CSketvonView::sheetSetUpHook() = nullptr;
+        QCOMPARE(int(boxes.boxes().size()), 1);
+        QVERIFY2(boxes.boxes().front().text.startsWith(ViewerGuard::failureText(QString()).left(4)),
+                 qPrintable(boxes.boxes().front().text));
+        boxes.clear();
+        QVERIFY(view->device() && view->device()->isPaperLayout());
+        OdExEditorObject* editor = ExGlobal::getViewEditor(view);
+        QVERIFY(editor && editor->isinitial());
+        view->repaint();
+
+        OdGsView* paperView = view->GetGsView();
+        const double height = paperView->fieldHeight();
+        wheel(120, QPoint(view->width() / 2, view->height() / 2));
+        QVERIFY2(paperView->fieldHeight() < height, "the wheel zoomed nothing");
+        view->ZoomExtents();
+        view->repaint();
+        editor->unselect();
+        runScript({{[] { return true; }, clickAt(kOnBottomLine), "the click"}});
+        OdDbSelectionSetPtr selection = workingSelection();
+        QVERIFY(!selection.isNull());
+        QCOMPARE(int(selection->numEntities()), 1);
+        editor->unselect();
+        QVERIFY(boxes.boxes().empty());
     }
 
     void cleanupTestCase() { app().ExitInstance(); }

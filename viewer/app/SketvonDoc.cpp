@@ -201,11 +201,9 @@ void CSketvonDoc::viewRequestsEnded()
         m_viewsWaiting = true;
         return;
     }
-    try {
-        showViews(true);
-    } catch (const OdError& error) {
-        emit output(error.description().toQString());
-    }
+    // A queued call: nothing may escape it into the event dispatch.
+    CSketvonApp* app = CSketvonApp::instance();
+    ViewerGuard::run(app ? app->mainFrame() : nullptr, [this] { showViews(true); });
 }
 
 void CSketvonDoc::showViews(bool opened)

@@ -46,14 +46,15 @@ const NamedCommand kNamedCommands[] = {
 struct StandardView {
     int id;
     OdExEditorObject::_3DViewType type;
+    const char* label;
 };
 
 // Bottom and front show what they say (the ids once showed top and nothing).
 const StandardView kStandardViews[] = {
-    {32823, OdExEditorObject::kViewBottom}, {32821, OdExEditorObject::kViewLeft},
-    {32822, OdExEditorObject::kViewRight},  {32824, OdExEditorObject::kViewFront},
-    {32825, OdExEditorObject::kViewBack},   {32849, OdExEditorObject::kViewNorthWest},
-    {32850, OdExEditorObject::kViewSouthEast},
+    {32823, OdExEditorObject::kViewBottom, "底视图"}, {32821, OdExEditorObject::kViewLeft, "左视图"},
+    {32822, OdExEditorObject::kViewRight, "右视图"},  {32824, OdExEditorObject::kViewFront, "前视图"},
+    {32825, OdExEditorObject::kViewBack, "后视图"},   {32849, OdExEditorObject::kViewNorthWest, "左上"},
+    {32850, OdExEditorObject::kViewSouthEast, "右下"},
 };
 
 } // namespace
@@ -96,7 +97,14 @@ void CSketvonDoc::registerCommands()
     onCommand(32820, [this] { OnViewTop(); });
     for (const StandardView& standard : kStandardViews) {
         const OdExEditorObject::_3DViewType type = standard.type;
-        onCommand(standard.id, [this, type] {
+        const QString label = QString::fromUtf8(standard.label);
+        onCommand(standard.id, [this, type, label] {
+            // A sheet is flat paper: seen from any side but above, its viewports and its
+            // drawing fall apart.
+            if (!m_database.isNull() && !m_database->getTILEMODE()) {
+                emit output(QStringLiteral("图纸只从上方显示：%1只用于模型空间").arg(label));
+                return;
+            }
             OdExEditorObject* editor = viewEditor();
             if (editor == nullptr || GetView() == nullptr || GetView()->GetGsView() == nullptr)
                 return;
@@ -248,6 +256,15 @@ void CSketvonDoc::OnViewTop()
     const OdGePoint3d position = gsView->position();
     gsView->setView(position + OdGeVector3d(0, 0, 1), position, OdGeVector3d(0, 1, 0), gsView->fieldWidth(),
                     gsView->fieldHeight(), OdGsView::kParallel);
+    // Seen from above, the drawing's plan is where points land: a side view's UCS left
+    // in place lies along the new view direction, and no click could reach it.
+    OdGsClientViewInfo info;
+    gsView->clientViewInfo(info);
+    if (OdDbObjectPtr viewport = OdDbObjectId(info.viewportObjectId).openObject(OdDb::kForWrite); !viewport.isNull()) {
+        OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(viewport.get());
+        if (!pe.isNull())
+            pe->setUcs(viewport.get(), OdGePoint3d::kOrigin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis);
+    }
     view->Refresh();
 }
 

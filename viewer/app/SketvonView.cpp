@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -263,26 +264,35 @@ void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
             app->EndWithError();
         return;
     }
-    m_pDevice = nullptr;
-    showPaperSheet();
-    OdGsDevicePtr device = module->createDevice();
-    device->properties()->putAt(
-        OD_T("WindowHWND"),
-        OdRxVariantValue::create(OdVariant(OdInt64(reinterpret_cast<quintptr>(static_cast<QWidget*>(this))))));
-    setPaletteBackground(m_background);
-    m_pDevice = OdDbGsManager::setupActiveLayoutViews(device, this);
-    if (m_pDevice.isNull())
-        return;
-    m_pDevice->setBackgroundColor(m_background);
-    m_pDevice->setLogicalPalette(odcmAcadPalette(m_background), 256);
-    if (OdDbDatabase* db = database()) {
-        if (m_pDevice->numViews() >= 2) {
-            const ODCOLORREF border = odcmAcadPalette(m_background)[7];
-            for (int i = db->getTILEMODE() ? 0 : 1; i < m_pDevice->numViews(); ++i) {
-                m_pDevice->viewAt(i)->setViewportBorderProperties(border, 1);
-                m_pDevice->viewAt(i)->setViewportBorderVisibility(true);
-            }
+    // The device shown so far stays at hand until its successor works: a set-up that
+    // fails must not leave a blank view without an editor.
+    OdGsLayoutHelperPtr previous = std::exchange(m_pDevice, OdGsLayoutHelperPtr());
+    QStringList failures;
+    const auto attempt = [&](bool sheet) {
+        try {
+            if (sheet)
+                showPaperSheet();
+            m_pDevice = setUpDevice(module);
+            return true;
+        } catch (const OdError& error) {
+            failures << error.description().toQString();
+        } catch (const std::exception& error) {
+            failures << QString::fromLocal8Bit(error.what());
         }
+        return false;
+    };
+    // A sheet whose own set-up fails is shown as its layout is, without that viewport.
+    if (!attempt(true))
+        attempt(false);
+    if (m_pDevice.isNull() && !previous.isNull()) {
+        // Neither worked: the view keeps what it showed.
+        if (failures.isEmpty())
+            failures << QStringLiteral("此布局没有可显示的视图");
+        m_pDevice = previous;
+        relinkViewports();
+    }
+    previous = nullptr;
+    if (!m_pDevice.isNull() && database()) {
         if (zoomExtents)
             ZoomExtents();
         onSize(width(), height());
@@ -290,6 +300,53 @@ void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
         if (reinitEditor)
             e->initialize(m_pDevice.get(), GetDocument() ? GetDocument()->cmdCtx(0) : nullptr, this);
     }
+    // Said once the view works again; the box waits for the user.
+    if (!failures.isEmpty())
+        Frame::FrameMessageBox::show(window(), ViewerGuard::failureText(failures.join(QStringLiteral("；"))));
+}
+
+OdGsLayoutHelperPtr CSketvonView::setUpDevice(OdGsModule* module)
+{
+    OdGsDevicePtr device = module->createDevice();
+    device->properties()->putAt(
+        OD_T("WindowHWND"),
+        OdRxVariantValue::create(OdVariant(OdInt64(reinterpret_cast<quintptr>(static_cast<QWidget*>(this))))));
+    setPaletteBackground(m_background);
+    OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, this);
+    if (layout.isNull())
+        return layout;
+    layout->setBackgroundColor(m_background);
+    layout->setLogicalPalette(odcmAcadPalette(m_background), 256);
+    if (OdDbDatabase* db = database()) {
+        if (layout->numViews() >= 2) {
+            const ODCOLORREF border = odcmAcadPalette(m_background)[7];
+            for (int i = db->getTILEMODE() ? 0 : 1; i < layout->numViews(); ++i) {
+                layout->viewAt(i)->setViewportBorderProperties(border, 1);
+                layout->viewAt(i)->setViewportBorderVisibility(true);
+            }
+        }
+    }
+    return layout;
+}
+
+void CSketvonView::relinkViewports()
+{
+    // The failed set-up linked the database's viewports to views that went with it.
+    for (int i = 0; i < m_pDevice->numViews(); ++i) {
+        OdGsView* view = m_pDevice->viewAt(i);
+        OdGsClientViewInfo info;
+        view->clientViewInfo(info);
+        OdDbObjectPtr viewport = OdDbObjectId(info.viewportObjectId).openObject();
+        OdDbAbstractViewportDataPtr data = OdDbAbstractViewportData::cast(viewport.get());
+        if (!data.isNull())
+            data->setGsView(viewport.get(), view);
+    }
+}
+
+std::function<void()>& CSketvonView::sheetSetUpHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 void CSketvonView::showPaperSheet()
@@ -297,6 +354,8 @@ void CSketvonView::showPaperSheet()
     OdDbDatabase* db = database();
     if (!db || db->getTILEMODE())
         return;
+    if (sheetSetUpHook())
+        sheetSetUpHook()();
     // The sheet is what the view commands of a layout act on, so it needs a viewport
     // object even in a layout written without one. Showing a layout is no change of the
     // drawing a user could undo.
@@ -739,8 +798,11 @@ void CSketvonView::onChar(int code, int repeat, int flags)
 void CSketvonView::onLButtonDown(int flags, const QPoint& point)
 {
     m_oldPoint = point;
-    if (!ready())
+    if (!ready()) {
+        if (m_inputMode == PointMode)
+            sayClickNotTaken(QStringLiteral("此处无法取点：视图还没有图形设备，请重新选择布局"));
         return;
+    }
     guarded([&] {
         OdExEditorObject* e = editor();
         if (m_inputMode == IdleMode) {
@@ -756,9 +818,11 @@ void CSketvonView::onLButtonDown(int flags, const QPoint& point)
             // no prompt waits in the idle view.
             EndPrompts();
         } else if (m_inputMode == PointMode) {
-            OdGePoint3d p = e->toEyeToWorld(point.x(), point.y());
-            if ((m_options & 0x02) == 0 && !e->toUcsToWorld(p))
+            OdGePoint3d p;
+            if (!placePoint(point, p)) {
+                sayClickNotTaken(QStringLiteral("此处无法取点：视图的比例无效，请先按“充满”"));
                 return;
+            }
             e->snap(p, e->basePoint());
             m_pickedPoint = p;
             answer(PointPicked);
@@ -808,8 +872,8 @@ void CSketvonView::onMouseMove(int flags, const QPoint& point)
         if (m_inputMode == IdleMode) {
             e->OnMouseMove(OdUInt32(flags), point.x(), point.y());
         } else if (m_inputMode == PointMode) {
-            OdGePoint3d p = e->toEyeToWorld(point.x(), point.y());
-            if ((m_options & 0x02) == 0 && !e->toUcsToWorld(p))
+            OdGePoint3d p;
+            if (!placePoint(point, p))
                 return;
             if ((m_options & 0x40) == 0)
                 e->snap(p, e->basePoint());
@@ -821,6 +885,30 @@ void CSketvonView::onMouseMove(int flags, const QPoint& point)
         if (OdGsView* top = e->activeTopView(); top && !top->isValid())
             update();
     });
+}
+
+bool CSketvonView::placePoint(const QPoint& pixel, OdGePoint3d& point) const
+{
+    OdExEditorObject* e = editor();
+    if (!e)
+        return false;
+    point = e->toEyeToWorld(pixel.x(), pixel.y());
+    if ((m_options & 0x02) == 0) {
+        // A view that looks along the UCS plane meets it nowhere: the point stays on
+        // the view's own plane, where the user sees it, rather than being lost.
+        OdGePoint3d onUcs = point;
+        if (e->toUcsToWorld(onUcs) && std::isfinite(onUcs.x) && std::isfinite(onUcs.y) && std::isfinite(onUcs.z))
+            point = onUcs;
+    }
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
+}
+
+void CSketvonView::sayClickNotTaken(const QString& why)
+{
+    // Beside the prompt, which still waits for its point.
+    const QString prompt = m_prompt ? m_prompt->text() : QString();
+    if (auto* frame = qobject_cast<CMainFrame*>(window()))
+        frame->SetStatusText(OdString(prompt.isEmpty() ? why : prompt + QStringLiteral("  ") + why), 1);
 }
 
 bool CSketvonView::onMouseWheel(int flags, int delta, const QPoint& point)

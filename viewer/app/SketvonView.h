@@ -98,6 +98,9 @@ public:
 
     // Called after every paint the device completed (the program's first-paint report).
     static std::function<void(CSketvonView*)>& paintedHook();
+    // For tests only: runs as a sheet is set up for showing, so that a test can make
+    // that set-up fail. Empty in the program.
+    static std::function<void()>& sheetSetUpHook();
 
     int inputMode() const { return m_inputMode; }
     CMultilineStatic* promptWindow() const { return m_prompt; }
@@ -132,7 +135,16 @@ private:
     void placePrompt();
     // Gives a paper layout being shown its overall viewport and makes it active.
     void showPaperSheet();
+    // A device with the current layout's views; null when the layout has none.
+    OdGsLayoutHelperPtr setUpDevice(OdGsModule* module);
+    // Links the database's viewports to the views of the device shown.
+    void relinkViewports();
     void showPromptText(const OdString& prompt);
+    // The drawing point a pixel gives a point prompt: on the UCS plane, else on the
+    // view's plane. False when the view gives none (a view of no finite size).
+    bool placePoint(const QPoint& pixel, OdGePoint3d& point) const;
+    // A click at a point prompt that gives no point: the status bar says why.
+    void sayClickNotTaken(const QString& why);
     void answer(int response);
     void forgetAnswers();
     void runByName(const QString& name);

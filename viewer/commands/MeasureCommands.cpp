@@ -125,6 +125,15 @@ OdString measuredText(double distance)
     return OdString(QString::number(std::floor(distance + 0.5), 'f', 0));
 }
 
+// The style of the measuring dimension: sized for a model drawn in millimetres, or
+// for paper (the same sizes at 1:100) when the dimension goes onto a sheet, where the
+// model's sizes would cover the whole sheet.
+OdDbObjectId measureDimStyle(OdDbDatabase* database, bool onPaper)
+{
+    return onPaper ? getOrCreateDimStyle(database, OD_T("OdaDimStyle_Paper"), 5.0, 1.2)
+                   : getOrCreateDimStyle(database, OD_T("OdaDimStyle"));
+}
+
 // The active document with a view, or OdEdCancel.
 CSketvonDoc* documentWithView(Sketvon::ViewerHost*& host)
 {
@@ -184,13 +193,14 @@ void Cmd_MeasurePP::execute(OdEdCommandContext* commandContext)
     OdDbDatabase* database = start.database;
     OdDbUserIO* io = start.io;
 
+    const bool onPaper = activeSpaceId(database) != database->getModelSpaceId();
     AlignedDimensionTracker dimension{OdDbAlignedDimension::createObject()};
     dimension.dimension->setDatabaseDefaults(database);
     dimension.dimension->useDefaultTextPosition();
     dimension.dimension->setJogSymbolHeight(1.5);
     dimension.dimension->setNormal(OdGeVector3d::kZAxis);
     dimension.dimension->setExtLineFixLenEnable(false);
-    dimension.dimension->setDimensionStyle(getOrCreateDimStyle(database, OD_T("OdaDimStyle")));
+    dimension.dimension->setDimensionStyle(measureDimStyle(database, onPaper));
     OdCmColor orange;
     orange.setRGB(255, 97, 0);
     dimension.dimension->setColor(orange, true);
@@ -231,7 +241,7 @@ void Cmd_MeasurePP::execute(OdEdCommandContext* commandContext)
             return;
         dimension.dimension->setXLine1Point(first);
         dimension.dimension->setXLine2Point(second);
-        dimension.dimension->setDimensionStyle(getOrCreateDimStyle(database, OD_T("OdaDimStyle")));
+        dimension.dimension->setDimensionStyle(measureDimStyle(database, onPaper));
         dimension.dimension->setDimensionText(measuredText(first.distanceTo(second)));
         if (!track3dPoint(io, dimension))
             return;
@@ -244,7 +254,7 @@ void Cmd_MeasurePP::execute(OdEdCommandContext* commandContext)
     }
 }
 
-OdDbObjectId getOrCreateDimStyle(OdDbDatabase* database, const OdString& name)
+OdDbObjectId getOrCreateDimStyle(OdDbDatabase* database, const OdString& name, double textHeight, double arrowSize)
 {
     if (!database)
         throw OdError(eNoDatabase);
@@ -265,7 +275,7 @@ OdDbObjectId getOrCreateDimStyle(OdDbDatabase* database, const OdString& name)
     style->setDimblk1(OdString(OD_T("_OBLIQUE")));
     style->setDimblk2(OdString(OD_T("_OBLIQUE")));
     style->setDimexo(0.0);
-    style->setDimtxt(500.0);
-    style->setDimasz(120.0);
+    style->setDimtxt(textHeight);
+    style->setDimasz(arrowSize);
     return id;
 }

@@ -159,5 +159,7 @@ OdGeVector3d activeViewNormal(OdDbDatabase* database);
 OdString Base64Encode(const unsigned char* bytes, int length);
 // The dimension style of that name; made when the drawing has none, with ticks for
 // arrows, no extension line offset, text 500 high and ticks 120 long in the
-// drawing's standard text style. An existing style is used as it is.
-OdDbObjectId getOrCreateDimStyle(OdDbDatabase* database, const OdString& name);
+// drawing's standard text style (or the sizes given). An existing style is used as
+// it is.
+OdDbObjectId getOrCreateDimStyle(OdDbDatabase* database, const OdString& name, double textHeight = 500.0,
+                                 double arrowSize = 120.0);
