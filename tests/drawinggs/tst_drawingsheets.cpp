@@ -79,13 +79,26 @@ OdDbObjectId addViewport(const OdDbObjectId& paperId, const ViewportSpec& spec)
     return paper->appendOdDbEntity(viewport);
 }
 
-// A paper layout of the given sheet size; its paper block through `paperId`.
+// A paper layout of the given sheet size with blue paper lines along its edges; its
+// paper block through `paperId`.
 OdDbObjectId addSheet(OdDbDatabase* db, const OdString& name, double width, double height, OdDbObjectId& paperId)
 {
     const OdDbObjectId layoutId = db->createLayout(name, &paperId);
-    OdDbLayoutPtr layout = layoutId.safeOpenObject(OdDb::kForWrite);
-    layout->setLIMMIN(OdGePoint2d(0.0, 0.0));
-    layout->setLIMMAX(OdGePoint2d(width, height));
+    {
+        OdDbLayoutPtr layout = layoutId.safeOpenObject(OdDb::kForWrite);
+        layout->setLIMMIN(OdGePoint2d(0.0, 0.0));
+        layout->setLIMMAX(OdGePoint2d(width, height));
+    }
+    OdDbBlockTableRecordPtr paper = paperId.safeOpenObject(OdDb::kForWrite);
+    const OdGePoint3d corners[] = {{0.0, 0.0, 0.0}, {width, 0.0, 0.0}, {width, height, 0.0}, {0.0, height, 0.0}};
+    for (int i = 0; i < 4; ++i) {
+        OdDbLinePtr line = OdDbLine::createObject();
+        line->setDatabaseDefaults(db);
+        line->setStartPoint(corners[i]);
+        line->setEndPoint(corners[(i + 1) % 4]);
+        line->setColorIndex(5);
+        paper->appendOdDbEntity(line);
+    }
     return layoutId;
 }
 
@@ -258,8 +271,8 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<double>("value");
         const double infinity = std::numeric_limits<double>::infinity();
-        const double values[] = {1e19, -1e19, 1e300, std::numeric_limits<double>::quiet_NaN(), infinity, -infinity};
-        const char* names[] = {"1e19", "-1e19", "1e300", "NaN", "inf", "-inf"};
+        const double values[] = {3e18, 1e19, -1e19, 1e300, std::numeric_limits<double>::quiet_NaN(), infinity, -infinity};
+        const char* names[] = {"3e18", "1e19", "-1e19", "1e300", "NaN", "inf", "-inf"};
         for (const bool overall : {false, true})
             for (const char* field : {"width", "height", "view height", "scale", "centre"})
                 for (std::size_t i = 0; i < std::size(values); ++i)
@@ -298,9 +311,11 @@ private slots:
                 viewport->setCenterPoint(OdGePoint3d(value, viewport->centerPoint().y, 0.0));
         }
 
+        // About 1.5 pixels a unit: a frame 1e19 wide reaches 7.5e18 pixels either way,
+        // each corner a long, their distance not.
         SketvonDrawing::RenderOptions options;
-        options.width = 400;
-        options.height = 320;
+        options.width = 160;
+        options.height = 128;
         options.layout = QStringLiteral("Small");
         QImage image;
         QString error;
@@ -314,7 +329,7 @@ private slots:
         for (int py = 0; py < image.height(); ++py)
             for (int px = image.width() / 2; px < image.width(); ++px)
                 frame += isFrame(image.pixel(px, py)) ? 1 : 0;
-        QVERIFY2(frame > 100, "the sound viewport's frame is missing");
+        QVERIFY2(frame > 60, "the sound viewport's frame is missing");
 
         const bool leftOut = !overall && (field == QLatin1String("width") || field == QLatin1String("height") ||
                                           field == QLatin1String("centre"));
