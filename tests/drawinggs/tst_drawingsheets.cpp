@@ -10,6 +10,8 @@
 #include "OdDbLayout.h"
 #include "OdDbLine.h"
 #include "OdDbViewport.h"
+#include "OdGsDevice.h"
+#include "OdGsView.h"
 #include "OdRxSystemServices.h"
 #include "PaperSheet.h"
 #include "TestMain.h"
@@ -263,6 +265,76 @@ private slots:
                 ++inside;
             }
         QVERIFY2(inside > 100, "the viewport shows nothing");
+    }
+
+    void deviceRectanglesNeverWrap_data()
+    {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("on the device") << 0.25 << 0.75 << true;
+        QTest::newRow("1e16 devices either way") << -1e16 << 1e16 << true;
+        QTest::newRow("1e16 devices to the right") << 1e16 << 2e16 << true;
+        QTest::newRow("1e100 devices either way") << -1e100 << 1e100 << true;
+        QTest::newRow("1e300 devices either way") << -1e300 << 1e300 << false;
+        QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << 0.5 << false;
+        QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 0.5 << false;
+    }
+
+    // A view's rectangle in device pixels, however far beyond its device its corners
+    // lie: a size that is never negative and corners within reach of an int, and a
+    // paint of the device that goes through. Corners too far for the matrices leave
+    // the view where it was.
+    void deviceRectanglesNeverWrap()
+    {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(bool, taken);
+        OdGsModulePtr module = OdGsModule::cast(odrxDynamicLinker()->loadModule(OD_T("WinOpenGL.txv")).get());
+        QVERIFY(!module.isNull());
+        OdGsDevicePtr device = module->createBitmapDevice();
+        OdGsViewPtr whole = device->createView();
+        device->addView(whole);
+        OdGsViewPtr view = device->createView();
+        device->addView(view);
+        view->setViewportBorderVisibility(true);
+        device->onSize(OdGsDCRect(0, 800, 600, 0));
+        view->setViewport(OdGePoint2d(0.25, 0.25), OdGePoint2d(0.75, 0.75));
+        view->setViewport(OdGePoint2d(low, 0.25), OdGePoint2d(high, 0.75));
+        OdGePoint2d lowerLeft, upperRight;
+        view->getViewport(lowerLeft, upperRight);
+        QCOMPARE(lowerLeft.x, taken ? low : 0.25);
+        QCOMPARE(upperRight.x, taken ? high : 0.75);
+
+        OdGsDCRect rect;
+        view->getViewport(rect);
+        const OdGsDCRect r = rect.normalized();
+        constexpr long kInt = std::numeric_limits<int>::max();
+        QVERIFY2(r.left() >= -kInt && r.right() <= kInt && r.width() >= 0 && r.width() <= kInt,
+                 qPrintable(QStringLiteral("%1..%2").arg(r.left()).arg(r.right())));
+        QCOMPARE(r.top(), 150L);
+        QCOMPARE(r.bottom(), 450L);
+        if (low == 0.25)
+            QVERIFY(r.left() == 200 && r.right() == 600);
+        device->update();
+        QImage image;
+        QVERIFY(device->getSnapShot(image, OdGsDCRect()));
+        QCOMPARE(image.size(), QSize(800, 600));
+        view = nullptr;
+        whole = nullptr;
+        device = nullptr;
+    }
+
+    // Corners at the two ends of the range: the widest rectangle, not a wrapped one.
+    void rectangleSizesSaturate()
+    {
+        constexpr long kMin = std::numeric_limits<long>::min(), kMax = std::numeric_limits<long>::max();
+        const OdGsDCRect widest(kMin, kMax, kMax, kMin);
+        QCOMPARE(widest.width(), kMax);
+        QCOMPARE(widest.height(), kMax);
+        QVERIFY(!widest.isNull());
+        QCOMPARE(OdGsDCRect(-5, 7, 3, -2).width(), 12L);
+        QCOMPARE(OdGsDCRect(-5, 7, 3, -2).height(), 5L);
     }
 
     void extremeViewportsDrawOrAreRefused_data()

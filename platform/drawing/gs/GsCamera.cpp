@@ -56,7 +56,7 @@ OdGeVector3d perpendicularUp(const OdGeVector3d& up, const OdGeVector3d& z)
 // of it all the same), and small enough that its sizes, the painter's integer
 // rectangles and sums of them never overflow. A viewport of an extreme size on its
 // sheet is clamped here, not wrapped.
-constexpr double kPixelLimit = double(1L << 30);
+constexpr double kPixelLimit = double(1L << 29);
 
 double boundedPixel(double value)
 {
@@ -165,7 +165,11 @@ bool GsCamera::dolly(const OdGeVector3d& eyeVector)
 
 bool GsCamera::setViewport(const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight)
 {
-    if (!finite(lowerLeft.x) || !finite(lowerLeft.y) || !finite(upperRight.x) || !finite(upperRight.y))
+    // A view may lie far beyond its device (a viewport of a sheet zoomed far in), never
+    // so far that its size in pixels, or a field grown to its aspect, overflows.
+    constexpr double kFarthest = 1e100;
+    const auto within = [](double value) { return std::fabs(value) <= kFarthest; };
+    if (!within(lowerLeft.x) || !within(lowerLeft.y) || !within(upperRight.x) || !within(upperRight.y))
         return false;
     if (!(upperRight.x > lowerLeft.x) || !(upperRight.y > lowerLeft.y))
         return false;

@@ -60,7 +60,7 @@ public:
     const OdGePoint2d& viewportLowerLeft() const { return m_lowerLeft; }
     const OdGePoint2d& viewportUpperRight() const { return m_upperRight; }
     // The view's rectangle in pixels, bottom-left to top-right like the device's.
-    // Both forms stay within 2^30 pixels of the origin (the matrices do not: what
+    // Both forms stay within 2^29 pixels of the origin (the matrices do not: what
     // the device shows of a larger view is drawn as it is).
     OdGsDCRect viewportRect() const;
     // Fractional pixel bounds of the view (x0 <= x1 and y0 <= y1 on the device).
