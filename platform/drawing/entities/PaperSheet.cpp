@@ -121,10 +121,11 @@ OdDbObjectId odDbActivatePaperSheet(const OdDbObjectId& layoutId)
         overall = paper->appendOdDbEntity(viewport);
         // Appending to a layout's block lists the viewport already, last; the paper's
         // own window stands once, first, as a drawing that was shown keeps it.
-        OdDbObjectIdArray viewports = layout->getViewportArray();
-        while (viewports.remove(overall)) {
-        }
-        viewports.insertAt(0, overall);
+        OdDbObjectIdArray viewports;
+        viewports.append(overall);
+        for (const OdDbObjectId& id : layout->getViewportArray())
+            if (id != overall)
+                viewports.append(id);
         layout->setViewportArray(viewports);
     }
     if (layout->activeViewportId() != overall)
