@@ -29,6 +29,7 @@
 #include "OdDbViewport.h"
 #include "OdError.h"
 #include "OdRxSystemServices.h"
+#include "PaperSheet.h"
 
 #include "TestMain.h"
 
@@ -218,6 +219,7 @@ private slots:
     void materialsMatchIgnoringCase();
     void materialDictionaryWithAnotherObjectEndsTheCopy();
     void layoutsOfTheSourceOnly();
+    void shownSheetIsCopiedWithEachViewportOnce();
 
     void entityRowsKeepTheirFields();
     void polyline2dLosesBulgesAndClosedFlag();
@@ -538,6 +540,49 @@ void TestCompareEngine::layoutsOfTheSourceOnly()
         QCOMPARE(copies[i]->isFrontClipOn(), source->isFrontClipOn());
         QCOMPARE(copies[i]->isBackClipOn(), source->isBackClipOn());
     }
+}
+
+// A sheet written without an overall viewport gets one when it is shown; a comparison
+// made after that copies it and every other viewport of the sheet once.
+void TestCompareEngine::shownSheetIsCopiedWithEachViewportOnce()
+{
+    OdDbDatabasePtr s = newDatabase(), d = newDatabase(), r = newDatabase();
+    OdDbObjectId sheetBlock;
+    const OdDbObjectId sheet = s->createLayout(OD_T("Sheet1"), &sheetBlock);
+    for (int i = 0; i < 2; ++i) {
+        OdDbViewportPtr viewport = OdDbViewport::createObject();
+        viewport->setCenterPoint(OdGePoint3d(100 + 150 * i, 150, 0));
+        viewport->setWidth(120);
+        viewport->setHeight(90);
+        viewport->setViewHeight(40 + i);
+        viewport->setNumber(OdInt16(i + 2));
+        addToBlock(sheetBlock, viewport);
+    }
+    {
+        OdDbLayoutPtr layout = sheet.safeOpenObject(OdDb::kForWrite);
+        layout->setLIMMAX(OdGePoint2d(420, 297));
+    }
+    const OdDbObjectId overall = odDbActivatePaperSheet(sheet);
+    QVERIFY(!overall.isNull());
+    s->setTILEMODE(true);
+
+    TestEngine engine;
+    copyTables(engine, s, d, r);
+    OdDbDictionaryPtr layouts = r->getLayoutDictionaryId().safeOpenObject();
+    OdDbLayoutPtr copy = layouts->getAt(OD_T("Sheet1"), OdDb::kForRead);
+    QVERIFY(!copy.isNull());
+    std::vector<OdDbViewportPtr> copies;
+    for (const OdDbObjectId& id : entitiesOf(copy->getBlockTableRecordId()))
+        if (OdDbViewportPtr viewport = OdDbViewport::cast(id.safeOpenObject().get()); !viewport.isNull())
+            copies.push_back(viewport);
+    QCOMPARE(copies.size(), std::size_t(3));
+    QCOMPARE(int(copy->getViewportArray().size()), 3);
+    // The overall viewport first, the sheet's size; then the two details.
+    OdDbViewportPtr source = overall.safeOpenObject();
+    QCOMPARE(copies[0]->width(), source->width());
+    QCOMPARE(copies[0]->height(), source->height());
+    QCOMPARE(copies[1]->viewHeight(), 40.0);
+    QCOMPARE(copies[2]->viewHeight(), 41.0);
 }
 
 void TestCompareEngine::entityRowsKeepTheirFields()

@@ -1,8 +1,8 @@
 // sketvon-render FILE OUT.png [--layout NAME] [--size WxH] [--import-seconds N] [--list-layouts]
 // Draws a layout of a DWG or DXF drawing (the current one by default) at its extents
-// into a PNG. Model space is drawn on black, paper layouts on white. A DWG is imported
-// with the viewer's limits; --import-seconds replaces the time one starts from, for a
-// machine too busy to keep to it.
+// into a PNG. Model space is drawn on black, paper layouts on white; warnings go to
+// stderr. A DWG is imported with the viewer's limits; --import-seconds replaces the
+// time one starts from, for a machine too busy to keep to it.
 
 #include "DrawingRender.h"
 
@@ -18,6 +18,19 @@
 #include <cstdio>
 
 namespace {
+
+// The plain services, saying on stderr what the runtime warns of: what reading put
+// right, and what of a layout is not drawn.
+class WarningServices : public OdDbHostAppServices {
+public:
+    using OdDbHostAppServices::warning;
+    void warning(const char* group, const OdString& message) override
+    {
+        const QByteArray text = message.toQString().simplified().toUtf8();
+        std::fprintf(stderr, "sketvon-render: warning: %s%s%s\n", group ? group : "", group ? ": " : "",
+                     text.constData());
+    }
+};
 
 int usage()
 {
@@ -79,7 +92,7 @@ int main(int argc, char** argv)
     }
     int result = 0;
     try {
-        OdStaticRxObject<OdDbHostAppServices> services;
+        OdStaticRxObject<WarningServices> services;
         OdDbDatabasePtr db = services.readFile(OdString(input));
         if (list) {
             for (const QString& name : SketvonDrawing::layoutNames(db))

@@ -30,6 +30,8 @@
 #include "OdDbViewport.h"
 #include "OdError.h"
 
+#include <set>
+
 namespace {
 
 CCompareEngine::ConsoleHook& consoleHook()
@@ -370,7 +372,11 @@ void CCompareEngine::CopyLayouts(OdDbDatabase* source, OdDbDatabase* result)
         }
         OdDbBlockTableRecordPtr block = blockId.safeOpenObject(OdDb::kForWrite);
         const OdDbObjectIdArray viewports = layout->getViewportArray();
+        std::set<OdDbObjectId> copied;
         for (const OdDbObjectId& viewportId : viewports) {
+            // A list that names a viewport twice still puts one copy on the sheet.
+            if (!copied.insert(viewportId).second)
+                continue;
             OdDbViewportPtr viewport = viewportId.safeOpenObject();
             OdDbViewportPtr copy = OdDbViewport::createObject();
             copy->setDatabaseDefaults(result);

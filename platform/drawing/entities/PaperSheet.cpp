@@ -26,6 +26,17 @@ bool finiteBox(const OdGeExtents3d& box)
 
 } // namespace
 
+bool odDbViewportFrameUsable(const OdDbViewport* viewport)
+{
+    constexpr double kLargest = 1e15;
+    if (!viewport)
+        return false;
+    const OdGePoint3d c = viewport->centerPoint();
+    // Written so that NaN fails every test.
+    const auto within = [](double value) { return std::fabs(value) <= kLargest; };
+    return within(c.x) && within(c.y) && within(c.z) && within(viewport->width()) && within(viewport->height());
+}
+
 OdDbObjectId odDbOverallViewportId(const OdDbBlockTableRecord* paperBlock)
 {
     if (!paperBlock)
@@ -53,7 +64,8 @@ bool odDbPaperExtents(const OdDbBlockTableRecord* paperBlock, OdGeExtents3d& ext
         if (it->objectId() == overall)
             continue;
         OdDbViewportPtr viewport = OdDbViewport::cast(it->entity().get());
-        if (viewport.isNull() || !viewport->isOn() || !(viewport->width() > 0.0) || !(viewport->height() > 0.0))
+        if (viewport.isNull() || !viewport->isOn() || !(viewport->width() > 0.0) || !(viewport->height() > 0.0) ||
+            !odDbViewportFrameUsable(viewport.get()))
             continue;
         OdGeExtents3d frame;
         if (viewport->getGeomExtents(frame) == eOk && finiteBox(frame))
@@ -107,8 +119,13 @@ OdDbObjectId odDbActivatePaperSheet(const OdDbObjectId& layoutId)
         viewport->setViewHeight(height);
         viewport->setOn();
         overall = paper->appendOdDbEntity(viewport);
-        OdDbObjectIdArray viewports = layout->getViewportArray();
-        viewports.insertAt(0, overall);
+        // Appending to a layout's block lists the viewport already, last; the paper's
+        // own window stands once, first, as a drawing that was shown keeps it.
+        OdDbObjectIdArray viewports;
+        viewports.append(overall);
+        for (const OdDbObjectId& id : layout->getViewportArray())
+            if (id != overall)
+                viewports.append(id);
         layout->setViewportArray(viewports);
     }
     if (layout->activeViewportId() != overall)

@@ -11,6 +11,12 @@
 
 class OdDbBlockTableRecord;
 class OdDbLayout;
+class OdDbViewport;
+
+// Whether a viewport's frame can stand on a sheet: its centre's coordinates, its width
+// and its height all numbers within 1e15 (the widest field a view takes). Viewports
+// of extreme or undefined sizes are left out of the sheet's views and of its box.
+bool odDbViewportFrameUsable(const OdDbViewport* viewport);
 
 // The overall viewport of a paper block: its first viewport numbered 1 (or 0); null
 // when it has none.

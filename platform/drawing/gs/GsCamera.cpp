@@ -51,11 +51,35 @@ OdGeVector3d perpendicularUp(const OdGeVector3d& up, const OdGeVector3d& z)
     return OdGeVector3d(0.0, 1.0, 0.0);
 }
 
+// A view's rectangle keeps its device pixels within this distance of the origin: far
+// beyond any device (a viewport drawn that large is seen through the device's part
+// of it all the same), and small enough that its sizes, the painter's integer
+// rectangles and sums of them never overflow. A viewport of an extreme size on its
+// sheet is clamped here, not wrapped.
+constexpr double kPixelLimit = double(1L << 29);
+
+double boundedPixel(double value)
+{
+    if (!(value > -kPixelLimit))
+        return -kPixelLimit;
+    return value < kPixelLimit ? value : kPixelLimit;
+}
+
 } // namespace
+
+double GsCamera::deviceWidth() const
+{
+    return double(m_deviceRect.m_max.x) - double(m_deviceRect.m_min.x);
+}
+
+double GsCamera::deviceHeight() const
+{
+    return double(m_deviceRect.m_max.y) - double(m_deviceRect.m_min.y);
+}
 
 double GsCamera::pixelWidth() const
 {
-    const double w = double(m_deviceRect.m_max.x - m_deviceRect.m_min.x) * (m_upperRight.x - m_lowerLeft.x);
+    const double w = deviceWidth() * (m_upperRight.x - m_lowerLeft.x);
     // A device without a size yet behaves as one pixel, so that the matrices stay
     // invertible.
     return std::fabs(w) < 1e-9 ? 1.0 : w;
@@ -63,7 +87,7 @@ double GsCamera::pixelWidth() const
 
 double GsCamera::pixelHeight() const
 {
-    const double h = double(m_deviceRect.m_max.y - m_deviceRect.m_min.y) * (m_upperRight.y - m_lowerLeft.y);
+    const double h = deviceHeight() * (m_upperRight.y - m_lowerLeft.y);
     return std::fabs(h) < 1e-9 ? -1.0 : h;
 }
 
@@ -141,7 +165,11 @@ bool GsCamera::dolly(const OdGeVector3d& eyeVector)
 
 bool GsCamera::setViewport(const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight)
 {
-    if (!finite(lowerLeft.x) || !finite(lowerLeft.y) || !finite(upperRight.x) || !finite(upperRight.y))
+    // A view may lie far beyond its device (a viewport of a sheet zoomed far in), never
+    // so far that its size in pixels, or a field grown to its aspect, overflows.
+    constexpr double kFarthest = 1e100;
+    const auto within = [](double value) { return std::fabs(value) <= kFarthest; };
+    if (!within(lowerLeft.x) || !within(lowerLeft.y) || !within(upperRight.x) || !within(upperRight.y))
         return false;
     if (!(upperRight.x > lowerLeft.x) || !(upperRight.y > lowerLeft.y))
         return false;
@@ -152,20 +180,19 @@ bool GsCamera::setViewport(const OdGePoint2d& lowerLeft, const OdGePoint2d& uppe
 
 OdGsDCRect GsCamera::viewportRect() const
 {
-    const double dx = double(m_deviceRect.m_max.x - m_deviceRect.m_min.x);
-    const double dy = double(m_deviceRect.m_max.y - m_deviceRect.m_min.y);
-    return OdGsDCRect(long(std::lround(m_deviceRect.m_min.x + m_lowerLeft.x * dx)),
-                      long(std::lround(m_deviceRect.m_min.x + m_upperRight.x * dx)),
-                      long(std::lround(m_deviceRect.m_min.y + m_lowerLeft.y * dy)),
-                      long(std::lround(m_deviceRect.m_min.y + m_upperRight.y * dy)));
+    const double dx = deviceWidth(), dy = deviceHeight();
+    const auto pixel = [](double value) { return long(std::lround(boundedPixel(value))); };
+    return OdGsDCRect(pixel(m_deviceRect.m_min.x + m_lowerLeft.x * dx), pixel(m_deviceRect.m_min.x + m_upperRight.x * dx),
+                      pixel(m_deviceRect.m_min.y + m_lowerLeft.y * dy), pixel(m_deviceRect.m_min.y + m_upperRight.y * dy));
 }
 
 void GsCamera::viewportPixels(double& x0, double& y0, double& x1, double& y1) const
 {
-    const double dx = double(m_deviceRect.m_max.x - m_deviceRect.m_min.x);
-    const double dy = double(m_deviceRect.m_max.y - m_deviceRect.m_min.y);
-    const double ax = m_deviceRect.m_min.x + m_lowerLeft.x * dx, bx = m_deviceRect.m_min.x + m_upperRight.x * dx;
-    const double ay = m_deviceRect.m_min.y + m_lowerLeft.y * dy, by = m_deviceRect.m_min.y + m_upperRight.y * dy;
+    const double dx = deviceWidth(), dy = deviceHeight();
+    const double ax = boundedPixel(m_deviceRect.m_min.x + m_lowerLeft.x * dx);
+    const double bx = boundedPixel(m_deviceRect.m_min.x + m_upperRight.x * dx);
+    const double ay = boundedPixel(m_deviceRect.m_min.y + m_lowerLeft.y * dy);
+    const double by = boundedPixel(m_deviceRect.m_min.y + m_upperRight.y * dy);
     x0 = std::min(ax, bx);
     x1 = std::max(ax, bx);
     y0 = std::min(ay, by);
@@ -222,8 +249,7 @@ OdGeMatrix3d GsCamera::projectionMatrix() const
 
 OdGeMatrix3d GsCamera::screenMatrix() const
 {
-    const double dx = double(m_deviceRect.m_max.x - m_deviceRect.m_min.x);
-    const double dy = double(m_deviceRect.m_max.y - m_deviceRect.m_min.y);
+    const double dx = deviceWidth(), dy = deviceHeight();
     const double x0 = m_deviceRect.m_min.x + m_lowerLeft.x * dx;
     const double y0 = m_deviceRect.m_min.y + m_lowerLeft.y * dy;
     const double w = pixelWidth(), h = pixelHeight();

@@ -60,8 +60,10 @@ public:
     const OdGePoint2d& viewportLowerLeft() const { return m_lowerLeft; }
     const OdGePoint2d& viewportUpperRight() const { return m_upperRight; }
     // The view's rectangle in pixels, bottom-left to top-right like the device's.
+    // Both forms stay within 2^29 pixels of the origin (the matrices do not: what
+    // the device shows of a larger view is drawn as it is).
     OdGsDCRect viewportRect() const;
-    // Fractional pixel bounds of the view (x0 < x1 and y0 < y1 on the device).
+    // Fractional pixel bounds of the view (x0 <= x1 and y0 <= y1 on the device).
     void viewportPixels(double& x0, double& y0, double& x1, double& y1) const;
 
     // The direction from the target toward the camera, unit length.
@@ -79,7 +81,9 @@ public:
     double pixelsPerUnit(const OdGePoint3d& worldPoint) const;
 
 private:
-    // Signed pixel extent of the view's rectangle.
+    // Signed pixel extent of the device and of the view's rectangle.
+    double deviceWidth() const;
+    double deviceHeight() const;
     double pixelWidth() const;
     double pixelHeight() const;
 

@@ -628,9 +628,21 @@ private:
 void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, const OdGsDCRect* area,
                           GsPaintStats& stats, const GsPaintOptions& options)
 {
-    double x0, y0, x1, y1;
-    view.camera().viewportPixels(x0, y0, x1, y1);
-    const QRectF viewRect(QPointF(x0, y0), QPointF(x1, y1));
+    // The view takes whole pixels, those of its device rectangle: its contents, its
+    // frame and what a click finds in it end on the same columns and rows, wherever
+    // between two pixels its corners fall (a viewport on a fitted sheet). Only the
+    // device's part of it is handed to the painter, whose rectangles are of int.
+    const OdGsDCRect own = view.camera().viewportRect().normalized();
+    const OdGsDCRect device = view.camera().deviceRect().normalized();
+    const auto onDevice = [&device](long left, long right, long top, long bottom) {
+        left = std::max(left, device.left());
+        right = std::min(right, device.right());
+        top = std::max(top, device.top());
+        bottom = std::min(bottom, device.bottom());
+        return left < right && top < bottom ? QRectF(QPointF(double(left), double(top)), QPointF(double(right), double(bottom)))
+                                            : QRectF();
+    };
+    const QRectF viewRect = onDevice(own.left(), own.right(), own.top(), own.bottom());
     QRectF clip = viewRect;
     if (area && !area->isNull())
         clip &= QRectF(QPointF(area->left(), area->top()), QPointF(area->right(), area->bottom()));
@@ -671,16 +683,16 @@ void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, cons
         ODCOLORREF color;
         int width;
         view.getViewportBorderProperties(color, width);
-        painter.save();
-        QPen pen(QColor(ODGETRED(color), ODGETGREEN(color), ODGETBLUE(color)));
-        pen.setWidth(width);
-        pen.setJoinStyle(Qt::MiterJoin);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        const double inset = width / 2.0;
-        painter.drawRect(QRectF(QPointF(x0 + inset, y0 + inset), QPointF(x1 - inset, y1 - inset)));
-        painter.restore();
+        // The frame is the view's outermost pixels, so nothing of its contents lies
+        // beyond it.
+        const QColor pen(ODGETRED(color), ODGETGREEN(color), ODGETBLUE(color));
+        const long w = std::min<long>(width, std::min(own.width(), own.height()));
+        for (const QRectF& strip : {onDevice(own.left(), own.right(), own.top(), own.top() + w),
+                                    onDevice(own.left(), own.right(), own.bottom() - w, own.bottom()),
+                                    onDevice(own.left(), own.left() + w, own.top(), own.bottom()),
+                                    onDevice(own.right() - w, own.right(), own.top(), own.bottom())})
+            if (!strip.isEmpty())
+                painter.fillRect(strip, pen);
     }
     if (overlays)
         ++stats.overlayPasses;

@@ -540,9 +540,15 @@ void GsQtDevice::update(OdGsDCRect* updatedRect)
             if (area.left() <= device.left() && area.top() <= device.top() && area.right() >= device.right() &&
                 area.bottom() >= device.bottom())
                 whole = true;
-            paintMain(whole ? nullptr : &area);
-            painted = whole ? device : area;
-            mainPainted = true;
+            // A view may reach far beyond the device: only the device's part is painted.
+            const long left = std::max(area.left(), device.left()), right = std::min(area.right(), device.right());
+            const long top = std::max(area.top(), device.top()), bottom = std::min(area.bottom(), device.bottom());
+            if (whole || (left < right && top < bottom)) {
+                area = OdGsDCRect(left, right, top, bottom);
+                paintMain(whole ? nullptr : &area);
+                painted = whole ? device : area;
+                mainPainted = true;
+            }
         }
         if (scrolled) {
             if (!whole)

@@ -4,6 +4,7 @@
 #include "GsViewLink.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbBlockTable.h"
+#include "OdDbHostAppServices.h"
 #include "OdDbLayout.h"
 #include "OdDbObjectIterator.h"
 #include "OdDbTables.h"
@@ -151,7 +152,7 @@ public:
                 continue;
             OdGsDCRect size;
             m_device->getSize(size);
-            const double dx = double(size.m_max.x - size.m_min.x), dy = double(size.m_max.y - size.m_min.y);
+            const double dx = double(size.m_max.x) - double(size.m_min.x), dy = double(size.m_max.y) - double(size.m_min.y);
             if (dx == 0.0 || dy == 0.0)
                 continue;
             const double u0 = (a.x - size.m_min.x) / dx, u1 = (b.x - size.m_min.x) / dx;
@@ -172,6 +173,36 @@ private:
     OdGsViewPtr m_active;
     std::vector<PaperViewport> m_viewports;
 };
+
+// Whether the overall viewport keeps a view of the sheet a camera can take: a field
+// of a size the matrices hold, around a point that is a number.
+bool usableSheetView(const OdDbViewport* overall)
+{
+    const auto field = [](double size) { return size > 1e-12 && size < 1e15; };
+    const double height = overall->viewHeight();
+    const double width = overall->height() > 0.0 ? height * overall->width() / overall->height() : height;
+    const OdGePoint2d c = overall->viewCenter();
+    const OdGePoint3d t = overall->viewTarget();
+    return field(height) && field(width) && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(t.x) &&
+           std::isfinite(t.y) && std::isfinite(t.z);
+}
+
+// Says that a viewport of a layout is not shown, and why, in the drawing's warnings.
+void warnLeftOut(OdDbDatabase* db, const OdDbLayout* layout, const OdDbViewport* viewport)
+{
+    OdDbHostAppServices* services = db->appServices();
+    if (!services)
+        return;
+    const OdGePoint3d c = viewport->centerPoint();
+    services->warning("layout", OdString(QStringLiteral("layout \"%1\": viewport %2 is not shown: its centre "
+                                                        "(%3, %4) or size %5 x %6 lies beyond what a sheet holds")
+                                             .arg(layout->getLayoutName().toQString(),
+                                                  viewport->objectId().getHandle().ascii().toQString())
+                                             .arg(c.x)
+                                             .arg(c.y)
+                                             .arg(viewport->width())
+                                             .arg(viewport->height())));
+}
 
 // Points a view as a database view describes it: target, direction, centre on the
 // view plane, twist and field.
@@ -263,7 +294,7 @@ OdGsLayoutHelperPtr OdDbGsManager::setupLayoutViews(const OdDbObjectId& layoutId
     target->addView(paperView);
     if (!paperBlock.isNull())
         paperView->add(paperBlock.get(), model);
-    if (!overall.isNull() && overall->viewHeight() > 0.0) {
+    if (!overall.isNull() && DrawingRuntime::usableSheetView(overall.get())) {
         // The overall viewport's view is the sheet as the user left it: its camera,
         // view centre and view height, with the aspect of its window.
         DrawingRuntime::pointView(paperView, overall.get());
@@ -281,7 +312,13 @@ OdGsLayoutHelperPtr OdDbGsManager::setupLayoutViews(const OdDbObjectId& layoutId
     helper->setActive(paperView);
     const OdDbObjectId activeId = layout->activeViewportId();
     for (const OdDbViewportPtr& viewport : viewports) {
-        if (!viewport->isOn() || !(viewport->width() > 0.0) || !(viewport->height() > 0.0))
+        if (!viewport->isOn())
+            continue;
+        if (!odDbViewportFrameUsable(viewport.get())) {
+            DrawingRuntime::warnLeftOut(db, layout.get(), viewport.get());
+            continue;
+        }
+        if (!(viewport->width() > 0.0) || !(viewport->height() > 0.0))
             continue;
         OdGsClientViewInfo info;
         info.viewportObjectId = viewport->objectId();

@@ -6,6 +6,7 @@
 #include "OdPlatform.h"
 
 #include <algorithm>
+#include <limits>
 
 struct OdGsDCPoint {
     long x = 0;
@@ -28,8 +29,10 @@ struct OdGsDCRect {
     constexpr OdGsDCRect(const OdGsDCPoint& minPoint, const OdGsDCPoint& maxPoint) : m_min(minPoint), m_max(maxPoint) {}
     constexpr OdGsDCRect(long xMin, long xMax, long yMin, long yMax) : m_min(xMin, yMin), m_max(xMax, yMax) {}
 
-    long width() const { return m_max.x > m_min.x ? m_max.x - m_min.x : m_min.x - m_max.x; }
-    long height() const { return m_max.y > m_min.y ? m_max.y - m_min.y : m_min.y - m_max.y; }
+    // Sizes saturate: corners at opposite ends of the range make the widest rectangle,
+    // never a wrapped (negative) size.
+    long width() const { return span(m_min.x, m_max.x); }
+    long height() const { return span(m_min.y, m_max.y); }
     bool isNull() const { return width() == 0 || height() == 0; }
     long left() const { return std::min(m_min.x, m_max.x); }
     long right() const { return std::max(m_min.x, m_max.x); }
@@ -54,4 +57,13 @@ struct OdGsDCRect {
     }
     bool operator==(const OdGsDCRect& other) const { return m_min == other.m_min && m_max == other.m_max; }
     bool operator!=(const OdGsDCRect& other) const { return !(*this == other); }
+
+private:
+    static long span(long a, long b)
+    {
+        const unsigned long d = a < b ? static_cast<unsigned long>(b) - static_cast<unsigned long>(a)
+                                      : static_cast<unsigned long>(a) - static_cast<unsigned long>(b);
+        return d > static_cast<unsigned long>(std::numeric_limits<long>::max()) ? std::numeric_limits<long>::max()
+                                                                                : static_cast<long>(d);
+    }
 };

@@ -176,12 +176,15 @@ void OdGsView::getViewport(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) cons
 void OdGsView::setViewport(const OdGsDCRect& screenRect)
 {
     const OdGsDCRect& device = m_camera->deviceRect();
-    const double dx = double(device.m_max.x - device.m_min.x);
-    const double dy = double(device.m_max.y - device.m_min.y);
+    // In doubles: corners at opposite ends of the range have no difference in long.
+    const double dx = double(device.m_max.x) - double(device.m_min.x);
+    const double dy = double(device.m_max.y) - double(device.m_min.y);
     if (dx == 0.0 || dy == 0.0)
         return;
-    OdGePoint2d a((screenRect.m_min.x - device.m_min.x) / dx, (screenRect.m_min.y - device.m_min.y) / dy);
-    OdGePoint2d b((screenRect.m_max.x - device.m_min.x) / dx, (screenRect.m_max.y - device.m_min.y) / dy);
+    OdGePoint2d a((double(screenRect.m_min.x) - double(device.m_min.x)) / dx,
+                  (double(screenRect.m_min.y) - double(device.m_min.y)) / dy);
+    OdGePoint2d b((double(screenRect.m_max.x) - double(device.m_min.x)) / dx,
+                  (double(screenRect.m_max.y) - double(device.m_min.y)) / dy);
     setViewport(OdGePoint2d(std::min(a.x, b.x), std::min(a.y, b.y)), OdGePoint2d(std::max(a.x, b.x), std::max(a.y, b.y)));
 }
 
