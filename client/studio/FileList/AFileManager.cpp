@@ -475,7 +475,13 @@ void AFileManager::slotDeleteFilesFinished(bool success, const QString& workspac
     if (!success || !manager->isWorkingWorkspace(workspace))
         return;
     // Leaving a deleted folder first: the parent's rows then show, and lose the deleted.
+    // Listing the parent may wait for its attributes, and anything may go meanwhile.
+    QPointer<AFileManager> self(this);
+    QPointer<ACloudWorld> world(mWorld);
+    QPointer<BZCloudManager> guard(manager);
     leaveDeletedFolder(workspace, parent, files);
+    if (!self || !world || !guard || !manager->isWorkingWorkspace(workspace))
+        return;
     const bool shown = isListed(workspace, parent);
     QList<MWeakFile> folders;
     for (const MWeakFile& file : files) {
@@ -1053,8 +1059,10 @@ void AFileManager::leaveDeletedFolder(MWorkspace* workspace, const MWeakFile& pa
     if (!deleted)
         return;
     const QString name = deleted->getFileName();
+    QPointer<AFileManager> self(this);
     enterFolder(workspace, parent, false);
-    emit warningTriggered(AFileNoticeText::folderGone(name), 1);
+    if (self)
+        emit warningTriggered(AFileNoticeText::folderGone(name), 1);
 }
 
 QAbstractItemView* AFileManager::getCurrentView() const
