@@ -239,6 +239,8 @@ void BZCloudManager::logout()
     delete mCurrentUser;
     mCurrentUser = nullptr;
     mLoginPending = false;
+    // Renames still waiting belong to the session that ended.
+    mRenameOrder.clear();
     endSessionOfFileManagers();
     QPointer<BZCloudManager> self(this);
     if (wasActive)

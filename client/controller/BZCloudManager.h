@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BListingOrder.h"
+#include "BRenameOrder.h"
 #include "MFile.h"
 #include "MFilePath.h"
 #include "MFileShareLink.h"
@@ -111,6 +112,8 @@ public:
     BSessionPlace takeExpiredSessionPlace();
 
     // Folder listing and file meta data.
+    // A listing the service answers "not found" (the folder was deleted) takes the folder
+    // out of its parent, reported by deleteFilesFinished before queryChildrenFinished (0).
     void queryChildren(const QString& workspaceId, const TRVModel::MWeakFile& folder, bool withAttributes,
                        bool force);
     void queryChildrenByInfo(const QString& workspaceId, const QString& idOrPath, bool byPath);
@@ -127,6 +130,9 @@ public:
                      const QList<TRVModel::MWeakFile>& files);
     void copyFiles(const QString& workspaceId, const TRVModel::MWeakFile& sourceParent,
                    const TRVModel::MWeakFile& targetParent, const QList<TRVModel::MWeakFile>& files, bool isMove);
+    // Renames of one file reach the service one at a time, in the order they were made; each
+    // is answered by renameFileFinished, whose file shows what the service holds once the
+    // last of them is answered.
     void renameName(const QString& workspaceId, const TRVModel::MWeakFile& file, const QString& oldName,
                     const QString& newName);
     void queryViewCode(const QString& workspaceId, const TRVModel::MWeakFile& file);
@@ -258,6 +264,9 @@ private:
     // Runs a wait that also ends when this manager is destroyed. Returns false when the
     // manager is gone afterwards: the caller must then return without touching it.
     bool runWait(BSyncWorkerManger& wait);
+    // A folder whose listing the service answered "not found": reported as deleted from
+    // its parent (deleteFilesFinished) and taken out of it.
+    void dropMissingFolder(const QString& workspaceId, const QSharedPointer<TRVModel::MFile>& folder);
     // Asks the user's privileges on each file and waits for all answers.
     bool waitForPrivileges(const QString& workspaceId, const QList<QSharedPointer<TRVModel::MFile>>& files,
                            const QSharedPointer<TRVModel::MFile>& folder, bool setWorkspaceIdField);
@@ -285,9 +294,12 @@ private:
                       const QList<TRVModel::MWeakFile>& files);
     void reportCopyFailed(const QString& workspaceId, const TRVModel::MWeakFile& source,
                           const TRVModel::MWeakFile& target, const QList<TRVModel::MWeakFile>& files, bool isMove);
-    void finishRename(bool ok, const TRVModel::MFile* read, const QString& workspaceId,
-                      const TRVModel::MWeakFile& file, const QString& oldName, const QString& newName,
+    void finishRename(bool ok, const TRVModel::MFile* read, const BRenameOrder::Rename& rename,
                       const BNameRefusal& refusal = BNameRefusal());
+    // Sends the rename, and those that wait behind it should it not go out.
+    void sendRename(BRenameOrder::Rename rename);
+    // The node a rename is for now (a listing may have replaced the one renamed).
+    static QSharedPointer<TRVModel::MFile> renamedNode(const BRenameOrder::Rename& rename);
     void finishAddAttributes(bool ok, const TRVModel::MWeakFile& file, const QMap<QString, QString>& attributes);
     void finishRemoveFavorites(bool ok, const QString& workspaceId, const QList<TRVModel::MWeakFile>& files);
     void finishRemoveShareLinks(bool ok, const QString& workspaceId,
@@ -323,6 +335,7 @@ private:
     quint64 mSwitchSerial = 0;
     TRVModel::MWorkspace* mPendingSwitchTarget = nullptr;
     BListingOrder mListingOrder;
+    BRenameOrder mRenameOrder;
     // What a waiting step needs from the handler it waits for, taken out in the finished
     // function: a handler finished inside a deeper wait may be gone when the step resumes.
     struct WaitResult {

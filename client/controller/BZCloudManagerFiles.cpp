@@ -265,13 +265,47 @@ void BZCloudManager::renameName(const QString& workspaceId, const MWeakFile& fil
     const MFileShared f = file.toStrongRef();
     if (!mToken || !f || workspaceId.isEmpty())
         return;
-    // The new name shows at once; a refusal gives the old one back.
+    // The new name shows at once; the answer decides what stays.
     f->setFileName(newName);
-    auto* caller = new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onRenameFileFinished);
-    auto* handler = new BRenameFileHandler(caller, workspaceId, file, oldName, newName);
-    TRVDocument::RenameFile(accessToken(), workspaceId, f->getId(), newName, handler);
-    if (BReplyHandlerBase::disposeIfUnsent(handler))
-        finishRename(false, nullptr, workspaceId, file, oldName, newName);
+    const BRenameOrder::Rename rename{workspaceId, f->getId(), file, f->getParent(), oldName, newName};
+    // Behind an earlier rename of the file still under way, it goes once that is answered.
+    if (mRenameOrder.admit(rename))
+        sendRename(rename);
+}
+
+MFileShared BZCloudManager::renamedNode(const BRenameOrder::Rename& rename)
+{
+    if (const MFileShared node = rename.file.toStrongRef())
+        return node;
+    // A listing of the folder replaced the node: its successor has the same id there.
+    const MFileShared folder = rename.folder.toStrongRef();
+    if (!folder || rename.fileId.isEmpty())
+        return {};
+    return folder->getChildById(rename.fileId);
+}
+
+void BZCloudManager::sendRename(BRenameOrder::Rename rename)
+{
+    QPointer<BZCloudManager> self(this);
+    for (;;) {
+        if (const MFileShared node = renamedNode(rename))
+            rename.file = node;
+        auto* caller = new BActionFinishedCaller<BZCloudManager>(this, &BZCloudManager::onRenameFileFinished);
+        auto* handler = new BRenameFileHandler(caller, rename.workspaceId, rename.file, rename.oldName, rename.newName);
+        const BReplyHandlerBase* request = handler;
+        TRVDocument::RenameFile(accessToken(), rename.workspaceId, rename.fileId, rename.newName, handler);
+        if (!BReplyHandlerBase::disposeIfUnsent(handler)) {
+            mRenameOrder.sent(rename, request);
+            return;
+        }
+        // Not sent: the service still holds the old name, and the next rename waiting
+        // starts from it.
+        const QString held = rename.oldName;
+        finishRename(false, nullptr, rename);
+        if (!self || !mRenameOrder.next(rename.fileId, rename))
+            return;
+        rename.oldName = held;
+    }
 }
 
 void BZCloudManager::onRenameFileFinished(BReplyHandlerBase* handler)
@@ -282,29 +316,50 @@ void BZCloudManager::onRenameFileFinished(BReplyHandlerBase* handler)
     const bool ok = h->isSucceeded();
     const MFileShared read = ok ? h->getFile() : MFileShared();
     const BNameRefusal refusal = ok ? BNameRefusal() : refusalOf(*h);
-    finishRename(ok, read.data(), h->getWorkspaceId(), h->getTargetFile(), h->getOldName(), h->getNewName(),
-                 refusal);
+    BRenameOrder::Rename rename;
+    const bool ordered = mRenameOrder.answered(h, rename);
+    if (!ordered)
+        rename = BRenameOrder::Rename{h->getWorkspaceId(), QString(), h->getTargetFile(), MWeakFile(),
+                                      h->getOldName(), h->getNewName()};
+    // What the service holds now: the start of the next rename waiting.
+    QString held = rename.oldName;
+    if (ok)
+        held = read ? read->getFileName() : rename.newName;
+    QPointer<BZCloudManager> self(this);
+    finishRename(ok, read.data(), rename, refusal);
+    if (!self || !ordered)
+        return;
+    BRenameOrder::Rename next;
+    if (!mRenameOrder.next(rename.fileId, next))
+        return;
+    next.oldName = held;
+    sendRename(next);
 }
 
-void BZCloudManager::finishRename(bool ok, const MFile* read, const QString& workspaceId, const MWeakFile& file,
-                                  const QString& oldName, const QString& newName, const BNameRefusal& refusal)
+void BZCloudManager::finishRename(bool ok, const MFile* read, const BRenameOrder::Rename& rename,
+                                  const BNameRefusal& refusal)
 {
-    const MFileShared f = file.toStrongRef();
+    const MFileShared f = renamedNode(rename);
     if (!f)
         return;
+    // A later rename waits: the name it gives stays shown until its own answer.
+    const bool later = !rename.fileId.isEmpty() && mRenameOrder.isWaiting(rename.fileId);
     bool success = false;
     if (ok) {
         // Accepted without a readable answer: the new name stays, but nothing confirms it.
         if (read) {
-            f->setFileName(read->getFileName());
+            if (!later)
+                f->setFileName(read->getFileName());
             f->setUpdateTime(read->getUpdateTime());
             success = true;
+        } else if (!later) {
+            f->setFileName(rename.newName);
         }
-    } else {
-        f->setFileName(oldName);
+    } else if (!later) {
+        f->setFileName(rename.oldName);
     }
     mRenameRefusal = refusal;
-    emit renameFileFinished(success, workspaceId, file, oldName, newName);
+    emit renameFileFinished(success, rename.workspaceId, f, rename.oldName, rename.newName);
 }
 
 // ---------------------------------------------------------------------------------------

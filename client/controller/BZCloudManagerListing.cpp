@@ -182,9 +182,29 @@ void BZCloudManager::onQueryChildrenFinished(BReplyHandlerBase* handler)
             folder->setStatus(MFile::StatusChildrenLoaded, true);
         }
         ok = true;
+    } else if (h->getStatusCode() == 404) {
+        h->notifyEnded();
+        QPointer<BZCloudManager> self(this);
+        dropMissingFolder(workspaceId, folder);
+        if (self)
+            emit queryChildrenFinished(0, workspaceId, folder);
+        return;
     }
     h->notifyEnded();
     emit queryChildrenFinished(ok ? 1 : 0, workspaceId, folder);
+}
+
+void BZCloudManager::dropMissingFolder(const QString& workspaceId, const MFileShared& folder)
+{
+    // The service no longer has the folder: it leaves its parent as a deleted one does,
+    // so that every list and tree that shows it lets it go. A root has nowhere to go.
+    const MFileShared parent = folder->getParent();
+    if (!parent || !parent->getChildren()->contains(folder))
+        return;
+    QPointer<BZCloudManager> self(this);
+    emit deleteFilesFinished(true, workspaceId, parent, QList<MWeakFile>{folder});
+    if (self)
+        parent->removeChild(folder);
 }
 
 void BZCloudManager::onQueryFilePrivilegeFinished(BReplyHandlerBase* handler)

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -277,6 +278,9 @@ private slots:
     void copyIntoSameFolderSendsNothing();
     void rename_data();
     void rename();
+    void renamesWaitForTheOneUnderWay();
+    void listingOfAMissingFolderTakesItOut_data();
+    void listingOfAMissingFolderTakesItOut();
     void requestsThatCannotBeSentAreReported();
     void viewCode();
     void updateFileAttributes_data();
@@ -632,6 +636,86 @@ void CloudManager2Test::rename()
     QCOMPARE(notes->getFileName(), finalName);
     if (reported)
         QVERIFY(notes->getUpdateTime() >= updatedBefore);
+}
+
+void CloudManager2Test::renamesWaitForTheOneUnderWay()
+{
+    changesService();
+    const Tree root = signedInTeamRoot();
+    QVERIFY(root);
+    const QString ws = team()->getId();
+    const QString id = root->getChild(QStringLiteral("notes.txt"))->getId();
+    ls::Fault hold;
+    hold.delayMs = kWait;
+    hold.times = 1;
+    mFixture->service->addFault("PUT", "/document/api/id/file/" + id.toStdString(), hold);
+    const auto release = qScopeGuard([this] { mFixture->service->endDelays(); });
+
+    mManager->renameName(ws, root->getChild(QStringLiteral("notes.txt")), "notes.txt", "r1.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(mFixture->service->heldRequests(), 1, kWait);
+    mManager->renameName(ws, root->getChild(QStringLiteral("r1.txt")), "r1.txt", "r2.txt");
+    QCOMPARE(root->getChildById(id)->getFileName(), QStringLiteral("r2.txt"));
+    // Meanwhile the folder is listed again: its nodes are replaced by what the service
+    // holds, the name before the first rename.
+    mManager->queryChildren(ws, root, false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("children:1:/"), kWait);
+    QCOMPARE(root->getChildById(id)->getFileName(), QStringLiteral("notes.txt"));
+    QCOMPARE(requestCount("PUT", "/document/api/id/file/"), 0);
+
+    mFixture->service->endDelays();
+    QTRY_COMPARE_WITH_TIMEOUT(mReceiver->only("rename:").size(), 2, kWait);
+    // One after the other, the second from the name the first left on the service; both
+    // reach the node that stands for the file now.
+    QCOMPARE(mReceiver->only("rename:"), (QStringList{"rename:1:notes.txt:r1.txt", "rename:1:r1.txt:r2.txt"}));
+    QStringList sent;
+    for (const ls::RecordedRequest& r : requestsTo("PUT", "/document/api/id/file/"))
+        sent << qs(r.queryValue("name"));
+    QCOMPARE(sent, (QStringList{"r1.txt", "r2.txt"}));
+    QCOMPARE(root->getChildById(id)->getFileName(), QStringLiteral("r2.txt"));
+    QCOMPARE(mFixture->idOf("Team Space", "/r2.txt"), id);
+
+    // Once the file is free, a rename goes at once again.
+    mManager->renameName(ws, root->getChildById(id), "r2.txt", "r3.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(mReceiver->only("rename:").size(), 3, kWait);
+    QCOMPARE(mReceiver->only("rename:").last(), QStringLiteral("rename:1:r2.txt:r3.txt"));
+}
+
+// A listing the service answers "not found" takes the folder out of its parent, reported
+// as a deletion before the failed listing; any other failure leaves it where it is.
+void CloudManager2Test::listingOfAMissingFolderTakesItOut_data()
+{
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("deleted on the service") << true;
+    QTest::newRow("the service fails") << false;
+}
+
+void CloudManager2Test::listingOfAMissingFolderTakesItOut()
+{
+    changesService();
+    QFETCH(bool, gone);
+    const Tree root = signedInTeamRoot();
+    QVERIFY(root);
+    const QString ws = team()->getId();
+    const Tree drawings = root->getChild(QStringLiteral("Drawings"));
+    QVERIFY(drawings);
+    if (gone) {
+        QVERIFY(mFixture->service->removeNode("Team Space", "/Drawings"));
+    } else {
+        ls::Fault failing;
+        failing.status = 500;
+        failing.body = "{}";
+        mFixture->service->addFault("GET", "/document/api/id/file/" + drawings->getId().toStdString(), failing);
+    }
+    mReceiver->events.clear();
+    mManager->queryChildren(ws, drawings, false, true);
+    QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("children:0:Drawings"), kWait);
+    if (gone) {
+        QCOMPARE(mReceiver->events, (QStringList{"delete:1:Drawings", "children:0:Drawings"}));
+        QVERIFY(!root->getChild(QStringLiteral("Drawings")));
+    } else {
+        QCOMPARE(mReceiver->events, QStringList{"children:0:Drawings"});
+        QCOMPARE(root->getChild(QStringLiteral("Drawings")), drawings);
+    }
 }
 
 void CloudManager2Test::requestsThatCannotBeSentAreReported()

@@ -297,6 +297,42 @@ private slots:
         QCOMPARE(mView->selectionModel()->selectedRows(), QModelIndexList{top()->index()});
     }
 
+    // A folder selected without a click on its node (the list, the breadcrumb, a jump),
+    // whose children were read but whose node was never filled, or two levels down from
+    // nodes never filled: its branch is built from what is held, its node shows its
+    // children, and nothing is asked of the service.
+    void selectFolderShowsWhatItsFolderHolds()
+    {
+        mTree->reloadWorkspace();
+        const MFileShared documents = team()->getRootFolder()->getChild(QStringLiteral("Documents"));
+        QVERIFY(documents);
+        QVERIFY(mSignedIn.list(team(), documents));
+        const MFileShared reports = documents->getChild(QStringLiteral("Reports"));
+        QVERIFY(reports);
+        QVERIFY(mSignedIn.list(team(), reports));
+        QStandardItem* documentsItem = childNamed(top(), QStringLiteral("Documents"));
+        QCOMPARE(documentsItem->rowCount(), 0);
+        const int before = listings();
+
+        mTree->selectFolder(team(), reports.toWeakRef());
+        QCOMPARE(rowTexts(documentsItem), QStringList{"Reports"});
+        QStandardItem* reportsItem = childNamed(documentsItem, QStringLiteral("Reports"));
+        QCOMPARE(folderOf(reportsItem).toStrongRef(), reports);
+        QCOMPARE(rowTexts(reportsItem), QStringList{"2023"});
+        QVERIFY(mView->isExpanded(documentsItem->index()));
+        QVERIFY(mView->isExpanded(reportsItem->index()));
+        QCOMPARE(mView->selectionModel()->selectedRows(), QModelIndexList{reportsItem->index()});
+
+        // A folder whose children were never read keeps only the way.
+        const MFileShared year = reports->getChild(QStringLiteral("2023"));
+        mTree->selectFolder(team(), year.toWeakRef());
+        QStandardItem* yearItem = childNamed(reportsItem, QStringLiteral("2023"));
+        QCOMPARE(yearItem->rowCount(), 0);
+        QCOMPARE(mView->selectionModel()->selectedRows(), QModelIndexList{yearItem->index()});
+        QCoreApplication::processEvents();
+        QCOMPARE(listings(), before);
+    }
+
     void clickReportsTheActiveWorkspaceAndFolder()
     {
         mTree->reloadWorkspace();

@@ -445,6 +445,152 @@ private slots:
         QVERIFY(enter({}));
     }
 
+    // A jump into a folder of another workspace by its address, as a transfer's
+    // destination link makes it: the tree shows the folder's branch with its children,
+    // as a click in the tree would, whether that workspace was shown before or never.
+    void jumpAcrossWorkspacesBuildsTheBranch_data()
+    {
+        QTest::addColumn<bool>("visitedBefore");
+        QTest::addColumn<bool>("byPath");
+        QTest::newRow("never shown, by id") << false << false;
+        QTest::newRow("never shown, by path") << false << true;
+        QTest::newRow("shown before, by id") << true << false;
+        QTest::newRow("shown before, by path") << true << true;
+    }
+
+    void jumpAcrossWorkspacesBuildsTheBranch()
+    {
+        QFETCH(bool, visitedBefore);
+        QFETCH(bool, byPath);
+        // A fresh login, so that "never shown" holds.
+        QVERIFY(open(ls::Sample::user1, "Team Space"));
+        const auto backToTeam = qScopeGuard([&] {
+            MWorkspace* team = mSignedIn.workspace("Team Space");
+            cloud()->setActiveWorkspace(team);
+            listed(team->getRootFolder());
+        });
+        MWorkspace* project = mSignedIn.workspace("Project Space");
+        MWorkspace* team = mSignedIn.workspace("Team Space");
+        QVERIFY(project && team);
+        if (visitedBefore) {
+            cloud()->setActiveWorkspace(project);
+            QVERIFY(listed(project->getRootFolder()));
+            QVERIFY(enter({"Documents"}));
+            QVERIFY(enter({}));
+            cloud()->setActiveWorkspace(team);
+            QVERIFY(listed(team->getRootFolder()));
+        }
+        const QString documentsId = qs(mSignedIn.service->idOfPath("Project Space", "/Documents"));
+        const QString readmeId = qs(mSignedIn.service->idOfPath("Project Space", "/Documents/readme.txt"));
+        QVERIFY(!documentsId.isEmpty() && !readmeId.isEmpty());
+
+        mExplorer->slotNavigateDocument(project->getId(), byPath ? QStringLiteral("Documents") : documentsId, byPath,
+                                        readmeId);
+        MFileShared documents;
+        QVERIFY(TrvTest::waitUntil([&] {
+            documents = cloud()->getActiveFolder().toStrongRef();
+            return cloud()->getActiveWorkspace() == project && documents && documents->getId() == documentsId;
+        }));
+        QVERIFY(listed(documents));
+        QCOMPARE(crumbs()->crumbs(), (QStringList{QString::fromUtf8("全部文件"), "Documents"}));
+        QCOMPARE(treeTop(), project->getRootFolder());
+        QVERIFY(TrvTest::waitUntil([&] {
+            const MFileShared current = treeCurrent();
+            if (!current || current->getId() != documentsId)
+                return false;
+            const QModelIndexList selected = mExplorer->getDirectoryView()->selectionModel()->selectedRows();
+            return treeNames(selected.first()) == QStringList{"Reports"}
+                && mExplorer->getDirectoryView()->isExpanded(selected.first());
+        }));
+        // The tree's node and the list stand for the same folder: the one the list shows.
+        QVERIFY(cloud()->isActiveFolder(treeCurrent()));
+        QCOMPARE(rowNames(files()->getFileItemModel()), (QStringList{"Reports", "readme.txt"}));
+        // Nothing listed later takes the folder's node away from the list or the tree.
+        mSignedIn.service->clearRequests();
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return mSignedIn.listings(documentsId) == 1; }));
+        QVERIFY(listed(documents));
+        QCOMPARE(treeCurrent(), documents);
+        QCOMPARE(mSignedIn.listings(project->getId()), 0);
+
+        // Up: the root is listed, and the tree shows all it holds.
+        QTest::mouseClick(bar()->upwardButton(), Qt::LeftButton);
+        QVERIFY(listed(project->getRootFolder()));
+        QCOMPARE(treeNames(), (QStringList{"Documents", "Drawings", QString::fromUtf8("应用数据")}));
+    }
+
+    // A folder double-clicked while the service holds its listing, and deleted meanwhile:
+    // from the list still showing its parent's rows, or by someone else. Once the listing
+    // ends, the parent is shown again without the folder, the tree has lost it, and the
+    // message says the folder is gone, not that the network failed.
+    void folderDeletedWhileItsListingIsHeld_data()
+    {
+        QTest::addColumn<bool>("here");
+        QTest::newRow("deleted from the list left behind") << true;
+        QTest::newRow("deleted by another client") << false;
+    }
+
+    void folderDeletedWhileItsListingIsHeld()
+    {
+        QFETCH(bool, here);
+        static int made = 0;
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        const MFileShared root = team->getRootFolder();
+        QVERIFY(enter({}));
+        const QString name = QStringLiteral("held-%1").arg(++made);
+        const std::string id = mSignedIn.service->addFolder("Team Space", "", name.toStdString());
+        QVERIFY(!id.empty());
+        QVERIFY(!mSignedIn.service->addFolder("Team Space", "/" + name.toStdString(), "inside").empty());
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return rowNamed(name).isValid() && treeNames().contains(name); }));
+        // Held strongly here, so that the end of its listing shows.
+        const MFileShared folder = node({name});
+        QVERIFY(folder);
+
+        ls::Fault hold;
+        hold.delayMs = kWaitMs;
+        hold.times = 1;
+        mSignedIn.service->addFault("GET", "/document/api/id/file/" + id, hold);
+        const auto releaseAtEnd = qScopeGuard([&] { mSignedIn.service->endDelays(); });
+        QSignalSpy warnings(mExplorer.data(), SIGNAL(warningTriggered(QString, int)));
+        QSignalSpy listings(cloud(), ListedSignal);
+        files()->slotItemDoubleClicked(rowNamed(name));
+        QVERIFY(TrvTest::waitUntil([&] { return mSignedIn.service->heldRequests() == 1; }));
+        QVERIFY(cloud()->isActiveFolder(folder));
+        // The parent's rows stay while the folder's listing is on its way.
+        QVERIFY(rowNamed(name).isValid());
+
+        if (here) {
+            MessageBoxAnswers answers("okButton");
+            files()->slotRequestDeleteItems({rowNamed(name)});
+            QCOMPARE(answers.texts.size(), 1);
+            QVERIFY(TrvTest::waitUntil([&] { return mSignedIn.service->idOfPath("Team Space", "/" + name.toStdString()).empty(); }));
+        } else {
+            QVERIFY(mSignedIn.service->removeNode("Team Space", "/" + name.toStdString()));
+        }
+        mSignedIn.service->endDelays();
+        auto listingOfFolderEnded = [&] {
+            for (const QList<QVariant>& answer : qAsConst(listings)) {
+                if (answer.at(2).value<MWeakFile>().toStrongRef() == folder)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(TrvTest::waitUntil(listingOfFolderEnded));
+        QCoreApplication::processEvents();
+
+        QVERIFY(listed(root));
+        QVERIFY(!rowNamed(name).isValid());
+        QVERIFY(!node({name}));
+        QVERIFY(!treeNames().contains(name));
+        QCOMPARE(crumbs()->crumbs(), QStringList{QString::fromUtf8("全部文件")});
+        QCOMPARE(treeCurrent(), root);
+        QStringList said;
+        for (const QList<QVariant>& warning : qAsConst(warnings))
+            said << warning.first().toString();
+        QCOMPARE(said, QStringList{QString::fromUtf8("文件夹\"%1\"已不存在").arg(name)});
+    }
+
     void folderChangesOfTheListReachTheTree()
     {
         MWorkspace* team = cloud()->getActiveWorkspace();

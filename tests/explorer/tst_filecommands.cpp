@@ -107,6 +107,25 @@ private:
     QMetaObject::Connection mQueued;
 };
 
+// Records the text of every simple notice as it shows, while it lives.
+class ShownNotices : public QObject
+{
+public:
+    ShownNotices() { qApp->installEventFilter(this); }
+    ~ShownNotices() override { qApp->removeEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* notice = qobject_cast<ZSimpleFadeInfoWidget*>(watched))
+                texts << shownTexts(notice).join(QLatin1Char(' '));
+        }
+        return false;
+    }
+};
+
 class FileCommands : public QObject
 {
     Q_OBJECT
@@ -507,6 +526,84 @@ private slots:
                      qPrintable(text));
             // Why, in words: a taken name and an unusable one are told apart.
             QVERIFY2(text.contains(reason), qPrintable(text));
+        }
+        closeNotices();
+    }
+
+    // Two renames of one file in a row while the service holds the first: the second goes
+    // only after the first is answered, the row ends with the name the service holds, and
+    // a rename the service refused is said.
+    void renamesInARow_data()
+    {
+        QTest::addColumn<bool>("firstRefused");
+        QTest::addColumn<bool>("secondRefused");
+        QTest::newRow("both kept") << false << false;
+        QTest::newRow("first refused") << true << false;
+        QTest::newRow("second refused") << false << true;
+        QTest::newRow("both refused") << true << true;
+    }
+
+    void renamesInARow()
+    {
+        QFETCH(bool, firstRefused);
+        QFETCH(bool, secondRefused);
+        const MFileShared folder = freshFolder({"n.txt"});
+        QVERIFY(folder);
+        const MFileShared file = folder->getChild(QStringLiteral("n.txt"));
+        QVERIFY(file);
+
+        // The newest fault takes the first rename (held, then answered); the older one
+        // is left for the second.
+        ls::Fault refuse;
+        refuse.status = 403;
+        refuse.body = "{}";
+        if (secondRefused)
+            f.session.service->addFault("PUT", servicePathOf(file), refuse);
+        ls::Fault hold = firstRefused ? refuse : ls::Fault();
+        hold.delayMs = kWaitMs;
+        hold.times = 1;
+        f.session.service->addFault("PUT", servicePathOf(file), hold);
+        const auto releaseAtEnd = qScopeGuard([&] { f.session.service->endDelays(); });
+        f.session.service->clearRequests();
+        closeNotices();
+        QSignalSpy answered(f.cloud(), SIGNAL(renameFileFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                                                 QString, QString)));
+        // The notices fade: their texts are taken as they show.
+        ShownNotices shown;
+
+        f.manager->slotRequestRenameFile(f.rowOf("n.txt"), "n.txt", "r1.txt");
+        QVERIFY(TrvTest::waitUntil([&] { return f.session.service->heldRequests() == 1; }, kWaitMs));
+        f.manager->slotRequestRenameFile(f.model()->indexOfFile(file.toWeakRef()), "r1.txt", "r2.txt");
+        // The name given last shows at once.
+        QVERIFY(TrvTest::waitUntil([&] { return file->getFileName() == QLatin1String("r2.txt"); }, kWaitMs));
+        QVERIFY(answered.isEmpty());
+
+        f.session.service->endDelays();
+        QVERIFY(TrvTest::waitUntil([&] { return answered.size() == 2; }, kWaitMs));
+        // The service saw them in the order made: the second after the first's answer.
+        QStringList sent;
+        for (const ls::RecordedRequest& request : f.session.service->requests()) {
+            if (request.method == "PUT" && request.hasQuery("rename"))
+                sent << qs(request.queryValue("name"));
+        }
+        QCOMPARE(sent, (QStringList{"r1.txt", "r2.txt"}));
+        QCOMPARE(answered.at(0).at(0).toBool(), !firstRefused);
+        QCOMPARE(answered.at(1).at(0).toBool(), !secondRefused);
+
+        const QString held = !secondRefused ? "r2.txt" : !firstRefused ? "r1.txt" : "n.txt";
+        QVERIFY(!f.serviceId(folder->getPath() + "/" + held).isEmpty());
+        QCOMPARE(file->getFileName(), held);
+        QCOMPARE(f.rowNames(), QStringList{held});
+
+        // Each refusal is said, with the name refused.
+        const QStringList texts = shown.texts;
+        QCOMPARE(texts.size(), int(firstRefused) + int(secondRefused));
+        if (firstRefused)
+            QVERIFY2(texts.first().contains(QString::fromUtf8("重命名失败")) && texts.first().contains("r1.txt"),
+                     qPrintable(texts.first()));
+        if (secondRefused) {
+            // The last says what the name went back to: what the service holds.
+            QVERIFY2(texts.last().contains("r2.txt") && texts.last().contains(held), qPrintable(texts.last()));
         }
         closeNotices();
     }

@@ -10,6 +10,7 @@
 #include "ExplorerFixture.h"
 #include "Favorite/AFavoriteExplorer.h"
 #include "Favorite/AFavoriteExplorerManager.h"
+#include "FileList/ADirectoryTreeModel.h"
 #include "FileList/AFileItemModel.h"
 #include "FileList/AFileManager.h"
 #include "MFileTransferItem.h"
@@ -18,6 +19,7 @@
 #include "TestMain.h"
 #include "Transfer/AFileTransferStatusBar.h"
 #include "Transfer/ZFileTransferDetailView.h"
+#include "Widgets/ZDirectoryTreeView.h"
 #include "Widgets/ZFavoriteViews.h"
 #include "Widgets/ZFileDetailView.h"
 #include "Widgets/ZFileListView.h"
@@ -36,6 +38,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTreeView>
 
 #include <memory>
 
@@ -446,6 +449,48 @@ private slots:
             return cloud()->isActiveFolder(node({QStringLiteral("Documents")}))
                 && selectedInAllFiles() == QStringList{QStringLiteral("dropped.txt")};
         }));
+    }
+
+    // An upload's destination link while another workspace is shown: the panel goes to the
+    // upload's workspace and folder, and the tree shows that folder's branch with its
+    // children, selected, as a click in the tree would.
+    void destinationInAnotherWorkspaceShowsTheBranch()
+    {
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        const MFileShared documents = node({QStringLiteral("Documents")});
+        QVERIFY(documents);
+        mPanel->getFileExplorer()->slotNavigateDocument(team, documents.toWeakRef());
+        QVERIFY(listed(documents));
+        QMimeData dropData;
+        dropData.setUrls({QUrl::fromLocalFile(mLocal.filePath(QStringLiteral("dropped.txt")))});
+        mPanel->getFileExplorer()->slotFilesDropped(&dropData);
+        QVERIFY(TrvTest::waitUntil([&] { return mQueued.size() == 1; }));
+        MFileTransferItem* upload = mQueued.first();
+        QVERIFY(settled());
+        QCOMPARE(upload->getStatus(), MFileTransferItem::StatusFinished);
+
+        MWorkspace* project = mSignedIn.workspace("Project Space");
+        QVERIFY(project);
+        cloud()->setActiveWorkspace(project);
+        QVERIFY(listed(project->getRootFolder()));
+
+        auto* list = bar()->findChild<TRVStudio::ZFileTransferDetailView*>();
+        QVERIFY(list);
+        emit list->requestShowDestination(upload);
+        QVERIFY(TrvTest::waitUntil([&] {
+            const MFileShared active = cloud()->getActiveFolder().toStrongRef();
+            return cloud()->getActiveWorkspace() == team && active && active->getId() == documents->getId()
+                && selectedInAllFiles() == QStringList{QStringLiteral("dropped.txt")};
+        }));
+        QTreeView* tree = mPanel->getFileExplorer()->getDirectoryView();
+        const QModelIndexList selected = tree->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected.first().data().toString(), QStringLiteral("Documents"));
+        QVERIFY(cloud()->isActiveFolder(
+            selected.first().data(TRVStudio::ADirectoryTreeModel::FolderRole).value<MWeakFile>()));
+        QVERIFY(tree->isExpanded(selected.first()));
+        QCOMPARE(tree->model()->rowCount(selected.first()), 1);
+        QCOMPARE(tree->model()->index(0, 0, selected.first()).data().toString(), QStringLiteral("Reports"));
     }
 
     // Counts and warnings of pages behind others reach the panel; a mode chosen on the

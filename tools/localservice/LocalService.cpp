@@ -1881,6 +1881,20 @@ std::string LocalService::addFolder(const std::string& workspaceName, const std:
     return id;
 }
 
+bool LocalService::removeNode(const std::string& workspaceName, const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(d->stateMutex);
+    if (!d->state)
+        return false;
+    const WorkspaceRecord* ws = d->state->workspaceByName(fromStd(workspaceName));
+    const NodeRecord* node = ws ? nodeOfPath(*d->state, *ws, path) : nullptr;
+    if (!node || node->parentId.isEmpty())
+        return false;
+    d->state->removeTree(node->id);
+    d->persist();
+    return true;
+}
+
 std::string LocalService::workspaceId(const std::string& workspaceName) const
 {
     std::lock_guard<std::mutex> lock(d->stateMutex);

@@ -137,6 +137,9 @@ public:
     // idOfPath ("" for the workspace's root): its id, "" when the parent is missing or the
     // name is taken there.
     std::string addFolder(const std::string& workspaceName, const std::string& parentPath, const std::string& name);
+    // A file or folder (with all it holds) deleted as another client would delete it, by
+    // its path as for idOfPath; false when there is none or it is the workspace's root.
+    bool removeNode(const std::string& workspaceName, const std::string& path);
 
     // The viewer's markups: adds one ("" when its workspace, file or creator is unknown or
     // the id is taken) and returns its id; the markups of a file in the order they were made.

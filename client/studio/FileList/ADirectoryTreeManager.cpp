@@ -161,11 +161,16 @@ void ADirectoryTreeManager::reloadWorkspace()
 
 void ADirectoryTreeManager::selectFolder(MWorkspace* workspace, const MWeakFile& folder)
 {
-    if (!workspace || !folder.toStrongRef() || !mView)
+    const QSharedPointer<MFile> target = folder.toStrongRef();
+    if (!workspace || !target || !mView)
         return;
     if (mModel->rowCount() == 0)
         return;
-    QStandardItem* item = findFolderItem(mModel->invisibleRootItem(), folder, true);
+    // A folder reached otherwise than through its node (a jump by id or path, the
+    // breadcrumb) has its branch built from what is held, as a click in the tree has.
+    QStandardItem* item = showWay(target);
+    if (!item)
+        item = findFolderItem(mModel->invisibleRootItem(), folder, true);
     if (!item)
         return;
     const QModelIndex index = item->index();
@@ -271,12 +276,20 @@ void ADirectoryTreeManager::slotQueryChildrenByInfoFinished(int status, QString 
     // A folder reached by its id or path (the return after a new login, a transfer's
     // destination) comes with its children and the nodes on its way read: the tree's nodes
     // on that way show what was read, not what they showed before.
+    if (!showWay(target))
+        return;
+    if (manager->isActiveFolder(folder))
+        selectFolder(active, folder);
+}
+
+QStandardItem* ADirectoryTreeManager::showWay(const QSharedPointer<MFile>& target)
+{
     QList<QSharedPointer<MFile>> way;
     for (QSharedPointer<MFile> node = target; node; node = node->getParent())
         way.prepend(node);
     QStandardItem* item = mModel->item(0);
-    if (folderOf(item).toStrongRef() != way.first())
-        return;
+    if (way.isEmpty() || !item || folderOf(item).toStrongRef() != way.first())
+        return nullptr;
     for (int i = 0; i < way.size(); ++i) {
         const QSharedPointer<MFile>& node = way.at(i);
         // A node whose children were never read holds only the way on.
@@ -295,8 +308,7 @@ void ADirectoryTreeManager::slotQueryChildrenByInfoFinished(int status, QString 
             expandQuietly(item->index());
         item = nextItem;
     }
-    if (manager->isActiveFolder(folder))
-        selectFolder(active, folder);
+    return item;
 }
 
 void ADirectoryTreeManager::slotQueryChildrenFinished(int status, QString workspaceId, MWeakFile parentFile)

@@ -65,6 +65,10 @@ private:
     bool showsChildrenOf(const QStandardItem* item, const TRVModel::MFile& folder) const;
     QStandardItem* createFolderItem(const QSharedPointer<TRVModel::MFile>& folder, bool plainIcon) const;
     void expandQuietly(const QModelIndex& index);
+    // The folder's node, with the nodes on its way from the top made where missing and
+    // every node on it showing the children its folder holds, when they were read; null
+    // when the folder is not below the tree's top.
+    QStandardItem* showWay(const QSharedPointer<TRVModel::MFile>& target);
 
     ACloudWorld* mWorld = nullptr;
     QWidget* mTopWindow = nullptr;

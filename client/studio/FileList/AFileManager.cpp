@@ -199,6 +199,13 @@ void AFileManager::enterFolder(MWorkspace* workspace, const MWeakFile& folder, b
     BZCloudManager* manager = cloudManager();
     if (!force && manager->isWorkingDir(workspace, folder))
         return;
+    // A jump into another workspace's folder switches the workspace first, which enters
+    // its root; listed now, the root's answer would come after the jump's and replace the
+    // folder's node (and the rows shown) by copies. The folder is entered instead.
+    const MFileShared arriving = mArriving.toStrongRef();
+    if (!force && arriving && workspace && workspace->getRootFolder() == folder.toStrongRef()
+        && workspace->getRootFolder() != arriving)
+        return;
     if (workspace && folder.toStrongRef()) {
         manager->setActiveFolder(folder);
         queryFolderChildren(workspace, folder, force);
@@ -279,6 +286,7 @@ void AFileManager::showListing(int status, const QString& workspaceId, const MWe
         return;
 
     clearRows();
+    mListedFolder = folder;
     const bool failed = status == 0;
     setListState(failed ? ListState::ListingFailed : ListState::Listed);
     if (failed) {
@@ -339,7 +347,14 @@ void AFileManager::slotGotoDocumentByInfoFinished(int status, const QString& wor
     if (status == 0 || !folder.toStrongRef())
         return;
     BZCloudManager* manager = cloudManager();
+    mArriving = folder;
+    QPointer<AFileManager> self(this);
     manager->setActiveWorkspace(manager->getWorkspaceById(workspaceId));
+    if (!self)
+        return;
+    mArriving.clear();
+    if (!folder.toStrongRef())
+        return;
     manager->setActiveFolder(folder);
     showListing(status, workspaceId, folder);
     selectFileById(mPendingFileId);
@@ -365,13 +380,14 @@ void AFileManager::slotChildrenAttributesQueried(MWeakFile folder)
     if (!strong || !sameObject(folder, getActiveFolder()))
         return;
     clearRows();
+    mListedFolder = folder;
     mModel->setFiles(strong->getWorkspaceId(), *strong->getChildren());
 }
 
 void AFileManager::slotAddAttributesFinished(bool, MWeakFile file, const QMap<QString, QString>&)
 {
     const MFileShared strong = file.toStrongRef();
-    if (!strong || !sameObject(strong->getParent(), getActiveFolder()))
+    if (!strong || !sameObject(strong->getParent(), mListedFolder))
         return;
     mModel->updateFile(file, true);
 }
@@ -389,7 +405,7 @@ void AFileManager::slotRequestFileThumbnail(const QModelIndex& index)
 void AFileManager::slotQueryFileThumbnailFinished(bool success, MWeakFile file)
 {
     const MFileShared strong = file.toStrongRef();
-    if (!success || !strong || !mListView->isVisible() || !sameObject(strong->getParent(), getActiveFolder()))
+    if (!success || !strong || !mListView->isVisible() || !sameObject(strong->getParent(), mListedFolder))
         return;
     const QModelIndex index = mModel->indexOfFile(file);
     if (index.isValid())
@@ -404,7 +420,7 @@ void AFileManager::slotCreateFolderFinished(bool success, const QString& workspa
     BZCloudManager* manager = cloudManager();
     MWorkspace* workspace = manager->getWorkspaceById(workspaceId);
     const MFileShared created = folder.toStrongRef();
-    const bool shown = manager->isWorkingDir(workspace, parent);
+    const bool shown = isListed(workspace, parent);
     if (success && created) {
         // The service answers a taken name with the folder that has it: that folder's own
         // row is the one to show, and the new row (which the controller drops) goes.
@@ -458,7 +474,15 @@ void AFileManager::slotDeleteFilesFinished(bool success, const QString& workspac
     MWorkspace* workspace = manager->getWorkspaceById(workspaceId);
     if (!success || !manager->isWorkingWorkspace(workspace))
         return;
-    const bool shown = manager->isWorkingDir(workspace, parent);
+    // Leaving a deleted folder first: the parent's rows then show, and lose the deleted.
+    // Listing the parent may wait for its attributes, and anything may go meanwhile.
+    QPointer<AFileManager> self(this);
+    QPointer<ACloudWorld> world(mWorld);
+    QPointer<BZCloudManager> guard(manager);
+    leaveDeletedFolder(workspace, parent, files);
+    if (!self || !world || !guard || !manager->isWorkingWorkspace(workspace))
+        return;
+    const bool shown = isListed(workspace, parent);
     QList<MWeakFile> folders;
     for (const MWeakFile& file : files) {
         const MFileShared strong = file.toStrongRef();
@@ -481,7 +505,7 @@ void AFileManager::slotAddFilesFinished(bool success, const QString& workspaceId
     MWorkspace* workspace = manager->getWorkspaceById(workspaceId);
     if (!success || !manager->isWorkingWorkspace(workspace))
         return;
-    const bool shown = manager->isWorkingDir(workspace, target);
+    const bool shown = isListed(workspace, target);
     QList<MWeakFile> folders;
     bool appended = false;
     for (const MWeakFile& file : files) {
@@ -508,7 +532,7 @@ void AFileManager::slotUpdateFilesFinished(bool success, const QString& workspac
 {
     BZCloudManager* manager = cloudManager();
     MWorkspace* workspace = manager->getWorkspaceById(workspaceId);
-    if (success && manager->isWorkingWorkspace(workspace) && manager->isWorkingDir(workspace, target))
+    if (success && isListed(workspace, target))
         mModel->updateFiles(files, true);
 }
 
@@ -520,18 +544,21 @@ void AFileManager::slotRenameFileFinished(bool success, const QString& workspace
     const MFileShared strong = file.toStrongRef();
     if (!strong || !manager->isWorkingWorkspace(workspace))
         return;
-    if (sameObject(strong->getParent(), getActiveFolder()))
+    if (sameObject(strong->getParent(), mListedFolder))
         mModel->updateFile(file, true);
     if (success)
         return;
-    // The rename was announced when it was sent; announcing the reverse undoes it.
+    // The rename was announced when it was sent; announcing the name the file has now
+    // undoes it (a later rename of the file, still waiting, keeps its own name shown).
+    const QString current = strong->getFileName();
     if (strong->getIsFolder())
-        emit folderRenamed(workspace, file, newName, oldName);
-    // The old name is back in the row; without a word the refusal would look like a slip.
+        emit folderRenamed(workspace, file, newName, current);
+    // Without a word the refusal would look like a slip.
     const TRVController::BNameRefusal& refusal = manager->getRenameRefusal();
     const QString reason = AFileNoticeText::renameRefusalReason(refusal.status, refusal.message);
-    ZSimpleFadeInfoWidget::showInfo(
-        AFileNoticeText::literal(AFileNoticeText::renameRefused(oldName, newName, reason)), mTopWindow);
+    const QString text = current == oldName ? AFileNoticeText::renameRefused(oldName, newName, reason)
+                                            : AFileNoticeText::renameNotKept(newName, reason);
+    ZSimpleFadeInfoWidget::showInfo(AFileNoticeText::literal(text), mTopWindow);
 }
 
 // --- Privileges ----------------------------------------------------------------------
@@ -601,7 +628,8 @@ void AFileManager::slotRequestContextMenu()
         connect(deleteAction, SIGNAL(triggered()), this, SLOT(slotRequestDeleteSelection()));
     } else {
         QAction* newFolderAction =
-            addMenuEntry(menu, "icon_new", QStringLiteral("新建文件夹"), canCreate(getActiveFolder()));
+            addMenuEntry(menu, "icon_new", QStringLiteral("新建文件夹"),
+                         listsActiveFolder() && canCreate(getActiveFolder()));
         menu.addSeparator();
         QAction* refreshAction = menu.addAction(menuIcon("icon_refresh", true), QStringLiteral("刷新"));
         connect(newFolderAction, SIGNAL(triggered()), this, SLOT(slotRequestCreateFolder()));
@@ -659,11 +687,18 @@ void AFileManager::slotRequestDeleteItems(const QModelIndexList& indexes)
         AWarningDialog::warning(QStringLiteral("删除文件"), AFileNoticeText::literal(text), mTopWindow, QString());
     if (answer != 1 || !self || !world || !world->getZCloudManager())
         return;
-    const QList<MWeakFile> stillLive = liveFiles(files);
+    // The rows are the listed folder's, which is not the active one while the listing of
+    // a folder being entered is on its way: the files leave the folder they are in.
+    const MFileShared folder = mListedFolder.toStrongRef();
     MWorkspace* workspace = getActiveWorkspace();
+    QList<MWeakFile> stillLive;
+    for (const MWeakFile& file : liveFiles(files)) {
+        if (folder && file.toStrongRef()->getParent() == folder)
+            stillLive.append(file);
+    }
     if (stillLive.isEmpty() || !workspace)
         return;
-    cloudManager()->deleteFiles(workspace->getId(), getActiveFolder(), stillLive);
+    cloudManager()->deleteFiles(workspace->getId(), folder, stillLive);
 }
 
 void AFileManager::slotRequestPreviewSelection()
@@ -773,7 +808,8 @@ void AFileManager::createNewFolder()
 {
     MWorkspace* workspace = getActiveWorkspace();
     const MFileShared folder = getActiveFolder().toStrongRef();
-    if (!workspace || !folder)
+    // The rows shown are another folder's until the active one is listed.
+    if (!workspace || !folder || !listsActiveFolder())
         return;
     QAbstractItemView* view = getCurrentView();
     view->scrollToTop();
@@ -788,7 +824,9 @@ void AFileManager::createNewFolder()
 void AFileManager::createFolder(const MWeakFile& placeholder, const QString& name)
 {
     MWorkspace* workspace = getActiveWorkspace();
-    const MWeakFile folder = getActiveFolder();
+    // The folder the new row was made in, which the user may have left meanwhile.
+    const MFileShared made = placeholder.toStrongRef();
+    const MWeakFile folder = made && made->getParent() ? made->getParent().toWeakRef() : getActiveFolder();
     if (workspace && folder.toStrongRef())
         cloudManager()->createFolder(workspace->getId(), folder, placeholder, name);
 }
@@ -909,7 +947,8 @@ void AFileManager::slotRequestMoveSelection()
 void AFileManager::copySelectionToClipboard(bool move)
 {
     MWorkspace* workspace = getActiveWorkspace();
-    const MWeakFile folder = getActiveFolder();
+    // The selected rows are the listed folder's.
+    const MWeakFile folder = mListedFolder;
     if (!workspace || !folder.toStrongRef())
         return;
     const QList<MWeakFile> files = getSelectedFiles();
@@ -935,7 +974,8 @@ void AFileManager::slotRequestPasteClipboard()
 
 void AFileManager::pasteRecord(const AFileListMimeData& record)
 {
-    const MFileShared target = getActiveFolder().toStrongRef();
+    // Into the folder the user sees: none while a folder being entered is listed.
+    const MFileShared target = listsActiveFolder() ? getActiveFolder().toStrongRef() : MFileShared();
     const MFileShared source = record.getParentFolder().toStrongRef();
     // Files gone since the copy (deleted, or replaced by a new listing) take no part.
     const QList<MWeakFile> files = liveFiles(record.getFiles());
@@ -991,6 +1031,40 @@ MWorkspace* AFileManager::getActiveWorkspace() const
     return cloudManager()->getActiveWorkspace();
 }
 
+bool AFileManager::listsActiveFolder() const
+{
+    return sameObject(mListedFolder, getActiveFolder());
+}
+
+bool AFileManager::isListed(MWorkspace* workspace, const MWeakFile& folder) const
+{
+    return cloudManager()->isWorkingWorkspace(workspace) && sameObject(folder, mListedFolder);
+}
+
+void AFileManager::leaveDeletedFolder(MWorkspace* workspace, const MWeakFile& parent, const QList<MWeakFile>& files)
+{
+    const MFileShared from = parent.toStrongRef();
+    if (!from)
+        return;
+    // The active folder, or a folder it lies in, is among the deleted.
+    MFileShared deleted;
+    for (MFileShared node = getActiveFolder().toStrongRef(); node && !deleted; node = node->getParent()) {
+        for (const MWeakFile& file : files) {
+            if (file.toStrongRef() == node) {
+                deleted = node;
+                break;
+            }
+        }
+    }
+    if (!deleted)
+        return;
+    const QString name = deleted->getFileName();
+    QPointer<AFileManager> self(this);
+    enterFolder(workspace, parent, false);
+    if (self)
+        emit warningTriggered(AFileNoticeText::folderGone(name), 1);
+}
+
 QAbstractItemView* AFileManager::getCurrentView() const
 {
     if (mListView->isVisible())
@@ -1011,6 +1085,7 @@ void AFileManager::setListState(ListState state)
 
 void AFileManager::clearModel()
 {
+    mListedFolder.clear();
     setListState(ListState::NoFolder);
     mModel->clear();
     // No folder, no count (a count of the folder shown before would be a stale one).

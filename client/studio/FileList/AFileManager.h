@@ -166,6 +166,14 @@ private:
     // Sends a committed name edit: creates a new folder or renames a file.
     void commitNameEdit(const TRVModel::MWeakFile& file, const QString& oldName, const QString& newName);
     void pasteRecord(const AFileListMimeData& record);
+    // Whether the rows are the active folder's: not while a folder being entered is listed.
+    bool listsActiveFolder() const;
+    // Whether the rows shown are the folder's, in the active workspace.
+    bool isListed(TRVModel::MWorkspace* workspace, const TRVModel::MWeakFile& folder) const;
+    // When the active folder, or one it lies in, is among the deleted files of the parent:
+    // the parent is entered, and the user told the folder is gone.
+    void leaveDeletedFolder(TRVModel::MWorkspace* workspace, const TRVModel::MWeakFile& parent,
+                            const QList<TRVModel::MWeakFile>& files);
     // Removes a new folder's row and node that were never sent (an empty name), saying why.
     void dropNewFolder(const QSharedPointer<TRVModel::MFile>& folder);
     // The notice that a new folder was not made, with the reason in words.
@@ -178,6 +186,10 @@ private:
     ZFileDetailView* mDetailView = nullptr;
     bool mAttributesShown = false;
     QString mPendingFileId;
+    // The folder whose rows the list shows; the active folder once its listing is shown.
+    TRVModel::MWeakFile mListedFolder;
+    // The folder a jump by id or path goes to, while it switches the workspace.
+    TRVModel::MWeakFile mArriving;
 };
 
 } // namespace TRVStudio

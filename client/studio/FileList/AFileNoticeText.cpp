@@ -51,6 +51,16 @@ QString renameRefused(const QString& oldName, const QString& newName, const QStr
     return QStringLiteral("重命名失败：\"%2\"未被接受，已恢复为\"%1\"\n原因：%3").arg(oldName, newName, reason);
 }
 
+QString renameNotKept(const QString& newName, const QString& reason)
+{
+    return QStringLiteral("重命名失败：\"%1\"未被接受\n原因：%2").arg(newName, reason);
+}
+
+QString folderGone(const QString& name)
+{
+    return QStringLiteral("文件夹\"%1\"已不存在").arg(name);
+}
+
 QString renameRefusalReason(int status, const QString& message)
 {
     if (!message.isEmpty())

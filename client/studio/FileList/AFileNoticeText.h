@@ -31,6 +31,13 @@ QString uploadBackFailed(const QString& localPath);
 // reason in words.
 QString renameRefused(const QString& oldName, const QString& newName, const QString& reason);
 
+// The notice after the service refused a rename that a later rename of the same file
+// follows: the name shown is that later one's until its own answer.
+QString renameNotKept(const QString& newName, const QString& reason);
+
+// The warning when the folder shown or being entered no longer exists on the service.
+QString folderGone(const QString& name);
+
 // Why a rename was refused: the service's own message when it gave one, else its HTTP
 // status (0: no answer) in words.
 QString renameRefusalReason(int status, const QString& message);
