@@ -28,6 +28,7 @@
 #include "Editor/ExEditorObject.h"
 #include "ExGlobal.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
@@ -152,6 +153,14 @@ struct Answer {
 
 Q_DECLARE_METATYPE(std::vector<Answer>)
 
+// A helper's failure ends the test function too.
+#define CHECKED(call)                                                                                                  \
+    do {                                                                                                               \
+        call;                                                                                                          \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
+    } while (false)
+
 class TestViewerSequences : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
@@ -243,7 +252,7 @@ class TestViewerSequences : public QObject {
     // The tab shown, fitted to what it holds.
     void showFitted(const QString& name)
     {
-        clickTab(name);
+        CHECKED(clickTab(name));
         QTRY_COMPARE_WITH_TIMEOUT(currentLayout(), name, 30000);
         view()->ZoomExtents();
         view()->repaint();
@@ -296,12 +305,32 @@ class TestViewerSequences : public QObject {
             view()->sendChar(c.unicode());
     }
 
+    // Runs the steps, each once the prompt it answers shows. A prompt that still waits
+    // when no step is left (a command that should have ended) is ended by Esc after a
+    // generous while, and fails the test: the prompt's loop must not outlive it.
     void runScript(std::vector<Script::Step> steps)
     {
         Script script(std::move(steps));
+        QElapsedTimer clock;
+        clock.start();
+        bool rescued = false;
+        QTimer rescue;
+        rescue.setInterval(200);
+        connect(&rescue, &QTimer::timeout, this, [&] {
+            CSketvonView* v = view();
+            if (clock.elapsed() < 60000 || !v)
+                return;
+            if (v->inputMode() == CSketvonView::PointMode || v->inputMode() == CSketvonView::StringMode) {
+                rescued = true;
+                v->sendChar(Frame::CharCodes::Escape);
+            }
+        });
+        rescue.start();
         script.start();
         QTRY_VERIFY2_WITH_TIMEOUT(script.done(), qPrintable(script.waitingFor()), 120000);
         script.stop();
+        QVERIFY2(!rescued, "a prompt still waited after the last step; Esc ended it");
+        rescue.stop();
         QTRY_COMPARE_WITH_TIMEOUT(view()->inputMode(), int(CSketvonView::IdleMode), 60000);
         QVERIFY(!m_launch->isBusy());
     }
@@ -330,6 +359,8 @@ class TestViewerSequences : public QObject {
                    {prompting(firstPrompt(kMeasureCommand)), clickAt(p.first), "the first point"},
                    {prompting(secondPrompt(kMeasureCommand)), clickAt(p.second), "the second point"},
                    {prompting(kPlacePrompt), clickAt(p.third), "the dimension's place"}});
+        if (QTest::currentTestFailed())
+            return;
         const std::vector<OdDbObjectId> after = entitiesOf(spaceId);
         QCOMPARE(after.size(), before.size() + 1);
         QCOMPARE(entitiesOf(otherId).size(), otherBefore);
@@ -400,17 +431,17 @@ private slots:
         QFETCH(int, command);
         QFETCH(QString, from);
         const QString to = otherTab(from);
-        showFitted(to);
+        CHECKED(showFitted(to));
         const Camera toCamera = camera();
-        showFitted(from);
+        CHECKED(showFitted(from));
         const Camera fromCamera = camera();
         const std::vector<OdDbObjectId> modelBefore = entitiesOf(spaceOf(kModel));
         const std::vector<OdDbObjectId> paperBefore = entitiesOf(spaceOf(kSheet));
         Frame::MessageBoxRecorder boxes;
 
-        runScript({{[] { return true; }, [command] { app().commandRouter().route(command); }, "the command"},
+        CHECKED(runScript({{[] { return true; }, [command] { app().commandRouter().route(command); }, "the command"},
                    {prompting(firstPrompt(command)), clickAt(pointsOf(from).first), "the first point"},
-                   {prompting(secondPrompt(command)), [to] { clickTab(to); }, "the other tab"}});
+                   {prompting(secondPrompt(command)), [to] { clickTab(to); }, "the other tab"}}));
         QTRY_VERIFY_WITH_TIMEOUT(idleOn(to)(), 60000);
         QVERIFY2(outputLines().contains(QStringLiteral("命令 %1 已结束：切换到布局 %2").arg(commandName(command), to)),
                  qPrintable(outputLines().join(QLatin1Char('\n'))));
@@ -425,20 +456,20 @@ private slots:
         // The clicks that were the second point and the dimension's place: on nothing,
         // a box of the idle view, and no more.
         const SpacePoints here = pointsOf(to);
-        runScript({{[] { return true; }, clickAt(here.second), "a click"},
-                   {prompting(kBoxPrompt), clickAt(here.third), "another click"}});
+        CHECKED(runScript({{[] { return true; }, clickAt(here.second), "a click"},
+                   {prompting(kBoxPrompt), clickAt(here.third), "another click"}}));
         QVERIFY(entitiesOf(spaceOf(kModel)) == modelBefore);
         QVERIFY(entitiesOf(spaceOf(kSheet)) == paperBefore);
         QVERIFY(sameCamera(camera(), toCamera));
         QCOMPARE(currentLayout(), to);
         editor()->unselect();
 
-        measureOn(to);
+        CHECKED(measureOn(to));
         QCOMPARE(m_launch->lastCommand(), QStringLiteral("MeasurePP"));
 
         // The tab left keeps its view: the window begun there zoomed nothing.
-        showFitted(to);
-        clickTab(from);
+        CHECKED(showFitted(to));
+        CHECKED(clickTab(from));
         QTRY_COMPARE_WITH_TIMEOUT(currentLayout(), from, 30000);
         QVERIFY(sameCamera(camera(), fromCamera));
         for (const Frame::MessageBoxRequest& box : boxes.boxes())
@@ -472,8 +503,8 @@ private slots:
         QFETCH(bool, escapeFirst);
         QFETCH(QString, from);
         const QString to = otherTab(from);
-        showFitted(to);
-        showFitted(from);
+        CHECKED(showFitted(to));
+        CHECKED(showFitted(from));
         // 窗口 snaps as the snap settings say: here end and midpoints; 点点距离 switches
         // snapping on for itself, and off again at its end.
         const bool snapping = first == kWindowCommand;
@@ -502,7 +533,7 @@ private slots:
                  if (escapeFirst)
                      view()->sendChar(Frame::CharCodes::Escape);
                  else
-                     clickTab(to);
+                     CHECKED(clickTab(to));
              }, "the marker's prompt"},
         };
         if (escapeFirst)
@@ -523,7 +554,7 @@ private slots:
                              markersNearCursor = markerPixels(image, QRect(at - QPoint(12, 12), QSize(25, 25)));
                              view()->sendChar(Frame::CharCodes::Escape);
                          }, "the second command's prompt"});
-        runScript(std::move(steps));
+        CHECKED(runScript(std::move(steps)));
         QCOMPARE(currentLayout(), to);
 
         // The marker was there on the first tab.
@@ -563,19 +594,19 @@ private slots:
     {
         QFETCH(int, running);
         QFETCH(int, pressed);
-        showFitted(kModel);
+        CHECKED(showFitted(kModel));
         const Camera before = camera();
         const std::vector<OdDbObjectId> modelBefore = entitiesOf(spaceOf(kModel));
         const SpacePoints p = pointsOf(kModel);
         QStringList linesAtNewPrompt;
-        runScript({{[] { return true; }, [running] { app().commandRouter().route(running); }, "the running command"},
+        CHECKED(runScript({{[] { return true; }, [running] { app().commandRouter().route(running); }, "the running command"},
                    {prompting(firstPrompt(running)), clickAt(p.first), "its first point"},
                    {prompting(secondPrompt(running)), [pressed] { app().commandRouter().route(pressed); },
                     "the pressed command"},
                    {prompting(firstPrompt(pressed)), [&] {
                         linesAtNewPrompt = outputLines();
                         view()->sendChar(Frame::CharCodes::Escape);
-                    }, "the pressed command's first point"}});
+                    }, "the pressed command's first point"}}));
         const QString ended = QStringLiteral("命令 %1 已结束：执行 %2").arg(commandName(running), commandName(pressed));
         const int at = linesAtNewPrompt.indexOf(ended);
         QVERIFY2(at >= 0, qPrintable(linesAtNewPrompt.join(QLatin1Char('\n'))));
@@ -589,9 +620,9 @@ private slots:
     // "命令: " in the idle view, after the prompt while one waits.
     void typedTextShowsAsTyped()
     {
-        showFitted(kModel);
+        CHECKED(showFitted(kModel));
         CSketvonView* v = view();
-        QCOMPARE(frame()->statusPaneText(1), QString());
+        QCOMPARE(frame()->statusPaneText(1).trimmed(), QString());
         QString typed;
         for (const QChar c : QStringLiteral("Zoom")) {
             v->sendChar(c.unicode());
@@ -604,7 +635,7 @@ private slots:
         QCOMPARE(frame()->statusPaneText(1), QString());
 
         QStringList seen;
-        runScript({{[] { return true; }, [] { app().commandRouter().route(kWindowCommand); }, "窗口"},
+        CHECKED(runScript({{[] { return true; }, [] { app().commandRouter().route(kWindowCommand); }, "窗口"},
                    {prompting(firstPrompt(kWindowCommand)), [&] {
                         for (const QChar c : QStringLiteral("10,2")) {
                             view()->sendChar(c.unicode());
@@ -613,7 +644,7 @@ private slots:
                         view()->sendChar(Frame::CharCodes::Backspace);
                         seen << frame()->statusPaneText(1);
                         view()->sendChar(Frame::CharCodes::Escape);
-                    }, "the first corner"}});
+                    }, "the first corner"}}));
         QCOMPARE(seen, (QStringList{QStringLiteral("输入第一点: 1"), QStringLiteral("输入第一点: 10"),
                                     QStringLiteral("输入第一点: 10,"), QStringLiteral("输入第一点: 10,2"),
                                     QStringLiteral("输入第一点: 10,")}));
@@ -658,7 +689,7 @@ private slots:
         QFETCH(std::vector<Answer>, answers);
         QFETCH(QString, untaken);
         QFETCH(int, added);
-        showFitted(kModel);
+        CHECKED(showFitted(kModel));
         const Camera before = camera();
         const std::vector<OdDbObjectId> modelBefore = entitiesOf(spaceOf(kModel));
         std::vector<Script::Step> steps = {
@@ -674,7 +705,7 @@ private slots:
                                                                 });
             steps.push_back({prompting(prompts[i].constData()), act, answer.prompt});
         }
-        runScript(std::move(steps));
+        CHECKED(runScript(std::move(steps)));
         const QStringList lines = outputLines();
         const QString said = QStringLiteral("命令 %1 已结束：不接受输入“%2”").arg(commandName(command), untaken);
         if (untaken.isEmpty()) {
