@@ -253,7 +253,8 @@ class TestViewerSequences : public QObject {
     void showFitted(const QString& name)
     {
         CHECKED(clickTab(name));
-        QTRY_COMPARE_WITH_TIMEOUT(currentLayout(), name, 30000);
+        const bool shown = QTest::qWaitFor([&] { return currentLayout() == name; }, 30000);
+        QVERIFY2(shown, qPrintable(currentLayout()));
         view()->ZoomExtents();
         view()->repaint();
     }
@@ -327,11 +328,14 @@ class TestViewerSequences : public QObject {
         });
         rescue.start();
         script.start();
-        QTRY_VERIFY2_WITH_TIMEOUT(script.done(), qPrintable(script.waitingFor()), 120000);
+        // Waited for plainly: a failed QTRY waits twice as long again to say how long
+        // it would have needed.
+        const bool finished = QTest::qWaitFor([&] { return script.done() || rescued; }, 120000);
         script.stop();
-        QVERIFY2(!rescued, "a prompt still waited after the last step; Esc ended it");
         rescue.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(view()->inputMode(), int(CSketvonView::IdleMode), 60000);
+        QVERIFY2(!rescued, "a prompt still waited after the last step; Esc ended it");
+        QVERIFY2(finished, qPrintable(script.waitingFor()));
+        QVERIFY(QTest::qWaitFor([this] { return view()->inputMode() == CSketvonView::IdleMode; }, 60000));
         QVERIFY(!m_launch->isBusy());
     }
 
@@ -442,7 +446,7 @@ private slots:
         CHECKED(runScript({{[] { return true; }, [command] { app().commandRouter().route(command); }, "the command"},
                    {prompting(firstPrompt(command)), clickAt(pointsOf(from).first), "the first point"},
                    {prompting(secondPrompt(command)), [to] { clickTab(to); }, "the other tab"}}));
-        QTRY_VERIFY_WITH_TIMEOUT(idleOn(to)(), 60000);
+        QVERIFY(QTest::qWaitFor(idleOn(to), 60000));
         QVERIFY2(outputLines().contains(QStringLiteral("命令 %1 已结束：切换到布局 %2").arg(commandName(command), to)),
                  qPrintable(outputLines().join(QLatin1Char('\n'))));
         QCOMPARE(frame()->statusPaneText(1), QString());
@@ -470,7 +474,8 @@ private slots:
         // The tab left keeps its view: the window begun there zoomed nothing.
         CHECKED(showFitted(to));
         CHECKED(clickTab(from));
-        QTRY_COMPARE_WITH_TIMEOUT(currentLayout(), from, 30000);
+        const bool back = QTest::qWaitFor([&] { return currentLayout() == from; }, 30000);
+        QVERIFY2(back, qPrintable(currentLayout()));
         QVERIFY(sameCamera(camera(), fromCamera));
         for (const Frame::MessageBoxRequest& box : boxes.boxes())
             QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
