@@ -621,6 +621,41 @@ private slots:
         QVERIFY(sameCamera(camera(), before));
     }
 
+    // While a markup is edited no tab switches the layout, so a tab chosen during a
+    // prompt neither ends the command nor switches: the prompt still waits.
+    void markupEditingKeepsLayoutAndPrompt()
+    {
+        CHECKED(showFitted(kModel));
+        m_launch->OnMarkupNew();
+        QVERIFY(m_launch->isMarkupEditing());
+        struct EndEditing {
+            QPointer<CSketvonDoc> document;
+            ~EndEditing()
+            {
+                if (document)
+                    document->OnMarkupCancel();
+            }
+        } endEditing{m_launch};
+        bool stillWaiting = false;
+        QString layoutAfterClick;
+        CHECKED(runScript({{[] { return true; }, [] { app().commandRouter().route(kWindowCommand); }, "窗口"},
+                           {prompting(firstPrompt(kWindowCommand)), [&] {
+                                clickTab(kSheet);
+                                stillWaiting = view()->promptWaiting() &&
+                                               frame()->statusPaneText(1).startsWith(
+                                                   QString::fromUtf8(firstPrompt(kWindowCommand)));
+                                layoutAfterClick = currentLayout();
+                                view()->sendChar(Frame::CharCodes::Escape);
+                            }, "the first corner"}}));
+        QVERIFY(stillWaiting);
+        QCOMPARE(layoutAfterClick, kModel);
+        QCOMPARE(currentLayout(), kModel);
+        for (const QString& line : outputLines())
+            QVERIFY2(!line.contains(QStringLiteral("已结束")), qPrintable(line));
+        // The tabs show the layout shown again.
+        frame()->SelectLayoutTab(kModel);
+    }
+
     // What is typed shows in the status bar's prompt pane as it is typed: after
     // "命令: " in the idle view, after the prompt while one waits.
     void typedTextShowsAsTyped()
