@@ -171,10 +171,13 @@ private slots:
         OdGePoint3d point = cursor;
         m_editor->snap(point, nullptr);
         const QImage image = snapshot(m_screen.layout);
+        // The prompt's end forgets the snap point with its marker.
+        const int found = m_editor->snapManager().snapMode();
         m_editor->uninitSnapping(m_editor->activeTopView());
         m_editor->setTracker(nullptr);
         QVERIFY2(near(point, expected), qPrintable(DrawingTest::point(point)));
-        QCOMPARE(m_editor->snapManager().snapMode(), mode);
+        QCOMPARE(found, mode);
+        QCOMPARE(m_editor->snapManager().snapMode(), 0);
 
         const OdGePoint3d at = pixelOf(expected);
         const QPoint centre(int(std::lround(at.x)), int(std::lround(at.y)));

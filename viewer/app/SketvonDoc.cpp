@@ -344,14 +344,15 @@ bool CSketvonDoc::canCloseFrame(Frame::ChildFrameBase* frame)
 
 OdString CSketvonDoc::getString(const OdString& prompt, int options, OdEdStringTracker* tracker)
 {
-    if (!m_pViewer)
+    // An input being ended for what the user asked meanwhile asks nothing more.
+    if (!m_pViewer || m_endingInput)
         throw OdEdCancel();
     return m_pViewer->getString(prompt, options, tracker);
 }
 
 OdGePoint3d CSketvonDoc::getPoint(const OdString& prompt, int options, OdEdPointTracker* tracker)
 {
-    if (!m_pViewer)
+    if (!m_pViewer || m_endingInput)
         throw OdEdCancel();
     return m_pViewer->getPoint(prompt, options, tracker);
 }
@@ -402,22 +403,89 @@ ExDbCommandContext* CSketvonDoc::cmdCtx(int followUpCommand)
     return m_commandContext.get();
 }
 
+namespace {
+
+// The command name of a command line: the text up to its first blank, tab, carriage
+// return or line feed.
+QString commandNameOf(const QString& command)
+{
+    int end = 0;
+    while (end < command.size() && command.at(end) != QLatin1Char(' ') && command.at(end) != QLatin1Char('\t')
+           && command.at(end) != QLatin1Char('\r') && command.at(end) != QLatin1Char('\n'))
+        ++end;
+    return command.left(end);
+}
+
+} // namespace
+
+bool CSketvonDoc::inputWaits() const
+{
+    // A command asking from its own code is no user's request: it is refused below, as
+    // commands do not nest.
+    return m_idleInput || (m_busy && m_pViewer && m_pViewer->inPrompt());
+}
+
+void CSketvonDoc::endInputThen(std::function<void()> next, const QString& reason)
+{
+    m_afterInput = std::move(next);
+    m_afterInputReason = reason;
+    if (m_endingInput)
+        return;
+    m_endingInput = true;
+    CSketvonView* view = m_pViewer.data();
+    if (!view)
+        return;
+    // As the document's other handlers end a running command's prompt: a carriage
+    // return first, which answers it with what was typed...
+    if (m_busy && (view->inputMode() == CSketvonView::PointMode || view->inputMode() == CSketvonView::StringMode))
+        view->OnChar(13, 1, 284);
+    // ...then its cancel, when it still waits. Whatever the input asks after that is
+    // cancelled at once.
+    if (view->promptWaiting())
+        view->CancelPrompt();
+}
+
+void CSketvonDoc::runAfterInput()
+{
+    m_endingInput = false;
+    m_afterInputReason.clear();
+    if (std::function<void()> next = std::exchange(m_afterInput, nullptr))
+        next();
+}
+
 bool CSketvonDoc::ExecuteCommand(const QString& command, bool echo, int followUpCommand)
 {
-    if (m_idleInput && !m_busy) {
-        // A ribbon command while a click's box waits for its other corner: run inside
-        // the box's prompt it would leave the box waiting under its own prompts.
-        if (!m_afterIdleInput)
-            m_afterIdleInput = CommandRequest{command, echo, followUpCommand};
-        if (CSketvonView* view = GetView())
-            view->CancelPrompt();
+    if (inputWaits()) {
+        // A ribbon command while another command, or a click's box, waits for input:
+        // run inside that input it would take the waiting one's points, or leave it
+        // waiting under its own prompts. That input ends first; this command runs after.
+        QString name = commandNameOf(command);
+        if (name.isEmpty())
+            name = m_lastCommand;
+        endInputThen([this, command, echo, followUpCommand] { ExecuteCommand(command, echo, followUpCommand); },
+                     QStringLiteral("执行 ") + name);
         return true;
     }
-    const bool ran = runCommand(command, echo, followUpCommand);
+    const QPointer<CSketvonDoc> self(this);
+    const bool outermost = !m_busy;
+    bool ran = false;
+    try {
+        ran = runCommand(command, echo, followUpCommand);
+    } catch (...) {
+        // Nothing asked for meanwhile runs after an end nobody expected.
+        if (self && outermost) {
+            m_endingInput = false;
+            m_afterInput = nullptr;
+        }
+        throw;
+    }
+    if (!self || !outermost)
+        return ran;
     if (m_viewsWaiting && !m_busy) {
         m_viewsWaiting = false;
         viewRequestsEnded();
     }
+    runAfterInput();
     return ran;
 }
 
@@ -435,7 +503,7 @@ bool CSketvonDoc::RunIdleInput(const std::function<bool()>& input)
                 doc->m_idleInput = false;
         }
     };
-    m_afterIdleInput.reset();
+    m_afterInput = nullptr;
     m_idleInput = true;
     bool answer = false;
     {
@@ -443,16 +511,32 @@ bool CSketvonDoc::RunIdleInput(const std::function<bool()>& input)
         try {
             answer = input();
         } catch (...) {
-            if (self)
-                m_afterIdleInput.reset();
+            if (self) {
+                m_endingInput = false;
+                m_afterInput = nullptr;
+            }
             throw;
         }
     }
     if (!self)
         return answer;
-    if (std::optional<CommandRequest> next = std::exchange(m_afterIdleInput, std::nullopt))
-        ExecuteCommand(next->command, next->echo, next->followUpCommand);
+    runAfterInput();
     return answer;
+}
+
+void CSketvonDoc::sayHowCommandEnded(const QString& name, bool cancelled)
+{
+    if (m_endingInput) {
+        emit output(QStringLiteral("命令 %1 已结束：%2").arg(name, m_afterInputReason));
+        return;
+    }
+    // Typed text the command could not take ended it: said, never silent. A command
+    // the text ended by an error has its error line already.
+    if (cancelled || m_commandContext.isNull())
+        return;
+    const OdString untaken = m_commandContext->untakenText();
+    if (!untaken.isEmpty())
+        emit output(QStringLiteral("命令 %1 已结束：不接受输入“%2”").arg(name, untaken.toQString()));
 }
 
 bool CSketvonDoc::runCommand(const QString& command, bool echo, int followUpCommand)
@@ -460,13 +544,10 @@ bool CSketvonDoc::runCommand(const QString& command, bool echo, int followUpComm
     if (m_busy)
         return false;
     ExDbCommandContext* context = cmdCtx(followUpCommand);
+    QString name;
     try {
         OdEdCommandStackPtr stack = odedRegCmds();
-        int end = 0;
-        while (end < command.size() && command.at(end) != QLatin1Char(' ') && command.at(end) != QLatin1Char('\t')
-               && command.at(end) != QLatin1Char('\r') && command.at(end) != QLatin1Char('\n'))
-            ++end;
-        QString name = command.left(end);
+        name = commandNameOf(command);
         if (name.isEmpty()) {
             if (m_lastCommand.isEmpty()) {
                 putString(OdString(kNoCommandHint));
@@ -481,6 +562,7 @@ bool CSketvonDoc::runCommand(const QString& command, bool echo, int followUpComm
             putString(OdString(QStringLiteral("Unknown command '%1'").arg(name)));
         } else {
             context->database()->startUndoRecord();
+            context->forgetUntakenText();
             {
                 BusyGuard busy(m_busy);
                 stack->executeCommand(OdString(name), context);
@@ -488,6 +570,7 @@ bool CSketvonDoc::runCommand(const QString& command, bool echo, int followUpComm
             // Echoed once, before the command's own lines: a second echo after them
             // would read as a new command.
             m_lastCommand = name;
+            sayHowCommandEnded(name, false);
             refreshView();
         }
         endPrompts();
@@ -496,7 +579,11 @@ bool CSketvonDoc::runCommand(const QString& command, bool echo, int followUpComm
         m_busy = 0;
         // A command left by Esc or an error leaves no prompt on screen either.
         endPrompts();
-        putString(OdString(QStringLiteral("Error: ")) + error.description());
+        // Ended for what the user asked meanwhile: that is its end, not an error.
+        if (m_endingInput && dynamic_cast<const OdEdCancel*>(&error))
+            sayHowCommandEnded(name, true);
+        else
+            putString(OdString(QStringLiteral("Error: ")) + error.description());
         refreshView();
         return false;
     }
@@ -570,6 +657,30 @@ void CSketvonDoc::SwitchLayout(int index)
     if (m_markupEditing || !m_database || index < 0 || index >= int(m_layoutIds.size()))
         return;
     const OdDbObjectId id = m_layoutIds[std::size_t(index)];
+    if (inputWaits()) {
+        // A point of one space must never reach an input of another: the waiting input
+        // ends first, then the layout is shown. The layout is kept by its id, as the
+        // list may be built anew meanwhile.
+        QString name;
+        try {
+            OdDbLayoutPtr layout = OdDbLayout::cast(id.openObject(OdDb::kForRead).get());
+            if (!layout.isNull())
+                name = layout->getLayoutName().toQString();
+        } catch (const OdError&) {
+            // The line names no layout then.
+        }
+        endInputThen(
+            [this, id] {
+                for (int i = 0; i < int(m_layoutIds.size()); ++i) {
+                    if (m_layoutIds[std::size_t(i)] == id) {
+                        SwitchLayout(i);
+                        return;
+                    }
+                }
+            },
+            QStringLiteral("切换到布局 ") + name);
+        return;
+    }
     CSketvonView* shown = GetView();
     // The tab being left keeps its view where the device made anew for it reads it
     // back: its active viewport.

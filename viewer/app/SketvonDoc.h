@@ -65,13 +65,15 @@ public:
     void putError(const OdString& text) override;
 
     // Runs the command named by the text up to its first blank; a blank name repeats
-    // the last command. False when the document is busy, nothing could be repeated or
-    // a runtime error ended the command. Asked for while a click's box waits, it ends
-    // the box and runs after it (true).
+    // the last command. False when nothing could be repeated, a runtime error ended the
+    // command, or a running command asks for it from its own code. Asked for while a
+    // command waits at a prompt, or a click's box waits, it ends that input first (Enter,
+    // then the cancel of whatever still asks) and runs after it (true); the command
+    // pane says which command ended and why.
     bool ExecuteCommand(const QString& command, bool echo = true, int followUpCommand = 0);
-    // Runs what a click in the idle view asks for (the box it may begin). A command
-    // asked for meanwhile never starts inside it: it ends the box, and runs once the
-    // click is over. Answers what the input answers.
+    // Runs what a click in the idle view asks for (the box it may begin). A command or
+    // a layout asked for meanwhile never starts inside it: it ends the box, and runs
+    // once the click is over. Answers what the input answers.
     bool RunIdleInput(const std::function<bool()>& input);
     // Command ids run guarded (see GuardedAction.h).
     bool handleCommand(int id) override;
@@ -161,7 +163,9 @@ public:
     // Deletes a markup on the service (the list is not touched).
     bool RequestDeleteMarkup(const std::string& markupId);
     // Makes entry `index` of layoutIds() the active layout and has the view show it;
-    // nothing while a markup is edited or for an index outside the list.
+    // nothing while a markup is edited or for an index outside the list. A command
+    // waiting at a prompt, or a click's box, ends first: no point of one layout reaches
+    // an input of another.
     void SwitchLayout(int index);
     void UpdateZoomLevel(double scale, bool reset);
     // UTF-8 text as a framework string, without a leading byte-order mark.
@@ -238,6 +242,17 @@ private:
     SpreadsheetExport::Writer& spreadsheetWriter();
 
     bool runCommand(const QString& command, bool echo, int followUpCommand);
+    // A command runs and waits at a prompt, or a click's box waits: what the user asks
+    // for now must wait for that input's end.
+    bool inputWaits() const;
+    // Ends the waiting input and keeps `next` to run once it is over; `reason` ends the
+    // line that says which command ended.
+    void endInputThen(std::function<void()> next, const QString& reason);
+    // The waiting input is over: what was asked for meanwhile runs.
+    void runAfterInput();
+    // The line of a command that ended for what was asked meanwhile, or by typed text
+    // it could not take.
+    void sayHowCommandEnded(const QString& name, bool cancelled);
     bool openDrawing(const QString& path);
     void replaceSymbolsInModelSpace();
     // The layouts the launch record names, model first; the model layout becomes the
@@ -260,14 +275,14 @@ private:
     ExDbCommandContextPtr m_commandContext;
     QString m_lastCommand;
     int m_busy = 0;
-    // A click's input in the idle view runs, and the command asked for meanwhile.
-    struct CommandRequest {
-        QString command;
-        bool echo = true;
-        int followUpCommand = 0;
-    };
+    // A click's input in the idle view runs.
     bool m_idleInput = false;
-    std::optional<CommandRequest> m_afterIdleInput;
+    // What was asked for while a command or a click's box waited (the last request
+    // wins), with the reason the command pane gives for the command's end.
+    std::function<void()> m_afterInput;
+    QString m_afterInputReason;
+    // The waiting input is being ended: every prompt it still asks is cancelled.
+    bool m_endingInput = false;
     std::unique_ptr<CViewRequestThread> m_viewRequests;
     // The view chain ended while a command ran: its views are shown after the command.
     bool m_viewsWaiting = false;

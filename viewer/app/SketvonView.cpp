@@ -545,21 +545,40 @@ OdGePoint3d CSketvonView::ScreenToWorld(const QPoint& pixel) const
 
 void CSketvonView::showPromptText(const OdString& prompt)
 {
+    m_promptText = prompt;
     if (m_prompt) {
         m_prompt->setText(prompt.toQString());
         m_prompt->show();
         m_prompt->raise();
     }
-    if (auto* frame = qobject_cast<CMainFrame*>(window()))
-        frame->SetStatusText(prompt, 1);
+    showTypedText();
+}
+
+void CSketvonView::showTypedText()
+{
+    auto* frame = qobject_cast<CMainFrame*>(window());
+    if (!frame)
+        return;
+    const QString typed = m_parser.text().toQString();
+    QString line = m_promptText.toQString();
+    if (line.isEmpty()) {
+        // No prompt waits: what is typed is a command's name.
+        if (!typed.isEmpty())
+            line = QStringLiteral("命令: ") + typed;
+    } else if (!typed.isEmpty()) {
+        if (!line.endsWith(QLatin1Char(' ')))
+            line += QLatin1Char(' ');
+        line += typed;
+    }
+    frame->SetStatusText(OdString(line), 1);
 }
 
 void CSketvonView::EndPrompts()
 {
+    m_promptText = OdString();
     ShowPrompt(false);
     // The status bar shows the prompt of a waiting command: none waits any more.
-    if (auto* frame = qobject_cast<CMainFrame*>(window()))
-        frame->SetStatusText(OdString(), 1);
+    showTypedText();
 }
 
 void CSketvonView::ShowPrompt(bool show)
@@ -728,6 +747,15 @@ void CSketvonView::onChar(int code, int repeat, int flags)
     if (!isTypedText(code))
         return;
     QPointer<CSketvonView> self(this);
+    // What is typed shows as it is typed, and goes when the input takes it.
+    struct ShowTyped {
+        const QPointer<CSketvonView>& view;
+        ~ShowTyped()
+        {
+            if (view)
+                view->showTypedText();
+        }
+    } showTyped{self};
     const bool prompting = m_inputMode == PointMode || m_inputMode == StringMode;
     try {
         m_entered = m_parser.result();

@@ -81,6 +81,10 @@ public:
     virtual void ShowPrompt(bool show);
     // Ends the prompt waiting in the view, as Esc would.
     void CancelPrompt();
+    // A prompt's loop runs: what comes now comes from the user, not from the command.
+    bool inPrompt() const { return m_loop != nullptr; }
+    // A prompt waits and nothing has answered it yet.
+    bool promptWaiting() const { return m_loop != nullptr && !m_answered; }
     // After a command: neither the prompt window nor the status bar shows a prompt.
     void EndPrompts();
 
@@ -145,6 +149,8 @@ private:
     bool placePoint(const QPoint& pixel, OdGePoint3d& point) const;
     // A click at a point prompt that gives no point: the status bar says why.
     void sayClickNotTaken(const QString& why);
+    // The status bar's prompt pane: the waiting prompt, then what is typed so far.
+    void showTypedText();
     void answer(int response);
     void forgetAnswers();
     void runByName(const QString& name);
@@ -171,4 +177,6 @@ private:
     bool m_answered = false;
     bool m_destroyed = false;
     OdString m_answerText;
+    // The prompt the status bar shows, empty while none waits.
+    OdString m_promptText;
 };

@@ -280,6 +280,7 @@ OdString ExDbCommandContext::getString(const OdString& prompt, int options, cons
                                        const OdString& keywords, OdEdStringTracker* tracker)
 {
     for (;;) {
+        m_untakenText = OdString();
         const OdString text = io().getString(prompt, options, tracker);
         if (text.isEmpty()) {
             if (has(options, kThrowEmpty))
@@ -472,6 +473,7 @@ OdGePoint3d ExDbCommandContext::getPoint(const OdString& prompt, int options, co
         OdGePoint3d point;
         enum class Answer { Point, Typed, Empty } answer = Answer::Point;
         OdString typed;
+        m_untakenText = OdString();
         try {
             point = io().getPoint(text, options, tracker);
         } catch (const OdEdOtherInput& other) {
@@ -485,8 +487,10 @@ OdGePoint3d ExDbCommandContext::getPoint(const OdString& prompt, int options, co
             if (!keywords.isEmpty())
                 KeywordList(keywords).check(typed);
             const QString line = typed.toQString();
-            if (line.indexOf(QLatin1Char(','), 1) < 0)
+            if (line.indexOf(QLatin1Char(','), 1) < 0) {
+                m_untakenText = typed;
                 throw OdEdOtherInput(typed);
+            }
             const QStringList parts = line.split(QLatin1Char(','));
             try {
                 double values[3] = {0.0, 0.0, 0.0};
@@ -496,8 +500,10 @@ OdGePoint3d ExDbCommandContext::getPoint(const OdString& prompt, int options, co
             } catch (const OdError& error) {
                 if (!isParseFailure(error))
                     throw;
-                if (has(options, kThrowOther))
+                if (has(options, kThrowOther)) {
+                    m_untakenText = typed;
                     throw OdEdOtherInput(typed);
+                }
                 putError(keywords.isEmpty() ? OD_T("Invalid point.") : OD_T("Point or option keyword required."));
                 continue;
             }
@@ -550,6 +556,7 @@ OdGePoint3d ExDbCommandContext::pointOrNumber(const OdString& prompt, int option
                                  : OD_T("Requires numeric distance, two points, or option keyword."));
             continue;
         }
+        m_untakenText = OdString();
         throw RealInput{value};
     }
 }

@@ -130,6 +130,13 @@ public:
                          OdEdInputTracker* tracker = nullptr) override;
     void putError(const OdString& text) override;
 
+    // Text typed at the last point prompt that no input operation took (no point, no
+    // keyword, no number): the command got it as other input. The next prompt and a
+    // number taken from it forget it. A command that ended right after it was ended
+    // by that text.
+    const OdString& untakenText() const { return m_untakenText; }
+    void forgetUntakenText() { m_untakenText = OdString(); }
+
     // OdDbUserIO
     OdGePoint3d getLASTPOINT() const override { return m_lastPoint; }
     void setLASTPOINT(const OdGePoint3d& point) override { m_lastPoint = point; }
@@ -206,6 +213,7 @@ private:
     void* m_reserved = nullptr;
     OdExEditorObject* m_editor = nullptr;
     int m_followUpCommand = 0;
+    OdString m_untakenText;
     OdDbObjectId m_currentSection;
     OdString m_currentSectionText;
     OdDbObjectId m_currentCalLine;

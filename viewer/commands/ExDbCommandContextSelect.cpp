@@ -182,6 +182,7 @@ void ExDbCommandContext::selectPasses(OdDbSelectionSet* result, OdUInt32& option
             continue;
         } catch (const OdEdOtherInput& other) {
             if (evaluateLisp(other.string())) {
+                forgetUntakenText();
                 candidates = OdDbSelectionSet::createObject(database());
                 for (OdResBufPtr rb = OdResBuf::cast(this->result().get()); !rb.isNull(); rb = rb->next()) {
                     // A handle that names nothing here is no candidate: the set refuses

@@ -69,6 +69,9 @@ void OdExEditorObject::initialize(OdGsDevice* device, OdDbCommandContext* contex
     m_pCmdCtx = context;
     m_pView = view;
     m_pModel.release();
+    // A new device shows another layout, or the same one anew: no marker of the old
+    // one stays.
+    m_snapManager.forgetSnapPoint();
     if (device) {
         m_pModel = device->createModel();
         if (!m_pModel.isNull())
@@ -319,8 +322,10 @@ void OdExEditorObject::initSnapping(OdGsView* view, OdEdInputTracker* tracker)
 {
     m_snapManager.setTracker(tracker);
     // The centre marked in an earlier prompt may belong to a curve gone since: each
-    // prompt finds its centres afresh.
+    // prompt finds its centres afresh. Its snap point too: one found in another space
+    // (another layout) would be drawn at the same coordinates here, far from the cursor.
     m_snapManager.scanCentres(hasDatabase() ? m_pCmdCtx->database() : nullptr);
+    m_snapManager.forgetSnapPoint();
     if (view && !m_pModel.isNull() && ready()) {
         if (!m_snapView.isNull() && m_snapView.get() != view)
             m_snapView->erase(&m_snapManager);
@@ -337,6 +342,8 @@ void OdExEditorObject::uninitSnapping(OdGsView* view)
         m_snapView->erase(&m_snapManager);
     m_snapView.release();
     m_snapManager.setTracker(nullptr);
+    // The marker goes with its prompt.
+    m_snapManager.forgetSnapPoint();
 }
 
 bool OdExEditorObject::snap(OdGePoint3d& point, const OdGePoint3d*)

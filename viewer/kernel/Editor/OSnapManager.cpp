@@ -391,6 +391,15 @@ void OSnapManager::resetCentres()
     m_entityCentres.clear();
 }
 
+void OSnapManager::forgetSnapPoint()
+{
+    m_snapPoint = OdGePoint3d(kNoSnap, kNoSnap, kNoSnap);
+    m_snapMode = 0;
+    m_bestDist = std::numeric_limits<double>::max();
+    m_shownPoint = m_snapPoint;
+    m_shownMode = 0;
+}
+
 void OSnapManager::refreshCentres()
 {
     for (OdUInt32 i = m_entityCentres.size(); i-- > 0;) {

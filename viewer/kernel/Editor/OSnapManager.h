@@ -50,6 +50,9 @@ public:
     // moves the others to the entity's centre now.
     void refreshCentres();
     void resetCentres();
+    // No snap point is current any more: the marker goes, and the next search starts
+    // afresh. A marker belongs to the prompt that found it, in the space it was found.
+    void forgetSnapPoint();
 
     OdUInt32 snapModes() const { return m_snapModes; }
     void setSnapModes(OdUInt32 modes) { m_snapModes = modes; }
