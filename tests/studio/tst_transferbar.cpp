@@ -119,6 +119,14 @@ private:
     int m_counter = 0;
 
     QString contentRoute(const QString& id) const { return QStringLiteral("/document/api/id/file/") + id; }
+    // The service holds the file's download until the guard ends (or its delays are ended).
+    auto holdDownload(const QString& id)
+    {
+        ls::Fault held;
+        held.delayMs = kWaitMs;
+        m_service->addFault("GET", contentRoute(id).toStdString(), held);
+        return qScopeGuard([this] { m_service->endDelays(); });
+    }
     QString downloads() const { return m_dir.filePath(QStringLiteral("downloads")); }
 
     // Puts a file on the service through a queue of its own; its remote id.
@@ -244,10 +252,7 @@ private slots:
         QVERIFY(!good.isEmpty() && !bad.isEmpty() && !slow.isEmpty());
         failWith500(bad);
         // Held until the others have ended and the running display was checked.
-        ls::Fault held;
-        held.delayMs = kWaitMs;
-        m_service->addFault("GET", contentRoute(slow).toStdString(), held);
-        const auto releaseAtEnd = qScopeGuard([this] { m_service->endDelays(); });
+        const auto releaseAtEnd = holdDownload(slow);
 
         BFileTransferManager queue(false);
         queue.setAccessToken(m_token);
@@ -326,10 +331,7 @@ private slots:
         const QString good = putRemote(QStringLiteral("kept.bin"), "kept");
         const QString slow = putRemote(QStringLiteral("held.bin"), "held");
         // Held until the test is done with it.
-        ls::Fault held;
-        held.delayMs = kWaitMs;
-        m_service->addFault("GET", contentRoute(slow).toStdString(), held);
-        const auto releaseAtEnd = qScopeGuard([this] { m_service->endDelays(); });
+        const auto releaseAtEnd = holdDownload(slow);
         BFileTransferManager queue(false);
         queue.setAccessToken(m_token);
         StatusReports reports(queue);
@@ -408,10 +410,7 @@ private slots:
         const QString id = putRemote(QStringLiteral("twice.bin"), "once");
         QVERIFY(!id.isEmpty());
         // The first download is held until the panel was read with the second one refused.
-        ls::Fault held;
-        held.delayMs = kWaitMs;
-        m_service->addFault("GET", contentRoute(id).toStdString(), held);
-        const auto releaseAtEnd = qScopeGuard([this] { m_service->endDelays(); });
+        const auto releaseAtEnd = holdDownload(id);
 
         BFileTransferManager queue(false);
         queue.setAccessToken(m_token);

@@ -137,6 +137,14 @@ private:
     QString downloadPath() const { return mDir.path() + QStringLiteral("/downloads"); }
     QString download() const { return downloadPath(); }
     QString contentPath() const { return QStringLiteral("/document/api/id/file/"); }
+    // The service holds the file's download until the guard ends (or its delays are ended).
+    auto holdDownload(const QString& id)
+    {
+        ls::Fault hold;
+        hold.delayMs = kWaitMs;
+        mService->addFault("GET", contentPath().toStdString() + id.toStdString(), hold);
+        return qScopeGuard([this] { mService->endDelays(); });
+    }
 
     // Puts a file on the service through the queue itself and returns its remote id.
     QString putRemote(const QString& name, const QByteArray& bytes, const QString& parentId = QString());
@@ -688,10 +696,7 @@ void TransferQueueTest::oneWriterPerLocalFile()
     mService->clearRequests();
 
     // The download that writes the file is held until the second one was dealt with.
-    ls::Fault hold;
-    hold.delayMs = kWaitMs;
-    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), hold);
-    const auto release = qScopeGuard([this] { mService->endDelays(); });
+    const auto release = holdDownload(id);
     queue.download(remoteFile(id, name, bytes.size()).toWeakRef(), download(), QString());
     MFileTransferItem* writer = queue.getUnfinishedItems().last();
     QVERIFY(waitUntil([&]() { return mService->heldRequests() == 1; }));
@@ -1084,10 +1089,7 @@ void TransferQueueTest::removeStopsWorkerAndDeletesPartial()
     const QByteArray bytes = patternBytes(64 * 1024, 19);
     const QString id = putRemote(QStringLiteral("removed.bin"), bytes);
     // Held until the item was removed: a download that ended first would leave nothing to stop.
-    ls::Fault slow;
-    slow.delayMs = kWaitMs;
-    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), slow);
-    const auto release = qScopeGuard([this] { mService->endDelays(); });
+    const auto release = holdDownload(id);
 
     auto queue = std::make_unique<BFileTransferManager>(false);
     queue->setAccessToken(mToken);
@@ -1108,10 +1110,7 @@ void TransferQueueTest::downloadAgainRightAfterRemove()
     // for again meanwhile waits for that instead of being refused or running beside it.
     const QByteArray bytes = patternBytes(64 * 1024, 36);
     const QString id = putRemote(QStringLiteral("again.bin"), bytes);
-    ls::Fault hold;
-    hold.delayMs = kWaitMs;
-    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), hold);
-    const auto release = qScopeGuard([this] { mService->endDelays(); });
+    const auto release = holdDownload(id);
 
     BFileTransferManager queue(false);
     queue.setAccessToken(mToken);
