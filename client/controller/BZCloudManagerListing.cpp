@@ -34,6 +34,27 @@ bool sent(BReplyHandlerBase* handler)
     return !BReplyHandlerBase::disposeIfUnsent(handler);
 }
 
+// Stores what a listing read as the folder's children. A subfolder that was there before
+// keeps its node, with what it holds, and takes the listing's meta data: a copy in its
+// place would leave a folder shown below it (the one the user is in, or on the way to
+// it) on a node its parent no longer holds, with rows that lead nowhere; a listing of a
+// parent comes at any time, after an upload into it for one.
+void storeListedChildren(const MFileShared& folder, const QList<MFileShared>& listed)
+{
+    const QList<MFileShared> before = *folder->getChildren();
+    folder->setChildren(listed, folder);
+    for (const MFileShared& kept : before) {
+        if (!kept || !kept->getIsFolder() || kept->getId().isEmpty())
+            continue;
+        const MFileShared fresh = folder->getChildById(kept->getId());
+        if (!fresh || fresh == kept || !fresh->getIsFolder())
+            continue;
+        kept->updateMetaInfo(*fresh);
+        // In the copy's place.
+        folder->addChild(kept, folder);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -178,7 +199,7 @@ void BZCloudManager::onQueryChildrenFinished(BReplyHandlerBase* handler)
         }
         // A listing that a newer one overtook leaves the newer children in place.
         if (mListingOrder.claim(folder, serial)) {
-            folder->setChildren(h->getChildren(), folder);
+            storeListedChildren(folder, h->getChildren());
             folder->setStatus(MFile::StatusChildrenLoaded, true);
         }
         ok = true;
@@ -289,7 +310,7 @@ void BZCloudManager::onQueryChildrenByInfoFinished(BReplyHandlerBase* handler)
             if (!waitForPrivileges(workspaceId, h->getChildren(), folder, false))
                 return;
             if (mListingOrder.claim(folder, serial)) {
-                folder->setChildren(h->getChildren(), folder);
+                storeListedChildren(folder, h->getChildren());
                 folder->setStatus(MFile::StatusChildrenLoaded, true);
             }
             ok = true;

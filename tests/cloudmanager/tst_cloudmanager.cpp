@@ -577,10 +577,27 @@ void CloudManagerTest::listingAnswersFromTreeUnlessForced()
     const Tree documents = root->getChild(QStringLiteral("Documents"));
     const QString teamId = team->getId();
 
-    // Forced: listed again, the children replaced by fresh copies.
+    // The user is in Documents when its parent is listed again (an upload into the root
+    // ends, another client added a folder there).
+    mManager->queryChildren(teamId, documents, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("children:1:Documents"), kWait);
+    mManager->setActiveFolder(documents);
+    QVERIFY(!std::as_const(*documents).getChildren().isEmpty());
+    const QList<Tree> documentsRows = std::as_const(*documents).getChildren();
+    const Tree notes = root->getChild(QStringLiteral("notes.txt"));
+    QVERIFY(!mFixture.service->addFolder("Team Space", "", "Added").empty());
+
+    // Forced: listed again. Files are fresh copies; a subfolder keeps its node, with what
+    // it holds, so the folder the user is in and its rows stay the folder's own.
     mManager->queryChildren(teamId, root, false, true);
     QTRY_COMPARE_WITH_TIMEOUT(mReceiver->events.count("children:1:/"), 2, kWait);
-    QVERIFY(root->getChild(QStringLiteral("Documents")) != documents);
+    QVERIFY(root->getChild(QStringLiteral("Added")));
+    QCOMPARE(root->getChild(QStringLiteral("Documents")), documents);
+    QCOMPARE(documents->getParent(), root);
+    QVERIFY(documents->hasStatus(MFile::StatusChildrenLoaded));
+    QCOMPARE(std::as_const(*documents).getChildren(), documentsRows);
+    QVERIFY(mManager->isActiveFolder(documents));
+    QVERIFY(root->getChild(QStringLiteral("notes.txt")) != notes);
     mFixture.service->clearRequests();
 
     // Loaded: answered at once, even without a token.

@@ -777,6 +777,26 @@ private slots:
         QTest::newRow("descending") << Qt::DescendingOrder;
     }
 
+    // The parent of the folder shown is listed again (an upload into it ended, as in the
+    // row above): the folder shown stays the active one, and its rows still lead to its files.
+    void parentListedAgainKeepsTheFolderShown()
+    {
+        QVERIFY(enter({"Drawings"}));
+        const MFileShared drawings = node({"Drawings"});
+        QVERIFY(drawings);
+        const MFileShared root = cloud()->getActiveWorkspace()->getRootFolder();
+        QSignalSpy lists(cloud(), ListedSignal);
+        cloud()->queryChildren(cloud()->getActiveWorkspace()->getId(), root, false, true);
+        QVERIFY(TrvTest::waitUntil([&] { return !lists.isEmpty(); }));
+        QVERIFY(cloud()->isActiveFolder(drawings));
+        QCOMPARE(root->getChild(QStringLiteral("Drawings")), drawings);
+        TRVStudio::AFileItemModel* model = files()->getFileItemModel();
+        QCOMPARE(model->rowCount(), drawings->getChildren()->size());
+        for (int row = 0; row < model->rowCount(); ++row)
+            QVERIFY2(model->getFile(model->index(row, 0)).toStrongRef(), qPrintable(rowNames(model).join(", ")));
+        QVERIFY(enter({}));
+    }
+
     void addedRowsKeepTheOrder()
     {
         QFETCH(Qt::SortOrder, order);
