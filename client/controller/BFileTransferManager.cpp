@@ -667,11 +667,7 @@ bool BFileTransferManager::isReleasedSoon(const QString& localPath) const
     if (mStoppingDownloads.isEmpty())
         return false;
     const QString key = BLocalFileClaim::fileKey(localPath);
-    for (const QString& stopping : mStoppingDownloads) {
-        if (stopping == key)
-            return true;
-    }
-    return false;
+    return std::find(mStoppingDownloads.cbegin(), mStoppingDownloads.cend(), key) != mStoppingDownloads.cend();
 }
 
 void BFileTransferManager::noteStopping(const BFileTransferWorker* worker, const Item* item)

@@ -11,6 +11,7 @@
 #include "FileUtils.h"
 #include "TRVDocument.h"
 
+#include <QHash>
 #include <QNetworkReply>
 #include <QPointer>
 
@@ -41,17 +42,25 @@ bool sent(BReplyHandlerBase* handler)
 // parent comes at any time, after an upload into it for one.
 void storeListedChildren(const MFileShared& folder, const QList<MFileShared>& listed)
 {
-    const QList<MFileShared> before = *folder->getChildren();
+    // By id, as the service names them (in any letter case): a folder of many subfolders
+    // is matched in one pass.
+    QHash<QString, MFileShared> subfolders;
+    for (const MFileShared& kept : std::as_const(*folder).getChildren()) {
+        if (kept && kept->getIsFolder() && !kept->getId().isEmpty())
+            subfolders.insert(kept->getId().toLower(), kept);
+    }
     folder->setChildren(listed, folder);
-    for (const MFileShared& kept : before) {
-        if (!kept || !kept->getIsFolder() || kept->getId().isEmpty())
+    if (subfolders.isEmpty())
+        return;
+    for (MFileShared& child : *folder->getChildren()) {
+        if (!child || !child->getIsFolder())
             continue;
-        const MFileShared fresh = folder->getChildById(kept->getId());
-        if (!fresh || fresh == kept || !fresh->getIsFolder())
+        const MFileShared kept = subfolders.value(child->getId().toLower());
+        if (!kept)
             continue;
-        kept->updateMetaInfo(*fresh);
-        // In the copy's place.
-        folder->addChild(kept, folder);
+        kept->updateMetaInfo(*child);
+        // In the copy's place; its parent is this folder already.
+        child = kept;
     }
 }
 

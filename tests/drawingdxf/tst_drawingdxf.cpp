@@ -1879,15 +1879,25 @@ void TestDrawingDxf::dwgImportEndToldByWhatTheProcessDid()
 
 namespace {
 
-// The state letter of /proc/<pid>/stat: 'T' or 't' while it is stopped; empty once it is gone.
-char processState(pid_t pid)
+// The fields of /proc/<pid>/stat after the program's name (which may hold spaces and
+// parentheses): its state letter first, then its parent's id; none once it is gone.
+QList<QByteArray> statFields(const QString& pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QByteArray line = stat.readAll();
     const int nameEnd = line.lastIndexOf(')');
-    return nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : 0;
+    if (nameEnd < 0 || nameEnd + 2 >= line.size())
+        return {};
+    return line.mid(nameEnd + 2).split(' ');
+}
+
+// The state letter: 'T' or 't' while it is stopped; 0 once it is gone.
+char processState(pid_t pid)
+{
+    const QList<QByteArray> fields = statFields(QString::number(pid));
+    return fields.isEmpty() || fields.first().isEmpty() ? 0 : fields.first().at(0);
 }
 
 bool isStopped(pid_t pid)
@@ -1906,11 +1916,7 @@ QStringList childrenOfThisProcess()
         entry.toInt(&isPid);
         if (!isPid)
             continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        const QList<QByteArray> fields = statFields(entry);
         if (fields.size() > 1 && fields.at(1) == self)
             children << entry + " (" + QString::fromLatin1(fields.at(0)) + ")";
     }

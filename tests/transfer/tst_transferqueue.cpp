@@ -137,11 +137,13 @@ private:
     QString downloadPath() const { return mDir.path() + QStringLiteral("/downloads"); }
     QString download() const { return downloadPath(); }
     QString contentPath() const { return QStringLiteral("/document/api/id/file/"); }
-    // The service holds the file's download until the guard ends (or its delays are ended).
-    auto holdDownload(const QString& id)
+    // The service holds the file's download until the guard ends (or its delays are ended);
+    // times: how many of its requests are held (-1: all).
+    auto holdDownload(const QString& id, int times = -1)
     {
         ls::Fault hold;
         hold.delayMs = kWaitMs;
+        hold.times = times;
         mService->addFault("GET", contentPath().toStdString() + id.toStdString(), hold);
         return qScopeGuard([this] { mService->endDelays(); });
     }
@@ -620,11 +622,7 @@ void TransferQueueTest::partialGrownByAnotherWriterDiscarded()
     const QByteArray bytes = patternBytes(32 * 1024, 35);
     const QString id = putRemote(QStringLiteral("grown.bin"), bytes);
     QVERIFY(!id.isEmpty());
-    ls::Fault hold;
-    hold.delayMs = kWaitMs;
-    hold.times = 1;
-    mService->addFault("GET", contentPath().toStdString() + id.toStdString(), hold);
-    const auto release = qScopeGuard([this] { mService->endDelays(); });
+    const auto release = holdDownload(id, 1);
 
     BFileTransferManager queue(false);
     queue.setAccessToken(mToken);

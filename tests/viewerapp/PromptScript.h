@@ -1,6 +1,14 @@
 #pragma once
 
+#include "MainFrameBase.h"
+#include "SketvonApp.h"
+#include "SketvonView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -52,3 +60,24 @@ private:
     int m_running = 0;
     QTimer m_timer;
 };
+
+// A step's condition: the view waits for a point, and the status bar's prompt begins
+// with `text` (UTF-8, kept by the caller until the script is over).
+inline std::function<bool()> pointPrompt(CSketvonView* view, const char* text)
+{
+    QPointer<CSketvonView> watched(view);
+    return [watched, text] {
+        return watched && watched->inputMode() == CSketvonView::PointMode &&
+               CSketvonApp::instance()->mainFrame()->statusPaneText(1).startsWith(QString::fromUtf8(text));
+    };
+}
+
+// The cursor comes to the pixel from a little aside, as a hand brings it: a prompt's
+// tracker and snapping follow the moves.
+inline void bringCursorTo(QWidget* view, const QPoint& pixel)
+{
+    for (const QPoint& at : {pixel + QPoint(-7, 5), pixel}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+}

@@ -29,7 +29,6 @@
 #include "ExGlobal.h"
 
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -259,14 +258,7 @@ class TestViewerSequences : public QObject {
         view()->repaint();
     }
 
-    std::function<bool()> prompting(const char* text)
-    {
-        QPointer<CSketvonView> watched(view());
-        return [watched, text] {
-            return watched && watched->inputMode() == CSketvonView::PointMode &&
-                   frame()->statusPaneText(1).startsWith(QString::fromUtf8(text));
-        };
-    }
+    std::function<bool()> prompting(const char* text) { return pointPrompt(view(), text); }
 
     std::function<bool()> idleOn(const QString& layout)
     {
@@ -282,12 +274,7 @@ class TestViewerSequences : public QObject {
     // the view takes the moves as its prompt's tracker and snapping do.
     void moveTo(const OdGePoint3d& point, const QPoint& offset = QPoint())
     {
-        CSketvonView* v = view();
-        const QPoint pixel = pixelOf(v->GetGsView(), point) + offset;
-        for (const QPoint& at : {pixel + QPoint(-7, 5), pixel}) {
-            QMouseEvent move(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(v, &move);
-        }
+        bringCursorTo(view(), pixelOf(view()->GetGsView(), point) + offset);
     }
 
     std::function<void()> clickAt(const OdGePoint3d& point)

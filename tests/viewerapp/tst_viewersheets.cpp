@@ -344,14 +344,7 @@ class TestViewerSheets : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(launchView()->inputMode(), int(CSketvonView::IdleMode), 60000);
     }
 
-    std::function<bool()> prompting(const char* text)
-    {
-        QPointer<CSketvonView> view(launchView());
-        return [view, text] {
-            return view && view->inputMode() == CSketvonView::PointMode &&
-                   frame()->statusPaneText(1).startsWith(QString::fromUtf8(text));
-        };
-    }
+    std::function<bool()> prompting(const char* text) { return pointPrompt(launchView(), text); }
 
     std::function<void()> clickAt(const OdGePoint3d& point)
     {
@@ -359,13 +352,8 @@ class TestViewerSheets : public QObject {
         return [view, point] {
             if (!view)
                 return;
-            // The cursor comes to the point first, as a hand brings it: the prompt's
-            // tracker and snapping follow it.
             const QPoint pixel = pixelOf(view->GetGsView(), point);
-            for (const QPoint& at : {pixel + QPoint(-7, 5), pixel}) {
-                QMouseEvent move(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-                QApplication::sendEvent(view, &move);
-            }
+            bringCursorTo(view, pixel);
             QTest::mouseClick(view, Qt::LeftButton, {}, pixel);
         };
     }
@@ -454,10 +442,15 @@ private slots:
                 wheel(120, middle + QPoint(-60, 40));
         const std::vector<ViewportState> viewportsBefore = floatingViewports(paperId);
         const Camera before = cameraOf(paperView);
-        std::vector<QPoint> boxPixelsBefore;
-        for (const OdGeExtents3d& box : sheetBoxes(paperId))
-            for (const OdGePoint3d& corner : {box.minPoint(), box.maxPoint()})
-                boxPixelsBefore.push_back(pixelOf(paperView, corner));
+        // Where the corners of what lies on the sheet are on screen.
+        const auto sheetBoxPixels = [&] {
+            std::vector<QPoint> pixels;
+            for (const OdGeExtents3d& box : sheetBoxes(paperId))
+                for (const OdGePoint3d& corner : {box.minPoint(), box.maxPoint()})
+                    pixels.push_back(pixelOf(paperView, corner));
+            return pixels;
+        };
+        const std::vector<QPoint> boxPixelsBefore = sheetBoxPixels();
         const int paneLines = frame()->outputWnd()->ownList()->count();
         const std::vector<OdDbObjectId> paperBefore = entitiesOf(paperId);
         const int paperEntities = int(paperBefore.size());
@@ -541,11 +534,7 @@ private slots:
             // screen, and the command pane says why.
             QVERIFY(lookingFrom(paperView).isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
             QVERIFY(after.target == before.target && after.height == before.height);
-            std::vector<QPoint> boxPixels;
-            for (const OdGeExtents3d& box : sheetBoxes(paperId))
-                for (const OdGePoint3d& corner : {box.minPoint(), box.maxPoint()})
-                    boxPixels.push_back(pixelOf(paperView, corner));
-            QVERIFY2(boxPixels == boxPixelsBefore, "something on the sheet moved on screen");
+            QVERIFY2(sheetBoxPixels() == boxPixelsBefore, "something on the sheet moved on screen");
             QCOMPARE(frame()->outputWnd()->ownList()->count(), paneLines + 1);
             const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
             if (!shots.isEmpty() && QDir().mkpath(shots) && command == QLatin1String("upper left"))

@@ -332,12 +332,7 @@ private slots:
         const QPoint empty(8, view->height() - 8);
         const int w = view->width(), h = view->height();
         const QPoint first(w / 3, h / 2), second(2 * w / 3, h / 2), place(w / 2, 2 * h / 3);
-        auto prompting = [view](const char* text) {
-            return [view, text] {
-                return view && view->inputMode() == CSketvonView::PointMode
-                       && frame()->statusPaneText(1).startsWith(QString::fromUtf8(text));
-            };
-        };
+        auto prompting = [view](const char* text) { return pointPrompt(view, text); };
         auto idle = [view] { return view && view->inputMode() == CSketvonView::IdleMode; };
         bool boxSeen = false;
         // As a person's hand does it: the button goes down, the prompt takes it, and the
@@ -406,12 +401,7 @@ private slots:
         QVERIFY(view);
         const QPoint empty(8, view->height() - 8);
         QPointer<CSketvonView> watched(view);
-        auto prompting = [watched](const char* text) {
-            return [watched, text] {
-                return watched && watched->inputMode() == CSketvonView::PointMode
-                       && frame()->statusPaneText(1).startsWith(QString::fromUtf8(text));
-            };
-        };
+        auto prompting = [watched](const char* text) { return pointPrompt(watched, text); };
         QStringList prompts;
         bool boxAfterCommand = false;
         // Whatever waits once the command's Esc is over: nothing, or the box still.
@@ -662,12 +652,7 @@ private slots:
         // it on their common line.
         const OdGePoint3d foot = At::tangentCentre - OdGeVector3d(At::tangentRadius, 0, 0);
         QPointer<CSketvonView> watched(view);
-        auto prompting = [watched](const char* text) {
-            return [watched, text] {
-                return watched && watched->inputMode() == CSketvonView::PointMode
-                       && frame()->statusPaneText(1).startsWith(QString::fromUtf8(text));
-            };
-        };
+        auto prompting = [watched](const char* text) { return pointPrompt(watched, text); };
         QImage atCentre;
         const QPoint place = pixel(view, OdGePoint3d(200, 250, 0));
         Script script({

@@ -327,7 +327,6 @@ ImportRun runImportProgram(const QString& program, const QStringList& arguments,
     const auto isProgram = [&channels, &execReport]() { return !channels[2].open && execReport.isEmpty(); };
     QElapsedTimer clock;
     clock.start();
-    qint64 killedAt = -1;
     qint64 sampledAt = -1;
     bool ended = false;
     int status = 0;
@@ -335,9 +334,8 @@ ImportRun runImportProgram(const QString& program, const QStringList& arguments,
         const qint64 now = clock.elapsed();
         // Killed, it always ends (SIGKILL takes a traced process out of any stop), and
         // the loop goes on until it is reaped: no child outlives this call.
-        if (killedAt < 0 && limitMs >= 0 && now >= limitMs) {
+        if (!run.timedOut && limitMs >= 0 && now >= limitMs) {
             ::kill(pid, SIGKILL);
-            killedAt = now;
             run.timedOut = true;
         }
         if (now - sampledAt >= 5 && isProgram()) {
@@ -394,7 +392,7 @@ ImportRun runImportProgram(const QString& program, const QStringList& arguments,
         std::memcpy(&execError, execReport.constData(), sizeof execError);
         return startFailed(execError);
     }
-    if (ended && !run.lost) {
+    if (!run.lost) {
         run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
         run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 0;
     }

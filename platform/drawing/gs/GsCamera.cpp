@@ -11,12 +11,6 @@ bool finite(double value)
     return std::isfinite(value);
 }
 
-// A field the matrices can divide by and multiply with without overflowing.
-bool usableField(double size)
-{
-    return std::isfinite(size) && size > 1e-12 && size < 1e15;
-}
-
 bool finite(const OdGePoint3d& p)
 {
     return finite(p.x) && finite(p.y) && finite(p.z);
@@ -66,6 +60,11 @@ double boundedPixel(double value)
 }
 
 } // namespace
+
+bool GsCamera::usableField(double size)
+{
+    return std::isfinite(size) && size > 1e-12 && size < 1e15;
+}
 
 double GsCamera::deviceWidth() const
 {

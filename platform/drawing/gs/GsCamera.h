@@ -56,6 +56,10 @@ public:
     // of it the view takes, in 0..1 with y up.
     void setDeviceRect(const OdGsDCRect& rect) { m_deviceRect = rect; }
     const OdGsDCRect& deviceRect() const { return m_deviceRect; }
+    // Its signed extent, taken in doubles: corners at opposite ends of the range have
+    // no difference in long.
+    double deviceWidth() const;
+    double deviceHeight() const;
     bool setViewport(const OdGePoint2d& lowerLeft, const OdGePoint2d& upperRight);
     const OdGePoint2d& viewportLowerLeft() const { return m_lowerLeft; }
     const OdGePoint2d& viewportUpperRight() const { return m_upperRight; }
@@ -80,10 +84,12 @@ public:
     // Pixels per drawing unit at a point (x and y alike: pixels are square).
     double pixelsPerUnit(const OdGePoint3d& worldPoint) const;
 
+    // A field the matrices can divide by and multiply with without overflowing; a
+    // camera takes no other.
+    static bool usableField(double size);
+
 private:
-    // Signed pixel extent of the device and of the view's rectangle.
-    double deviceWidth() const;
-    double deviceHeight() const;
+    // Signed pixel extent of the view's rectangle.
     double pixelWidth() const;
     double pixelHeight() const;
 

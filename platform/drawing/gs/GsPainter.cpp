@@ -635,12 +635,10 @@ void GsPainter::paintView(QPainter& painter, OdGsView& view, bool overlays, cons
     const OdGsDCRect own = view.camera().viewportRect().normalized();
     const OdGsDCRect device = view.camera().deviceRect().normalized();
     const auto onDevice = [&device](long left, long right, long top, long bottom) {
-        left = std::max(left, device.left());
-        right = std::min(right, device.right());
-        top = std::max(top, device.top());
-        bottom = std::min(bottom, device.bottom());
-        return left < right && top < bottom ? QRectF(QPointF(double(left), double(top)), QPointF(double(right), double(bottom)))
-                                            : QRectF();
+        const OdGsDCRect part = OdGsDCRect(left, right, top, bottom).intersected(device);
+        return part.isNull() ? QRectF()
+                             : QRectF(QPointF(double(part.left()), double(part.top())),
+                                      QPointF(double(part.right()), double(part.bottom())));
     };
     const QRectF viewRect = onDevice(own.left(), own.right(), own.top(), own.bottom());
     QRectF clip = viewRect;

@@ -541,10 +541,8 @@ void GsQtDevice::update(OdGsDCRect* updatedRect)
                 area.bottom() >= device.bottom())
                 whole = true;
             // A view may reach far beyond the device: only the device's part is painted.
-            const long left = std::max(area.left(), device.left()), right = std::min(area.right(), device.right());
-            const long top = std::max(area.top(), device.top()), bottom = std::min(area.bottom(), device.bottom());
-            if (whole || (left < right && top < bottom)) {
-                area = OdGsDCRect(left, right, top, bottom);
+            area = area.intersected(device);
+            if (whole || !area.isNull()) {
                 paintMain(whole ? nullptr : &area);
                 painted = whole ? device : area;
                 mainPainted = true;

@@ -1,5 +1,6 @@
 #include "OdDbGsManager.h"
 
+#include "GsCamera.h"
 #include "GsQtDevice.h"
 #include "GsViewLink.h"
 #include "OdAbstractViewPE.h"
@@ -178,13 +179,12 @@ private:
 // of a size the matrices hold, around a point that is a number.
 bool usableSheetView(const OdDbViewport* overall)
 {
-    const auto field = [](double size) { return size > 1e-12 && size < 1e15; };
     const double height = overall->viewHeight();
     const double width = overall->height() > 0.0 ? height * overall->width() / overall->height() : height;
     const OdGePoint2d c = overall->viewCenter();
     const OdGePoint3d t = overall->viewTarget();
-    return field(height) && field(width) && std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(t.x) &&
-           std::isfinite(t.y) && std::isfinite(t.z);
+    return GsCamera::usableField(height) && GsCamera::usableField(width) && std::isfinite(c.x) &&
+           std::isfinite(c.y) && std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z);
 }
 
 // Says that a viewport of a layout is not shown, and why, in the drawing's warnings.

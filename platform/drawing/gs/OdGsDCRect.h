@@ -45,6 +45,13 @@ struct OdGsDCRect {
     {
         return left() < other.right() && other.left() < right() && top() < other.bottom() && other.top() < bottom();
     }
+    // The area both share, normalized; a null rectangle where they do not overlap.
+    OdGsDCRect intersected(const OdGsDCRect& other) const
+    {
+        const long l = std::max(left(), other.left()), r = std::min(right(), other.right());
+        const long t = std::max(top(), other.top()), b = std::min(bottom(), other.bottom());
+        return l < r && t < b ? OdGsDCRect(l, r, t, b) : OdGsDCRect();
+    }
     OdGsDCRect& operator|=(const OdGsDCRect& other)
     {
         if (other.isNull())

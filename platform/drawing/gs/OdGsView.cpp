@@ -176,9 +176,7 @@ void OdGsView::getViewport(OdGePoint2d& lowerLeft, OdGePoint2d& upperRight) cons
 void OdGsView::setViewport(const OdGsDCRect& screenRect)
 {
     const OdGsDCRect& device = m_camera->deviceRect();
-    // In doubles: corners at opposite ends of the range have no difference in long.
-    const double dx = double(device.m_max.x) - double(device.m_min.x);
-    const double dy = double(device.m_max.y) - double(device.m_min.y);
+    const double dx = m_camera->deviceWidth(), dy = m_camera->deviceHeight();
     if (dx == 0.0 || dy == 0.0)
         return;
     OdGePoint2d a((double(screenRect.m_min.x) - double(device.m_min.x)) / dx,
