@@ -205,8 +205,8 @@ void BZCloudManager::onQueryChildrenFinished(BReplyHandlerBase* handler)
         return;
     }
     bool ok = false;
+    const quint64 serial = h->getListingSerial();
     if (h->isSucceeded()) {
-        const quint64 serial = h->getListingSerial();
         if (!waitForPrivileges(workspaceId, h->getChildren(), folder, true)) {
             h->notifyEnded();
             return;
@@ -216,12 +216,17 @@ void BZCloudManager::onQueryChildrenFinished(BReplyHandlerBase* handler)
             storeListedChildren(folder, h->getChildren());
         ok = true;
     } else if (h->getStatusCode() == 404) {
-        h->notifyEnded();
-        QPointer<BZCloudManager> self(this);
-        dropMissingFolder(workspaceId, folder);
-        if (self)
-            emit queryChildrenFinished(0, workspaceId, folder);
-        return;
+        if (mListingOrder.claim(folder, serial)) {
+            h->notifyEnded();
+            QPointer<BZCloudManager> self(this);
+            dropMissingFolder(workspaceId, folder);
+            if (self)
+                emit queryChildrenFinished(0, workspaceId, folder);
+            return;
+        }
+        // A newer listing found the folder (the service had it again by then) and stored
+        // what it holds: this answer is overtaken, as an older success would be.
+        ok = true;
     }
     h->notifyEnded();
     emit queryChildrenFinished(ok ? 1 : 0, workspaceId, folder);

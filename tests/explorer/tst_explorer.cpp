@@ -652,6 +652,69 @@ private slots:
         QVERIFY(enter({}));
     }
 
+    // Two listings of a folder: the first is held and answered "not found" (the folder was
+    // deleted and then restored) after the second, 刷新 in it, found the folder. The
+    // older answer changes nothing: the folder stays in the list and the tree with its
+    // rows, and nothing says it is gone.
+    void olderNotFoundLeavesAFolderThatExists()
+    {
+        ls::LocalService& service = *mSignedIn.service;
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        const MFileShared root = team->getRootFolder();
+        QVERIFY(enter({}));
+        const QString name = QStringLiteral("restored");
+        const std::string id = service.addFolder("Team Space", "", name.toStdString());
+        QVERIFY(!id.empty());
+        const auto removeAtEnd = qScopeGuard([&] { service.removeNode("Team Space", "/" + name.toStdString()); });
+        QVERIFY(!service.addFolder("Team Space", "/" + name.toStdString(), "inside").empty());
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return rowNamed(name).isValid() && treeNames().contains(name); }));
+        const MFileShared folder = node({name});
+        QVERIFY(folder);
+
+        ls::Fault notFound;
+        notFound.status = 404;
+        notFound.body = R"({"code":404,"message":"no such file"})";
+        notFound.delayMs = kWaitMs;
+        notFound.times = 1;
+        service.addFault("GET", "/document/api/id/file/" + id, notFound);
+        const auto releaseAtEnd = qScopeGuard([&] { service.endDelays(); });
+        QSignalSpy warnings(mExplorer.data(), SIGNAL(warningTriggered(QString, int)));
+        QSignalSpy listings(cloud(), ListedSignal);
+        auto answersForFolder = [&] {
+            QList<int> statuses;
+            for (const QList<QVariant>& answer : qAsConst(listings)) {
+                if (answer.at(2).value<MWeakFile>().toStrongRef() == folder)
+                    statuses << answer.at(0).toInt();
+            }
+            return statuses;
+        };
+        files()->slotItemDoubleClicked(rowNamed(name));
+        QVERIFY(TrvTest::waitUntil([&] { return service.heldRequests() == 1; }));
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return answersForFolder() == QList<int>{1}; }));
+        QVERIFY(listed(folder));
+        service.endDelays();
+        QVERIFY(TrvTest::waitUntil([&] { return answersForFolder().size() == 2; }));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(answersForFolder(), (QList<int>{1, 1}));
+        QCOMPARE(node({name}), folder);
+        QVERIFY(listed(folder));
+        QCOMPARE(rowNames(files()->getFileItemModel()), QStringList{"inside"});
+        QVERIFY(treeNames().contains(name));
+        QCOMPARE(treeCurrent(), folder);
+        QCOMPARE(crumbs()->crumbs(), (QStringList{QString::fromUtf8("全部文件"), name}));
+        QVERIFY(warnings.isEmpty());
+        const QStringList notices = takeNotices();
+        QVERIFY2(notices.filter(QString::fromUtf8("已不存在")).isEmpty(), qPrintable(notices.join(", ")));
+
+        QVERIFY(service.removeNode("Team Space", "/" + name.toStdString()));
+        QVERIFY(enter({}));
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return !rowNamed(name).isValid() && listed(root); }));
+    }
+
     void folderChangesOfTheListReachTheTree()
     {
         MWorkspace* team = cloud()->getActiveWorkspace();
