@@ -35,13 +35,17 @@ bool sent(BReplyHandlerBase* handler)
     return !BReplyHandlerBase::disposeIfUnsent(handler);
 }
 
-// Stores what a listing read as the folder's children. A subfolder that was there before
-// keeps its node, with what it holds, and takes the listing's meta data: a copy in its
-// place would leave a folder shown below it (the one the user is in, or on the way to
-// it) on a node its parent no longer holds, with rows that lead nowhere; a listing of a
-// parent comes at any time, after an upload into it for one.
+// Stores what a listing read as the folder's children and marks the folder loaded. A
+// subfolder that was there before keeps its node, with what it holds, and takes the
+// listing's meta data: a copy in its place would leave a folder shown below it (the one
+// the user is in, or on the way to it) on a node its parent no longer holds, with rows
+// that lead nowhere; a listing of a parent comes at any time, after an upload into it for
+// one. What such a subfolder holds was not read now, though: it is marked to be read
+// again before anything answers from it, and it is shown as it is until then.
 void storeListedChildren(const MFileShared& folder, const QList<MFileShared>& listed)
 {
+    folder->setStatus(MFile::StatusChildrenLoaded, true);
+    folder->setStatus(MFile::StatusChildrenStale, false);
     // By id, as the service names them (in any letter case): a folder of many subfolders
     // is matched in one pass.
     QHash<QString, MFileShared> subfolders;
@@ -59,6 +63,7 @@ void storeListedChildren(const MFileShared& folder, const QList<MFileShared>& li
         if (!kept)
             continue;
         kept->updateMetaInfo(*child);
+        kept->setStatus(MFile::StatusChildrenStale, true);
         // In the copy's place; its parent is this folder already.
         child = kept;
     }
@@ -154,7 +159,7 @@ void BZCloudManager::queryChildren(const QString& workspaceId, const MWeakFile& 
     MFileShared f = folder.toStrongRef();
     if (!f || workspaceId.isEmpty())
         return;
-    if (!force && f->hasStatus(MFile::StatusChildrenLoaded)) {
+    if (!force && f->hasCurrentChildren()) {
         emit queryChildrenFinished(2, workspaceId, folder);
         return;
     }
@@ -200,25 +205,28 @@ void BZCloudManager::onQueryChildrenFinished(BReplyHandlerBase* handler)
         return;
     }
     bool ok = false;
+    const quint64 serial = h->getListingSerial();
     if (h->isSucceeded()) {
-        const quint64 serial = h->getListingSerial();
         if (!waitForPrivileges(workspaceId, h->getChildren(), folder, true)) {
             h->notifyEnded();
             return;
         }
         // A listing that a newer one overtook leaves the newer children in place.
-        if (mListingOrder.claim(folder, serial)) {
+        if (mListingOrder.claim(folder, serial))
             storeListedChildren(folder, h->getChildren());
-            folder->setStatus(MFile::StatusChildrenLoaded, true);
-        }
         ok = true;
     } else if (h->getStatusCode() == 404) {
-        h->notifyEnded();
-        QPointer<BZCloudManager> self(this);
-        dropMissingFolder(workspaceId, folder);
-        if (self)
-            emit queryChildrenFinished(0, workspaceId, folder);
-        return;
+        if (mListingOrder.claim(folder, serial)) {
+            h->notifyEnded();
+            QPointer<BZCloudManager> self(this);
+            dropMissingFolder(workspaceId, folder);
+            if (self)
+                emit queryChildrenFinished(0, workspaceId, folder);
+            return;
+        }
+        // A newer listing found the folder (the service had it again by then) and stored
+        // what it holds: this answer is overtaken, as an older success would be.
+        ok = true;
     }
     h->notifyEnded();
     emit queryChildrenFinished(ok ? 1 : 0, workspaceId, folder);
@@ -318,10 +326,8 @@ void BZCloudManager::onQueryChildrenByInfoFinished(BReplyHandlerBase* handler)
         if (!folder.isNull() && folder->getIsFolder()) {
             if (!waitForPrivileges(workspaceId, h->getChildren(), folder, false))
                 return;
-            if (mListingOrder.claim(folder, serial)) {
+            if (mListingOrder.claim(folder, serial))
                 storeListedChildren(folder, h->getChildren());
-                folder->setStatus(MFile::StatusChildrenLoaded, true);
-            }
             ok = true;
         }
         result = folder;

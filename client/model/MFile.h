@@ -39,6 +39,10 @@ public:
         StatusChildrenLoaded = 0x8,
         StatusThumbnailLoaded = 0x10,
         StatusAttributesLoaded = 0x20,
+        // The children held are from before the folder's parent was listed again: they
+        // stay (nodes below may be in use) but are read again before anything answers
+        // from them. Cleared when the folder's own listing stores its children.
+        StatusChildrenStale = 0x40,
     };
 
     enum Privilege {
@@ -187,6 +191,12 @@ public:
 
     // True when any of the given bits is set.
     bool hasStatus(FileStatus status) const { return (m_status & status) != 0; }
+    // The children were read and nothing has outdated them since: a listing may answer
+    // from them instead of asking the service.
+    bool hasCurrentChildren() const
+    {
+        return hasStatus(StatusChildrenLoaded) && !hasStatus(StatusChildrenStale);
+    }
     void setStatus(FileStatus status, bool on);
 
     // Refreshes the meta data from a newly read copy: counters, times, names, ids,

@@ -54,6 +54,16 @@ public:
         return n;
     }
 
+    // Listings of a folder's children asked for (a root is named by its workspace id).
+    int listings(const QString& folderId) const
+    {
+        const std::string path = "/document/api/id/file/" + folderId.toStdString();
+        int n = 0;
+        for (const ls::RecordedRequest& r : service->requests())
+            n += r.method == "GET" && r.path == path && r.queryValue("child") == "true";
+        return n;
+    }
+
     std::unique_ptr<ls::LocalService> service;
 
 private:

@@ -184,6 +184,8 @@ private slots:
     void newestWorkspaceSwitchStands();
     void listingWithPrivilegesAndAttributes();
     void listingAnswersFromTreeUnlessForced();
+    void subfolderOfARelistedFolderIsListedAgain_data();
+    void subfolderOfARelistedFolderIsListedAgain();
     void childrenAttributes();
     void listingByIdOrPathMakesPlaceholders_data();
     void listingByIdOrPathMakesPlaceholders();
@@ -605,6 +607,66 @@ void CloudManagerTest::listingAnswersFromTreeUnlessForced()
     mManager->queryChildren(teamId, root, false, false);
     QVERIFY(mReceiver->has("children:2:/"));
     QCOMPARE(int(mFixture.service->requests().size()), 0);
+}
+
+// A folder listed again keeps its subfolders' nodes, but what they hold was read before:
+// another client changed a subfolder meanwhile. The next listing of the subfolder asks the
+// service once, and from then on answers from what that listing stored.
+void CloudManagerTest::subfolderOfARelistedFolderIsListedAgain_data()
+{
+    // Each row on a workspace of its own: the service's state lasts across the tests.
+    QTest::addColumn<QString>("workspace");
+    QTest::addColumn<bool>("byId");   // the parent reached by its id, as a jump does
+    QTest::newRow("parent listed again") << "Alice Personal" << false;
+    QTest::newRow("parent reached by its id") << "Project Space" << true;
+}
+
+void CloudManagerTest::subfolderOfARelistedFolderIsListedAgain()
+{
+    QFETCH(QString, workspace);
+    QFETCH(bool, byId);
+    const std::string wsName = workspace.toStdString();
+    signIn();
+    MWorkspace* w = workspaceNamed(workspace);
+    QVERIFY(w);
+    const QString ws = w->getId();
+    const Tree root = listRoot(w);
+    const Tree documents = root->getChild(QStringLiteral("Documents"));
+    QVERIFY(documents);
+    mManager->queryChildren(ws, documents, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("children:1:Documents"), kWait);
+    const Tree reports = documents->getChild(QStringLiteral("Reports"));
+    QVERIFY(reports);
+    mManager->queryChildren(ws, reports, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("children:1:Reports"), kWait);
+    QCOMPARE(namesOf(reports), (QStringList{"2023", "summary.pdf"}));
+
+    QVERIFY(!mFixture.service->addFolder(wsName, "/Documents/Reports", "Added").empty());
+    QVERIFY(mFixture.service->removeNode(wsName, "/Documents/Reports/summary.pdf"));
+    mReceiver->events.clear();
+    if (byId) {
+        mManager->queryChildrenByInfo(ws, documents->getId(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("byinfo:1:Documents"), kWait);
+    } else {
+        mManager->queryChildren(ws, documents, false, true);
+        QTRY_VERIFY_WITH_TIMEOUT(mReceiver->has("children:1:Documents"), kWait);
+    }
+    // The subfolder's node stays, with what it held, until it is listed itself.
+    QCOMPARE(documents->getChild(QStringLiteral("Reports")), reports);
+    QCOMPARE(namesOf(reports), (QStringList{"2023", "summary.pdf"}));
+
+    mReceiver->events.clear();
+    mFixture.service->clearRequests();
+    mManager->queryChildren(ws, reports, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!mReceiver->only("children:").isEmpty(), kWait);
+    QCOMPARE(mReceiver->only("children:"), QStringList{"children:1:Reports"});
+    QCOMPARE(mFixture.listings(reports->getId()), 1);
+    QCOMPARE(namesOf(reports), (QStringList{"2023", "Added"}));
+
+    // Read now: answered from what is held, without a request.
+    mManager->queryChildren(ws, reports, false, false);
+    QCOMPARE(mReceiver->only("children:"), (QStringList{"children:1:Reports", "children:2:Reports"}));
+    QCOMPARE(mFixture.listings(reports->getId()), 1);
 }
 
 void CloudManagerTest::childrenAttributes()

@@ -281,6 +281,8 @@ private slots:
     void renamesWaitForTheOneUnderWay();
     void listingOfAMissingFolderTakesItOut_data();
     void listingOfAMissingFolderTakesItOut();
+    void notFoundStandsOnlyAsTheNewestAnswer_data();
+    void notFoundStandsOnlyAsTheNewestAnswer();
     void requestsThatCannotBeSentAreReported();
     void viewCode();
     void updateFileAttributes_data();
@@ -715,6 +717,57 @@ void CloudManager2Test::listingOfAMissingFolderTakesItOut()
     } else {
         QCOMPARE(mReceiver->events, QStringList{"children:0:Drawings"});
         QCOMPARE(root->getChild(QStringLiteral("Drawings")), drawings);
+    }
+}
+
+// Two listings of one folder, one answered "not found" (the folder deleted and restored
+// on the service) and one answered with its children. The "not found" takes the folder out
+// only when it is the newer listing; sent first and answered last, it is overtaken, as an
+// older success is, and the folder stays with what the newer listing stored.
+void CloudManager2Test::notFoundStandsOnlyAsTheNewestAnswer_data()
+{
+    QTest::addColumn<bool>("notFoundFirst");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("sent first, answered last") << true
+                                               << QStringList{"children:1:Drawings", "children:1:Drawings"};
+    QTest::newRow("sent last") << false
+                               << QStringList{"children:1:Drawings", "delete:1:Drawings", "children:0:Drawings"};
+}
+
+void CloudManager2Test::notFoundStandsOnlyAsTheNewestAnswer()
+{
+    QFETCH(bool, notFoundFirst);
+    QFETCH(QStringList, events);
+    const Tree root = signedInTeamRoot();
+    QVERIFY(root);
+    const QString ws = team()->getId();
+    const Tree drawings = root->getChild(QStringLiteral("Drawings"));
+    QVERIFY(drawings);
+    ls::Fault notFound;
+    notFound.status = 404;
+    notFound.body = R"({"code":404,"message":"no such file"})";
+    notFound.times = 1;
+    if (notFoundFirst)
+        notFound.delayMs = kWait;
+    const auto release = qScopeGuard([this] { mFixture->service->endDelays(); });
+    if (notFoundFirst) {
+        mFixture->service->addFault("GET", "/document/api/id/file/" + drawings->getId().toStdString(), notFound);
+        mManager->queryChildren(ws, drawings, false, true);
+        QTRY_COMPARE_WITH_TIMEOUT(mFixture->service->heldRequests(), 1, kWait);
+        list(drawings);
+        mFixture->service->endDelays();
+    } else {
+        list(drawings);
+        mFixture->service->addFault("GET", "/document/api/id/file/" + drawings->getId().toStdString(), notFound);
+        mManager->queryChildren(ws, drawings, false, true);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(mReceiver->only("children:").size(), 2, kWait);
+    QCOMPARE(mReceiver->events, events);
+    if (notFoundFirst) {
+        QCOMPARE(root->getChild(QStringLiteral("Drawings")), drawings);
+        QCOMPARE(drawings->getChildren()->size(), 2);
+    } else {
+        QVERIFY(!root->getChild(QStringLiteral("Drawings")));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Widgets/ZDirectoryTreeView.h"
 
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 #include <QStandardItem>
 
 using namespace ExplorerTest;
@@ -331,6 +332,72 @@ private slots:
         QCOMPARE(mView->selectionModel()->selectedRows(), QModelIndexList{yearItem->index()});
         QCoreApplication::processEvents();
         QCOMPARE(listings(), before);
+    }
+
+    // A folder listed again keeps its subfolders' nodes, but what they hold was read before
+    // it: another client changed one meanwhile. Its node, expanded by the user or selected
+    // as the folder entered (which the list then lists), shows what one new listing read,
+    // never what was held.
+    void subfolderOfARelistedFolderShowsANewListing_data()
+    {
+        QTest::addColumn<bool>("expanded");
+        QTest::newRow("expanded") << true;
+        QTest::newRow("entered") << false;
+    }
+
+    void subfolderOfARelistedFolderShowsANewListing()
+    {
+        QFETCH(bool, expanded);
+        // A branch of its own, taken away at the end: the service lasts across the tests.
+        ls::LocalService& service = *mSignedIn.service;
+        QVERIFY(!service.addFolder(kTeam, "/Drawings", "Outer").empty());
+        const auto removeAtEnd = qScopeGuard([&service] { service.removeNode(kTeam, "/Drawings/Outer"); });
+        QVERIFY(!service.addFolder(kTeam, "/Drawings/Outer", "Inner").empty());
+        QVERIFY(!service.addFolder(kTeam, "/Drawings/Outer/Inner", "Old").empty());
+
+        mTree->reloadWorkspace();
+        QStandardItem* drawings = childNamed(top(), QStringLiteral("Drawings"));
+        QVERIFY(expandAndWaitForListing(drawings));
+        QStandardItem* outer = childNamed(drawings, QStringLiteral("Outer"));
+        QVERIFY(outer);
+        QVERIFY(expandAndWaitForListing(outer));
+        QStandardItem* inner = childNamed(outer, QStringLiteral("Inner"));
+        QVERIFY(inner);
+        QVERIFY(expandAndWaitForListing(inner));
+        QCOMPARE(rowTexts(inner), QStringList{QStringLiteral("Old")});
+        const MFileShared outerFolder = folderOf(outer).toStrongRef();
+        const MFileShared innerFolder = folderOf(inner).toStrongRef();
+
+        QVERIFY(!service.addFolder(kTeam, "/Drawings/Outer/Inner", "New").empty());
+        QVERIFY(service.removeNode(kTeam, "/Drawings/Outer/Inner/Old"));
+        QVERIFY(mSignedIn.list(team(), outerFolder));
+        inner = childNamed(outer, QStringLiteral("Inner"));
+        QVERIFY(inner);
+        QCOMPARE(folderOf(inner).toStrongRef(), innerFolder);
+        service.clearRequests();
+
+        QSignalSpy listed(mSignedIn.cloud(),
+                          SIGNAL(queryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
+        if (expanded) {
+            mView->collapse(inner->index());
+            mView->expand(inner->index());
+        } else {
+            mTree->selectFolder(team(), innerFolder.toWeakRef());
+            QVERIFY(!rowTexts(inner).contains(QStringLiteral("Old")));
+            mSignedIn.cloud()->queryChildren(team()->getId(), innerFolder.toWeakRef(), false, false);
+        }
+        QVERIFY(TrvTest::waitUntil([&] { return !listed.isEmpty(); }, kWaitMs));
+        QCOMPARE(listed.first().at(0).toInt(), 1);
+        QCOMPARE(listed.first().at(2).value<MWeakFile>().toStrongRef(), innerFolder);
+        QCOMPARE(rowTexts(inner), QStringList{QStringLiteral("New")});
+        QCOMPARE(requestsNaming(innerFolder, "/file/"), 1);
+
+        // Read now: expanded again, nothing is asked.
+        mView->collapse(inner->index());
+        mView->expand(inner->index());
+        QCoreApplication::processEvents();
+        QCOMPARE(requestsNaming(innerFolder, "/file/"), 1);
+        QCOMPARE(rowTexts(inner), QStringList{QStringLiteral("New")});
     }
 
     void clickReportsTheActiveWorkspaceAndFolder()

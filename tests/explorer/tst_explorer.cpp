@@ -591,6 +591,130 @@ private slots:
         QCOMPARE(said, QStringList{QString::fromUtf8("文件夹\"%1\"已不存在").arg(name)});
     }
 
+    // The user is in a subfolder that another client changes; its parent is listed again
+    // (an upload into it ended), then the user goes up, presses 刷新 and opens the
+    // subfolder again: its rows stay as they were until it is opened again, and then they
+    // and its node in the tree show what the service holds now, read with one listing.
+    void subfolderOpenedAfterItsParentWasListedIsListedAgain()
+    {
+        ls::LocalService& service = *mSignedIn.service;
+        QVERIFY(!service.addFolder("Team Space", "/Drawings", "Sub").empty());
+        const auto removeAtEnd = qScopeGuard([&service] { service.removeNode("Team Space", "/Drawings/Sub"); });
+        QVERIFY(!service.addFolder("Team Space", "/Drawings/Sub", "Old").empty());
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        QVERIFY(enter({"Drawings"}));
+        const MFileShared drawings = node({"Drawings"});
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return rowNamed(QStringLiteral("Sub")).isValid(); }));
+        QVERIFY(enter({"Drawings", "Sub"}));
+        const MFileShared sub = node({"Drawings", "Sub"});
+        TRVStudio::AFileItemModel* model = files()->getFileItemModel();
+        QCOMPARE(rowNames(model), QStringList{"Old"});
+
+        QVERIFY(!service.addFolder("Team Space", "/Drawings/Sub", "New").empty());
+        QVERIFY(service.removeNode("Team Space", "/Drawings/Sub/Old"));
+        service.clearRequests();
+        QSignalSpy warnings(mExplorer.data(), SIGNAL(warningTriggered(QString, int)));
+        QSignalSpy lists(cloud(), ListedSignal);
+        cloud()->queryChildren(team->getId(), drawings, false, true);
+        QVERIFY(TrvTest::waitUntil([&] { return !lists.isEmpty(); }));
+        QCoreApplication::processEvents();
+        QVERIFY(cloud()->isActiveFolder(sub));
+        QCOMPARE(rowNames(model), QStringList{"Old"});
+        QVERIFY(model->getFile(model->index(0, 0)).toStrongRef());
+        QCOMPARE(mSignedIn.listings(sub->getId()), 0);
+        QVERIFY(warnings.isEmpty());
+
+        QTest::mouseClick(bar()->upwardButton(), Qt::LeftButton);
+        QVERIFY(listed(drawings));
+        lists.clear();
+        QTest::mouseClick(bar()->refreshButton(), Qt::LeftButton);
+        QVERIFY(TrvTest::waitUntil([&] { return !lists.isEmpty(); }));
+        QCOMPARE(lists.first().at(2).value<MWeakFile>().toStrongRef(), drawings);
+        QCOMPARE(mSignedIn.listings(drawings->getId()), 2);
+        QVERIFY(listed(drawings));
+        QCOMPARE(node({"Drawings", "Sub"}), sub);
+        files()->slotItemDoubleClicked(rowNamed(QStringLiteral("Sub")));
+        QVERIFY(TrvTest::waitUntil([&] { return cloud()->isActiveFolder(sub) && model->rowCount() == 1; }));
+        QCOMPARE(rowNames(model), QStringList{"New"});
+        QCOMPARE(mSignedIn.listings(sub->getId()), 1);
+        QVERIFY(TrvTest::waitUntil([&] {
+            const QModelIndexList selected = mExplorer->getDirectoryView()->selectionModel()->selectedRows();
+            return treeCurrent() == sub && treeNames(selected.first()) == QStringList{"New"};
+        }));
+        QVERIFY(warnings.isEmpty());
+
+        // The service as it was, and the list with it.
+        QVERIFY(service.removeNode("Team Space", "/Drawings/Sub"));
+        QVERIFY(enter({"Drawings"}));
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return !rowNamed(QStringLiteral("Sub")).isValid() && listed(drawings); }));
+        QVERIFY(enter({}));
+    }
+
+    // Two listings of a folder: the first is held and answered "not found" (the folder was
+    // deleted and then restored) after the second, 刷新 in it, found the folder. The
+    // older answer changes nothing: the folder stays in the list and the tree with its
+    // rows, and nothing says it is gone.
+    void olderNotFoundLeavesAFolderThatExists()
+    {
+        ls::LocalService& service = *mSignedIn.service;
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        const MFileShared root = team->getRootFolder();
+        QVERIFY(enter({}));
+        const QString name = QStringLiteral("restored");
+        const std::string id = service.addFolder("Team Space", "", name.toStdString());
+        QVERIFY(!id.empty());
+        const auto removeAtEnd = qScopeGuard([&] { service.removeNode("Team Space", "/" + name.toStdString()); });
+        QVERIFY(!service.addFolder("Team Space", "/" + name.toStdString(), "inside").empty());
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return rowNamed(name).isValid() && treeNames().contains(name); }));
+        const MFileShared folder = node({name});
+        QVERIFY(folder);
+
+        ls::Fault notFound;
+        notFound.status = 404;
+        notFound.body = R"({"code":404,"message":"no such file"})";
+        notFound.delayMs = kWaitMs;
+        notFound.times = 1;
+        service.addFault("GET", "/document/api/id/file/" + id, notFound);
+        const auto releaseAtEnd = qScopeGuard([&] { service.endDelays(); });
+        QSignalSpy warnings(mExplorer.data(), SIGNAL(warningTriggered(QString, int)));
+        QSignalSpy listings(cloud(), ListedSignal);
+        auto answersForFolder = [&] {
+            QList<int> statuses;
+            for (const QList<QVariant>& answer : qAsConst(listings)) {
+                if (answer.at(2).value<MWeakFile>().toStrongRef() == folder)
+                    statuses << answer.at(0).toInt();
+            }
+            return statuses;
+        };
+        files()->slotItemDoubleClicked(rowNamed(name));
+        QVERIFY(TrvTest::waitUntil([&] { return service.heldRequests() == 1; }));
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return answersForFolder() == QList<int>{1}; }));
+        QVERIFY(listed(folder));
+        service.endDelays();
+        QVERIFY(TrvTest::waitUntil([&] { return answersForFolder().size() == 2; }));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(answersForFolder(), (QList<int>{1, 1}));
+        QCOMPARE(node({name}), folder);
+        QVERIFY(listed(folder));
+        QCOMPARE(rowNames(files()->getFileItemModel()), QStringList{"inside"});
+        QVERIFY(treeNames().contains(name));
+        QCOMPARE(treeCurrent(), folder);
+        QCOMPARE(crumbs()->crumbs(), (QStringList{QString::fromUtf8("全部文件"), name}));
+        QVERIFY(warnings.isEmpty());
+        const QStringList notices = takeNotices();
+        QVERIFY2(notices.filter(QString::fromUtf8("已不存在")).isEmpty(), qPrintable(notices.join(", ")));
+
+        QVERIFY(service.removeNode("Team Space", "/" + name.toStdString()));
+        QVERIFY(enter({}));
+        files()->refresh();
+        QVERIFY(TrvTest::waitUntil([&] { return !rowNamed(name).isValid() && listed(root); }));
+    }
+
     void folderChangesOfTheListReachTheTree()
     {
         MWorkspace* team = cloud()->getActiveWorkspace();

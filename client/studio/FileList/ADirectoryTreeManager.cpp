@@ -255,7 +255,7 @@ void ADirectoryTreeManager::slotItemExpanded(const QModelIndex& index)
     const QSharedPointer<MFile> folder = weak.toStrongRef();
     if (!folder)
         return;
-    if (folder->hasStatus(MFile::StatusChildrenLoaded)) {
+    if (folder->hasCurrentChildren()) {
         if ((item->rowCount() > 0) != folder->containSubFolder())
             fillItem(item, weak);
         return;
@@ -292,8 +292,9 @@ QStandardItem* ADirectoryTreeManager::showWay(const QSharedPointer<MFile>& targe
         return nullptr;
     for (int i = 0; i < way.size(); ++i) {
         const QSharedPointer<MFile>& node = way.at(i);
-        // A node whose children were never read holds only the way on.
-        if (node->hasStatus(MFile::StatusChildrenLoaded) && !showsChildrenOf(item, *node))
+        // A node whose children were never read, or are to be read again, holds only
+        // the way on.
+        if (node->hasCurrentChildren() && !showsChildrenOf(item, *node))
             fillItem(item, node.toWeakRef());
         if (i + 1 == way.size())
             break;
