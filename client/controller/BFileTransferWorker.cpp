@@ -195,22 +195,29 @@ void BFileTransferWorker::report(const QString& fileId)
     emit transferFinished(this, mItem, static_cast<int>(mItemCopy.getStatus()), fileId);
 }
 
-QString BFileTransferWorker::failureReasonOf(int statusCode)
+QString BFileTransferWorker::failureReasonOf(const BReplyHandlerBase& handler)
 {
-    switch (statusCode) {
-    case 0:
-        return QStringLiteral("网络错误");
-    case 401:
-        return QStringLiteral("登录已失效");
-    case 403:
-        return QStringLiteral("没有权限");
-    case 404:
-        return QStringLiteral("文件或目录不存在");
-    case 413:
-        return QStringLiteral("文件太大");
-    default:
-        return QStringLiteral("服务器拒绝了请求（%1）").arg(statusCode);
+    const int statusCode = handler.getStatusCode();
+    if (statusCode >= 400 && statusCode < 600) {
+        switch (statusCode) {
+        case 401:
+            return QStringLiteral("登录已失效");
+        case 403:
+            return QStringLiteral("没有权限");
+        case 404:
+            return QStringLiteral("文件或目录不存在");
+        case 413:
+            return QStringLiteral("文件太大");
+        default:
+            return QStringLiteral("服务器拒绝了请求（%1）").arg(statusCode);
+        }
     }
+    // A status of 0 is an answer that never began (refused, reset, timed out); a success
+    // status here is one whose body broke off.
+    if (statusCode == 0 || handler.getNetworkError() != QNetworkReply::NoError || !handler.isComplete())
+        return QStringLiteral("与服务器的连接中断");
+    // Whole, but neither a success this transfer takes nor a refusal (a redirect, say).
+    return QStringLiteral("服务器的回答无法使用（%1）").arg(statusCode);
 }
 
 void BFileTransferWorker::restartIdleTimer()
@@ -391,7 +398,7 @@ void BFileTransferWorker::onDownloadFileFinished(BReplyHandlerBase* baseHandler)
         mFailureReason = handler->hasWriteFailed() || complete ? QStringLiteral("无法写入本地文件")
             : handler->getVerdict() == BTransferDownloadHandler::Mismatch
             ? QStringLiteral("下载的内容与服务器上的文件不符")
-            : !replyOk ? failureReasonOf(handler->getStatusCode())
+            : !replyOk ? failureReasonOf(*handler)
                        : QStringLiteral("下载的文件不完整");
     }
     mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
@@ -451,8 +458,7 @@ void BFileTransferWorker::onUploadFileFinished(BReplyHandlerBase* baseHandler)
     // A reply without the file it created names nothing that was stored: a failure.
     const bool success = !fileId.isEmpty();
     if (!success)
-        mFailureReason = handler->getStatusCode() == 200 ? QStringLiteral("服务器的回答不完整")
-                                                         : failureReasonOf(handler->getStatusCode());
+        mFailureReason = handler->isSucceeded() ? QStringLiteral("服务器的回答不完整") : failureReasonOf(*handler);
     mItemCopy.setStatus(success ? MFileTransferItem::StatusFinished : MFileTransferItem::StatusFailed);
     if (success) {
         mItemCopy.setBytesCompleted(mItemCopy.getSize());

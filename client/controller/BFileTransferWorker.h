@@ -101,8 +101,11 @@ private:
     void releaseFile();
     void report(const QString& fileId = QString());
     void failNow(const QString& reason);
-    // Why a reply ended a transfer as failed, from its HTTP status (0: no answer).
-    static QString failureReasonOf(int statusCode);
+    // Why a reply that did not succeed ended a transfer, in the words the transfer list
+    // shows. Only a status the service sent as a refusal (4xx, 5xx) speaks of a refusal;
+    // no status at all, or an answer that began as a success and broke off, is a
+    // connection that broke.
+    static QString failureReasonOf(const BReplyHandlerBase& handler);
     void restartIdleTimer();
     void endLoop();
     QString partialPath() const;

@@ -1,5 +1,7 @@
 #include "BQueryHandlers.h"
 
+#include "BFolderNotFoundReplies.h"
+
 #include <QJsonDocument>
 
 namespace Brevik {
@@ -52,6 +54,14 @@ void BQueryChildrenByInfoHandler::parseReply()
         mChildren.clear();
         MFile::fromJson(items.toArray(), mChildren);
     }
+}
+
+void BQueryChildrenByInfoHandler::parseRefusal()
+{
+    QNetworkReply* reply = getNetworkReply();
+    if (reply && getStatusCode() == 404)
+        BFolderNotFoundReplies::reportNotFound(reply->request().rawHeader("Authorization"), mWorkspaceId,
+                                               mFolderIdOrPath);
 }
 
 BQueryFileMetaHandler::BQueryFileMetaHandler(BActionFinishedCallerBase* caller, const MFileWeak& targetFile)

@@ -58,6 +58,8 @@ public:
 
 protected:
     void parseReply() override;
+    // A folder the service does not have is announced (BFolderNotFoundReplies).
+    void parseRefusal() override;
 
 private:
     QString mWorkspaceId;

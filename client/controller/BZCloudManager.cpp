@@ -5,6 +5,7 @@
 #include "BFileAttributeUpdateHelper.h"
 #include "BFileOpenManager.h"
 #include "BFileTransferManager.h"
+#include "BFolderNotFoundReplies.h"
 #include "BQueryChildrenAttributesHelper.h"
 #include "BSyncWorker.h"
 #include "BUnauthorizedReplies.h"
@@ -46,6 +47,12 @@ BZCloudManager::BZCloudManager()
     // Queued: a refusal is handled once the reply that brought it has been dealt with.
     connect(BUnauthorizedReplies::instance(), &BUnauthorizedReplies::unauthorized, this,
             &BZCloudManager::slotUnauthorizedReply, Qt::QueuedConnection);
+    // At once, so that it comes before the listing's own end.
+    connect(BFolderNotFoundReplies::instance(), &BFolderNotFoundReplies::folderNotFound, this,
+            [this](const QString& token, const QString& workspaceId, const QString& idOrPath) {
+                if (token == accessToken())
+                    emit folderNotFound(workspaceId, idOrPath);
+            });
 }
 
 BZCloudManager::~BZCloudManager()

@@ -247,6 +247,9 @@ signals:
     void childrenAttributesQueried(Brevik::Pav::TRVModel::MWeakFile folder);
     void addAttributesFinished(bool bSuccess, Brevik::Pav::TRVModel::MWeakFile file,
                                QMap<QString, QString> attributes);
+    // The service does not have the folder a listing by id or path (queryChildrenByInfo)
+    // asked for, with the id or path as asked; its queryChildrenByInfoFinished (0) follows.
+    void folderNotFound(QString workspaceId, QString idOrPath);
 
 protected:
     // The node at a path below a workspace's root ("\" or "/" separated, empty parts

@@ -396,10 +396,20 @@ private slots:
         QCOMPARE(a.body, QByteArray::fromStdString(mService->contentOf(id.toStdString())).left(a.body.size()));
     }
 
+    // An orderly close and a reset, both before any answer.
+    void dropConnectionFault_data()
+    {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset") << true;
+    }
+
     void dropConnectionFault()
     {
+        QFETCH(bool, reset);
         Fault fault;
-        fault.dropConnection = true;
+        fault.dropConnection = !reset;
+        fault.resetConnection = reset;
         mService->addFault("", "/v3/ws/", fault);
         const Answer a = call("GET", base() + "/v3/ws/", {{"Authorization", bearer("alice")}});
         QVERIFY(a.error != QNetworkReply::NoError);

@@ -65,6 +65,9 @@ QStringList namesOf(const QList<AFile>& files)
     return names;
 }
 
+// How the folder an upload went to ends before its destination link is clicked.
+enum FolderEnd { DeletedHere, DeletedElsewhere, StillThereListingRefused };
+
 int rowOf(const QAbstractItemModel* model, const QString& name)
 {
     for (int row = 0; model && row < model->rowCount(); ++row) {
@@ -491,6 +494,111 @@ private slots:
         QVERIFY(tree->isExpanded(selected.first()));
         QCOMPARE(tree->model()->rowCount(selected.first()), 1);
         QCOMPARE(tree->model()->index(0, 0, selected.first()).data().toString(), QStringLiteral("Reports"));
+    }
+
+    void destinationOfDeletedFolderSaysSo_data()
+    {
+        QTest::addColumn<bool>("uploadFails");
+        QTest::addColumn<int>("end");
+        // A finished upload's row addresses its folder by names, a failed one's by id.
+        QTest::newRow("finished upload, folder deleted here") << false << int(DeletedHere);
+        QTest::newRow("finished upload, folder deleted by another client") << false << int(DeletedElsewhere);
+        QTest::newRow("failed upload, folder deleted here") << true << int(DeletedHere);
+        QTest::newRow("failed upload, folder deleted by another client") << true << int(DeletedElsewhere);
+        // A jump that fails for another reason never claims the folder is gone.
+        QTest::newRow("failed upload, folder there, its listing refused") << true << int(StillThereListingRefused);
+    }
+
+    // An upload's destination link to a folder that no longer exists says so, in the
+    // words a listing of a deleted folder uses, and leaves the view as it was.
+    void destinationOfDeletedFolderSaysSo()
+    {
+        QFETCH(bool, uploadFails);
+        QFETCH(int, end);
+        static int counter = 0;
+        const QString name = QStringLiteral("UpA%1").arg(++counter);
+        MWorkspace* team = cloud()->getActiveWorkspace();
+        const MFileShared root = team->getRootFolder();
+        const std::string folderId = mSignedIn.service->addFolder("Team Space", "", name.toStdString());
+        QVERIFY(!folderId.empty());
+        QVERIFY(mSignedIn.list(team, root));
+        const MFileShared folder = node({name});
+        QVERIFY(folder);
+        mPanel->getFileExplorer()->slotNavigateDocument(team, folder.toWeakRef());
+        QVERIFY(listed(folder));
+
+        if (uploadFails) {
+            ls::Fault refused;
+            refused.status = 500;
+            mSignedIn.service->addFault("POST", "/document/api/id/file/", refused);
+        }
+        // A finished upload has its folder listed again; that listing ends first, so that it
+        // does not meet the folder's end below.
+        QSignalSpy folderListed(cloud(), SIGNAL(queryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
+        const auto relistings = [&] {
+            int count = 0;
+            for (const QList<QVariant>& answer : qAsConst(folderListed))
+                count += answer.at(2).value<MWeakFile>().toStrongRef() == folder ? 1 : 0;
+            return count;
+        };
+        QMimeData dropData;
+        dropData.setUrls({QUrl::fromLocalFile(mLocal.filePath(QStringLiteral("dropped.txt")))});
+        mPanel->getFileExplorer()->slotFilesDropped(&dropData);
+        QVERIFY(TrvTest::waitUntil([&] { return mQueued.size() == 1; }));
+        MFileTransferItem* upload = mQueued.first();
+        QVERIFY(settled());
+        mSignedIn.service->clearFaults();
+        QCOMPARE(upload->getStatus(),
+                 uploadFails ? MFileTransferItem::StatusFailed : MFileTransferItem::StatusFinished);
+        if (!uploadFails)
+            QVERIFY(TrvTest::waitUntil([&] { return relistings() >= 1; }));
+
+        mPanel->getFileExplorer()->slotNavigateDocument(team, root.toWeakRef());
+        QVERIFY(listed(root));
+        if (end == DeletedHere) {
+            QSignalSpy deleted(cloud(), SIGNAL(deleteFilesFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile,
+                                                                   QList<Brevik::Pav::TRVModel::MWeakFile>)));
+            cloud()->deleteFiles(team->getId(), root.toWeakRef(), {folder.toWeakRef()});
+            QVERIFY(TrvTest::waitUntil([&] { return !deleted.isEmpty(); }));
+            QVERIFY(deleted.first().first().toBool());
+            QVERIFY(TrvTest::waitUntil([&] { return rowOf(files()->getFileItemModel(), name) < 0; }));
+        } else if (end == DeletedElsewhere) {
+            QVERIFY(mSignedIn.service->removeNode("Team Space", "/" + name.toStdString()));
+            QVERIFY(rowOf(files()->getFileItemModel(), name) >= 0);
+        } else {
+            ls::Fault refused;
+            refused.status = 500;
+            mSignedIn.service->addFault("GET", "/document/api/id/file/" + folderId, refused);
+        }
+        QCOMPARE(mSignedIn.service->idOfPath("Team Space", "/" + name.toStdString()).empty(),
+                 end != StillThereListingRefused);
+
+        QStringList rows;
+        for (int row = 0; row < files()->getFileItemModel()->rowCount(); ++row)
+            rows << files()->getFileItemModel()->index(row, 0).data().toString();
+        QSignalSpy warnings(mPanel.data(), SIGNAL(warningTriggered(const QString&, int)));
+        QSignalSpy jumped(cloud(), SIGNAL(queryChildrenByInfoFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
+        auto* list = bar()->findChild<TRVStudio::ZFileTransferDetailView*>();
+        QVERIFY(list);
+        emit list->requestShowDestination(upload);
+        QVERIFY(TrvTest::waitUntil([&] { return !jumped.isEmpty(); }));
+        mSignedIn.service->clearFaults();
+        QCOMPARE(jumped.first().first().toInt(), 0);
+        if (end == StillThereListingRefused) {
+            QVERIFY(warnings.isEmpty());
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QCOMPARE(warnings.first().at(0).toString(), QStringLiteral("文件夹\"%1\"已不存在").arg(name));
+            QCOMPARE(warnings.first().at(1).toInt(), 1);
+        }
+        // The view is where it was: the same workspace and folder, the same rows.
+        QCOMPARE(front(), QStringLiteral("all@0"));
+        QCOMPARE(cloud()->getActiveWorkspace(), team);
+        QVERIFY(cloud()->isActiveFolder(root.toWeakRef()));
+        QStringList after;
+        for (int row = 0; row < files()->getFileItemModel()->rowCount(); ++row)
+            after << files()->getFileItemModel()->index(row, 0).data().toString();
+        QCOMPARE(after, rows);
     }
 
     // Counts and warnings of pages behind others reach the panel; a mode chosen on the

@@ -119,6 +119,9 @@ private slots:
     void keptConnectionClosedBetweenItems();
     void uploadOnDroppedConnectionFails();
 
+    void failureNamesItsCause_data();
+    void failureNamesItsCause();
+
     void uploadWithoutFileIdFails();
     void fiveWorkersSixthWaits();
     void statusSignalsFollowTheirDelayOnce();
@@ -888,6 +891,110 @@ void TransferQueueTest::uploadOnDroppedConnectionFails()
     QVERIFY(waitFinished(queue, 1));
     const QString id = queue.getFinishedItems().first()->getFileId();
     QVERIFY(QByteArray::fromStdString(mService->contentOf(id.toStdString())) == bytes);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Why a transfer failed
+
+namespace {
+enum TransferFault { BodyCut, ResumedBodyCut, NobodyListening, ResetBeforeStatus, RefusedWithStatus };
+}
+
+void TransferQueueTest::failureNamesItsCause_data()
+{
+    QTest::addColumn<bool>("isDownload");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString broke = QStringLiteral("与服务器的连接中断");
+    // What the list shows for a refusal the service sent, by its status.
+    const QList<QPair<int, QString>> refusals {
+        { 401, QStringLiteral("登录已失效") },
+        { 403, QStringLiteral("没有权限") },
+        { 404, QStringLiteral("文件或目录不存在") },
+        { 413, QStringLiteral("文件太大") },
+        { 500, QStringLiteral("服务器拒绝了请求（500）") },
+    };
+    for (const bool isDownload : { true, false }) {
+        const char* way = isDownload ? "download" : "upload";
+        // A connection that broke is never said to be a refusal, however its answer began.
+        QTest::addRow("%s: body cut after 200", way) << isDownload << int(BodyCut) << 0 << broke;
+        if (isDownload)
+            QTest::addRow("%s: body cut after 206", way) << isDownload << int(ResumedBodyCut) << 0 << broke;
+        QTest::addRow("%s: nobody listening", way) << isDownload << int(NobodyListening) << 0 << broke;
+        QTest::addRow("%s: reset before any status", way) << isDownload << int(ResetBeforeStatus) << 0 << broke;
+        for (const auto& refusal : refusals)
+            QTest::addRow("%s: %d", way, refusal.first)
+                << isDownload << int(RefusedWithStatus) << refusal.first << refusal.second;
+    }
+}
+
+void TransferQueueTest::failureNamesItsCause()
+{
+    QFETCH(bool, isDownload);
+    QFETCH(int, fault);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString name = QStringLiteral("cause%1.bin").arg(++mCounter);
+    const QByteArray bytes = patternBytes(64 * 1024, 60 + mCounter);
+    QString id;
+    QString local;
+    if (isDownload) {
+        id = putRemote(name, bytes);
+        QVERIFY(!id.isEmpty());
+    } else {
+        local = localRoot() + QStringLiteral("/cause/") + name;
+        QVERIFY(writeFile(local, bytes));
+    }
+    const std::string method = isDownload ? "GET" : "POST";
+    const std::string route = contentPath().toStdString() + id.toStdString();
+
+    BFileTransferManager queue(false);
+    queue.setAccessToken(mToken);
+    if (fault == ResumedBodyCut) {
+        // A first attempt leaves a partial file, so that the next one asks for the rest.
+        QVERIFY(firstDownloadCut(queue, id, name, bytes.size(), 20000));
+        mService->clearRequests();
+    }
+
+    ls::Fault scripted;
+    // Every attempt meets the fault: the network layer may send a request again by itself.
+    scripted.times = -1;
+    switch (fault) {
+    case BodyCut:
+    case ResumedBodyCut:
+        // An upload's answer is short: cut inside it.
+        scripted.cutAfterBytes = isDownload ? 10000 : 5;
+        break;
+    case ResetBeforeStatus:
+        scripted.resetConnection = true;
+        break;
+    case RefusedWithStatus:
+        scripted.status = status;
+        scripted.body = "{\"code\":" + std::to_string(status) + ",\"message\":\"refused\"}";
+        break;
+    }
+    if (fault != NobodyListening)
+        mService->addFault(method, route, scripted);
+    const auto restore = qScopeGuard([this] {
+        mService->clearFaults();
+        if (!mService->isRunning())
+            QVERIFY2(mService->start(), mService->error().c_str());
+    });
+    if (fault == NobodyListening)
+        mService->stop();
+
+    if (fault == ResumedBodyCut)
+        queue.retryFailedItems();
+    else if (isDownload)
+        queue.download(remoteFile(id, name, bytes.size()).toWeakRef(), download(), QString());
+    else
+        queue.upload(local, mWorkspace, QString(), QString());
+    QVERIFY(waitStatus(queue, MFileTransferItem::StatusFailed));
+    if (fault == ResumedBodyCut)
+        QVERIFY(lastRangeHeader().startsWith(QStringLiteral("bytes=")));
+    QCOMPARE(onlyUnfinished(queue)->getErrorMessage(), message);
+    QVERIFY(queue.getFinishedItems().isEmpty());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -626,6 +626,24 @@ void LocalService::Impl::handle(const httplib::Request& req, httplib::Response& 
         res.status = 500;
         return;
     }
+    if (faulted && fault.resetConnection) {
+        {
+            std::lock_guard<std::mutex> lock(recordMutex);
+            records.push_back(record);
+        }
+        // Dissolving the socket's association resets the connection at once; httplib
+        // keeps a socket it can no longer write to and gives up on it.
+        if (req.ssl) {
+            const int fd = SSL_get_fd(req.ssl);
+            sockaddr unspecified {};
+            unspecified.sa_family = AF_UNSPEC;
+            // Should the reset fail, the request still goes unanswered.
+            if (::connect(fd, &unspecified, sizeof unspecified) != 0)
+                ::shutdown(fd, SHUT_RDWR);
+        }
+        res.status = 500;
+        return;
+    }
 
     readBody(call, reader, record);
     {

@@ -46,6 +46,9 @@ struct Fault {
     // on kept connections); closedKeptConnections() tells how often it closed one. (Last,
     // so that the tests that fill the fields above by position keep their meaning.)
     bool closeKeptConnection = false;
+    // Reset the connection (a TCP reset, not an orderly close) before any answer, the
+    // request recorded: a server that crashed or a link that broke before the status line.
+    bool resetConnection = false;
 };
 
 struct Options {

@@ -4,6 +4,7 @@
 #include "AFileOperationHelper.h"
 #include "AFilePropertySettingHelperBase.h"
 #include "BFileOpenManager.h"
+#include "BFileTransferManager.h"
 #include "BZCloudManager.h"
 #include "Dialogs/AProgressDialog.h"
 #include "Dialogs/AWarningDialog.h"
@@ -143,6 +144,7 @@ void AFileManager::connectCloudManager()
             SLOT(slotQueryChildrenFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
     connect(manager, SIGNAL(queryChildrenByInfoFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)), this,
             SLOT(slotGotoDocumentByInfoFinished(int, QString, Brevik::Pav::TRVModel::MWeakFile)));
+    connect(manager, &BZCloudManager::folderNotFound, this, &AFileManager::tellJumpTargetGone);
     connect(manager,
             SIGNAL(renameFileFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile, QString, QString)), this,
             SLOT(slotRenameFileFinished(bool, QString, Brevik::Pav::TRVModel::MWeakFile, QString, QString)));
@@ -338,8 +340,38 @@ void AFileManager::gotoDocument(const QString& workspaceId, const QString& idOrP
         selectFileById(fileId);
         return;
     }
+    mJumpWorkspaceId = workspaceId;
+    mJumpIdOrPath = idOrPath;
     manager->queryChildrenByInfo(workspaceId, idOrPath, byPath);
     mPendingFileId = fileId;
+}
+
+void AFileManager::tellJumpTargetGone(const QString& workspaceId, const QString& idOrPath)
+{
+    if (idOrPath.isEmpty() || workspaceId != mJumpWorkspaceId || idOrPath != mJumpIdOrPath)
+        return;
+    mJumpWorkspaceId.clear();
+    mJumpIdOrPath.clear();
+    // The jump ends here, as one that cannot reach the service does: nothing shown changes.
+    emit warningTriggered(AFileNoticeText::folderGone(addressedFolderName(idOrPath)), 1);
+}
+
+QString AFileManager::addressedFolderName(const QString& idOrPath) const
+{
+    // "<id>/<names below it>", names alone, or a bare id.
+    const QStringList parts = idOrPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return idOrPath;
+    if (parts.size() > 1)
+        return parts.last();
+    QString names;
+    TRVController::BFileTransferManager* transfers = cloudManager()->getFileTransferManager();
+    if (transfers && transfers->getUploadFolderNames()->namesOf(parts.first(), &names)) {
+        const QStringList known = names.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (!known.isEmpty())
+            return known.last();
+    }
+    return parts.first();
 }
 
 void AFileManager::slotGotoDocumentByInfoFinished(int status, const QString& workspaceId, MWeakFile folder)

@@ -178,6 +178,12 @@ private:
     void dropNewFolder(const QSharedPointer<TRVModel::MFile>& folder);
     // The notice that a new folder was not made, with the reason in words.
     void tellFolderNotCreated(const QString& name, const QString& reason);
+    // The service no longer has a folder asked for by id or path: when it is the one the
+    // last jump went to, the user is told, and the view stays as it is.
+    void tellJumpTargetGone(const QString& workspaceId, const QString& idOrPath);
+    // The name of a folder addressed by id or path, as the user knows it: the last name of
+    // the address, or for an id the names the uploads addressed to it know it by.
+    QString addressedFolderName(const QString& idOrPath) const;
 
     ACloudWorld* mWorld = nullptr;
     QWidget* mTopWindow = nullptr;
@@ -190,6 +196,9 @@ private:
     TRVModel::MWeakFile mListedFolder;
     // The folder a jump by id or path goes to, while it switches the workspace.
     TRVModel::MWeakFile mArriving;
+    // The address of the last jump sent, until its folder is known to be gone.
+    QString mJumpWorkspaceId;
+    QString mJumpIdOrPath;
 };
 
 } // namespace TRVStudio
