@@ -362,8 +362,9 @@ private slots:
         QVERIFY2(direction.isEqualTo(toCamera, OdGeTol(1e-6)),
                  qPrintable(QStringLiteral("%1 %2 %3").arg(direction.x).arg(direction.y).arg(direction.z)));
         if (id == 32820) {
-            // Top looks down from where the camera was, north up.
-            QVERIFY(view->target().isEqualTo(oldPosition));
+            // Top looks down on the plan below where the camera was, north up: the
+            // target lies on the plan, not at the camera's old height.
+            QVERIFY(view->target().isEqualTo(OdGePoint3d(oldPosition.x, oldPosition.y, 0.0)));
             QVERIFY(view->upVector().isEqualTo(OdGeVector3d(0, 1, 0)));
         }
     }

@@ -8,11 +8,13 @@
 #include "GuardedAction.h"
 #include "DrawingRender.h"
 #include "LaunchDrawing.h"
+#include "LayerDialogs.h"
 #include "MainFrm.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbBlockTable.h"
 #include "OdDbDimension.h"
 #include "OdDbDxfWriter.h"
+#include "OdDbLayerTable.h"
 #include "OdDbLayout.h"
 #include "OdDbLine.h"
 #include "OdDbObjectIterator.h"
@@ -35,7 +37,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -55,6 +59,16 @@ CMainFrame* frame()
 }
 
 constexpr double kGridSide = 2000.0;
+constexpr int kGridReferences = 2000;
+
+// The middle between four references of the model's grid nearest to v (along one
+// axis): as far from everything a snap could take as the model allows.
+double betweenReferences(double v)
+{
+    const int columns = std::max(2, int(std::ceil(std::sqrt(double(kGridReferences)))));
+    const double step = kGridSide / (columns - 1);
+    return (std::floor(v / step) + 0.5) * step;
+}
 
 // The sheets of the fixture, by layout name.
 const char* const kWithOverall = "Layout1";
@@ -256,6 +270,43 @@ OdDbTextPtr dimensionLabel(const OdDbObjectId& dimensionId)
     return OdDbTextPtr();
 }
 
+// Where the pixels of `along` differ from those of `other` on the segment from `from`
+// to `to` (the part away from both ends, where two lines from `from` lie apart): the
+// share of the samples with a changed pixel within one pixel of them.
+double drawnShare(const QImage& along, const QImage& other, const QPoint& from, const QPoint& to)
+{
+    if (along.size() != other.size())
+        return 0.0;
+    int drawn = 0;
+    int samples = 0;
+    for (double t = 0.3; t <= 0.701; t += 0.02) {
+        const QPoint at(int(std::lround(from.x() + t * (to.x() - from.x()))),
+                        int(std::lround(from.y() + t * (to.y() - from.y()))));
+        ++samples;
+        bool changed = false;
+        for (int dy = -1; dy <= 1 && !changed; ++dy)
+            for (int dx = -1; dx <= 1 && !changed; ++dx) {
+                const QPoint p = at + QPoint(dx, dy);
+                changed = along.rect().contains(p) && along.pixel(p) != other.pixel(p);
+            }
+        drawn += changed ? 1 : 0;
+    }
+    return samples ? double(drawn) / samples : 0.0;
+}
+
+// The status bar's cursor position, its three numbers as shown.
+QStringList shownPosition()
+{
+    return frame()->statusPaneText(0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+void savePicture(const QImage& image, const QString& name)
+{
+    const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+    if (!shots.isEmpty() && QDir().mkpath(shots))
+        image.save(QDir(shots).filePath(name + QStringLiteral(".png")));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(OdGeVector3d)
@@ -269,7 +320,7 @@ class TestViewerSheets : public QObject {
     QString writeFixture()
     {
         OdDbDatabasePtr database = app().createDatabase(true, OdDb::kMetric);
-        addUnitGrid(database, 2000, kGridSide);
+        addUnitGrid(database, kGridReferences, kGridSide);
         struct Sheet {
             const char* name;
             bool overall, viewports, drawing;
@@ -870,6 +921,300 @@ private slots:
         QCOMPARE(int(selection->numEntities()), 1);
         editor->unselect();
         QVERIFY(boxes.boxes().empty());
+    }
+
+    // Where the status bar says the cursor is and where a click lands lie on the plan
+    // (z 0), however often the top view was chosen and whatever view came before it,
+    // and in a view whose camera sits above the plan; the top view keeps the picture
+    // it found. On a sheet the 3D and side views are refused and the sheet stays as
+    // it was.
+    void pointsLieOnThePlan_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("presses");
+        const struct {
+            const char* name;
+            const char* before;
+            int presses;
+        } sequences[] = {
+            {"top once", "", 1},
+            {"top twenty times", "", 20},
+            {"upper left, top", "upper left", 1},
+            {"lower right, top", "lower right", 1},
+            {"bottom, top", "bottom", 1},
+            {"left, top", "left", 1},
+            {"a view raised above the plan", "raised", 0},
+        };
+        for (const char* layout : {"Model", kWithOverall, kWithoutOverall, kPaperOnly})
+            for (const auto& sequence : sequences)
+                QTest::addRow("%s, %s", layout, sequence.name)
+                    << QString::fromLatin1(layout) << QString::fromLatin1(sequence.before) << sequence.presses;
+    }
+
+    void pointsLieOnThePlan()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, before);
+        QFETCH(int, presses);
+        showTab(layout);
+        CSketvonView* view = launchView();
+        const bool model = layout == QLatin1String("Model");
+        view->ZoomExtents();
+        view->repaint();
+        Frame::CommandRouter& router = app().commandRouter();
+        Frame::MessageBoxRecorder boxes;
+        OdGsView* gsView = view->GetGsView();
+        const QImage fitted = view->grab().toImage();
+        if (before == QLatin1String("raised")) {
+            // Looking down from above the plan, its target above it too: as a drawing
+            // may keep its view.
+            const OdGePoint3d target = gsView->target();
+            gsView->setView(OdGePoint3d(target.x, target.y, 8.0), OdGePoint3d(target.x, target.y, 7.0),
+                            OdGeVector3d::kYAxis, gsView->fieldWidth(), gsView->fieldHeight());
+        } else if (!before.isEmpty()) {
+            const TurningView* turning = turningView(before);
+            QVERIFY(turning);
+            router.route(turning->id);
+        }
+        if (presses > 0)
+            router.route(32820);
+        view->repaint();
+        const QImage once = view->grab().toImage();
+        for (int press = 1; press < presses; ++press)
+            router.route(32820);
+        view->repaint();
+        const QImage last = view->grab().toImage();
+        if (!model && presses > 1) {
+            savePicture(fitted, QStringLiteral("top-none-%1").arg(layout));
+            savePicture(once, QStringLiteral("top-once-%1").arg(layout));
+            savePicture(last, QStringLiteral("top-%1-times-%2").arg(presses).arg(layout));
+        }
+        // The top view keeps the picture it finds, at the first press and at every
+        // press after it.
+        QCOMPARE(changedPixels(once, last), 0);
+        if (before.isEmpty())
+            QCOMPARE(changedPixels(fitted, once), 0);
+        QCOMPARE(view->GetGsView(), gsView);
+        QVERIFY(lookingFrom(gsView).isEqualTo(OdGeVector3d::kZAxis, OdGeTol(1e-9)));
+        // Its camera looks at the plan: what the view keeps of itself (and the drawing
+        // keeps of the view) stays on the plan too.
+        if (presses > 0)
+            QCOMPARE(gsView->target().z, 0.0);
+
+        // Three points far from anything a snap could take: between the model's
+        // references (two wheel steps in, so they lie well apart on screen), or on
+        // empty paper.
+        std::vector<OdGePoint3d> points;
+        if (model) {
+            const QPoint middle(view->width() / 2, view->height() / 2);
+            wheel(120, middle);
+            wheel(120, middle);
+            const OdGePoint3d centre = gsView->target();
+            const double w = gsView->fieldWidth(), h = gsView->fieldHeight();
+            for (const OdGeVector2d& at : {OdGeVector2d(-0.25, -0.2), OdGeVector2d(0.25, -0.2), OdGeVector2d(0.0, 0.25)})
+                points.emplace_back(betweenReferences(centre.x + at.x * w), betweenReferences(centre.y + at.y * h), 0.0);
+        } else if (layout == QLatin1String(kPaperOnly)) {
+            // Shown fitted to its bottom line and title: above the line's left part.
+            points = {OdGePoint3d(60.0, 40.0, 0.0), OdGePoint3d(150.0, 40.0, 0.0), OdGePoint3d(105.0, 60.0, 0.0)};
+        } else {
+            points = {OdGePoint3d(310.0, 265.0, 0.0), OdGePoint3d(400.0, 265.0, 0.0), OdGePoint3d(355.0, 285.0, 0.0)};
+        }
+        const double unitsPerPixel = gsView->fieldHeight() / view->height();
+        // Near enough to where the point shows: two pixels.
+        const auto nearPlace = [unitsPerPixel](double a, double b) { return std::fabs(a - b) <= 2.0 * unitsPerPixel; };
+        for (const OdGePoint3d& point : points) {
+            const QPoint pixel = pixelOf(gsView, point);
+            QVERIFY(view->rect().contains(pixel));
+            bringCursorTo(view, pixel);
+            const QStringList shown = shownPosition();
+            QCOMPARE(shown.size(), 3);
+            QVERIFY2(nearPlace(shown[0].toDouble(), point.x) && nearPlace(shown[1].toDouble(), point.y),
+                     qPrintable(QStringLiteral("(%1, %2) shows as %3").arg(point.x).arg(point.y).arg(shown.join(' '))));
+            QCOMPARE(shown[2], QStringLiteral("0.00"));
+        }
+
+        const OdDbObjectId spaceId =
+            model ? database()->getModelSpaceId() : paperBlockOf(database(), layout.toLatin1().constData());
+        const std::vector<OdDbObjectId> existing = entitiesOf(spaceId);
+        runScript({{[] { return true; }, [] { app().commandRouter().route(CSketvonView::MeasureCommand); }, "the command"},
+                   {prompting("点击左键指定尺寸线第一点"), clickAt(points[0]), "the first point"},
+                   {prompting("鼠标左键指定下一点"), clickAt(points[1]), "the second point"},
+                   {prompting("点击左键指定尺寸线的位置"), clickAt(points[2]), "the dimension's place"}});
+        for (const Frame::MessageBoxRequest& box : boxes.boxes())
+            QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
+        OdDbObjectId made;
+        for (const OdDbObjectId& id : entitiesOf(spaceId))
+            if (std::find(existing.begin(), existing.end(), id) == existing.end())
+                made = id;
+        QVERIFY(!made.isNull());
+        {
+            OdDbAlignedDimensionPtr dimension = OdDbAlignedDimension::cast(made.safeOpenObject().get());
+            QVERIFY(!dimension.isNull());
+            const OdGePoint3d first = dimension->xLine1Point(), second = dimension->xLine2Point();
+            for (const OdGePoint3d& defining : {first, second, dimension->dimLinePoint()})
+                QVERIFY2(std::fabs(defining.z) <= 1e-9,
+                         qPrintable(QStringLiteral("a definition point at (%1, %2, %3)")
+                                        .arg(defining.x).arg(defining.y).arg(defining.z)));
+            QVERIFY(nearPlace(first.x, points[0].x) && nearPlace(first.y, points[0].y));
+            QVERIFY(nearPlace(second.x, points[1].x) && nearPlace(second.y, points[1].y));
+        }
+        // The next row finds the drawing as the fixture made it, seen from above.
+        made.safeOpenObject(OdDb::kForWrite)->erase();
+        router.route(32820);
+        view->ZoomExtents();
+    }
+
+    // The current layer off, frozen or locked: after the first click of 点点距离 its
+    // rubber line follows the mouse, after the second the dimension does, and the
+    // dimension made goes on its own layer.
+    void measurePreviewShowsOnAnyLayerState_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("column");
+        const struct {
+            const char* name;
+            int column;
+        } states[] = {
+            {"off", OdaLayerPropManagerDlg::OnColumn},
+            {"frozen", OdaLayerPropManagerDlg::FreezeColumn},
+            {"locked", OdaLayerPropManagerDlg::LockColumn},
+        };
+        for (const char* layout : {"Model", kWithOverall})
+            for (const auto& state : states)
+                QTest::addRow("%s, current layer %s", layout, state.name) << QString::fromLatin1(layout) << state.column;
+    }
+
+    void measurePreviewShowsOnAnyLayerState()
+    {
+        QFETCH(QString, layout);
+        QFETCH(int, column);
+        showTab(layout);
+        CSketvonView* view = launchView();
+        view->ZoomExtents();
+        view->repaint();
+        const bool model = layout == QLatin1String("Model");
+        const OdDbObjectId currentLayer = database()->getCLAYER();
+        const QString currentName = OdDbLayerTableRecordPtr(currentLayer.safeOpenObject())->getName().toQString();
+        // Whatever the row leaves, the next finds the layer as it was.
+        struct Restore {
+            OdDbObjectId layer;
+            ~Restore()
+            {
+                OdDbLayerTableRecordPtr record = layer.safeOpenObject(OdDb::kForWrite);
+                record->setIsOff(false);
+                record->setIsFrozen(false);
+                record->setIsLocked(false);
+            }
+        } restore{currentLayer};
+
+        // 图层: the current layer's row, the state's column, 确定.
+        bool driven = false;
+        std::function<void()> drive = [&] {
+            auto* manager = qobject_cast<OdaLayerPropManagerDlg*>(QApplication::activeModalWidget());
+            if (!manager) {
+                QTimer::singleShot(0, drive);
+                return;
+            }
+            QTreeWidget* list = manager->layerList();
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                QTreeWidgetItem* item = list->topLevelItem(row);
+                const bool current = item->text(OdaLayerPropManagerDlg::NameColumn) == currentName;
+                item->setSelected(current);
+                if (current) {
+                    manager->clickCell(row, column);
+                    driven = true;
+                }
+            }
+            for (QPushButton* button : manager->findChildren<QPushButton*>())
+                if (button->text() == QStringLiteral("确定"))
+                    button->click();
+        };
+        QTimer::singleShot(0, drive);
+        app().commandRouter().route(32802);
+        QVERIFY(driven);
+        {
+            OdDbLayerTableRecordPtr record = currentLayer.safeOpenObject();
+            QVERIFY(column != OdaLayerPropManagerDlg::OnColumn || record->isOff());
+            QVERIFY(column != OdaLayerPropManagerDlg::FreezeColumn || record->isFrozen());
+            QVERIFY(column != OdaLayerPropManagerDlg::LockColumn || record->isLocked());
+        }
+        view->repaint();
+
+        const OdDbObjectId spaceId =
+            model ? database()->getModelSpaceId() : paperBlockOf(database(), layout.toLatin1().constData());
+        const std::vector<OdDbObjectId> existing = entitiesOf(spaceId);
+        const int w = view->width(), h = view->height();
+        const QPoint first(w / 3, h / 2);
+        // The rubber line toward the right, then upward; the dimension of the upright
+        // segment on its left, then on its right.
+        const QPoint right(2 * w / 3, h / 2), up(w / 3, h / 6);
+        const QPoint onLeft(w / 8, h / 3), onRight(2 * w / 3, h / 3);
+        QPointer<CSketvonView> watched(view);
+        const auto moveTo = [watched](const QPoint& at) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(watched, &move);
+            watched->repaint();
+        };
+        QImage towardRight, towardUp, dimensionLeft, dimensionRight;
+        Frame::MessageBoxRecorder boxes;
+        runScript({{[] { return true; }, [] { app().commandRouter().route(CSketvonView::MeasureCommand); }, "the command"},
+                   {prompting("点击左键指定尺寸线第一点"),
+                    [watched, first] {
+                        if (watched)
+                            QTest::mouseClick(watched, Qt::LeftButton, {}, first);
+                    },
+                    "the first point"},
+                   {prompting("鼠标左键指定下一点"),
+                    [&, watched] {
+                        if (!watched)
+                            return;
+                        moveTo(right);
+                        towardRight = watched->grab().toImage();
+                        moveTo(up);
+                        towardUp = watched->grab().toImage();
+                        QTest::mouseClick(watched, Qt::LeftButton, {}, up);
+                    },
+                    "the second point"},
+                   {prompting("点击左键指定尺寸线的位置"),
+                    [&, watched] {
+                        if (!watched)
+                            return;
+                        moveTo(onLeft);
+                        dimensionLeft = watched->grab().toImage();
+                        moveTo(onRight);
+                        dimensionRight = watched->grab().toImage();
+                        QTest::mouseClick(watched, Qt::LeftButton, {}, onRight);
+                    },
+                    "the dimension's place"}});
+        for (const Frame::MessageBoxRequest& box : boxes.boxes())
+            QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
+        const QString state = column == OdaLayerPropManagerDlg::OnColumn       ? QStringLiteral("off")
+                              : column == OdaLayerPropManagerDlg::FreezeColumn ? QStringLiteral("frozen")
+                                                                               : QStringLiteral("locked");
+        savePicture(towardRight, QStringLiteral("rubber-line-layer-%1-%2").arg(state, layout));
+        savePicture(dimensionRight, QStringLiteral("dimension-preview-layer-%1-%2").arg(state, layout));
+
+        const double rightShare = drawnShare(towardRight, towardUp, first, right);
+        const double upShare = drawnShare(towardUp, towardRight, first, up);
+        QVERIFY2(rightShare >= 0.8 && upShare >= 0.8,
+                 qPrintable(QStringLiteral("the line drawn along %1 of the way to the right and %2 of the way up")
+                                .arg(rightShare).arg(upShare)));
+        const int moved = changedPixels(dimensionLeft, dimensionRight);
+        QVERIFY2(moved >= 20, qPrintable(QStringLiteral("%1 pixels changed as the dimension moved").arg(moved)));
+
+        OdDbObjectId made;
+        for (const OdDbObjectId& id : entitiesOf(spaceId))
+            if (std::find(existing.begin(), existing.end(), id) == existing.end())
+                made = id;
+        QVERIFY(!made.isNull());
+        {
+            OdDbEntityPtr dimension = made.safeOpenObject();
+            QVERIFY(dimension->isKindOf(OdDbAlignedDimension::desc()));
+            QCOMPARE(dimension->layer().toQString(), QStringLiteral("Layer_Dimension"));
+        }
+        made.safeOpenObject(OdDb::kForWrite)->erase();
+        view->ZoomExtents();
     }
 
     void cleanupTestCase() { app().ExitInstance(); }

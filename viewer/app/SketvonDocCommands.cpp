@@ -26,6 +26,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace {
 
 // The named-command ids and their names, in the order of the handler table.
@@ -253,18 +255,27 @@ void CSketvonDoc::OnViewTop()
     OdGsView* gsView = view ? view->GetGsView() : nullptr;
     if (gsView == nullptr)
         return;
+    // Straight down on what the camera was over: the target lies on the plan (the UCS
+    // plane set below, at the viewport's elevation), not at the old camera's height,
+    // so the view's own plane stays the plan however often the top view is chosen.
+    // Seen along z in parallel, the picture is the same at any height.
     const OdGePoint3d position = gsView->position();
-    gsView->setView(position + OdGeVector3d(0, 0, 1), position, OdGeVector3d(0, 1, 0), gsView->fieldWidth(),
-                    gsView->fieldHeight(), OdGsView::kParallel);
+    OdGePoint3d target(position.x, position.y, 0.0);
     // Seen from above, the drawing's plan is where points land: a side view's UCS left
     // in place lies along the new view direction, and no click could reach it.
     OdGsClientViewInfo info;
     gsView->clientViewInfo(info);
     if (OdDbObjectPtr viewport = OdDbObjectId(info.viewportObjectId).openObject(OdDb::kForWrite); !viewport.isNull()) {
         OdAbstractViewPEPtr pe = OdAbstractViewPE::cast(viewport.get());
-        if (!pe.isNull())
+        if (!pe.isNull()) {
             pe->setUcs(viewport.get(), OdGePoint3d::kOrigin, OdGeVector3d::kXAxis, OdGeVector3d::kYAxis);
+            const double elevation = pe->elevation(viewport.get());
+            if (std::isfinite(elevation))
+                target.z = elevation;
+        }
     }
+    gsView->setView(target + OdGeVector3d(0, 0, 1), target, OdGeVector3d(0, 1, 0), gsView->fieldWidth(),
+                    gsView->fieldHeight(), OdGsView::kParallel);
     view->Refresh();
 }
 

@@ -536,7 +536,10 @@ OdGePoint3d CSketvonView::ScreenToWorld(const QPoint& pixel) const
     OdExEditorObject* e = editor();
     if (!e || !e->isinitial())
         return OdGePoint3d();
-    OdGePoint3d point = e->toEyeToWorld(pixel.x(), pixel.y());
+    // The point a click on the pixel gives: on the UCS plane where the view meets it,
+    // not on the view's own plane, which lies wherever its target happens to be.
+    OdGePoint3d point;
+    placePoint(pixel, point);
     e->snap(point, e->basePoint());
     return point;
 }
