@@ -18,6 +18,8 @@
 #include "OdEdCommandStack.h"
 #include "OdEdExceptions.h"
 #include "OdError.h"
+#include "OdGsLayoutHelper.h"
+#include "OutputWnd.h"
 #include "ViewerOffline.h"
 #include "SketvonApp.h"
 #include "SketvonCommands.h"
@@ -493,6 +495,49 @@ private slots:
         QCOMPARE(document->mainFrame(), qobject_cast<CMainFrame*>(app().mainFrame()));
         modelLayout.release();
         paperLayout.release();
+        document->onCloseDocument();
+    }
+
+    // The launch drawing's tabs as its views come: the tab selected names the layout
+    // shown, also when the service names no model view (the drawing's current layout
+    // then has no tab, and the first tab's layout is the one shown).
+    void launchTabNamesTheLayoutShown_data()
+    {
+        QTest::addColumn<QStringList>("views");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("model and a sheet") << QStringList{QStringLiteral("model"), QStringLiteral("layout1")}
+                                           << QStringLiteral("Model");
+        QTest::newRow("sheets only") << QStringList{QStringLiteral("layout1"), QStringLiteral("extra")}
+                                     << QStringLiteral("Layout1");
+        QTest::newRow("one sheet") << QStringList{QStringLiteral("extra")} << QStringLiteral("Extra");
+    }
+
+    void launchTabNamesTheLayoutShown()
+    {
+        QFETCH(QStringList, views);
+        QFETCH(QString, shown);
+        const QString path = writeFixture(QStringLiteral("tabs-%1.dxf").arg(views.join(QLatin1Char('-'))));
+        CLaunchInfo* launch = app().GetLaunchInfo();
+        launch->localPath = CLaunchInfo::launchPath(path);
+        for (const QString& view : views)
+            launch->viewIdByName.insert(view, QStringLiteral("v-") + view);
+        const QPointer<CSketvonDoc> document = qobject_cast<CSketvonDoc*>(app().openDocumentFile(path));
+        QVERIFY(document);
+        QTRY_VERIFY_WITH_TIMEOUT(!document || !document->viewsPending(), 60000);
+        QVERIFY(document);
+        auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
+        QVERIFY(frame && frame->outputWnd());
+        CMyMFCTabCtrl* tabs = frame->outputWnd()->tabs();
+        QCOMPARE(tabs->count(), views.size());
+        QCOMPARE(tabs->tabText(tabs->currentIndex()), shown);
+        const OdDbObjectId current = document->database()->currentLayoutId();
+        OdDbLayoutPtr layout = OdDbLayout::cast(current.safeOpenObject().get());
+        QCOMPARE(layout->getLayoutName().toQString(), shown);
+        QVERIFY(tabs->layoutIdAt(tabs->currentIndex()) == current);
+        CSketvonView* view = document->GetView();
+        QVERIFY(view && view->device());
+        QVERIFY(view->device()->layoutId() == current);
+        layout.release();
         document->onCloseDocument();
     }
 

@@ -5,9 +5,11 @@
 // in another, and nothing the user does may go unanswered.
 
 #include "CommandRouter.h"
+#include "GuardedAction.h"
 #include "LaunchDrawing.h"
 #include "MainFrm.h"
 #include "OdDbBlockTable.h"
+#include "OdDbCommandContext.h"
 #include "OdDbDimension.h"
 #include "OdDbDxfWriter.h"
 #include "OdDbLayout.h"
@@ -15,6 +17,7 @@
 #include "OdDbObjectIterator.h"
 #include "OdDbText.h"
 #include "OdDbViewport.h"
+#include "OdEdCommandStack.h"
 #include "OdGsLayoutHelper.h"
 #include "OutputWnd.h"
 #include "PromptScript.h"
@@ -36,6 +39,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <stdexcept>
 
 Q_DECLARE_METATYPE(OdGePoint3d)
 
@@ -53,11 +57,14 @@ CMainFrame* frame()
 
 const QString kModel = QStringLiteral("Model");
 const QString kSheet = QStringLiteral("Layout1");
+// A second sheet like the first: a tab to come from that is a sheet too.
+const QString kSheet2 = QStringLiteral("Layout2");
 
 constexpr int kWindowCommand = 32819;
 constexpr int kMeasureCommand = CSketvonView::MeasureCommand;
+constexpr int kNorthWestCommand = 32849; // 左上
 
-// Model space: a rectangle 4000 by 2000 from the origin. The sheet: 420 by 297 with
+// Model space: a rectangle 4000 by 2000 from the origin. Each sheet: 420 by 297 with
 // its overall viewport, a frame of four paper lines and a title. Each space has its
 // own lines, of very different sizes, and the paper's lie in model space's corner.
 const OdGePoint3d kModelCorners[4] = {{0, 0, 0}, {4000, 0, 0}, {4000, 2000, 0}, {0, 2000, 0}};
@@ -148,6 +155,50 @@ struct Answer {
     QString typed;
 };
 
+// A command that asks for a point and, however its prompt ends, fails with an
+// exception that is no runtime error.
+const char* const kFailingPrompt = "失败前指定一点";
+
+class FailingCommand : public OdEdCommand {
+public:
+    const OdString groupName() const override { return OdString("ViewerSequencesTest"); }
+    const OdString globalName() const override { return OdString("SequencesFailAtPrompt"); }
+    void execute(OdEdCommandContext* context) override
+    {
+        auto* drawing = dynamic_cast<OdDbCommandContext*>(context);
+        try {
+            if (drawing)
+                drawing->userIO()->getPoint(OdString(QString::fromUtf8(kFailingPrompt)));
+        } catch (const OdError&) {
+            // However it ended: the failure follows.
+        }
+        throw std::runtime_error("the command failed");
+    }
+};
+
+// How a command that waits at a prompt, while a tab is chosen, comes to its end.
+enum Ending {
+    SwitchRuns,       // the prompt ends, and the layout switches
+    CommandFails,     // the command ends by an exception that is no runtime error
+    CommandReplaces,  // a ribbon command pressed at the same prompt takes the switch's place
+    SheetFails,       // the sheet chosen cannot be set up, in either attempt
+};
+
+// The sheet set-up fails `failures` times while an object of this lives.
+struct FailingSheetSetUp {
+    int failures;
+    explicit FailingSheetSetUp(int count) : failures(count)
+    {
+        CSketvonView::sheetSetUpHook() = [this] {
+            if (failures-- > 0)
+                throw OdError(eInvalidInput);
+        };
+    }
+    ~FailingSheetSetUp() { CSketvonView::sheetSetUpHook() = nullptr; }
+    FailingSheetSetUp(const FailingSheetSetUp&) = delete;
+    FailingSheetSetUp& operator=(const FailingSheetSetUp&) = delete;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::vector<Answer>)
@@ -165,6 +216,7 @@ class TestViewerSequences : public QObject {
     QTemporaryDir m_dir;
     QPointer<CSketvonDoc> m_launch;
     std::unique_ptr<QSignalSpy> m_output;
+    OdStaticRxObject<FailingCommand> m_failingCommand;
 
     QString writeFixture()
     {
@@ -181,35 +233,36 @@ class TestViewerSequences : public QObject {
             OdDbBlockTableRecordPtr model = database->getModelSpaceId().safeOpenObject(OdDb::kForWrite);
             addFrame(model, kModelCorners);
         }
-        OdDbObjectId paperId;
-        if (database->findLayoutNamed(OdString(kSheet)).isNull()) {
-            database->createLayout(OdString(kSheet), &paperId);
-        } else {
-            OdDbLayoutPtr layout = database->findLayoutNamed(OdString(kSheet)).safeOpenObject();
-            paperId = layout->getBlockTableRecordId();
+        for (const QString& sheet : {kSheet, kSheet2}) {
+            OdDbObjectId paperId;
+            if (database->findLayoutNamed(OdString(sheet)).isNull()) {
+                database->createLayout(OdString(sheet), &paperId);
+            } else {
+                OdDbLayoutPtr layout = database->findLayoutNamed(OdString(sheet)).safeOpenObject();
+                paperId = layout->getBlockTableRecordId();
+            }
+            {
+                OdDbLayoutPtr layout = database->findLayoutNamed(OdString(sheet)).safeOpenObject(OdDb::kForWrite);
+                layout->setLIMMIN(OdGePoint2d(0.0, 0.0));
+                layout->setLIMMAX(OdGePoint2d(420.0, 297.0));
+            }
+            OdDbBlockTableRecordPtr paper = paperId.safeOpenObject(OdDb::kForWrite);
+            OdDbViewportPtr overall = OdDbViewport::createObject();
+            overall->setCenterPoint(OdGePoint3d(210.0, 148.5, 0.0));
+            overall->setWidth(420.0);
+            overall->setHeight(297.0);
+            overall->setNumber(1);
+            overall->setViewCenter(OdGePoint2d(210.0, 148.5));
+            overall->setViewHeight(297.0);
+            overall->setOn();
+            paper->appendOdDbEntity(overall);
+            addFrame(paper, kPaperCorners);
+            OdDbTextPtr title = OdDbText::createObject();
+            title->setPosition(OdGePoint3d(300.0, 20.0, 0.0));
+            title->setHeight(6.0);
+            title->setTextString(OdString(sheet));
+            paper->appendOdDbEntity(title);
         }
-        {
-            OdDbLayoutPtr layout = database->findLayoutNamed(OdString(kSheet)).safeOpenObject(OdDb::kForWrite);
-            layout->setLIMMIN(OdGePoint2d(0.0, 0.0));
-            layout->setLIMMAX(OdGePoint2d(420.0, 297.0));
-        }
-        OdDbBlockTableRecordPtr paper = paperId.safeOpenObject(OdDb::kForWrite);
-        OdDbViewportPtr overall = OdDbViewport::createObject();
-        overall->setCenterPoint(OdGePoint3d(210.0, 148.5, 0.0));
-        overall->setWidth(420.0);
-        overall->setHeight(297.0);
-        overall->setNumber(1);
-        overall->setViewCenter(OdGePoint2d(210.0, 148.5));
-        overall->setViewHeight(297.0);
-        overall->setOn();
-        paper->appendOdDbEntity(overall);
-        addFrame(paper, kPaperCorners);
-        OdDbTextPtr title = OdDbText::createObject();
-        title->setPosition(OdGePoint3d(300.0, 20.0, 0.0));
-        title->setHeight(6.0);
-        title->setTextString(OD_T("Title"));
-        paper->appendOdDbEntity(title);
-        paper.release();
         const QString path = m_dir.filePath(QStringLiteral("sequences.dxf"));
         odDbWriteDxf(database.get(), OdString(path));
         return path;
@@ -232,6 +285,14 @@ class TestViewerSequences : public QObject {
     }
 
     Camera camera() const { return {view()->GetGsView()->target(), view()->GetGsView()->fieldHeight()}; }
+
+    // The tab next to the selected one, as a key on the tab bar chooses it.
+    static void nextTabByKey()
+    {
+        auto* bar = frame()->outputWnd()->tabs()->findChild<QTabBar*>();
+        QVERIFY(bar);
+        QTest::keyClick(bar, Qt::Key_Right);
+    }
 
     // The tab as a hand chooses it: a click on its label in the "命令" pane.
     static void clickTab(const QString& name)
@@ -259,6 +320,26 @@ class TestViewerSequences : public QObject {
     }
 
     std::function<bool()> prompting(const char* text) { return pointPrompt(view(), text); }
+
+    // The label of the tab the "命令" pane has selected.
+    static QString selectedTab()
+    {
+        CMyMFCTabCtrl* tabs = frame()->outputWnd()->tabs();
+        return tabs->tabText(tabs->currentIndex());
+    }
+
+    // The tab selected, the database's current layout and the layout the view's device
+    // shows are one: `layout`.
+    void checkShown(const QString& layout)
+    {
+        CMyMFCTabCtrl* tabs = frame()->outputWnd()->tabs();
+        QCOMPARE(selectedTab(), layout);
+        QCOMPARE(tabs->lastActiveTab(), tabs->currentIndex());
+        QCOMPARE(currentLayout(), layout);
+        QVERIFY(tabs->layoutIdAt(tabs->currentIndex()) == database()->currentLayoutId());
+        QVERIFY(view()->device());
+        QVERIFY(view()->device()->layoutId() == database()->currentLayoutId());
+    }
 
     std::function<bool()> idleOn(const QString& layout)
     {
@@ -377,16 +458,17 @@ private slots:
         keepViewerOffline(m_dir);
         QVERIFY(app().InitInstance());
         QVERIFY(frame());
-        m_launch = openLaunchDrawing(writeFixture(), {"model", "layout1"});
+        m_launch = openLaunchDrawing(writeFixture(), {"model", "layout1", "layout2"});
         QVERIFY(m_launch);
         QVERIFY(view());
         frame()->resize(1100, 760);
         frame()->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame()));
         frame()->activateChildFrame(view()->childFrame());
-        QCOMPARE(frame()->outputWnd()->tabs()->count(), 2);
+        QCOMPARE(frame()->outputWnd()->tabs()->count(), 3);
         QVERIFY(frame()->outputWnd()->tabs()->isVisible());
         m_output = std::make_unique<QSignalSpy>(m_launch.data(), &CSketvonDoc::output);
+        odedRegCmds()->addCommand(&m_failingCommand);
     }
 
     void init()
@@ -625,6 +707,7 @@ private slots:
         } endEditing{m_launch};
         bool stillWaiting = false;
         QString layoutAfterClick;
+        QString tabAfterClick;
         CHECKED(runScript({{[] { return true; }, [] { app().commandRouter().route(kWindowCommand); }, "窗口"},
                            {prompting(firstPrompt(kWindowCommand)), [&] {
                                 clickTab(kSheet);
@@ -632,15 +715,198 @@ private slots:
                                                frame()->statusPaneText(1).startsWith(
                                                    QString::fromUtf8(firstPrompt(kWindowCommand)));
                                 layoutAfterClick = currentLayout();
+                                tabAfterClick = selectedTab();
                                 view()->sendChar(Frame::CharCodes::Escape);
                             }, "the first corner"}}));
         QVERIFY(stillWaiting);
         QCOMPARE(layoutAfterClick, kModel);
+        QCOMPARE(tabAfterClick, kModel);
         QCOMPARE(currentLayout(), kModel);
+        CHECKED(checkShown(kModel));
         for (const QString& line : outputLines())
             QVERIFY2(!line.contains(QStringLiteral("已结束")), qPrintable(line));
         // The tabs show the layout shown again.
         frame()->SelectLayoutTab(kModel);
+    }
+
+    // A sheet whose set-up fails in both attempts, chosen by its tab: the layout shown
+    // before stays, as the database's current layout and as the tab selected, and a box
+    // says which layout could not be shown and why. The commands then work on what is
+    // shown: 点点距离's dimension lands in its space, 窗口 zooms it, a 3D view turns
+    // model space and is refused on a sheet; and the sheet, chosen again once it can be
+    // set up, is shown.
+    void failedSwitchKeepsTheLayoutShown_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("from model space") << kModel;
+        QTest::newRow("from another sheet") << kSheet2;
+    }
+
+    void failedSwitchKeepsTheLayoutShown()
+    {
+        QFETCH(QString, from);
+        CHECKED(showFitted(from));
+        const std::vector<OdDbObjectId> failedSheet = entitiesOf(spaceOf(kSheet));
+        Frame::MessageBoxRecorder boxes;
+        {
+            FailingSheetSetUp failing(2);
+            CHECKED(clickTab(kSheet));
+            // One switch, both attempts tried.
+            QCOMPARE(failing.failures, 0);
+        }
+        QCOMPARE(int(boxes.boxes().size()), 1);
+        const QString said = boxes.boxes().front().text;
+        QVERIFY2(said.startsWith(ViewerGuard::failureText(QString())) && said.contains(kSheet) &&
+                     said.contains(OdError(eInvalidInput).description().toQString()),
+                 qPrintable(said));
+        boxes.clear();
+        CHECKED(checkShown(from));
+        view()->repaint();
+        const QString shots = qEnvironmentVariable("SKETVON_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && QDir().mkpath(shots))
+            frame()->grab().save(QDir(shots).filePath(QStringLiteral("failed-switch-from-%1.png").arg(from)));
+
+        CHECKED(measureOn(from));
+        QVERIFY(entitiesOf(spaceOf(kSheet)) == failedSheet);
+
+        // 窗口 fits the view shown to the window of its two corners.
+        const SpacePoints p = pointsOf(from);
+        const double slack = 2.0 * pixelSize();
+        const Camera before = camera();
+        CHECKED(runScript({{[] { return true; }, [] { app().commandRouter().route(kWindowCommand); }, "窗口"},
+                           {prompting(firstPrompt(kWindowCommand)), clickAt(p.first), "the first corner"},
+                           {prompting(secondPrompt(kWindowCommand)), clickAt(p.second), "the second corner"}}));
+        const OdGePoint3d middle = p.first + (p.second - p.first) / 2.0;
+        const Camera zoomed = camera();
+        QVERIFY2(OdGePoint2d(zoomed.target.x, zoomed.target.y).distanceTo(OdGePoint2d(middle.x, middle.y)) <= slack,
+                 qPrintable(QStringLiteral("centred on (%1, %2)").arg(zoomed.target.x).arg(zoomed.target.y)));
+        QVERIFY2(zoomed.height < 0.9 * before.height,
+                 qPrintable(QStringLiteral("%1 before, %2 after").arg(before.height).arg(zoomed.height)));
+
+        // 左上 turns model space and leaves a sheet as it is, saying why.
+        OdGsView* shown = view()->GetGsView();
+        const OdGePoint3d position = shown->position();
+        const OdGePoint3d target = shown->target();
+        const OdGeVector3d up = shown->upVector();
+        const double fieldWidth = shown->fieldWidth();
+        const double fieldHeight = shown->fieldHeight();
+        m_output->clear();
+        app().commandRouter().route(kNorthWestCommand);
+        shown = view()->GetGsView();
+        const bool refused = !outputLines().filter(QStringLiteral("图纸只从上方显示")).isEmpty();
+        const bool turned = !(shown->position() - shown->target()).normal().isEqualTo((position - target).normal(),
+                                                                                      OdGeTol(1e-6));
+        // The plan again, for what follows.
+        shown->setView(position, target, up, fieldWidth, fieldHeight);
+        view()->SyncViewport(false);
+        view()->Refresh();
+        QCOMPARE(refused, from != kModel);
+        QCOMPARE(turned, from == kModel);
+        CHECKED(checkShown(from));
+
+        // Once it can be set up, the sheet is shown as any other.
+        CHECKED(showFitted(kSheet));
+        CHECKED(checkShown(kSheet));
+        for (const Frame::MessageBoxRequest& box : boxes.boxes())
+            QFAIL(qPrintable(QStringLiteral("a message box: %1").arg(box.text)));
+    }
+
+    // A tab chosen while a command waits at a prompt: the switch waits for the
+    // command's end, and the tab names the layout shown all along: the layout chosen
+    // once the switch is made; the one before when the command ends by an exception
+    // that is no runtime error (the switch is dropped), when a ribbon command pressed
+    // at the same prompt takes the switch's place, or when the sheet cannot be set up.
+    void queuedSwitchKeepsTheTab_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<bool>("byKey");
+        const struct {
+            const char* name;
+            Ending ending;
+        } endings[] = {{"the switch is made", SwitchRuns},
+                       {"the command fails", CommandFails},
+                       {"a ribbon command takes its place", CommandReplaces},
+                       {"the sheet cannot be set up", SheetFails}};
+        for (const auto& end : endings) {
+            // Only sheets are set up.
+            const QString froms[] = {kModel, end.ending == SheetFails ? kSheet2 : kSheet};
+            for (const QString& from : froms) {
+                const QString to = from == kModel || end.ending == SheetFails ? kSheet : kModel;
+                QTest::addRow("%s to %s, %s", qPrintable(from), qPrintable(to), end.name)
+                    << from << to << int(end.ending) << false;
+            }
+        }
+        // The tab after Model is Layout1.
+        for (const auto& end : endings)
+            QTest::addRow("Model to Layout1 by a key, %s", end.name) << kModel << kSheet << int(end.ending) << true;
+    }
+
+    void queuedSwitchKeepsTheTab()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, ending);
+        QFETCH(bool, byKey);
+        const QString shown = ending == SwitchRuns ? to : from;
+        CHECKED(showFitted(from));
+        Frame::MessageBoxRecorder boxes;
+        FailingSheetSetUp failing(ending == SheetFails ? 2 : 0);
+        QString tabAtPrompt;
+        QString layoutAtPrompt;
+        const auto chooseTab = [&, to, byKey] {
+            if (byKey)
+                nextTabByKey();
+            else
+                clickTab(to);
+            tabAtPrompt = selectedTab();
+            layoutAtPrompt = currentLayout();
+        };
+        std::vector<Script::Step> steps;
+        if (ending == CommandFails) {
+            steps.push_back({[] { return true; }, [this] {
+                                 // As the handler of a ribbon button runs it.
+                                 ViewerGuard::run(frame(), [this] {
+                                     m_launch->ExecuteCommand(QStringLiteral("SequencesFailAtPrompt"));
+                                 });
+                             }, "the failing command"});
+            steps.push_back({prompting(kFailingPrompt), chooseTab, "the tab"});
+        } else {
+            steps.push_back({[] { return true; }, [] { app().commandRouter().route(kWindowCommand); }, "窗口"});
+            steps.push_back({prompting(firstPrompt(kWindowCommand)), [&, chooseTab] {
+                                 chooseTab();
+                                 if (ending == CommandReplaces)
+                                     app().commandRouter().route(kMeasureCommand);
+                             }, "the tab"});
+            if (ending == CommandReplaces)
+                steps.push_back({prompting(firstPrompt(kMeasureCommand)),
+                                 [this] { view()->sendChar(Frame::CharCodes::Escape); }, "点点距离's first point"});
+        }
+        CHECKED(runScript(std::move(steps)));
+        QVERIFY2(QTest::qWaitFor(idleOn(shown), 60000), qPrintable(currentLayout()));
+        // While the command still ran, the layout and its tab stayed.
+        QCOMPARE(layoutAtPrompt, from);
+        QCOMPARE(tabAtPrompt, from);
+        CHECKED(checkShown(shown));
+
+        QStringList said;
+        for (const Frame::MessageBoxRequest& box : boxes.boxes())
+            said << box.text;
+        switch (ending) {
+        case CommandFails:
+            QCOMPARE(said, QStringList{ViewerGuard::failureText(QStringLiteral("the command failed"))});
+            break;
+        case SheetFails:
+            QCOMPARE(failing.failures, 0);
+            QCOMPARE(said.size(), 1);
+            QVERIFY2(said.front().contains(to), qPrintable(said.front()));
+            break;
+        default:
+            QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+        }
+        if (ending == CommandReplaces)
+            QCOMPARE(m_launch->lastCommand(), QStringLiteral("MeasurePP"));
     }
 
     // What is typed shows in the status bar's prompt pane as it is typed: after
@@ -760,6 +1026,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        odedRegCmds()->removeCmd(&m_failingCommand);
         m_output.reset();
         app().ExitInstance();
     }

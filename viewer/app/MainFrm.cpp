@@ -274,6 +274,12 @@ void CMainFrame::SelectLayoutTab(const QString& name)
         m_outputWnd->SelectLayoutTab(name);
 }
 
+void CMainFrame::ShowLayoutTab(const OdDbObjectId& layoutId)
+{
+    if (m_outputWnd)
+        m_outputWnd->ShowLayoutTab(layoutId);
+}
+
 void CMainFrame::UpdateMarkupPane(CMarkupList* list)
 {
     if (m_markupPane)

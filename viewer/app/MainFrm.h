@@ -56,6 +56,8 @@ public:
 
     void FillLayoutTabs(int count, const OdDbObjectIdArray& layoutIds, CSketvonDoc* document = nullptr);
     void SelectLayoutTab(const QString& name);
+    // Selects the tab of the layout shown, switching nothing.
+    void ShowLayoutTab(const OdDbObjectId& layoutId);
     void UpdateMarkupPane(CMarkupList* list);
     void GetCurrentSection(OdDbObjectId& id) const;
     CPropertiesWnd* GetPropertiesWnd() const { return m_markupPane; }

@@ -10,8 +10,12 @@
 #include "dialogs/MessageBox.h"
 
 #include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QTabBar>
+
+#include <utility>
 
 COutputList::COutputList(QWidget* parent) : QListWidget(parent)
 {
@@ -57,7 +61,10 @@ CMyMFCTabCtrl::CMyMFCTabCtrl(QWidget* parent) : QTabWidget(parent)
     setTabPosition(QTabWidget::South);
     setTabsClosable(false);
     setDocumentMode(true);
-    // A click on any tab, the active one too, is an activation.
+    // A click on any tab, the active one too, is an activation. The bar would select
+    // a tab at a left press itself, before its layout is shown or when it never is: the
+    // filter takes those presses, and the tab follows what the document shows.
+    tabBar()->installEventFilter(this);
     connect(tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0)
             SetActiveTab(index);
@@ -92,30 +99,69 @@ void CMyMFCTabCtrl::removeLayoutTabs()
     m_lastActiveTab = -1;
 }
 
+bool CMyMFCTabCtrl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tabBar() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int index = mouse->button() == Qt::LeftButton ? tabBar()->tabAt(mouse->pos()) : -1;
+        if (index >= 0) {
+            SetActiveTab(index);
+            return true;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}
+
+void CMyMFCTabCtrl::selectTab(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    m_lastActiveTab = index;
+    const bool setting = std::exchange(m_setting, true);
+    setCurrentIndex(index);
+    m_setting = setting;
+}
+
+bool CMyMFCTabCtrl::showLayoutTab(const OdDbObjectId& layoutId)
+{
+    const int index = layoutId.isNull() ? -1 : m_layoutIds.indexOf(layoutId);
+    if (index < 0 || index >= count())
+        return false;
+    selectTab(index);
+    return true;
+}
+
 void CMyMFCTabCtrl::SetActiveTab(int index)
 {
     if (index < 0 || index >= count())
         return;
-    if (m_lastActiveTab >= 0) {
-        auto* app = Frame::FrameApplication::instance();
-        auto* frame = app ? qobject_cast<Frame::MainFrameBase*>(app->mainFrame()) : nullptr;
-        auto* document = frame ? qobject_cast<CSketvonDoc*>(frame->activeDocument()) : nullptr;
-        if (document) {
-            // The tab keeps its layout: a document without it switches nothing.
-            const OdDbObjectIdArray& ids = document->layoutIds();
-            const OdDbObjectId id = layoutIdAt(index);
-            for (int i = 0; i < int(ids.size()); ++i) {
-                if (ids[std::size_t(i)] == id && !id.isNull()) {
-                    document->SwitchLayout(i);
-                    break;
-                }
-            }
+    if (m_lastActiveTab < 0) {
+        // The first activation, as the first tab comes, switches nothing.
+        selectTab(index);
+        return;
+    }
+    // Until the chosen layout is shown, the tab of the one shown stays selected (a key
+    // on the bar has moved the selection already).
+    selectTab(m_lastActiveTab);
+    auto* app = Frame::FrameApplication::instance();
+    auto* frame = app ? qobject_cast<Frame::MainFrameBase*>(app->mainFrame()) : nullptr;
+    const QPointer<CSketvonDoc> document = frame ? qobject_cast<CSketvonDoc*>(frame->activeDocument()) : nullptr;
+    if (!document)
+        return;
+    // The tab keeps its layout: a document without it switches nothing.
+    const OdDbObjectIdArray& ids = document->layoutIds();
+    const OdDbObjectId id = layoutIdAt(index);
+    for (int i = 0; i < int(ids.size()); ++i) {
+        if (ids[std::size_t(i)] == id && !id.isNull()) {
+            document->SwitchLayout(i);
+            break;
         }
     }
-    m_lastActiveTab = index;
-    m_setting = true;
-    setCurrentIndex(index);
-    m_setting = false;
+    // The switch made, put back, refused or waiting for a command's end: the tab is
+    // the one of the layout shown.
+    if (document && document->database())
+        showLayoutTab(document->database()->currentLayoutId());
 }
 
 COutputWnd::COutputWnd(QWidget* parent)
@@ -199,6 +245,11 @@ void COutputWnd::SelectLayoutTab(const QString& name)
             return;
         }
     }
+}
+
+void COutputWnd::ShowLayoutTab(const OdDbObjectId& layoutId)
+{
+    m_tabs->showLayoutTab(layoutId);
 }
 
 void COutputWnd::AddLine(const QString& text)

@@ -33,7 +33,9 @@ protected:
 };
 
 // The tabs: each keeps the layout id it shows; every activation after the first
-// switches the active document to that layout.
+// switches the active document to that layout. The tab selected always names the
+// layout the document shows: a switch that waits for a running command, or that
+// cannot be made, leaves it where it was.
 class CMyMFCTabCtrl : public QTabWidget
 {
     Q_OBJECT
@@ -44,11 +46,18 @@ public:
     OdDbObjectId layoutIdAt(int index) const { return index >= 0 && index < m_layoutIds.size() ? m_layoutIds.at(index) : OdDbObjectId(); }
     // The active-tab setter: what a click, also on the active tab, runs.
     void SetActiveTab(int index);
+    // Selects the tab of the layout, switching nothing; false when no tab has it.
+    bool showLayoutTab(const OdDbObjectId& layoutId);
     int lastActiveTab() const { return m_lastActiveTab; }
     // Drops every tab with its page: the layouts they name belong to a closed drawing.
     void removeLayoutTabs();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void selectTab(int index);
+
     QVector<OdDbObjectId> m_layoutIds;
     int m_lastActiveTab = -1;
     bool m_setting = false;
@@ -64,6 +73,8 @@ public:
     // ones take the lower tab indices.
     int FillLayoutTabs(int count, const OdDbObjectIdArray& layoutIds);
     void SelectLayoutTab(const QString& name);
+    // Selects the tab of the layout shown, switching nothing.
+    void ShowLayoutTab(const OdDbObjectId& layoutId);
     // Back to the pane's own list, without tabs.
     void ClearLayoutTabs();
     // A line for every page (and the pane's own list).

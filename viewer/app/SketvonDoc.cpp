@@ -224,6 +224,10 @@ void CSketvonDoc::showViews(bool opened)
     try {
         // A markup being edited lies on the current layout: it stays current.
         buildLayoutIds(!m_markupEditing);
+        // The tab selected names the layout shown: a current layout without a tab gives
+        // way to the first tab's.
+        if (!m_markupEditing && !m_layoutIds.isEmpty() && !m_layoutIds.contains(m_database->currentLayoutId()))
+            m_database->setCurrentLayout(m_layoutIds[0]);
     } catch (...) {
         if (recording)
             m_database->disableUndoRecording(false);
@@ -233,12 +237,18 @@ void CSketvonDoc::showViews(bool opened)
         m_database->disableUndoRecording(false);
     if (m_mainFrame)
         m_mainFrame->FillLayoutTabs(static_cast<int>(m_layoutIds.size()), m_layoutIds, this);
+    const QPointer<CSketvonDoc> self(this);
     if (opened && m_database->currentLayoutId() != shown) {
         if (CSketvonView* view = GetView(); view && view->device()) {
             view->CreateDevice(true, true);
             view->Refresh();
         }
     }
+    if (!self || m_database.isNull())
+        return;
+    if (m_database->currentLayoutId() != shown)
+        UpdateLayoutExtents();
+    showLayoutTab();
 }
 
 void CSketvonDoc::replaceSymbolsInModelSpace()
@@ -702,8 +712,21 @@ void CSketvonDoc::SwitchLayout(int index)
         m_database->disableUndoRecording(!recording);
         emit output(error.description().toQString());
     }
+    const QPointer<CSketvonDoc> self(this);
     if (CSketvonView* view = GetView()) {
         ViewerGuard::run(view->window(), [view] { view->CreateDevice(false, true); });
         view->Refresh();
     }
+    if (!self || m_database.isNull())
+        return;
+    // A layout the view could not show gave way to the one it still shows.
+    if (m_database->currentLayoutId() != id)
+        UpdateLayoutExtents();
+    showLayoutTab();
+}
+
+void CSketvonDoc::showLayoutTab()
+{
+    if (m_mainFrame && !m_database.isNull())
+        m_mainFrame->ShowLayoutTab(m_database->currentLayoutId());
 }

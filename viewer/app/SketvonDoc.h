@@ -265,6 +265,8 @@ private:
     // change of the current layout is shown too and is kept out of the undo records.
     void showViews(bool opened);
     void hidePrompt();
+    // The tab of the layout shown is the one selected (the launch drawing's tabs).
+    void showLayoutTab();
     // The end of a command: no prompt stays in the view or the status bar.
     void endPrompts();
     void refreshView();

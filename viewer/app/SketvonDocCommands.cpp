@@ -505,8 +505,18 @@ void CSketvonDoc::OnLayoutFromList()
         m_database->undo();
         m_database->disableUndoRecording(false);
     }
+    const QPointer<CSketvonDoc> self(this);
+    const QPointer<QComboBox> list(combo);
     GetView()->CreateDevice(false, true);
+    if (!self || m_database.isNull())
+        return;
     refreshView();
+    // The list and the tabs name the layout shown, the one chosen or, when it could
+    // not be shown, the one before.
+    OdDbObjectIdArray::size_type shown = 0;
+    if (list && m_layoutIds.find(m_database->currentLayoutId(), shown))
+        list->setCurrentIndex(int(shown));
+    showLayoutTab();
 }
 
 void CSketvonDoc::OnExportSpreadsheet()

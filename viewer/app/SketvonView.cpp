@@ -9,6 +9,7 @@
 #include "MainFrm.h"
 #include "OdAbstractViewPE.h"
 #include "OdDbGsManager.h"
+#include "OdDbLayout.h"
 #include "OdDbViewport.h"
 #include "OdEdExceptions.h"
 #include "OdError.h"
@@ -267,6 +268,8 @@ void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
     // The device shown so far stays at hand until its successor works: a set-up that
     // fails must not leave a blank view without an editor.
     OdGsLayoutHelperPtr previous = std::exchange(m_pDevice, OdGsLayoutHelperPtr());
+    const OdDbObjectId wanted = database() ? database()->currentLayoutId() : OdDbObjectId();
+    bool keptPrevious = false;
     QStringList failures;
     const auto attempt = [&](bool sheet) {
         try {
@@ -285,10 +288,17 @@ void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
     if (!attempt(true))
         attempt(false);
     if (m_pDevice.isNull() && !previous.isNull()) {
-        // Neither worked: the view keeps what it showed.
+        // Neither worked: the view keeps what it showed, and that layout stays the
+        // current one, which the commands, the tabs and the view's handlers go by.
         if (failures.isEmpty())
             failures << QStringLiteral("此布局没有可显示的视图");
         m_pDevice = previous;
+        keptPrevious = m_pDevice->layoutId() != wanted;
+        try {
+            keepLayoutShown();
+        } catch (const OdError& error) {
+            failures << error.description().toQString();
+        }
         relinkViewports();
     }
     previous = nullptr;
@@ -301,8 +311,46 @@ void CSketvonView::CreateDevice(bool zoomExtents, bool reinitEditor)
             e->initialize(m_pDevice.get(), GetDocument() ? GetDocument()->cmdCtx(0) : nullptr, this);
     }
     // Said once the view works again; the box waits for the user.
-    if (!failures.isEmpty())
-        Frame::FrameMessageBox::show(window(), ViewerGuard::failureText(failures.join(QStringLiteral("；"))));
+    if (!failures.isEmpty()) {
+        QString reason = failures.join(QStringLiteral("；"));
+        if (keptPrevious)
+            reason = QStringLiteral("无法切换到布局 %1（%2），仍显示布局 %3")
+                         .arg(layoutName(wanted), reason, layoutName(m_pDevice->layoutId()));
+        Frame::FrameMessageBox::show(window(), ViewerGuard::failureText(reason));
+    }
+}
+
+QString CSketvonView::layoutName(const OdDbObjectId& id)
+{
+    try {
+        OdDbLayoutPtr layout = OdDbLayout::cast(id.openObject(OdDb::kForRead).get());
+        if (!layout.isNull())
+            return layout->getLayoutName().toQString();
+    } catch (const OdError&) {
+        // A layout that cannot be read has no name to give.
+    }
+    return QString();
+}
+
+void CSketvonView::keepLayoutShown()
+{
+    OdDbDatabase* db = database();
+    const OdDbObjectId shown = m_pDevice->layoutId();
+    if (!db || shown.isNull() || db->currentLayoutId() == shown)
+        return;
+    // Putting back what is shown is no change of the drawing a user could undo.
+    const bool recording = db->isUndoRecording();
+    if (recording)
+        db->disableUndoRecording(true);
+    try {
+        db->setCurrentLayout(shown);
+    } catch (...) {
+        if (recording)
+            db->disableUndoRecording(false);
+        throw;
+    }
+    if (recording)
+        db->disableUndoRecording(false);
 }
 
 OdGsLayoutHelperPtr CSketvonView::setUpDevice(OdGsModule* module)
@@ -315,6 +363,8 @@ OdGsLayoutHelperPtr CSketvonView::setUpDevice(OdGsModule* module)
     OdGsLayoutHelperPtr layout = OdDbGsManager::setupActiveLayoutViews(device, this);
     if (layout.isNull())
         return layout;
+    if (sheetSetUpHook() && database() && !database()->getTILEMODE())
+        sheetSetUpHook()();
     layout->setBackgroundColor(m_background);
     layout->setLogicalPalette(odcmAcadPalette(m_background), 256);
     if (OdDbDatabase* db = database()) {

@@ -102,8 +102,9 @@ public:
 
     // Called after every paint the device completed (the program's first-paint report).
     static std::function<void(CSketvonView*)>& paintedHook();
-    // For tests only: runs as a sheet is set up for showing, so that a test can make
-    // that set-up fail. Empty in the program.
+    // For tests only: runs as a sheet is set up for showing (as it is made ready, and
+    // once its views are made, in each attempt), so that a test can make one or both
+    // attempts fail. Empty in the program.
     static std::function<void()>& sheetSetUpHook();
 
     int inputMode() const { return m_inputMode; }
@@ -143,6 +144,10 @@ private:
     OdGsLayoutHelperPtr setUpDevice(OdGsModule* module);
     // Links the database's viewports to the views of the device shown.
     void relinkViewports();
+    // Makes the layout of the device shown the database's current layout again.
+    void keepLayoutShown();
+    // The layout's name; empty when it cannot be read.
+    static QString layoutName(const OdDbObjectId& id);
     void showPromptText(const OdString& prompt);
     // The drawing point a pixel gives a point prompt: on the UCS plane, else on the
     // view's plane. False when the view gives none (a view of no finite size).
