@@ -16,6 +16,7 @@
 #include "SketvonApp.h"
 #include "SketvonView.h"
 #include "StringConvert.h"
+#include "UndoRecordingPause.h"
 #include "ViewRequests.h"
 #include "dialogs/MessageBox.h"
 
@@ -218,23 +219,15 @@ void CSketvonDoc::showViews(bool opened)
     }
     m_viewsWaiting = false;
     const OdDbObjectId shown = m_database->currentLayoutId();
-    const bool recording = opened && m_database->isUndoRecording();
-    if (recording)
-        m_database->disableUndoRecording(true);
-    try {
+    {
+        const UndoRecordingPause pause(opened ? m_database.get() : nullptr);
         // A markup being edited lies on the current layout: it stays current.
         buildLayoutIds(!m_markupEditing);
         // The tab selected names the layout shown: a current layout without a tab gives
         // way to the first tab's.
         if (!m_markupEditing && !m_layoutIds.isEmpty() && !m_layoutIds.contains(m_database->currentLayoutId()))
             m_database->setCurrentLayout(m_layoutIds[0]);
-    } catch (...) {
-        if (recording)
-            m_database->disableUndoRecording(false);
-        throw;
     }
-    if (recording)
-        m_database->disableUndoRecording(false);
     if (m_mainFrame)
         m_mainFrame->FillLayoutTabs(static_cast<int>(m_layoutIds.size()), m_layoutIds, this);
     const QPointer<CSketvonDoc> self(this);

@@ -18,6 +18,7 @@
 #include "OdRxVariantValue.h"
 #include "SketvonApp.h"
 #include "SketvonDoc.h"
+#include "UndoRecordingPause.h"
 #include "dialogs/MessageBox.h"
 #include "input/ModalInputLoop.h"
 
@@ -339,18 +340,8 @@ void CSketvonView::keepLayoutShown()
     if (!db || shown.isNull() || db->currentLayoutId() == shown)
         return;
     // Putting back what is shown is no change of the drawing a user could undo.
-    const bool recording = db->isUndoRecording();
-    if (recording)
-        db->disableUndoRecording(true);
-    try {
-        db->setCurrentLayout(shown);
-    } catch (...) {
-        if (recording)
-            db->disableUndoRecording(false);
-        throw;
-    }
-    if (recording)
-        db->disableUndoRecording(false);
+    const UndoRecordingPause pause(db);
+    db->setCurrentLayout(shown);
 }
 
 OdGsLayoutHelperPtr CSketvonView::setUpDevice(OdGsModule* module)
@@ -409,18 +400,8 @@ void CSketvonView::showPaperSheet()
     // The sheet is what the view commands of a layout act on, so it needs a viewport
     // object even in a layout written without one. Showing a layout is no change of the
     // drawing a user could undo.
-    const bool recording = db->isUndoRecording();
-    if (recording)
-        db->disableUndoRecording(true);
-    try {
-        odDbActivatePaperSheet(db->currentLayoutId());
-    } catch (...) {
-        if (recording)
-            db->disableUndoRecording(false);
-        throw;
-    }
-    if (recording)
-        db->disableUndoRecording(false);
+    const UndoRecordingPause pause(db);
+    odDbActivatePaperSheet(db->currentLayoutId());
 }
 
 void CSketvonView::onSize(int w, int h)
