@@ -944,6 +944,29 @@ private slots:
         QCOMPARE(frame()->statusPaneText(1), QString());
     }
 
+    // A command typed at the idle command line fails as a button's does: said in a box,
+    // the view taking input again, never an exception through the key handler.
+    void typedCommandFailureIsSaid()
+    {
+        CHECKED(showFitted(kModel));
+        Frame::MessageBoxRecorder boxes;
+        CHECKED(runScript({{[] { return true; },
+                            [this] {
+                                type(QStringLiteral("SequencesFailAtPrompt"));
+                                view()->sendChar(Frame::CharCodes::Enter);
+                            },
+                            "the typed command"},
+                           {prompting(kFailingPrompt), [this] { view()->sendChar(Frame::CharCodes::Escape); },
+                            "its prompt"}}));
+        QCOMPARE(int(boxes.boxes().size()), 1);
+        QVERIFY2(boxes.boxes().front().text.contains(QStringLiteral("the command failed")),
+                 qPrintable(boxes.boxes().front().text));
+        // Typed input works as before.
+        view()->sendChar('Z');
+        QCOMPARE(frame()->statusPaneText(1), QStringLiteral("命令: Z"));
+        view()->sendChar(Frame::CharCodes::Escape);
+    }
+
     // Typed text a point prompt cannot take ends the command, and the pane says so;
     // text it takes (coordinates) ends nothing and says nothing.
     void typedTextEndingAPrompt_data()

@@ -589,6 +589,12 @@ bool CSketvonDoc::runCommand(const QString& command, bool echo, int followUpComm
             putString(OdString(QStringLiteral("Error: ")) + error.description());
         refreshView();
         return false;
+    } catch (...) {
+        // Any other failure is said by whoever ran the command; its prompt goes all the
+        // same, or the idle view would still show it.
+        m_busy = 0;
+        endPrompts();
+        throw;
     }
 }
 

@@ -828,8 +828,10 @@ void CSketvonView::onChar(int code, int repeat, int flags)
                 continue;
             m_parser.reset(false);
             if (m_inputMode == IdleMode) {
+                // Guarded as a button's command is: a failure is said, never thrown
+                // through the key handler.
                 if (!m_entered.isEmpty())
-                    runByName(m_entered.toQString());
+                    guarded([this, name = m_entered.toQString()] { runByName(name); });
             } else if (prompting) {
                 answer(TextEntered);
             }
