@@ -589,6 +589,63 @@ private slots:
         QCOMPARE(OdDbEntityPtr(ids[0].safeOpenObject())->layer().toQString(), QStringLiteral("Layer_tag"));
     }
 
+    // The current layer off, frozen or locked: the text shows as it is typed all the
+    // same, and the tag made goes on "Layer_tag_text".
+    void textPreviewShowsOnAnyLayerState_data()
+    {
+        QTest::addColumn<QString>("state");
+        for (const char* state : {"off", "frozen", "locked"})
+            QTest::newRow(state) << QString::fromLatin1(state);
+    }
+
+    void textPreviewShowsOnAnyLayerState()
+    {
+        QFETCH(QString, state);
+        CSketvonView* view = m_doc->GetView();
+        QVERIFY(view);
+        auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
+        QVERIFY(frame);
+        frame->activateChildFrame(view->childFrame());
+        frame->resize(1000, 700);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        showHeight(120.0);
+        {
+            OdDbLayerTableRecordPtr layer = db()->getCLAYER().safeOpenObject(OdDb::kForWrite);
+            layer->setIsOff(state == QLatin1String("off"));
+            layer->setIsFrozen(state == QLatin1String("frozen"));
+            layer->setIsLocked(state == QLatin1String("locked"));
+        }
+        view->Refresh();
+        QCoreApplication::processEvents();
+
+        const OdGePoint3d point(-40, -20, 0);
+        QImage typing;
+        ViewScript script(view);
+        script.click(point);
+        script.check([&typing](CSketvonView* v) {
+            for (const QChar c : QStringLiteral("hello"))
+                v->sendChar(c.unicode());
+            v->repaint();
+            typing = v->grab().toImage();
+        });
+        script.type(QString());
+        script.start();
+        QVERIFY(m_doc->ExecuteCommand(QStringLiteral("TextTag"), true, 0));
+        QVERIFY(script.finished());
+        QVERIFY(!typing.isNull());
+        const QRect area(view->WorldToScreen(point + OdGeVector3d(0.0, 12.0, 0.0)),
+                         view->WorldToScreen(point + OdGeVector3d(30.0, 0.0, 0.0)));
+        QVERIFY2(redPixels(typing, area) > 20, "no text shown while typing");
+
+        const std::vector<OdDbObjectId> ids = modelSpaceIds(db());
+        QCOMPARE(int(ids.size()), 1);
+        OdDbTextPtr text = OdDbText::cast(ids[0].safeOpenObject().get());
+        QVERIFY(!text.isNull());
+        QCOMPARE(text->textString().toQString(), QStringLiteral("hello"));
+        QCOMPARE(text->layer().toQString(), QStringLiteral("Layer_tag_text"));
+    }
+
     void textTagMakesNothing_data()
     {
         QTest::addColumn<int>("pointAnswer"); // Answer::Kind
