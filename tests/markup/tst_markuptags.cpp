@@ -510,6 +510,142 @@ private slots:
         }
     }
 
+    // The current layer off, frozen or locked: after the first point the shape in the
+    // markup pen follows the mouse all the same, and the tag made goes on "Layer_tag".
+    void tagPreviewShowsOnAnyLayerState_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("state");
+        for (const char* name : {"ArrowTag", "RectTag", "CircleTag"})
+            for (const char* state : {"off", "frozen", "locked"})
+                QTest::addRow("%s, current layer %s", name, state) << QString::fromLatin1(name)
+                                                                   << QString::fromLatin1(state);
+    }
+
+    void tagPreviewShowsOnAnyLayerState()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, state);
+        CSketvonView* view = m_doc->GetView();
+        QVERIFY(view);
+        auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
+        QVERIFY(frame);
+        frame->activateChildFrame(view->childFrame());
+        frame->resize(1000, 700);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        showHeight(120.0);
+        {
+            OdDbLayerTableRecordPtr layer = db()->getCLAYER().safeOpenObject(OdDb::kForWrite);
+            layer->setIsOff(state == QLatin1String("off"));
+            layer->setIsFrozen(state == QLatin1String("frozen"));
+            layer->setIsLocked(state == QLatin1String("locked"));
+        }
+        view->Refresh();
+        QCoreApplication::processEvents();
+
+        const OdGePoint3d first(-40, -30, 0), near(0, 10, 0), far(40, 30, 0);
+        const auto grab = [](CSketvonView* v) {
+            v->repaint();
+            return v->grab().toImage();
+        };
+        QImage towardNear, towardFar;
+        ViewScript script(view);
+        script.click(first).move(near);
+        script.check([&](CSketvonView* v) { towardNear = grab(v); });
+        script.move(far);
+        script.check([&](CSketvonView* v) { towardFar = grab(v); });
+        script.click(far);
+        script.start();
+        QVERIFY(m_doc->ExecuteCommand(name, true, 0));
+        QVERIFY(script.finished());
+        QVERIFY(!towardNear.isNull() && towardNear.size() == towardFar.size());
+
+        // Nothing else in the drawing is red: what is red is the shape, and it moved. A
+        // line along the pixel grid may fall between two rows and show a darker red.
+        const auto reddish = [](const QImage& image, const QRect& area) {
+            int count = 0;
+            const QRect inside = area.normalized().intersected(image.rect());
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    if (qRed(pixel) > 60 && qRed(pixel) > 2 * qGreen(pixel) && qRed(pixel) > 2 * qBlue(pixel))
+                        ++count;
+                }
+            return count;
+        };
+        const int nearRed = reddish(towardNear, towardNear.rect());
+        const int farRed = reddish(towardFar, towardFar.rect());
+        QVERIFY2(nearRed > 20 && farRed > nearRed,
+                 qPrintable(QStringLiteral("%1 red pixels toward the near point, %2 toward the far one")
+                                .arg(nearRed)
+                                .arg(farRed)));
+        const QRect beyondNear(view->WorldToScreen(OdGePoint3d(10, 15, 0)), view->WorldToScreen(OdGePoint3d(45, 35, 0)));
+        QCOMPARE(reddish(towardNear, beyondNear), 0);
+        QVERIFY(reddish(towardFar, beyondNear) > 20);
+
+        const std::vector<OdDbObjectId> ids = modelSpaceIds(db());
+        QCOMPARE(int(ids.size()), 1);
+        QCOMPARE(OdDbEntityPtr(ids[0].safeOpenObject())->layer().toQString(), QStringLiteral("Layer_tag"));
+    }
+
+    // The current layer off, frozen or locked: the text shows as it is typed all the
+    // same, and the tag made goes on "Layer_tag_text".
+    void textPreviewShowsOnAnyLayerState_data()
+    {
+        QTest::addColumn<QString>("state");
+        for (const char* state : {"off", "frozen", "locked"})
+            QTest::newRow(state) << QString::fromLatin1(state);
+    }
+
+    void textPreviewShowsOnAnyLayerState()
+    {
+        QFETCH(QString, state);
+        CSketvonView* view = m_doc->GetView();
+        QVERIFY(view);
+        auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
+        QVERIFY(frame);
+        frame->activateChildFrame(view->childFrame());
+        frame->resize(1000, 700);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        showHeight(120.0);
+        {
+            OdDbLayerTableRecordPtr layer = db()->getCLAYER().safeOpenObject(OdDb::kForWrite);
+            layer->setIsOff(state == QLatin1String("off"));
+            layer->setIsFrozen(state == QLatin1String("frozen"));
+            layer->setIsLocked(state == QLatin1String("locked"));
+        }
+        view->Refresh();
+        QCoreApplication::processEvents();
+
+        const OdGePoint3d point(-40, -20, 0);
+        QImage typing;
+        ViewScript script(view);
+        script.click(point);
+        script.check([&typing](CSketvonView* v) {
+            for (const QChar c : QStringLiteral("hello"))
+                v->sendChar(c.unicode());
+            v->repaint();
+            typing = v->grab().toImage();
+        });
+        script.type(QString());
+        script.start();
+        QVERIFY(m_doc->ExecuteCommand(QStringLiteral("TextTag"), true, 0));
+        QVERIFY(script.finished());
+        QVERIFY(!typing.isNull());
+        const QRect area(view->WorldToScreen(point + OdGeVector3d(0.0, 12.0, 0.0)),
+                         view->WorldToScreen(point + OdGeVector3d(30.0, 0.0, 0.0)));
+        QVERIFY2(redPixels(typing, area) > 20, "no text shown while typing");
+
+        const std::vector<OdDbObjectId> ids = modelSpaceIds(db());
+        QCOMPARE(int(ids.size()), 1);
+        OdDbTextPtr text = OdDbText::cast(ids[0].safeOpenObject().get());
+        QVERIFY(!text.isNull());
+        QCOMPARE(text->textString().toQString(), QStringLiteral("hello"));
+        QCOMPARE(text->layer().toQString(), QStringLiteral("Layer_tag_text"));
+    }
+
     void textTagMakesNothing_data()
     {
         QTest::addColumn<int>("pointAnswer"); // Answer::Kind

@@ -22,6 +22,7 @@
 #include "SketvonCommands.h"
 #include "SketvonDoc.h"
 #include "SketvonView.h"
+#include "TrackerPreview.h"
 #include "TestMain.h"
 #include "ViewScript.h"
 
@@ -33,6 +34,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using CommandsTest::Answer;
 using CommandsTest::ViewScript;
@@ -218,6 +221,15 @@ class TestMeasureCommands : public QObject {
                                      16000.0, 10000.0);
         view()->Refresh();
         QCoreApplication::processEvents();
+    }
+
+    // The line a drawable in the view shows: the line itself, or the line a command's
+    // preview draws.
+    static const OdDbLine* shownLine(const OdGiDrawable* drawable)
+    {
+        if (const auto* preview = dynamic_cast<const TrackerPreview*>(drawable))
+            return dynamic_cast<const OdDbLine*>(preview->entity());
+        return dynamic_cast<const OdDbLine*>(drawable);
     }
 
     QString savePicture(const char* name)
@@ -555,7 +567,7 @@ private slots:
         script.click(P(-5, -5)).click(P(15, 25)).type(QString()).click(P(0, 0)).move(P(5, 5)).move(P(20, -10));
         script.check([&](CSketvonView* v) {
             for (const OdGsView::DrawableEntry& entry : v->GetGsView()->drawables())
-                if (auto* line = dynamic_cast<OdDbLine*>(entry.drawable.get()))
+                if (const OdDbLine* line = shownLine(entry.drawable.get()))
                     if (line->objectId().isNull())
                         shown << text(line->startPoint(), 0) + text(line->endPoint(), 0) +
                                      QString::number(line->colorIndex());
@@ -573,10 +585,83 @@ private slots:
         QCOMPARE(db()->numActiveTransactions(), 0);
         QVERIFY(!dragging.isEmpty());
         for (const OdGsView::DrawableEntry& entry : view()->GetGsView()->drawables())
-            QVERIFY(!OdDbLine::cast(entry.drawable.get()).get());
+            QVERIFY(!shownLine(entry.drawable.get()));
         db()->undo();
         QCOMPARE(lineText(m_l1), text(P(0, 0)) + text(P(10, 0)));
         QCOMPARE(lineText(m_l2), text(P(0, 20)) + text(P(10, 20)));
+    }
+
+    // The current layer off, frozen or locked (the lines stay on "0"): while the copies
+    // are dragged the rubber line from the base point follows the mouse all the same,
+    // and the move still moves the lines.
+    void moveStretchRubberLineOnAnyLayerState_data()
+    {
+        QTest::addColumn<QString>("state");
+        for (const char* state : {"off", "frozen", "locked"})
+            QTest::newRow(state) << QString::fromLatin1(state);
+    }
+
+    void moveStretchRubberLineOnAnyLayerState()
+    {
+        QFETCH(QString, state);
+        openLines();
+        {
+            OdDbLayerTablePtr layers = db()->getLayerTableId().safeOpenObject(OdDb::kForWrite);
+            OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::createObject();
+            layer->setName(OD_T("Current"));
+            const OdDbObjectId id = layers->add(layer);
+            db()->setCLAYER(id);
+            layer->setIsOff(state == QLatin1String("off"));
+            layer->setIsFrozen(state == QLatin1String("frozen"));
+            layer->setIsLocked(state == QLatin1String("locked"));
+        }
+        view()->Refresh();
+        QCoreApplication::processEvents();
+
+        // Toward the lower right, then the upper right: the copies stand away from the
+        // line's middle part in both pictures.
+        const OdGePoint3d base = P(0, 0), lower = P(20, -10), upper = P(20, 30);
+        QImage towardLower, towardUpper;
+        const auto grab = [](CSketvonView* v) {
+            v->repaint();
+            return v->grab().toImage();
+        };
+        ViewScript script(view());
+        script.click(P(-5, -5)).click(P(15, 25)).type(QString()).click(base).move(lower);
+        script.check([&](CSketvonView* v) { towardLower = grab(v); });
+        script.move(upper);
+        script.check([&](CSketvonView* v) { towardUpper = grab(v); });
+        script.click(upper);
+        QVERIFY(run(script, "MoveStretch"));
+        QCOMPARE(lineText(m_l1), text(P(20, 30)) + text(P(30, 30)));
+        QVERIFY(!towardLower.isNull() && towardLower.size() == towardUpper.size());
+
+        // The line's middle part, pixel by pixel: where it is drawn the other picture
+        // differs within a pixel.
+        const auto drawnShare = [&](const QImage& along, const QImage& other, const OdGePoint3d& to) {
+            const QPoint from = view()->WorldToScreen(base), end = view()->WorldToScreen(to);
+            int drawn = 0, samples = 0;
+            for (double t = 0.3; t <= 0.701; t += 0.02, ++samples) {
+                const QPoint at(int(std::lround(from.x() + t * (end.x() - from.x()))),
+                                int(std::lround(from.y() + t * (end.y() - from.y()))));
+                bool changed = false;
+                for (int dy = -1; dy <= 1 && !changed; ++dy)
+                    for (int dx = -1; dx <= 1 && !changed; ++dx) {
+                        const QPoint p = at + QPoint(dx, dy);
+                        changed = along.rect().contains(p) && along.pixel(p) != other.pixel(p);
+                    }
+                drawn += changed ? 1 : 0;
+            }
+            return double(drawn) / samples;
+        };
+        const double lowerShare = drawnShare(towardLower, towardUpper, lower);
+        const double upperShare = drawnShare(towardUpper, towardLower, upper);
+        QVERIFY2(lowerShare >= 0.8 && upperShare >= 0.8,
+                 qPrintable(QStringLiteral("the rubber line drawn along %1 of the way down and %2 of the way up")
+                                .arg(lowerShare)
+                                .arg(upperShare)));
+        db()->undo();
+        QCOMPARE(lineText(m_l1), text(P(0, 0)) + text(P(10, 0)));
     }
 };
 

@@ -2,6 +2,7 @@
 // dimension that follows the cursor until it is placed.
 
 #include "SketvonCommands.h"
+#include "TrackerPreview.h"
 
 #include "Editor/ExEditorObject.h"
 #include "ExDbCommandContext.h"
@@ -12,8 +13,6 @@
 #include "OdDbLine.h"
 #include "OdDbTables.h"
 #include "OdEdExceptions.h"
-#include "OdGiDrawableImpl.h"
-#include "OdGiSubEntityTraits.h"
 #include "OdGsView.h"
 #include "Wm3Intersection2.h"
 
@@ -26,45 +25,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// An entity under construction as the user sees it while placing it: with the look
-// its layer gives it (the layer's colour, linetype and lineweight where the entity
-// takes them from the layer), but drawn whatever state that layer is in. The current
-// layer may be off, frozen or locked; what the command shows must still follow the
-// mouse.
-class Preview : public OdGiDrawableImpl<> {
-public:
-    explicit Preview(const OdDbEntity* entity) : m_entity(entity) {}
-
-    OdUInt32 subSetAttributes(OdGiDrawableTraits* traits) const override
-    {
-        const OdUInt32 flags = m_entity->setAttributes(traits);
-        auto* entityTraits = dynamic_cast<OdGiSubEntityTraits*>(traits);
-        if (!entityTraits)
-            return flags;
-        OdDbLayerTableRecordPtr layer = OdDbLayerTableRecord::cast(m_entity->layerId().openObject().get());
-        if (!layer.isNull()) {
-            if (m_entity->color().isByLayer())
-                entityTraits->setTrueColor(layer->color());
-            const OdDbDatabase* database = layer->database();
-            if (database && m_entity->linetypeId() == database->getLinetypeByLayerId())
-                entityTraits->setLineType(layer->linetypeObjectId());
-            if (m_entity->lineWeight() == OdDb::kLnWtByLayer)
-                entityTraits->setLineWeight(layer->lineWeight());
-        }
-        entityTraits->setLayer(nullptr);
-        return flags;
-    }
-    bool subWorldDraw(OdGiWorldDraw* draw) const override { return m_entity->worldDraw(draw); }
-    void subViewportDraw(OdGiViewportDraw* draw) const override { m_entity->viewportDraw(draw); }
-
-private:
-    const OdDbEntity* m_entity;
-};
-
 struct LineTracker {
     explicit LineTracker(OdDbLinePtr made) : line(std::move(made)), preview(line.get()) {}
     OdDbLinePtr line;
-    OdStaticRxObject<Preview> preview;
+    OdStaticRxObject<TrackerPreview> preview;
 };
 
 struct AlignedDimensionTracker {
@@ -73,7 +37,7 @@ struct AlignedDimensionTracker {
     {
     }
     OdDbAlignedDimensionPtr dimension;
-    OdStaticRxObject<Preview> preview;
+    OdStaticRxObject<TrackerPreview> preview;
 };
 
 // The rubber line's end follows the cursor.

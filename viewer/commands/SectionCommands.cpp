@@ -236,9 +236,8 @@ void Cmd_AddStretch::execute(OdEdCommandContext* commandContext)
 // Moving --------------------------------------------------------------------------
 
 TransformTracker::TransformTracker(const OdGePoint3d& basePoint, OdDbSelectionSet* selection)
-    : m_basePoint(basePoint)
+    : m_line(OdDbLine::createObject()), m_linePreview(m_line.get()), m_basePoint(basePoint)
 {
-    m_line = OdDbLine::createObject();
     m_line->setDatabaseDefaults(selection ? selection->database() : nullptr);
     m_line->setColorIndex(3);
     m_line->setStartPoint(basePoint);
@@ -275,7 +274,7 @@ TransformTracker::~TransformTracker() = default;
 
 int TransformTracker::addDrawables(OdGsView* view)
 {
-    view->add(m_line.get(), nullptr);
+    view->add(&m_linePreview, nullptr);
     for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it)
         view->add(it->get(), nullptr);
     return 1;
@@ -285,7 +284,7 @@ void TransformTracker::removeDrawables(OdGsView* view)
 {
     for (auto it = m_entities.rbegin(); it != m_entities.rend(); ++it)
         view->erase(it->get());
-    view->erase(m_line.get());
+    view->erase(&m_linePreview);
 }
 
 void TransformTracker::setValue(const OdGePoint3d& point)

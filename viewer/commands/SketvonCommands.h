@@ -16,6 +16,7 @@
 #include "OdDbLine.h"
 #include "OdEdInputTracker.h"
 #include "OdGeMatrix3d.h"
+#include "TrackerPreview.h"
 
 #include <functional>
 #include <vector>
@@ -120,7 +121,9 @@ SKETVON_DECLARE_COMMAND(Cmd_ZoomWindow)
 // Drags copies of a selection: the copies (whole entities, or the sub-entities of a
 // member picked by parts) and a rubber line from the base point stand at
 // getTransform of the latest point. Lives on the stack of its command; the copies
-// and the line are in no database and are added to a view without a model.
+// and the line are in no database and are added to a view without a model. The line
+// shows whatever state the current layer is in; the copies keep the layers of what
+// they copy, which are shown, or nothing on them could have been picked.
 class TransformTracker : public OdEdPointTracker {
 public:
     TransformTracker(const OdGePoint3d& basePoint, OdDbSelectionSet* selection);
@@ -140,6 +143,7 @@ public:
 private:
     std::vector<OdDbEntityPtr> m_entities;
     OdDbLinePtr m_line;
+    OdStaticRxObject<TrackerPreview> m_linePreview;
     OdGeMatrix3d m_transform;
     OdGePoint3d m_basePoint;
 };

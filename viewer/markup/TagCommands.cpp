@@ -243,14 +243,14 @@ int Cr3PointTracker::addDrawables(OdGsView* view)
         if (!m_model.isNull())
             m_model->setRenderType(OdGsModel::kDirect);
     }
-    view->add(m_entity, m_model.get());
+    view->add(&m_preview, m_model.get());
     return 1;
 }
 
 void Cr3PointTracker::removeDrawables(OdGsView* view)
 {
     if (view && m_entity)
-        view->erase(m_entity);
+        view->erase(&m_preview);
 }
 
 void Cr3PointTracker::setValue(const OdGePoint3d& value)
@@ -260,7 +260,7 @@ void Cr3PointTracker::setValue(const OdGePoint3d& value)
     if (m_update)
         m_update(firstPoint, value);
     if (!m_model.isNull())
-        m_model->onModified(m_entity, nullptr);
+        m_model->onModified(&m_preview, nullptr);
 }
 
 bool track2Points(OdDbUserIO* io, Cr3PointTracker& tracker)
@@ -384,9 +384,9 @@ OdDbObjectId buildTextTag(OdDbDatabase* database, const OdGePoint3d& point, cons
     return appendTagEntity(database, entity.get());
 }
 
-StringTracker::StringTracker(OdDbText* text) : m_text(text)
+StringTracker::StringTracker(OdDbText* text)
+    : m_text(text), m_caret(OdDbText::cast(text->clone().get())), m_textPreview(text), m_caretPreview(m_caret.get())
 {
-    m_caret = OdDbText::cast(text->clone().get());
     m_caret->setHorizontalMode(OdDb::kTextLeft);
     m_caret->setVerticalMode(OdDb::kTextBottom);
 }
@@ -402,8 +402,8 @@ int StringTracker::addDrawables(OdGsView* view)
         if (!m_model.isNull())
             m_model->setRenderType(OdGsModel::kDirect);
     }
-    view->add(m_text, m_model.get());
-    view->add(m_caret.get(), m_model.get());
+    view->add(&m_textPreview, m_model.get());
+    view->add(&m_caretPreview, m_model.get());
     return 1;
 }
 
@@ -411,8 +411,8 @@ void StringTracker::removeDrawables(OdGsView* view)
 {
     if (!view)
         return;
-    view->erase(m_caret.get());
-    view->erase(m_text);
+    view->erase(&m_caretPreview);
+    view->erase(&m_textPreview);
 }
 
 void StringTracker::moveCaret()
@@ -431,8 +431,8 @@ void StringTracker::setValue(const OdString& value)
         moveCaret();
     m_caretShown = !m_caretShown;
     if (!m_model.isNull()) {
-        m_model->onModified(m_text, nullptr);
-        m_model->onModified(m_caret.get(), nullptr);
+        m_model->onModified(&m_textPreview, nullptr);
+        m_model->onModified(&m_caretPreview, nullptr);
     }
 }
 
@@ -444,7 +444,7 @@ void StringTracker::setCursor(bool visible)
     if (visible)
         moveCaret();
     if (!m_model.isNull())
-        m_model->onModified(m_caret.get(), nullptr);
+        m_model->onModified(&m_caretPreview, nullptr);
 }
 
 namespace {

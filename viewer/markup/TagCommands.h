@@ -13,6 +13,7 @@
 #include "OdEdInputTracker.h"
 #include "OdGePoint3d.h"
 #include "OdGsModel.h"
+#include "TrackerPreview.h"
 
 #include <functional>
 #include <string>
@@ -42,11 +43,14 @@ OdDbObjectId buildRectCloudTag(OdDbDatabase* database, const OdGePoint3d& first,
 OdDbObjectId buildEllipseCloudTag(OdDbDatabase* database, const OdGePoint3d& first, const OdGePoint3d& second);
 
 // Follows the cursor once the first point is taken: the shape is recomputed from the
-// first point and the cursor, and only the overlay it is drawn in is drawn again.
+// first point and the cursor, and only the overlay it is drawn in is drawn again. The
+// shape shows whatever state the current layer is in.
 class Cr3PointTracker : public OdEdPointTracker {
 public:
     using Update = std::function<void(const OdGePoint3d& first, const OdGePoint3d& cursor)>;
-    Cr3PointTracker(OdDbEntity* entity, Update update) : m_entity(entity), m_update(std::move(update)) {}
+    Cr3PointTracker(OdDbEntity* entity, Update update) : m_entity(entity), m_preview(entity), m_update(std::move(update))
+    {
+    }
 
     void addRef() override {}
     void release() override {}
@@ -64,6 +68,7 @@ public:
 
 private:
     OdDbEntity* m_entity;
+    OdStaticRxObject<TrackerPreview> m_preview;
     Update m_update;
     OdGsModelPtr m_model;
 };
@@ -98,7 +103,8 @@ void setTextGeometry(const OdGePoint3d& point, const std::string& text, OdDbText
 OdDbObjectId buildTextTag(OdDbDatabase* database, const OdGePoint3d& point, const std::string& text);
 
 // Shows the text being typed and, after its last character, a caret "I" that each
-// value change and each cursor call shows or hides, in an overlay of their own.
+// value change and each cursor call shows or hides, in an overlay of their own,
+// whatever state the current layer is in.
 class StringTracker : public OdEdStringTracker {
 public:
     // `text` stays the caller's; the caret is a copy of it, left and bottom aligned.
@@ -123,6 +129,8 @@ private:
 
     OdDbText* m_text;
     OdDbTextPtr m_caret;
+    OdStaticRxObject<TrackerPreview> m_textPreview;
+    OdStaticRxObject<TrackerPreview> m_caretPreview;
     bool m_caretShown = false;
     OdGsModelPtr m_model;
 };
