@@ -392,6 +392,29 @@ private slots:
         QVERIFY2(std::fabs(shown - units) < 1e-6 * units, qPrintable(QString::number(shown)));
     }
 
+    // The view in a shown window, 120 units high, with the current layer off, frozen or
+    // locked as `state` says.
+    void showWithCurrentLayer(const QString& state)
+    {
+        CSketvonView* view = m_doc->GetView();
+        QVERIFY(view);
+        auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
+        QVERIFY(frame);
+        frame->activateChildFrame(view->childFrame());
+        frame->resize(1000, 700);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+        showHeight(120.0);
+        {
+            OdDbLayerTableRecordPtr layer = db()->getCLAYER().safeOpenObject(OdDb::kForWrite);
+            layer->setIsOff(state == QLatin1String("off"));
+            layer->setIsFrozen(state == QLatin1String("frozen"));
+            layer->setIsLocked(state == QLatin1String("locked"));
+        }
+        view->Refresh();
+        QCoreApplication::processEvents();
+    }
+
     static void checkPen(const OdDbEntity* entity)
     {
         QVERIFY(entity->color().isByColor());
@@ -526,23 +549,10 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, state);
+        showWithCurrentLayer(state);
+        if (QTest::currentTestFailed())
+            return;
         CSketvonView* view = m_doc->GetView();
-        QVERIFY(view);
-        auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
-        QVERIFY(frame);
-        frame->activateChildFrame(view->childFrame());
-        frame->resize(1000, 700);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
-        showHeight(120.0);
-        {
-            OdDbLayerTableRecordPtr layer = db()->getCLAYER().safeOpenObject(OdDb::kForWrite);
-            layer->setIsOff(state == QLatin1String("off"));
-            layer->setIsFrozen(state == QLatin1String("frozen"));
-            layer->setIsLocked(state == QLatin1String("locked"));
-        }
-        view->Refresh();
-        QCoreApplication::processEvents();
 
         const OdGePoint3d first(-40, -30, 0), near(0, 10, 0), far(40, 30, 0);
         const auto grab = [](CSketvonView* v) {
@@ -601,23 +611,10 @@ private slots:
     void textPreviewShowsOnAnyLayerState()
     {
         QFETCH(QString, state);
+        showWithCurrentLayer(state);
+        if (QTest::currentTestFailed())
+            return;
         CSketvonView* view = m_doc->GetView();
-        QVERIFY(view);
-        auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
-        QVERIFY(frame);
-        frame->activateChildFrame(view->childFrame());
-        frame->resize(1000, 700);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
-        showHeight(120.0);
-        {
-            OdDbLayerTableRecordPtr layer = db()->getCLAYER().safeOpenObject(OdDb::kForWrite);
-            layer->setIsOff(state == QLatin1String("off"));
-            layer->setIsFrozen(state == QLatin1String("frozen"));
-            layer->setIsLocked(state == QLatin1String("locked"));
-        }
-        view->Refresh();
-        QCoreApplication::processEvents();
 
         const OdGePoint3d point(-40, -20, 0);
         QImage typing;

@@ -29,6 +29,7 @@
 #include "TestMain.h"
 #include "UnitGrid.h"
 #include "ViewerOffline.h"
+#include "LineOnScreen.h"
 #include "dialogs/MessageBox.h"
 
 #include "Editor/ExEditorObject.h"
@@ -268,30 +269,6 @@ OdDbTextPtr dimensionLabel(const OdDbObjectId& dimensionId)
         if (OdDbTextPtr text = OdDbText::cast(part.get()); !text.isNull())
             return text;
     return OdDbTextPtr();
-}
-
-// Where the pixels of `along` differ from those of `other` on the segment from `from`
-// to `to` (the part away from both ends, where two lines from `from` lie apart): the
-// share of the samples with a changed pixel within one pixel of them.
-double drawnShare(const QImage& along, const QImage& other, const QPoint& from, const QPoint& to)
-{
-    if (along.size() != other.size())
-        return 0.0;
-    int drawn = 0;
-    int samples = 0;
-    for (double t = 0.3; t <= 0.701; t += 0.02) {
-        const QPoint at(int(std::lround(from.x() + t * (to.x() - from.x()))),
-                        int(std::lround(from.y() + t * (to.y() - from.y()))));
-        ++samples;
-        bool changed = false;
-        for (int dy = -1; dy <= 1 && !changed; ++dy)
-            for (int dx = -1; dx <= 1 && !changed; ++dx) {
-                const QPoint p = at + QPoint(dx, dy);
-                changed = along.rect().contains(p) && along.pixel(p) != other.pixel(p);
-            }
-        drawn += changed ? 1 : 0;
-    }
-    return samples ? double(drawn) / samples : 0.0;
 }
 
 // The status bar's cursor position, its three numbers as shown.

@@ -14,6 +14,7 @@
 #include "OdDbLine.h"
 #include "OdDbObjectIterator.h"
 #include "OdDbTables.h"
+#include "LineOnScreen.h"
 #include "OdDbViewport.h"
 #include "OdEdCommandStack.h"
 #include "OdGsView.h"
@@ -638,24 +639,11 @@ private slots:
 
         // The line's middle part, pixel by pixel: where it is drawn the other picture
         // differs within a pixel.
-        const auto drawnShare = [&](const QImage& along, const QImage& other, const OdGePoint3d& to) {
-            const QPoint from = view()->WorldToScreen(base), end = view()->WorldToScreen(to);
-            int drawn = 0, samples = 0;
-            for (double t = 0.3; t <= 0.701; t += 0.02, ++samples) {
-                const QPoint at(int(std::lround(from.x() + t * (end.x() - from.x()))),
-                                int(std::lround(from.y() + t * (end.y() - from.y()))));
-                bool changed = false;
-                for (int dy = -1; dy <= 1 && !changed; ++dy)
-                    for (int dx = -1; dx <= 1 && !changed; ++dx) {
-                        const QPoint p = at + QPoint(dx, dy);
-                        changed = along.rect().contains(p) && along.pixel(p) != other.pixel(p);
-                    }
-                drawn += changed ? 1 : 0;
-            }
-            return double(drawn) / samples;
+        const auto shareToward = [&](const QImage& along, const QImage& other, const OdGePoint3d& to) {
+            return drawnShare(along, other, view()->WorldToScreen(base), view()->WorldToScreen(to));
         };
-        const double lowerShare = drawnShare(towardLower, towardUpper, lower);
-        const double upperShare = drawnShare(towardUpper, towardLower, upper);
+        const double lowerShare = shareToward(towardLower, towardUpper, lower);
+        const double upperShare = shareToward(towardUpper, towardLower, upper);
         QVERIFY2(lowerShare >= 0.8 && upperShare >= 0.8,
                  qPrintable(QStringLiteral("the rubber line drawn along %1 of the way down and %2 of the way up")
                                 .arg(lowerShare)
