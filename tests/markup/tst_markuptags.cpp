@@ -392,9 +392,8 @@ private slots:
         QVERIFY2(std::fabs(shown - units) < 1e-6 * units, qPrintable(QString::number(shown)));
     }
 
-    // The view in a shown window, 120 units high, with the current layer off, frozen or
-    // locked as `state` says.
-    void showWithCurrentLayer(const QString& state)
+    // The view in a shown window, 120 units high.
+    void showInWindow()
     {
         CSketvonView* view = m_doc->GetView();
         QVERIFY(view);
@@ -405,6 +404,16 @@ private slots:
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
         showHeight(120.0);
+    }
+
+    // The view shown as showInWindow() has it, with the current layer off, frozen or
+    // locked as `state` says.
+    void showWithCurrentLayer(const QString& state)
+    {
+        showInWindow();
+        if (QTest::currentTestFailed())
+            return;
+        CSketvonView* view = m_doc->GetView();
         {
             OdDbLayerTableRecordPtr layer = db()->getCLAYER().safeOpenObject(OdDb::kForWrite);
             layer->setIsOff(state == QLatin1String("off"));
@@ -478,15 +487,11 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(bool, typedCommand);
         QFETCH(bool, rightClickFirst);
+        showInWindow();
+        if (QTest::currentTestFailed())
+            return;
         CSketvonView* view = m_doc->GetView();
-        QVERIFY(view);
         auto* frame = qobject_cast<CMainFrame*>(app().mainFrame());
-        QVERIFY(frame);
-        frame->activateChildFrame(view->childFrame());
-        frame->resize(1000, 700);
-        frame->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
-        showHeight(120.0);
 
         std::vector<OdGePoint3d> points;
         for (int i = 0; i < texts.size(); ++i) {
